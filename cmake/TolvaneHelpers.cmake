@@ -1,0 +1,37 @@
+# tolvane_library(<target> <folder> [LIBS ...]): a static library of every .cpp in <folder>.
+# Sources are globbed so that adding a class needs no edit here.
+function(tolvane_library target folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+endfunction()
+
+# tolvane_tests(<folder> LIBS ...): one test program per *_test.cpp in <folder>.
+# QT: the program runs with a QApplication and a private program folder (tests/support).
+function(tolvane_tests folder)
+  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+  foreach(source ${tests})
+    get_filename_component(name ${source} NAME_WE)
+    get_filename_component(group ${folder} NAME)
+    set(target test_${group}_${name})
+    add_executable(${target} ${source})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${group})
+    target_compile_definitions(${target} PRIVATE
+      TOLVANE_TEST_DATA="${folder}/data"
+      TOLVANE_PROGRAM_DIR="${TOLVANE_PROGRAM_DIR}"
+      TOLVANE_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+    if(ARG_QT)
+      target_link_libraries(${target} PRIVATE tolvane_testsupport_qt ${ARG_LIBS})
+    else()
+      target_link_libraries(${target} PRIVATE tolvane_testsupport ${ARG_LIBS})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endforeach()
+endfunction()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The private surroundings of one test program: HOME, the per-user settings folder and
+// the program folder (TOLVANE_HOME) all lie in a temporary folder made at start.
+class TestEnvironment
+{
+public:
+    // The program folder the code under test sees.
+    static QString programDir();
+    // Copies the built library (lib/, img/, settings files) into the program folder.
+    static void installLibrary();
+    // A folder kept after the run for screenshots and other output a person may look at.
+    static QString outputDir();
+};
