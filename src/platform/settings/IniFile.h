@@ -59,11 +59,15 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
 
     bool eraseSection(const QString& section);
+    bool eraseSections(const QStringList& sections);
     bool deleteKey(const QString& section, const QString& key);
     // Replaces the keys of a section in one write, keeping its place in the file; an empty
     // list leaves a bare section header.
     bool replaceSection(const QString& section,
                         const std::vector<std::pair<QString, QString>>& entries);
+
+    // Adds a bare header for each section that is not there yet, in one write.
+    bool ensureSections(const QStringList& sections);
 
     static bool isValidSectionName(const QString& section);
     static bool isValidKeyName(const QString& key);
