@@ -1,9 +1,10 @@
 #include "core/DialogPrompt.h"
 
+#include "core/FontColorDialog.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 
 namespace {
 
@@ -66,9 +67,9 @@ std::optional<QColor> DialogPrompt::color(const QColor& initial, QWidget* parent
 std::optional<FontChoice> DialogPrompt::font(const FontChoice& initial, QWidget* parent,
                                              const QString& title)
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial.font, parent, title);
-    if (!ok)
+    FontColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("字体") : title);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return FontChoice{chosen, initial.color};
+    return dialog.choice();
 }
