@@ -11,6 +11,7 @@
 // An INI file in the legacy 8-bit encoding with the rules of the Windows profile calls:
 // section and key names match without regard to case, the first match wins, the file keeps
 // its order, comments and blank lines, a section may be empty and values are never cut.
+// Blanks around names and values are not part of them.
 // The file is read when the object is made; every write reads it again, applies the change
 // and replaces the file atomically, so two objects on one file do not undo each other.
 //
