@@ -229,7 +229,9 @@ bool IniFile::load(Document& document) const
         m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(m_fileName, file.errorString());
         return false;
     }
-    const QByteArray data = file.read(maxFileSize + 1);
+    // Read what the file holds (plus one byte to see it grow past the limit); a read of
+    // the whole limit would allocate it on every open.
+    const QByteArray data = file.read(qMin(file.size(), maxFileSize) + 1);
     if (data.size() > maxFileSize || file.error() != QFileDevice::NoError) {
         m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(m_fileName, file.errorString());
         return false;
