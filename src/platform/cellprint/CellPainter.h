@@ -60,6 +60,9 @@ public:
     QColor readOnlyColor() const;
     // Whether the text of a check-box cell means ticked.
     static bool isChecked(const QString& text);
+    // The cell's picture alone, in its style and position inside `rect` (the cell or its
+    // merged area); used by the export as well.
+    void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
 
 private:
     struct Item
@@ -74,7 +77,6 @@ private:
     void paintGrid(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
                    const std::vector<Item>& items) const;
     void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;
-    void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
     void paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
                    double scale) const;
     void paintCheckBox(QPainter& painter, const QString& text, const Cell& cell, const QRectF& rect,
