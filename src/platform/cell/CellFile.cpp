@@ -151,7 +151,7 @@ public:
     int count(qint64 limit)
     {
         const quint64 v = varint();
-        if (!ok || v > quint64(limit))
+        if (!ok || limit < 0 || v > quint64(limit))
             return fail(), 0;
         return int(v);
     }
