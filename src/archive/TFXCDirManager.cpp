@@ -272,6 +272,9 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
     int64_t p = FindSignature(0, localSignature(), 65535, LocalHeaderSize);
     if (p < 0)
         throw EFXCException(35);
+    // Nothing here is known to be free: a later update appends after all of it.
+    DirStart = size;
+    StubSize = static_cast<int64_t>(size);
     for (; p >= 0; p = FindSignature(p + 4, localSignature(), 65535, LocalHeaderSize)) {
         unsigned char raw[LocalHeaderSize];
         if (Stream.readAt(uint64_t(p), raw, sizeof raw) != sizeof raw)

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -51,7 +51,11 @@ Listing list(const std::string& folder)
 
 int fileAttributes(const std::string& path)
 {
-    return AttrArchive | (::access(path.c_str(), W_OK) == 0 ? 0 : AttrReadOnly);
+    struct stat st
+    {
+    };
+    const bool readOnly = ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+    return AttrArchive | (readOnly ? AttrReadOnly : 0);
 }
 
 } // namespace

@@ -279,7 +279,8 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
     uint32_t attributes = AttrArchive;
     if (isFolder)
         attributes = AttrDirectory;
-    else if (fromDisk && ::access(path.c_str(), W_OK) != 0 && fileExists(path))
+    else if (struct stat st{};
+             fromDisk && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         attributes |= AttrReadOnly;
     TFXCDirArray& current = dirManager->CurrentDir;
     int index = dirManager->FileExists(stored);
