@@ -103,6 +103,8 @@ void TFlexCompress::OpenArchive()
         throw EFXCException(9);
     if (!fileExists(FileName))
         throw EFXCException(12, {FileName});
+    // Our own hold on the file must not make it look busy.
+    CloseArchive();
     uint16_t mode = fmOpenReadWrite | fmShareDenyWrite;
     try {
         TFXCFile::open(FileName, true, false, TFXCFile::Lock::Exclusive);

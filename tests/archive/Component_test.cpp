@@ -75,7 +75,9 @@ TEST_F(Component, OpenWithoutModeIsReadOnlyWhileAnotherHoldsTheFile)
     reader.ExtractToStream("x", out);
     EXPECT_EQ(out.str(), "data");
     holder.CloseArchive();
-    reader.CloseArchive();
+    reader.OpenArchive();
+    EXPECT_EQ(reader.OpenMode(), TFlexCompress::fmOpenReadWrite | TFlexCompress::fmShareDenyWrite);
+    // Opening again through the same component closes it first.
     reader.OpenArchive();
     EXPECT_EQ(reader.OpenMode(), TFlexCompress::fmOpenReadWrite | TFlexCompress::fmShareDenyWrite);
 }
