@@ -196,6 +196,19 @@ TEST_F(Corruption, EntriesBeyondFourGigabytesUseZip64)
     EXPECT_EQ(out.str(), data);
 }
 
+TEST_F(Corruption, FileFullOfLocalSignaturesStaysBounded)
+{
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        put32(bytes, OwnLocalSignature);
+    writeFile(path("sigs.kpj"), bytes);
+    TFlexCompress archive;
+    archive.FileName = path("sigs.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    EXPECT_LE(archive.DirManager()->CurrentDir.size(), bytes.size() / LocalHeaderSize);
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
+}
+
 TEST_F(Corruption, MethodsThatCannotBeRead)
 {
     std::string deflate64 = good;
