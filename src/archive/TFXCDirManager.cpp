@@ -225,6 +225,7 @@ const std::vector<uint64_t>& TFXCDirManager::signaturePositions(uint32_t signatu
     // cannot make the scans quadratic.
     std::vector<uint64_t>& positions = signatureIndex[signature];
     const uint64_t size = Stream.size();
+    indexedSize = size;
     constexpr size_t window = 65536;
     std::vector<unsigned char> buffer(window);
     for (uint64_t at = 0; at + 4 <= size; at += window - 3) {
@@ -245,7 +246,7 @@ int64_t TFXCDirManager::FindSignature(int64_t from, uint32_t signature, size_t m
     const std::vector<uint64_t>& positions = signaturePositions(signature);
     const auto it = std::lower_bound(positions.begin(), positions.end(),
                                      static_cast<uint64_t>(std::max<int64_t>(from, 0)));
-    if (it == positions.end() || Stream.size() - *it < minTail)
+    if (it == positions.end() || indexedSize - *it < minTail)
         return -1;
     return static_cast<int64_t>(*it);
 }
@@ -261,12 +262,24 @@ void TFXCDirManager::CalculateStubSize(int64_t endPosition)
     const uint64_t start = first.localHeaderOffset();
     if (start >= Stream.size())
         return;
-    for (int64_t p = FindSignature(static_cast<int64_t>(start), localSignature(), 4); p >= 0;
-         p = FindSignature(p + 1, localSignature(), 4)) {
-        if (IsLocalHeaderOf(p, first)) {
-            StubSize = p;
+    // A forward pass from the stated offset: the header is normally right there, and a
+    // large archive is not read as a whole to find it.
+    const uint64_t size = Stream.size();
+    const uint32_t signature = localSignature();
+    constexpr size_t window = 65536;
+    std::vector<unsigned char> buffer(window);
+    for (uint64_t at = start; at + 4 <= size; at += window - 3) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(window, size - at));
+        if (Stream.readAt(at, buffer.data(), n) != n)
             return;
+        for (size_t i = 0; i + 4 <= n; ++i) {
+            if (get32(&buffer[i]) == signature && IsLocalHeaderOf(int64_t(at + i), first)) {
+                StubSize = int64_t(at + i);
+                return;
+            }
         }
+        if (at + n >= size)
+            return;
     }
 }
 

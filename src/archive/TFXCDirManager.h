@@ -67,4 +67,5 @@ private:
 
     TFXCFile& Stream;
     mutable std::map<uint32_t, std::vector<uint64_t>> signatureIndex;
+    mutable uint64_t indexedSize = 0;
 };

@@ -199,12 +199,18 @@ TEST_F(Corruption, EntriesBeyondFourGigabytesUseZip64)
 TEST_F(Corruption, FileFullOfLocalSignaturesStaysBounded)
 {
     std::string bytes;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30000; ++i)
         put32(bytes, OwnLocalSignature);
+    // Then empty headers back to back: each is an entry without a name.
+    for (int i = 0; i < 1000; ++i) {
+        put32(bytes, OwnLocalSignature);
+        bytes.append(LocalHeaderSize - 4, '\0');
+    }
     writeFile(path("sigs.kpj"), bytes);
     TFlexCompress archive;
     archive.FileName = path("sigs.kpj");
     archive.OpenArchive(TFlexCompress::fmOpenRead);
+    EXPECT_GE(archive.DirManager()->CurrentDir.size(), 1000u);
     EXPECT_LE(archive.DirManager()->CurrentDir.size(), bytes.size() / LocalHeaderSize);
     EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
 }
