@@ -1,10 +1,13 @@
 #include "platform/cellview/TCell.h"
 
 #include "platform/cell/CellDocument.h"
+#include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellPainter.h"
 #include "platform/cellview/CellBlock.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellDropList.h"
 #include "platform/cellview/CellTextTable.h"
+#include "platform/picture/FontNames.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,6 +57,7 @@ struct CellTextChange
 TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
 {
     doc = new CellDocument(this);
+    cellPainter = std::make_unique<CellPainter>(*doc);
     undo = new QUndoStack(this);
     undo->setUndoLimit(kUndoLimit);
     editorWidget = new CellEditor(viewport());
@@ -65,7 +69,6 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     tabs->setUsesScrollButtons(true);
     tabs->setFocusPolicy(Qt::NoFocus);
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
-    addScrollBarWidget(tabs, Qt::AlignLeft);
 
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -197,7 +200,20 @@ void TCell::updateScrollBars()
     v->setRange(0, std::max(0, rows.total() - area.height()));
     v->setPageStep(std::max(1, area.height()));
     v->setSingleStep(std::max(1, int(20 * scale)));
-    tabs->setMaximumWidth(std::max(80, width() / 2));
+}
+
+void TCell::placeTabs()
+{
+    // The sheet tabs sit in a strip between the cells and the horizontal scroll bar.
+    const bool shown = doc->IsSheetLabelShown(sheetIndex());
+    const int height = shown ? tabs->sizeHint().height() : 0;
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);
+    tabs->setVisible(shown);
+    if (shown) {
+        const QRect view = viewport()->geometry();
+        tabs->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+    }
 }
 
 void TCell::syncTabs()
@@ -212,7 +228,7 @@ void TCell::syncTabs()
         if (tabs->tabText(i) != doc->GetSheetLabel(i))
             tabs->setTabText(i, doc->GetSheetLabel(i));
     tabs->setCurrentIndex(sheetIndex());
-    tabs->setVisible(doc->IsSheetLabelShown(sheetIndex()));
+    placeTabs();
 }
 
 QRect TCell::viewRect(int col1, int row1, int col2, int row2) const
@@ -313,7 +329,17 @@ void TCell::ensureVisible(int col, int row)
 void TCell::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeTabs();
     updateScrollBars();
+}
+
+bool TCell::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        placeTabs();
+        updateScrollBars();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TCell::scrollContentsBy(int dx, int dy)
@@ -559,8 +585,10 @@ bool TCell::startEdit(const QString& text, bool entry)
     editRow = curRow;
     editSheet = sheetIndex();
     const int s = editSheet;
-    QFont font(doc->GetFontName(doc->GetCellFont(editCol, editRow, s)));
-    font.setPointSizeF(doc->GetCellFontSize(editCol, editRow, s) * doc->GetScreenScale(s));
+    // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
+    QFont font(FontNames::family(doc->GetFontName(doc->GetCellFont(editCol, editRow, s))));
+    const double points = doc->GetCellFontSize(editCol, editRow, s);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * doc->GetScreenScale(s)))));
     const int style = doc->GetCellFontStyle(editCol, editRow, s);
     font.setBold(style & 2);
     font.setItalic(style & 4);
@@ -651,7 +679,7 @@ void TCell::toggleCheckBox(int col, int row)
         return;
     const int s = sheetIndex();
     const QString old = doc->GetCellString(col, row, s);
-    const QString now = old == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
     applyTexts({{col, row, old, now}}, tr("勾选"));
 }
 
@@ -1538,56 +1566,13 @@ void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1,
     const int y0 = area.top() - verticalScrollBar()->value();
     const QRect sheetRect(x0, y0, cols.total(), rows.total());
     painter.fillRect(sheetRect.intersected(painter.clipBoundingRect().toAlignedRect()), Qt::white);
-    if (doc->IsGridLineShown(s)) {
-        painter.setPen(QColor(0xd0, 0xd0, 0xd0));
-        const int top = y0 + rows.position(row1);
-        const int bottom = y0 + rows.position(row2 + 1) - 1;
-        const int left = x0 + cols.position(col1);
-        const int right = x0 + cols.position(col2 + 1) - 1;
-        for (int c = col1; c <= col2; ++c) {
-            const int x = x0 + cols.position(c + 1) - 1;
-            painter.drawLine(x, top, x, bottom);
-        }
-        for (int r = row1; r <= row2; ++r) {
-            const int y = y0 + rows.position(r + 1) - 1;
-            painter.drawLine(left, y, right, y);
-        }
-    }
-    const double scale = doc->GetScreenScale(s);
-    auto paintOne = [&](int c, int r, const QRect& rect) {
-        const Cell* cell = sheet->find(c, r);
-        const QColor readOnly = QColor(QRgb(doc->GetProperty(CellBook::RdonlyCellColor)));
-        QRect inner = rect.adjusted(0, 0, -1, -1);
-        if (cell && cell->style.backColor >= 0)
-            painter.fillRect(inner, QColor(doc->GetColor(cell->style.backColor)));
-        else if (cell && cell->style.input == 5)
-            painter.fillRect(inner, readOnly);
-        if (!cell || cell->displayText().isEmpty())
-            return;
-        QFont font(doc->GetFontName(cell->style.font));
-        font.setPointSizeF(
-            (cell->style.fontSize > 0 ? cell->style.fontSize : CellDocument::defaultFontSize()) *
-            scale);
-        painter.setFont(font);
-        painter.setPen(cell->style.textColor >= 0 ? QColor(doc->GetColor(cell->style.textColor))
-                                                  : QColor(Qt::black));
-        int flags = Qt::AlignVCenter | Qt::AlignLeft;
-        if (cell->style.textStyle == 2)
-            flags |= Qt::TextWordWrap;
-        painter.drawText(inner.adjusted(2, 0, -2, 0), flags, cell->displayText());
-    };
-    // Merged areas that reach into the dirty part paint as one cell.
-    for (const CellRange& m : sheet->merges()) {
-        if (m.col2 < col1 || m.col1 > col2 || m.row2 < row1 || m.row1 > row2)
-            continue;
-        const QRect rect = viewRect(m.col1, m.row1, m.col2, m.row2);
-        painter.fillRect(rect.adjusted(0, 0, -1, -1), Qt::white);
-        paintOne(m.col1, m.row1, rect);
-    }
-    for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c)
-            if (!sheet->mergeAt(c, r))
-                paintOne(c, r, viewRect(c, r, c, r));
+    CellPainter::Options options;
+    options.gridLines = sheet->showGridLine;
+    cellPainter->setOptions(options);
+    // The geometry starts at the first painted cell, so its sums stay short.
+    const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
+                                QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
+    cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
 }
 
 void TCell::paintSelection(QPainter& painter, const QRect& area)

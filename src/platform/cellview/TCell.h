@@ -17,6 +17,7 @@
 #include <vector>
 
 class CellDocument;
+class CellPainter;
 class CellDropList;
 class QTabBar;
 class QUndoStack;
@@ -147,6 +148,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -174,6 +176,7 @@ private:
     void relayout();
     void updateScrollBars();
     void syncTabs();
+    void placeTabs();
     QRect viewRect(int col1, int row1, int col2, int row2) const;
     QRect mergedArea(int col, int row) const;
     QRect expandToMerges(QRect range) const;
@@ -225,6 +228,8 @@ private:
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
     QTabBar* tabs = nullptr;
+    // Kept for its picture cache.
+    std::unique_ptr<CellPainter> cellPainter;
 
     CellAxis cols;
     CellAxis rows;
