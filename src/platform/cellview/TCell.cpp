@@ -80,13 +80,17 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
 
     connect(doc, &CellDocument::cellsChanged, this, &TCell::documentCellsChanged);
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
-    connect(doc, &CellDocument::currentSheetChanged, this,
-            [this](int) { documentStructureChanged(-1); });
+    // Switching sheets keeps the undo steps: they know their sheet.
+    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) { relayout(); });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
     connect(undo, &QUndoStack::cleanChanged, this,
             [this](bool clean) { doc->SetModified(!clean); });
     connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
     connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
+    connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
+        if (isEditing())
+            placeEditor();
+    });
     connect(editorWidget, &CellEditor::focusLost, this, [this] {
         SaveEdit();
         QWidget* focus = QApplication::focusWidget();
@@ -166,11 +170,23 @@ void TCell::relayout()
     cols.setSizes(widths, scale);
     rows.setSizes(heights, scale);
     if (shownSheet != s) {
+        // Each sheet comes back with the selection and scroll position it was left with.
+        if (shownSheet >= 0)
+            sheetStates[shownSheet] = {selection,
+                                       curCol,
+                                       curRow,
+                                       anchorCol,
+                                       anchorRow,
+                                       horizontalScrollBar()->value(),
+                                       verticalScrollBar()->value()};
         shownSheet = s;
-        curCol = curRow = anchorCol = anchorRow = -1;
-        selection = QRect();
-        horizontalScrollBar()->setValue(0);
-        verticalScrollBar()->setValue(0);
+        const SheetState state = sheetStates.value(s);
+        curCol = state.col;
+        curRow = state.row;
+        anchorCol = state.anchorCol;
+        anchorRow = state.anchorRow;
+        selection = state.selection;
+        pendingScroll = QPoint(state.scrollX, state.scrollY);
     }
     if (curCol >= cols.count() || curRow >= rows.count()) {
         curCol = std::min(curCol, cols.count() - 1);
@@ -183,6 +199,11 @@ void TCell::relayout()
     }
     syncTabs();
     updateScrollBars();
+    if (pendingScroll) {
+        horizontalScrollBar()->setValue(pendingScroll->x());
+        verticalScrollBar()->setValue(pendingScroll->y());
+        pendingScroll.reset();
+    }
     if (isEditing())
         placeEditor();
     viewport()->update();
@@ -603,12 +624,27 @@ bool TCell::startEdit(const QString& text, bool entry)
 
 void TCell::placeEditor()
 {
-    QRect r = viewRect(editCol, editRow, editCol, editRow);
     const QRect m = mergedArea(editCol, editRow);
-    r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
-    const int minHeight = editorWidget->fontMetrics().height() + 4;
-    if (r.height() < minHeight)
-        r.setHeight(minHeight);
+    QRect r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
+    // The editor grows with its text to the right (one-line cells) and downwards, up to the
+    // edge of the view, as in other spreadsheets.
+    const QRect area = cellArea();
+    const QFontMetrics metrics(editorWidget->font());
+    const QStringList lines = editorWidget->toPlainText().split(QLatin1Char('\n'));
+    const int margins = 2 * int(editorWidget->document()->documentMargin()) + 6;
+    const bool wrapped = doc->GetCellTextStyle(editCol, editRow, editSheet) == 2;
+    if (!wrapped) {
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        r.setWidth(std::max(r.width(), std::min(widest + margins, area.right() - r.left())));
+    }
+    const int available = std::max(1, r.width() - margins);
+    int count = 0;
+    for (const QString& line : lines)
+        count += std::max(1, (metrics.horizontalAdvance(line) + available - 1) / available);
+    const int needed = count * metrics.lineSpacing() + margins;
+    r.setHeight(std::max(r.height(), std::min(needed, area.bottom() - r.top())));
     editorWidget->setGeometry(r);
 }
 
@@ -888,6 +924,10 @@ void TCell::documentStructureChanged(int sheet)
     auto now = shape();
     if (!ownChange && (sheet < 0 || now != knownShape))
         undo->clear();
+    if (now.size() != knownShape.size()) {
+        sheetStates.clear();
+        shownSheet = -1;
+    }
     knownShape = std::move(now);
     if (sheet < 0 || sheet == sheetIndex())
         relayout();
@@ -987,8 +1027,13 @@ bool TCell::focusNextPrevChild(bool next)
 void TCell::keyPressEvent(QKeyEvent* event)
 {
     if (isEditing()) {
-        // Keys sent here while the editor is open belong to it.
-        QCoreApplication::sendEvent(editorWidget, event);
+        // Keys sent here while the editor is open belong to it; those it leaves come back
+        // here through the parent chain and end.
+        if (!forwardingKey) {
+            forwardingKey = true;
+            QCoreApplication::sendEvent(editorWidget, event);
+            forwardingKey = false;
+        }
         return;
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;

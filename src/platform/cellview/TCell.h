@@ -6,6 +6,7 @@
 #include "platform/cellview/CellEditor.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRect>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,18 @@ private:
     CellAxis cols;
     CellAxis rows;
     int shownSheet = -1;
+    struct SheetState
+    {
+        QRect selection;
+        int col = -1;
+        int row = -1;
+        int anchorCol = -1;
+        int anchorRow = -1;
+        int scrollX = 0;
+        int scrollY = 0;
+    };
+    QHash<int, SheetState> sheetStates;
+    std::optional<QPoint> pendingScroll;
 
     int curCol = -1;
     int curRow = -1;
@@ -246,6 +260,7 @@ private:
     int editRow = -1;
     int editSheet = -1;
     bool committing = false;
+    bool forwardingKey = false;
     bool dragging = false;
     bool ownChange = false;
     bool undoEnabled = true;

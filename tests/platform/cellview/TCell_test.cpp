@@ -554,3 +554,45 @@ TEST_F(TCellTest, InputMethodTextStartsAnEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCellTest, SwitchingSheetsKeepsUndoAndEachSheetsSelection)
+{
+    doc()->InsertSheet(1, 1);
+    doc()->SetCurSheet(0);
+    click(2, 3);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    cell->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(cell->GetCurrentCol(), -1);
+    cell->MoveToCell(1, 1);
+    cell->sheetTabs()->setCurrentIndex(0);
+    EXPECT_EQ(cell->GetCurrentCol(), 2);
+    EXPECT_EQ(cell->GetCurrentRow(), 4);
+    cell->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(cell->GetCurrentCol(), 1);
+    ASSERT_EQ(cell->GetUndoState(), 1);
+    // Undo goes back to the sheet of the step.
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCurSheet(), 0);
+    EXPECT_EQ(text(2, 3), QString());
+}
+
+TEST_F(TCellTest, EditorGrowsWithItsText)
+{
+    click(1, 1);
+    type(QStringLiteral("x"));
+    ASSERT_TRUE(cell->isEditing());
+    const QRect start = cell->editor()->geometry();
+    EXPECT_EQ(start.left(), cell->cellRect(1, 1).left() - cell->viewport()->pos().x() + 1);
+    type(QStringLiteral("a long line of text that does not fit"));
+    EXPECT_GT(cell->editor()->width(), start.width());
+    QTest::keyClick(cell->editor(), Qt::Key_Return, Qt::AltModifier);
+    type(QStringLiteral("second"));
+    EXPECT_GT(cell->editor()->height(), start.height());
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, 1), QStringLiteral("xa long line of text that does not fit\r\nsecond"));
+}
+
+} // namespace
