@@ -76,7 +76,8 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setMouseTracking(false);
+    // Tracking shows the resize cursor over the borders of the headings.
+    viewport()->setMouseTracking(true);
 
     connect(doc, &CellDocument::cellsChanged, this, &TCell::documentCellsChanged);
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
@@ -154,6 +155,10 @@ QRect TCell::cellArea() const
 
 void TCell::relayout()
 {
+    const QFrame::Shape frame =
+        doc->GetProperty(CellBook::Border) != 0 ? QFrame::StyledPanel : QFrame::NoFrame;
+    if (frameShape() != frame)
+        setFrameShape(frame);
     const int s = sheetIndex();
     const CellSheet* sheet = doc->sheet(s);
     const double scale = doc->GetScreenScale(s);
@@ -586,6 +591,14 @@ bool TCell::askAllowEdit(int col, int row)
     return approve != 0;
 }
 
+QString TCell::storedText(int col, int row, int sheet) const
+{
+    // What was entered: the formula of a formula cell, not its value.
+    const int s = sheet < 0 ? sheetIndex() : sheet;
+    const QString formula = doc->GetCellFormula(col, row, s);
+    return formula.isEmpty() ? doc->GetCellString(col, row, s) : formula;
+}
+
 bool TCell::isEditing() const
 {
     return editorWidget->isVisible();
@@ -593,7 +606,7 @@ bool TCell::isEditing() const
 
 int TCell::beginEdit()
 {
-    return startEdit(doc->GetCellString(curCol, curRow, sheetIndex()), false) ? 1 : 0;
+    return startEdit(storedText(curCol, curRow), false) ? 1 : 0;
 }
 
 bool TCell::startEdit(const QString& text, bool entry)
@@ -680,8 +693,8 @@ void TCell::commitEdit(CellEditor::Move move)
     int approve = 1;
     if (s == sheetIndex() && col == curCol && row == curRow)
         emit OnEditFinish(text, approve);
-    const QString old = doc->GetCellString(col, row, s);
-    if (approve != 0 && s == sheetIndex() && text != doc->GetCellString(col, row, s))
+    const QString old = storedText(col, row, s);
+    if (approve != 0 && s == sheetIndex() && text != old)
         applyTexts({{col, row, old, text}}, tr("输入"));
     committing = false;
     moveAfterEdit(move);
@@ -699,7 +712,7 @@ void TCell::deleteSelection()
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             if (doc->GetCellInput(c, r, s) != 5)
-                changes.append({c, r, doc->GetCellString(c, r, s), QString()});
+                changes.append({c, r, storedText(c, r, s), QString()});
     int approve = 1;
     emit OnAllowDelCell(curCol, curRow, approve);
     if (approve == 0)
@@ -714,7 +727,7 @@ void TCell::toggleCheckBox(int col, int row)
     if (!askAllowEdit(col, row))
         return;
     const int s = sheetIndex();
-    const QString old = doc->GetCellString(col, row, s);
+    const QString old = storedText(col, row, s);
     const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
     applyTexts({{col, row, old, now}}, tr("勾选"));
 }
@@ -747,7 +760,7 @@ void TCell::dropPicked(const QString& text)
     const int s = sheetIndex();
     if (editSheet != s || !editable(editCol, editRow))
         return;
-    const QString old = doc->GetCellString(editCol, editRow, s);
+    const QString old = storedText(editCol, editRow, s);
     if (old != text)
         applyTexts({{editCol, editRow, old, text}}, tr("选择"));
     emit OnDropCellSelected(editCol, editRow);
@@ -953,6 +966,12 @@ double TCell::GetScreenScale(int sheet) const
     return doc->GetScreenScale(sheet);
 }
 
+void TCell::LocalizeControl(int language)
+{
+    // The control's own texts are Chinese already.
+    Q_UNUSED(language);
+}
+
 void TCell::Invalidate()
 {
     viewport()->update();
@@ -1134,10 +1153,6 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (type == 3) {
-            openDropList();
-            return;
-        }
         if (startEdit(QString(), true))
             editorWidget->insertPlainText(text);
         return;
@@ -1187,6 +1202,8 @@ void TCell::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    if (startResize(event->position().toPoint()))
+        return;
     if (hit.corner) {
         selectRange(0, 0, cols.count() - 1, rows.count() - 1);
         return;
@@ -1228,6 +1245,19 @@ void TCell::mousePressEvent(QMouseEvent* event)
 
 void TCell::mouseMoveEvent(QMouseEvent* event)
 {
+    if (resizing.kind != Resize::None) {
+        moveResize(event->position().toPoint());
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        const Resize border = resizeBorderAt(event->position().toPoint());
+        if (border.kind == Resize::Col)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else if (border.kind == Resize::Row)
+            viewport()->setCursor(Qt::SplitVCursor);
+        else
+            viewport()->unsetCursor();
+    }
     if (!dragging || !(event->buttons() & Qt::LeftButton))
         return;
     const QPoint pos = event->position().toPoint();
@@ -1250,12 +1280,98 @@ void TCell::mouseMoveEvent(QMouseEvent* event)
 
 void TCell::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && resizing.kind != Resize::None) {
+        finishResize();
+        return;
+    }
     if (event->button() == Qt::LeftButton && dragging) {
         dragging = false;
         const Hit hit = hitTest(event->position().toPoint());
         if (hit.area == CellArea && hit.col >= 0 && hit.row >= 0)
             emit OnMouseLClick(hit.col, hit.row, 1);
     }
+}
+
+TCell::Resize TCell::resizeBorderAt(const QPoint& pos) const
+{
+    Resize border;
+    const QRect area = cellArea();
+    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return border;
+    const int grip = 3;
+    auto nearest = [grip](const CellAxis& axis, int at) {
+        const int index = std::clamp(axis.indexAt(at), 0, axis.count() - 1);
+        if (axis.count() == 0)
+            return -1;
+        if (std::abs(at - axis.position(index + 1)) <= grip)
+            return index;
+        if (index > 0 && std::abs(at - axis.position(index)) <= grip)
+            return index - 1;
+        return -1;
+    };
+    if (pos.y() < area.top() && pos.x() >= area.left()) {
+        border.index = nearest(cols, pos.x() - area.left() + horizontalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Col : Resize::None;
+    } else if (pos.x() < area.left() && pos.y() >= area.top()) {
+        border.index = nearest(rows, pos.y() - area.top() + verticalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Row : Resize::None;
+    }
+    return border;
+}
+
+bool TCell::startResize(const QPoint& pos)
+{
+    Resize border = resizeBorderAt(pos);
+    if (border.kind == Resize::None)
+        return false;
+    const int s = sheetIndex();
+    border.start = border.kind == Resize::Col ? pos.x() : pos.y();
+    border.startSize = border.kind == Resize::Col ? doc->GetColWidth(0, border.index, s)
+                                                  : doc->GetRowHeight(0, border.index, s);
+    border.before = std::make_shared<CellSheet>(*doc->sheet(s));
+    border.place = place();
+    resizing = border;
+    return true;
+}
+
+void TCell::moveResize(const QPoint& pos)
+{
+    const int s = sheetIndex();
+    const double scale = doc->GetScreenScale(s);
+    const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
+    const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
+    const bool wasOwn = std::exchange(ownChange, true);
+    if (resizing.kind == Resize::Col)
+        doc->SetColWidth(0, size, resizing.index, s);
+    else
+        doc->SetRowHeight(0, size, resizing.index, s);
+    ownChange = wasOwn;
+}
+
+void TCell::finishResize()
+{
+    const Resize done = resizing;
+    resizing = Resize();
+    const int s = sheetIndex();
+    const CellSheet* now = doc->sheet(s);
+    if (!now || !done.before ||
+        (done.kind == Resize::Col
+             ? now->colWidth(done.index) == done.before->colWidth(done.index)
+             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
+        return;
+    auto after = std::make_shared<CellSheet>(*now);
+    QPointer<CellDocument> target(doc);
+    record(
+        done.kind == Resize::Col ? tr("列宽") : tr("行高"),
+        [target, s, after] {
+            if (target)
+                target->replaceSheet(s, *after);
+        },
+        [target, s, before = done.before] {
+            if (target)
+                target->replaceSheet(s, *before);
+        },
+        done.place, place(), true);
 }
 
 void TCell::mouseDoubleClickEvent(QMouseEvent* event)
@@ -1330,7 +1446,7 @@ void TCell::paste()
             const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
             if (!askAllowEdit(c, r))
                 continue;
-            const QString old = doc->GetCellString(c, r, s);
+            const QString old = storedText(c, r, s);
             if (old != text)
                 changes.append({c, r, old, text});
         }
@@ -1618,6 +1734,19 @@ void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1,
     const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
                                 QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
     cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
+    if (doc->IsPageBreakShown()) {
+        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
+        for (auto it = sheet->rowBreaks.lower_bound(row1);
+             it != sheet->rowBreaks.end() && *it <= row2 + 1; ++it) {
+            const int y = y0 + rows.position(*it);
+            painter.drawLine(x0 + cols.position(col1), y, x0 + cols.position(col2 + 1), y);
+        }
+        for (auto it = sheet->colBreaks.lower_bound(col1);
+             it != sheet->colBreaks.end() && *it <= col2 + 1; ++it) {
+            const int x = x0 + cols.position(*it);
+            painter.drawLine(x, y0 + rows.position(row1), x, y0 + rows.position(row2 + 1));
+        }
+    }
 }
 
 void TCell::paintSelection(QPainter& painter, const QRect& area)

@@ -88,6 +88,8 @@ public:
     void Invalidate();
     void ReDraw();
     QTabBar* sheetTabs() const { return tabs; }
+    // Kept for the callers' sake: the texts of the widget are Chinese whatever the language.
+    void LocalizeControl(int language);
 
     // --- Context menu: only inside OnMenuStart; an empty caption adds a separator ---
     int AddPopMenu(int id, const QString& caption, int flags);
@@ -140,6 +142,7 @@ signals:
     void OnSelChanged(int oldCol, int oldRow, int newCol, int newRow);
     // After the user changed cells (typing, picking, toggling, deleting, pasting, undo).
     void OnChangeCell(int col, int row);
+    // Area: 1 cells, 2 column headings, 3 row headings, 5 sheet tabs.
     void OnMenuStart(int col, int row, int area);
     void OnMenuCommand(int col, int row, int id);
     // upDown: 0 pressed, 1 released.
@@ -185,6 +188,21 @@ private:
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
 
+    // Dragging a border of the headings sets a column width or row height.
+    struct Resize
+    {
+        enum Kind { None, Col, Row } kind = None;
+        int index = -1;
+        int start = 0;
+        int startSize = 0;
+        std::shared_ptr<CellSheet> before;
+        CellCommand::Place place;
+    };
+    Resize resizeBorderAt(const QPoint& pos) const;
+    bool startResize(const QPoint& pos);
+    void moveResize(const QPoint& pos);
+    void finishResize();
+
     void setCurrent(int col, int row, bool extend, bool byUser);
     void setSelection(int anchorCol, int anchorRow, int col, int row);
     void moveBy(int dCol, int dRow, bool extend);
@@ -192,6 +210,7 @@ private:
     void updateSelectionArea(const QRect& before);
 
     bool editable(int col, int row) const;
+    QString storedText(int col, int row, int sheet = -1) const;
     bool askAllowEdit(int col, int row);
     bool startEdit(const QString& text, bool entry);
     void commitEdit(CellEditor::Move move);
@@ -261,6 +280,7 @@ private:
     int editSheet = -1;
     bool committing = false;
     bool forwardingKey = false;
+    Resize resizing;
     bool dragging = false;
     bool ownChange = false;
     bool undoEnabled = true;

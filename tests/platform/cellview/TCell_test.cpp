@@ -596,3 +596,47 @@ TEST_F(TCellTest, EditorGrowsWithItsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCellTest, DraggingAHeadingBorderResizesAndUndoes)
+{
+    const int before = doc()->GetColWidth(0, 1, 0);
+    const QRect col1 = cell->cellRect(1, 0).translated(-cell->viewport()->pos());
+    const QPoint border(col1.right() + 1, col1.top() - 5); // in the column headings
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, border);
+    QMouseEvent move(QEvent::MouseMove, border + QPoint(30, 0),
+                     cell->viewport()->mapToGlobal(border + QPoint(30, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell->viewport(), &move);
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), before + 30);
+    EXPECT_EQ(cell->undoStack()->count(), 1);
+    EXPECT_TRUE(doc()->IsModified());
+    cell->Undo();
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), before);
+}
+
+TEST_F(TCellTest, FormulasAreEditedAsFormulasAndDropDownCellsTakeTyping)
+{
+    doc()->SetCellString(0, 0, 0, QStringLiteral("2"));
+    doc()->SetCellString(1, 0, 0, QStringLiteral("=A1*3"));
+    click(1, 0);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(cell->isEditing());
+    EXPECT_EQ(cell->editor()->toPlainText(), QStringLiteral("=A1*3"));
+    type(QStringLiteral("+1"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(doc()->GetCellFormula(1, 0, 0), QStringLiteral("=A1*3+1"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellFormula(1, 0, 0), QStringLiteral("=A1*3"));
+
+    // A value that is not in the list can be typed (the window may learn it).
+    doc()->SetDroplistCell(2, 2, 0, QStringLiteral("甲\r\n乙"), 0xffff);
+    click(2, 2);
+    type(QStringLiteral("丙"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(2, 2), QStringLiteral("丙"));
+}
+
+} // namespace
