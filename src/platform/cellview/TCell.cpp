@@ -82,7 +82,11 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     connect(doc, &CellDocument::cellsChanged, this, &TCell::documentCellsChanged);
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
     // Switching sheets keeps the undo steps: they know their sheet.
-    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) { relayout(); });
+    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) {
+        if (isEditing() && editSheet != sheetIndex())
+            cancelEdit();
+        relayout();
+    });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
     connect(undo, &QUndoStack::cleanChanged, this,
             [this](bool clean) { doc->SetModified(!clean); });
@@ -935,8 +939,12 @@ void TCell::documentStructureChanged(int sheet)
     // A program change of the document or of a sheet's size makes the recorded positions
     // meaningless; merges, sizes and view options leave them valid.
     auto now = shape();
-    if (!ownChange && (sheet < 0 || now != knownShape))
+    if (!ownChange && (sheet < 0 || now != knownShape)) {
         undo->clear();
+        // The edit would land in a document or place that is no longer there.
+        if (sheet < 0)
+            cancelEdit();
+    }
     if (now.size() != knownShape.size()) {
         sheetStates.clear();
         shownSheet = -1;
@@ -1174,7 +1182,8 @@ QVariant TCell::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
         return viewRect(std::max(curCol, 0), std::max(curRow, 0), std::max(curCol, 0),
-                        std::max(curRow, 0));
+                        std::max(curRow, 0))
+            .translated(viewport()->pos());
     if (query == Qt::ImEnabled)
         return true;
     return QAbstractScrollArea::inputMethodQuery(query);

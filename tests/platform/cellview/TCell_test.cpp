@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -637,6 +638,51 @@ TEST_F(TCellTest, FormulasAreEditedAsFormulasAndDropDownCellsTakeTyping)
     type(QStringLiteral("丙"));
     key(Qt::Key_Return);
     EXPECT_EQ(text(2, 2), QStringLiteral("丙"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TCellFocus, LeavingTheControlFinishesTheEditAndReportsExit)
+{
+    QWidget window;
+    auto* cell = new TCell(&window);
+    auto* other = new QLineEdit(&window);
+    cell->setGeometry(0, 0, 400, 300);
+    other->setGeometry(0, 310, 200, 24);
+    window.resize(400, 340);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy exits(cell, &TCell::OnExit);
+    QSignalSpy finished(cell, &TCell::OnEditFinish);
+    cell->MoveToCell(1, 1);
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_A);
+    ASSERT_TRUE(cell->isEditing());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(cell->document()->GetCellString(1, 1, 0), QStringLiteral("a"));
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(TCellTest, WithUndoOffChangesStillCountButAreNotKept)
+{
+    cell->EnableUndo(0);
+    click(0, 0);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(cell->GetUndoState(), 0);
+    EXPECT_TRUE(doc()->IsModified());
+    cell->InsertRow(0, 1, 0);
+    EXPECT_EQ(text(0, 1), QStringLiteral("a"));
+    cell->EnableUndo(1);
+    type(QStringLiteral("b"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell->GetUndoState(), 1);
 }
 
 } // namespace
