@@ -605,7 +605,7 @@ QString TCell::storedText(int col, int row, int sheet) const
 
 bool TCell::isEditing() const
 {
-    return editorWidget->isVisible();
+    return !editorWidget->isHidden();
 }
 
 int TCell::beginEdit()
