@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     undo->setUndoLimit(kUndoLimit);
     editorWidget = new CellEditor(viewport());
     dropList = new CellDropList(this);
+    autoScroll = new QTimer(this);
+    autoScroll->setInterval(50);
+    connect(autoScroll, &QTimer::timeout, this, [this] {
+        if (dragging && (QApplication::mouseButtons() & Qt::LeftButton))
+            dragTo(lastDragPos);
+        else
+            autoScroll->stop();
+    });
     tabs = new QTabBar(this);
     tabs->setShape(QTabBar::RoundedSouth);
     tabs->setDrawBase(false);
@@ -336,24 +345,23 @@ TCell::Hit TCell::hitTest(const QPoint& pos) const
 
 void TCell::ensureVisible(int col, int row)
 {
-    if (col < 0 || row < 0)
+    // -1 leaves that direction as it is.
+    if (col >= cols.count() || row >= rows.count() || (col < 0 && row < 0))
         return;
-    const QRect m = mergedArea(col, row);
+    const QRect m = (col >= 0 && row >= 0) ? mergedArea(col, row) : QRect(col, row, 1, 1);
     const QRect area = cellArea();
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    const int left = cols.position(m.left());
-    const int right = cols.position(m.right() + 1);
-    const int top = rows.position(m.top());
-    const int bottom = rows.position(m.bottom() + 1);
-    if (left < h->value() || right - left > area.width())
-        h->setValue(left);
-    else if (right > h->value() + area.width())
-        h->setValue(right - area.width());
-    if (top < v->value() || bottom - top > area.height())
-        v->setValue(top);
-    else if (bottom > v->value() + area.height())
-        v->setValue(bottom - area.height());
+    auto bring = [](QScrollBar* bar, int first, int last, int length) {
+        if (first < bar->value() || last - first > length)
+            bar->setValue(first);
+        else if (last > bar->value() + length)
+            bar->setValue(last - length);
+    };
+    if (col >= 0)
+        bring(horizontalScrollBar(), cols.position(m.left()), cols.position(m.right() + 1),
+              area.width());
+    if (row >= 0)
+        bring(verticalScrollBar(), rows.position(m.top()), rows.position(m.bottom() + 1),
+              area.height());
 }
 
 void TCell::resizeEvent(QResizeEvent* event)
@@ -389,6 +397,7 @@ void TCell::scrollContentsBy(int dx, int dy)
 
 void TCell::MoveToCell(int col, int row)
 {
+    SaveEdit();
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count()) {
         const QRect before = selection;
         curCol = curRow = anchorCol = anchorRow = -1;
@@ -694,11 +703,15 @@ void TCell::commitEdit(CellEditor::Move move)
     editorWidget->hide();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
+    if (s != sheetIndex() || col != curCol || row != curRow) {
+        // The program moved away under the editor: the edit has no cell to go to.
+        committing = false;
+        return;
+    }
     int approve = 1;
-    if (s == sheetIndex() && col == curCol && row == curRow)
-        emit OnEditFinish(text, approve);
+    emit OnEditFinish(text, approve);
     const QString old = storedText(col, row, s);
-    if (approve != 0 && s == sheetIndex() && text != old)
+    if (approve != 0 && text != old)
         applyTexts({{col, row, old, text}}, tr("输入"));
     committing = false;
     moveAfterEdit(move);
@@ -1220,23 +1233,30 @@ void TCell::mousePressEvent(QMouseEvent* event)
     if (hit.area == TopLabelArea && hit.col >= 0) {
         if (!shift)
             setCurrent(hit.col, 0, false, true);
-        setSelection(shift ? anchorCol : hit.col, 0, hit.col, rows.count() - 1);
+        if (!shift)
+            anchorCol = hit.col;
+        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
         anchorRow = 0;
         dragging = true;
+        dragKind = DragKind::Cols;
         return;
     }
     if (hit.area == SideLabelArea && hit.row >= 0) {
         if (!shift)
             setCurrent(0, hit.row, false, true);
-        setSelection(0, shift ? anchorRow : hit.row, cols.count() - 1, hit.row);
+        if (!shift)
+            anchorRow = hit.row;
+        setSelection(0, anchorRow, cols.count() - 1, hit.row);
         anchorCol = 0;
         dragging = true;
+        dragKind = DragKind::Rows;
         return;
     }
     if (hit.col < 0 || hit.row < 0)
         return;
     setCurrent(hit.col, hit.row, shift, true);
     dragging = true;
+    dragKind = DragKind::Cells;
     emit OnMouseLClick(hit.col, hit.row, 0);
     if (shift)
         return;
@@ -1269,22 +1289,44 @@ void TCell::mouseMoveEvent(QMouseEvent* event)
     }
     if (!dragging || !(event->buttons() & Qt::LeftButton))
         return;
-    const QPoint pos = event->position().toPoint();
+    dragTo(event->position().toPoint());
+}
+
+void TCell::dragTo(const QPoint& pos)
+{
+    lastDragPos = pos;
     const QRect area = cellArea();
     const QPoint inside(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right())),
                         std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom())));
     Hit hit = hitTest(inside);
-    // Past the edge the selection follows the pointer and the view scrolls along.
+    // Past the edge the selection reaches one cell further and the view scrolls along; the
+    // timer keeps it going while the pointer stays outside.
+    const bool outside = !area.contains(pos);
     if (pos.x() > area.right())
         hit.col = std::min(hit.col + 1, cols.count() - 1);
     if (pos.y() > area.bottom())
         hit.row = std::min(hit.row + 1, rows.count() - 1);
+    if (pos.x() < area.left() && dragKind != DragKind::Rows)
+        hit.col = std::max(hit.col - 1, 0);
+    if (pos.y() < area.top() && dragKind != DragKind::Cols)
+        hit.row = std::max(hit.row - 1, 0);
     if (hit.col < 0)
         hit.col = cols.count() - 1;
     if (hit.row < 0)
         hit.row = rows.count() - 1;
-    setSelection(anchorCol, anchorRow, hit.col, hit.row);
-    ensureVisible(hit.col, hit.row);
+    if (dragKind == DragKind::Cols)
+        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
+    else if (dragKind == DragKind::Rows)
+        setSelection(0, anchorRow, cols.count() - 1, hit.row);
+    else
+        setSelection(anchorCol, anchorRow, hit.col, hit.row);
+    // Whole columns scroll sideways only, whole rows up and down only.
+    ensureVisible(dragKind == DragKind::Rows ? -1 : hit.col,
+                  dragKind == DragKind::Cols ? -1 : hit.row);
+    if (outside)
+        autoScroll->start();
+    else
+        autoScroll->stop();
 }
 
 void TCell::mouseReleaseEvent(QMouseEvent* event)
@@ -1295,6 +1337,7 @@ void TCell::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton && dragging) {
         dragging = false;
+        autoScroll->stop();
         const Hit hit = hitTest(event->position().toPoint());
         if (hit.area == CellArea && hit.col >= 0 && hit.row >= 0)
             emit OnMouseLClick(hit.col, hit.row, 1);

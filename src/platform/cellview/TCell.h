@@ -22,6 +22,7 @@ class CellDocument;
 class CellPainter;
 class CellDropList;
 class QTabBar;
+class QTimer;
 class QUndoStack;
 struct CellTextChange;
 
@@ -204,6 +205,7 @@ private:
     void finishResize();
 
     void setCurrent(int col, int row, bool extend, bool byUser);
+    void dragTo(const QPoint& pos);
     void setSelection(int anchorCol, int anchorRow, int col, int row);
     void moveBy(int dCol, int dRow, bool extend);
     void moveAfterEdit(CellEditor::Move move);
@@ -282,6 +284,9 @@ private:
     bool forwardingKey = false;
     Resize resizing;
     bool dragging = false;
+    enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
+    QPoint lastDragPos;
+    QTimer* autoScroll = nullptr;
     bool ownChange = false;
     bool undoEnabled = true;
 

@@ -686,3 +686,33 @@ TEST_F(TCellTest, WithUndoOffChangesStillCountButAreNotKept)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCellTest, DraggingPastTheEdgeKeepsScrollingAndHeadingsSelectWholeColumns)
+{
+    doc()->SetRows(200, 0);
+    const QPoint start = center(1, 1);
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, start);
+    const QPoint below(start.x(), cell->viewport()->height() + 20);
+    QTest::mouseMove(cell->viewport(), below);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int c1, r1, c2, r2;
+        cell->GetSelectRange(c1, r1, c2, r2);
+        return r2 > 40;
+    }));
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_GT(cell->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(cell->GetCurrentRow(), 1);
+
+    cell->verticalScrollBar()->setValue(0);
+    const int headingY = cell->cellRect(0, 0).top() - cell->viewport()->pos().y() - 5;
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, QPoint(center(1, 0).x(), headingY));
+    QTest::mouseMove(cell->viewport(), center(3, 5));
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, center(3, 5));
+    int c1, r1, c2, r2;
+    cell->GetSelectRange(c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({1, 0, 3, 199}));
+}
+
+} // namespace
