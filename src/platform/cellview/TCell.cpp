@@ -97,8 +97,10 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
         relayout();
     });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
-    connect(undo, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { doc->SetModified(!clean); });
+    connect(undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!forgettingUndo)
+            doc->SetModified(!clean);
+    });
     connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
     connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
     connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
@@ -890,11 +892,23 @@ void TCell::applySheet(int sheet, const std::function<void()>& change, const QSt
         before, place(), true);
 }
 
+void TCell::forgetUndo()
+{
+    // Forgetting the steps changes nothing in the document: a modified document stays
+    // modified, and no undo can bring back the saved state any more.
+    const bool modified = doc->IsModified();
+    forgettingUndo = true;
+    undo->clear();
+    if (modified)
+        undo->resetClean();
+    forgettingUndo = false;
+}
+
 void TCell::EnableUndo(int enable)
 {
     undoEnabled = enable != 0;
     if (!undoEnabled)
-        undo->clear();
+        forgetUndo();
 }
 
 int TCell::GetUndoState() const
@@ -953,7 +967,7 @@ void TCell::documentStructureChanged(int sheet)
     // meaningless; merges, sizes and view options leave them valid.
     auto now = shape();
     if (!ownChange && (sheet < 0 || now != knownShape)) {
-        undo->clear();
+        forgetUndo();
         // The edit would land in a document or place that is no longer there.
         if (sheet < 0)
             cancelEdit();

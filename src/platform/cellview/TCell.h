@@ -227,6 +227,7 @@ private:
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     void pushOrRun(QUndoCommand* command);
+    void forgetUndo();
     CellCommand::Place place() const;
     // Records a user action; applied: the change is already made (only redo replays it).
     void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
@@ -289,6 +290,7 @@ private:
     QTimer* autoScroll = nullptr;
     bool ownChange = false;
     bool undoEnabled = true;
+    bool forgettingUndo = false;
 
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;

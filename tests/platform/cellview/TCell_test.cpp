@@ -716,3 +716,24 @@ TEST_F(TCellTest, DraggingPastTheEdgeKeepsScrollingAndHeadingsSelectWholeColumns
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCellTest, ForgottenStepsLeaveTheDocumentModified)
+{
+    click(0, 0);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    doc()->InsertRow(5, 1, 0); // a program change of the shape
+    EXPECT_EQ(cell->GetUndoState(), 0);
+    EXPECT_TRUE(doc()->IsModified());
+    type(QStringLiteral("b"));
+    key(Qt::Key_Return);
+    cell->Undo();
+    // The saved state is out of reach: the document stays modified.
+    EXPECT_TRUE(doc()->IsModified());
+    cell->EnableUndo(0);
+    EXPECT_TRUE(doc()->IsModified());
+}
+
+} // namespace
