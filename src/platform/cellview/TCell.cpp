@@ -226,7 +226,7 @@ void TCell::relayout()
     }
     if (isEditing())
         placeEditor();
-    viewport()->update();
+    requestPaint(viewport()->rect());
 }
 
 void TCell::updateScrollBars()
@@ -382,15 +382,31 @@ bool TCell::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+void TCell::requestPaint(const QRect& rect)
+{
+    pendingPaint += rect;
+    viewport()->update(rect);
+}
+
 void TCell::scrollContentsBy(int dx, int dy)
 {
-    // Only the cells move; the headings are repainted along the scrolled direction.
+    // The cells move together with their headings along the scrolled direction; only the
+    // uncovered strip is painted again, and what was waiting to be painted moves along.
     const QRect area = cellArea();
-    viewport()->scroll(dx, dy, area);
-    if (dx != 0 && headerHeight() > 0)
-        viewport()->update(QRect(area.left(), 0, area.width(), headerHeight()));
-    if (dy != 0 && headerWidth() > 0)
-        viewport()->update(QRect(0, area.top(), headerWidth(), area.height()));
+    const QRect all = viewport()->rect();
+    QRect moved;
+    if (dx == 0)
+        moved = QRect(0, area.top(), all.width(), area.height());
+    else if (dy == 0)
+        moved = QRect(area.left(), 0, area.width(), all.height());
+    if (moved.isEmpty()) {
+        requestPaint(all);
+    } else {
+        viewport()->scroll(dx, dy, moved);
+        const QRegion waiting = pendingPaint.translated(dx, dy).intersected(moved);
+        for (const QRect& r : waiting)
+            requestPaint(r);
+    }
     if (isEditing())
         placeEditor();
 }
@@ -474,15 +490,15 @@ void TCell::updateSelectionArea(const QRect& before)
     // The old and new selection plus the headings that highlight them.
     QRect cellsChanged = before.united(selection);
     if (cellsChanged.isEmpty()) {
-        viewport()->update();
+        requestPaint(viewport()->rect());
         return;
     }
     QRect r = viewRect(cellsChanged.left(), cellsChanged.top(), cellsChanged.right(),
                        cellsChanged.bottom())
                   .adjusted(-3, -3, 3, 3);
-    viewport()->update(r.intersected(cellArea()));
-    viewport()->update(QRect(r.left(), 0, r.width(), headerHeight()));
-    viewport()->update(QRect(0, r.top(), headerWidth(), r.height()));
+    requestPaint(r.intersected(cellArea()));
+    requestPaint(QRect(r.left(), 0, r.width(), headerHeight()));
+    requestPaint(QRect(0, r.top(), headerWidth(), r.height()));
 }
 
 void TCell::setCurrent(int col, int row, bool extend, bool byUser)
@@ -950,7 +966,7 @@ void TCell::documentCellsChanged(int sheet, int col1, int row1, int col2, int ro
     const QRect changed = expandToMerges(normalizedCells(col1, row1, col2, row2));
     // Text that overflows into neighbours is not tracked: repaint the rows in full.
     QRect r = viewRect(0, changed.top(), std::max(0, cols.count() - 1), changed.bottom());
-    viewport()->update(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
+    requestPaint(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
 }
 
 std::vector<std::pair<int, int>> TCell::shape() const
@@ -1009,7 +1025,7 @@ void TCell::LocalizeControl(int language)
 
 void TCell::Invalidate()
 {
-    viewport()->update();
+    requestPaint(viewport()->rect());
 }
 
 void TCell::ReDraw()
@@ -1752,9 +1768,21 @@ void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
 
 void TCell::paintEvent(QPaintEvent* event)
 {
+    pendingPaint = QRegion();
     QPainter painter(viewport());
+    // Scrolling leaves a strip or two to paint; their bounding rectangle may be most of the
+    // view.
+    for (const QRect& dirty : event->region())
+        paintArea(painter, dirty);
+}
+
+void TCell::paintArea(QPainter& painter, const QRect& dirty)
+{
+    // Everything stays inside this rectangle: the next one of the region must not be
+    // painted over.
+    painter.save();
+    painter.setClipRect(dirty);
     const QRect area = cellArea();
-    const QRect dirty = event->rect();
     const int x0 = area.left() - horizontalScrollBar()->value();
     const int y0 = area.top() - verticalScrollBar()->value();
     // Only the columns and rows under the dirty rectangle are painted.
@@ -1765,7 +1793,7 @@ void TCell::paintEvent(QPaintEvent* event)
         const int row1 = std::max(0, rows.indexAt(cellsDirty.top() - y0));
         const int row2 = std::min(rows.count() - 1, rows.indexAt(cellsDirty.bottom() - y0));
         painter.save();
-        painter.setClipRect(cellsDirty);
+        painter.setClipRect(cellsDirty, Qt::IntersectClip);
         const QColor outside = palette().color(QPalette::Mid).lighter(130);
         painter.fillRect(cellsDirty, outside);
         if (col1 <= col2 && row1 <= row2) {
@@ -1781,6 +1809,7 @@ void TCell::paintEvent(QPaintEvent* event)
         const int row2 = std::min(rows.count() - 1, rows.indexAt(dirty.bottom() - y0));
         paintHeadings(painter, area, col1, row1, col2, row2);
     }
+    painter.restore();
 }
 
 void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2)
@@ -1849,7 +1878,7 @@ void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int ro
     painter.setFont(font());
     if (area.top() > 0) {
         painter.save();
-        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()));
+        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()), Qt::IntersectClip);
         painter.fillRect(QRect(area.left(), 0, area.width(), area.top()), face);
         for (int c = col1; c <= col2 && c >= 0; ++c) {
             const QRect r(x0 + cols.position(c), 0, cols.size(c), area.top());
@@ -1865,7 +1894,7 @@ void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int ro
     }
     if (area.left() > 0) {
         painter.save();
-        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()));
+        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()), Qt::IntersectClip);
         painter.fillRect(QRect(0, area.top(), area.left(), area.height()), face);
         for (int r = row1; r <= row2 && r >= 0; ++r) {
             const QRect rect(0, y0 + rows.position(r), area.left(), rows.size(r));

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -242,6 +243,9 @@ private:
     void documentStructureChanged(int sheet);
     void documentModifiedChanged(bool modified);
 
+    // Asks for a paint and remembers it, so a scroll before the paint moves it along.
+    void requestPaint(const QRect& rect);
+    void paintArea(QPainter& painter, const QRect& dirty);
     void paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2);
     void paintSelection(QPainter& painter, const QRect& area);
     void paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
@@ -284,6 +288,7 @@ private:
     bool committing = false;
     bool forwardingKey = false;
     Resize resizing;
+    QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
     QPoint lastDragPos;
