@@ -42,6 +42,33 @@ int verticalPart(int align)
     return Qt::AlignBottom;
 }
 
+// The cell's alignment in the frame of a turned text, so that "left" still means the
+// cell's left side: upwards the text's top faces the cell's left, downwards its right.
+int turnedAlignment(int align, int orientation)
+{
+    const int h = horizontalPart(align);
+    const int v = verticalPart(align);
+    if (orientation == 2) {
+        const int across = h == Qt::AlignLeft    ? Qt::AlignTop
+                           : h == Qt::AlignRight ? Qt::AlignBottom
+                                                 : Qt::AlignVCenter;
+        const int along = v == Qt::AlignBottom ? Qt::AlignLeft
+                          : v == Qt::AlignTop  ? Qt::AlignRight
+                                               : Qt::AlignHCenter;
+        return across | along;
+    }
+    if (orientation == 3) {
+        const int across = h == Qt::AlignLeft    ? Qt::AlignBottom
+                           : h == Qt::AlignRight ? Qt::AlignTop
+                                                 : Qt::AlignVCenter;
+        const int along = v == Qt::AlignTop      ? Qt::AlignLeft
+                          : v == Qt::AlignBottom ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        return across | along;
+    }
+    return h | v;
+}
+
 } // namespace
 
 CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
@@ -340,7 +367,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     const double padX = 2 * scale;
     const double padY = 1 * scale;
     box.adjust(padX, padY, -padX, -padY);
-    int flags = horizontalPart(style.align) | verticalPart(style.align);
+    int flags = turnedAlignment(style.align, style.orientation);
     if (style.textStyle == 2) {
         flags |= Qt::TextWordWrap;
     } else if (style.textStyle == 3) {
