@@ -42,6 +42,11 @@ struct CellTextChange;
 // document's modified flag follows the stack, so undoing back to the state of the last
 // save (or of SetModified(false)) clears it again. Program writes to the document are not
 // recorded; a program change of a sheet's rows, columns or sheets clears the stack.
+//
+// Editing. Typing replaces the current cell's text, F2 or a double click edits it; Enter
+// finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
+// 4 up, other values stay), Tab right, Escape cancels. Read-only cells (input type 5) and
+// a WorkbookReadonly document open no editor, list or check box and ask nothing.
 class TCell : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -110,9 +115,11 @@ public:
     void cut();
     // Pastes the clipboard text at the selection; one value fills a larger selection.
     void paste();
-    // Formatted copy of a range of the current sheet, for Paste within this program.
+    // Formatted copy of a range of the current sheet, for Paste within this program (also
+    // into another window: the cells travel on the clipboard, beside their plain text).
     void CopyRange(int col1, int row1, int col2, int row2);
-    // Pastes the cells of the last CopyRange with their formats, top left at (col, row).
+    // Pastes the cells of the last CopyRange with their formats and merges, top left at
+    // (col, row), as one undo step.
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
     int Paste(int col, int row, int what, int keepReadOnly, int reserved);
