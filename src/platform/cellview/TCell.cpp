@@ -1460,6 +1460,16 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const Resize border = resizeBorderAt(event->position().toPoint());
+    if (border.kind == Resize::Row) {
+        // A double click on a row border fits the row to its texts.
+        const int s = sheetIndex();
+        const int best = doc->GetRowBestHeight(border.index, s);
+        if (best > 0 && best != doc->GetRowHeight(0, border.index, s))
+            applySheet(
+                s, [&] { doc->SetRowHeight(0, best, border.index, s); }, tr("行高"));
+        return;
+    }
     const Hit hit = hitTest(event->position().toPoint());
     if (hit.area != CellArea || hit.corner || hit.col < 0 || hit.row < 0)
         return;

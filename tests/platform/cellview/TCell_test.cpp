@@ -737,3 +737,19 @@ TEST_F(TCellTest, ForgottenStepsLeaveTheDocumentModified)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TCellTest, DoubleClickOnARowBorderFitsTheRow)
+{
+    doc()->SetCellString(0, 2, 0, QStringLiteral("第一行\r\n第二行\r\n第三行"));
+    doc()->SetCellTextStyle(0, 2, 0, 2);
+    const int before = doc()->GetRowHeight(0, 2, 0);
+    const QRect row = cell->cellRect(0, 2).translated(-cell->viewport()->pos());
+    QTest::mouseDClick(cell->viewport(), Qt::LeftButton, {}, QPoint(5, row.bottom() + 1));
+    EXPECT_GT(doc()->GetRowHeight(0, 2, 0), before);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetRowHeight(0, 2, 0), before);
+}
+
+} // namespace
