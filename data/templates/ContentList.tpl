@@ -1,0 +1,7 @@
+sheet 目录
+cols 60 120 420
+height 26
+title 目    录
+row:30 | !序号 | !编号 | !名称 |
+row | _ | <_ | <_ |
+line | _ | _ | _ |
