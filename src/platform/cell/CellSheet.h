@@ -77,6 +77,8 @@ public:
     // Splits every merged area that intersects range.
     void unmerge(const CellRange& range);
     const std::vector<CellRange>& merges() const { return mergeList; }
+    // Adds a merged area read from a file, already checked to lie inside the sheet.
+    void appendLoadedMerge(const CellRange& range) { mergeList.push_back(range); }
 
     QString label;
     int cols = 0;
