@@ -30,11 +30,11 @@ FieldDef field(const char* name, FieldType type, int size = 0)
 
 QList<FieldDef> nodeFields()
 {
-    return {field("Pt", FieldType::Float),         field("Fpt", FieldType::Float),
-            field("OriginPt", FieldType::Float),   field("Title", FieldType::Text, 120),
+    return {field("Pt", FieldType::Float),          field("Fpt", FieldType::Float),
+            field("OriginPt", FieldType::Float),    field("Title", FieldType::Text, 120),
             field("FileName", FieldType::Text, 40), field("Type", FieldType::Integer),
-            field("Jj", FieldType::Boolean),       field("Deleted", FieldType::Boolean),
-            field("TempID", FieldType::Integer),   field("DirCode", FieldType::Text, 20)};
+            field("Jj", FieldType::Boolean),        field("Deleted", FieldType::Boolean),
+            field("TempID", FieldType::Integer),    field("DirCode", FieldType::Text, 20)};
 }
 
 QList<IndexDef> keyOn(const char* name)
@@ -118,8 +118,8 @@ void LibraryBuilder::buildTemplates(const LibraryTree& tree, const QString& dir)
 {
     const QString templates = dataDir + "/templates/";
     for (const QString& name : tree.fileNames())
-        saveTemplate(TemplateSource::readFile(templates + name + ".tpl"),
-                     dir + "/" + name + ".cll", password);
+        saveTemplate(TemplateSource::readFile(templates + name + ".tpl"), dir + "/" + name + ".cll",
+                     password);
     // The contents sheet is opened without a password.
     saveTemplate(TemplateSource::readFile(templates + "ContentList.tpl"), dir + "/ContentList.cll",
                  QString());
@@ -139,7 +139,8 @@ void LibraryBuilder::buildNodeTables(const LibraryTree& tree, const QString& dir
 {
     QHash<QString, QByteArray> tips;
     for (const QString& name : tree.fileNames())
-        tips[name] = TemplateSource::readFile(dataDir + "/templates/" + name + ".tpl").tips.toUtf8();
+        tips[name] =
+            TemplateSource::readFile(dataDir + "/templates/" + name + ".tpl").tips.toUtf8();
 
     QList<FieldDef> libraryFields = nodeFields();
     libraryFields << field("tips", FieldType::Blob);
@@ -266,9 +267,10 @@ void LibraryBuilder::buildRemarks(const QString& dir)
 
 void LibraryBuilder::buildCellSamples(const QString& dir)
 {
-    Table::CreateTable(dir, "CellSample",
-                       {field("SampleId", FieldType::AutoInc), field("content", FieldType::Text, 2000)},
-                       keyOn("SampleId"));
+    Table::CreateTable(
+        dir, "CellSample",
+        {field("SampleId", FieldType::AutoInc), field("content", FieldType::Text, 2000)},
+        keyOn("SampleId"));
     Table::CreateTable(dir, "CellSampleIndex",
                        {field("Id", FieldType::AutoInc), field("TemplateId", FieldType::Float),
                         field("Sheet", FieldType::Integer), field("Col", FieldType::Integer),
@@ -301,10 +303,9 @@ void LibraryBuilder::buildCellSamples(const QString& dir)
 
 void LibraryBuilder::buildSamples(const QString& dir)
 {
-    const QList<FieldDef> fields = {field("Id", FieldType::AutoInc),
-                                    field("TemplateId", FieldType::Float),
-                                    field("SampleId", FieldType::Float),
-                                    field("SampleFileName", FieldType::Text, 40)};
+    const QList<FieldDef> fields = {
+        field("Id", FieldType::AutoInc), field("TemplateId", FieldType::Float),
+        field("SampleId", FieldType::Float), field("SampleFileName", FieldType::Text, 40)};
     Table::CreateTable(dir, "SysSample", fields, keyOn("Id"));
     Table::CreateTable(dir, "UserSample", fields, keyOn("Id"));
     Table t(dir, "SysSample");
@@ -348,8 +349,8 @@ void LibraryBuilder::buildIni(const QString& source, const QString& target)
     std::vector<std::pair<QString, QString>> entries;
     auto flush = [&] {
         if (!section.isEmpty() && !ini.replaceSection(section, entries))
-            throw SourceError(QStringLiteral("%1: section %2: %3")
-                                  .arg(target, section, ini.errorString()));
+            throw SourceError(
+                QStringLiteral("%1: section %2: %3").arg(target, section, ini.errorString()));
         entries.clear();
     };
     const QStringList lines = readText(source).split('\n');

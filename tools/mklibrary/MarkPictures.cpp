@@ -26,8 +26,8 @@ QByteArray MarkPictures::triangle(int depth)
     WmfWriter wmf(QSize(kSize, kSize));
     wmf.setPen(color(depth), 2);
     wmf.setBrush(QColor());
-    wmf.drawPolygon(QPolygon({QPoint(kSize / 2, 3), QPoint(kSize - 3, kSize - 4),
-                              QPoint(3, kSize - 4)}));
+    wmf.drawPolygon(
+        QPolygon({QPoint(kSize / 2, 3), QPoint(kSize - 3, kSize - 4), QPoint(3, kSize - 4)}));
     return wmf.finish();
 }
 

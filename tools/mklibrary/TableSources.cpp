@@ -69,8 +69,8 @@ QList<SysDocEntry> TableSources::readSysDocs(const QString& path)
 
 QList<RemarkEntry> TableSources::readRemarks(const QString& path)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(general|special(?: (\\d+(?:\\.\\d+)?) ([A-Z]+\\d+))?) (合格|不合格|/) \\| (.+)$"));
+    static const QRegularExpression form(QStringLiteral(
+        "^(general|special(?: (\\d+(?:\\.\\d+)?) ([A-Z]+\\d+))?) (合格|不合格|/) \\| (.+)$"));
     QList<RemarkEntry> remarks;
     const QStringList lines = readLines(path);
     for (int i = 0; i < lines.size(); ++i) {
@@ -130,8 +130,8 @@ QList<SampleSheet> TableSources::readSamples(const QString& path)
         const QRegularExpressionMatch m = head.match(lines[i]);
         if (!m.hasMatch())
             throw SourceError(path, i + 1, QStringLiteral("not a sample head"));
-        SampleSheet s{m.captured(1).toDouble(), m.captured(2).toInt(), m.captured(3),
-                      m.captured(4), {}};
+        SampleSheet s{
+            m.captured(1).toDouble(), m.captured(2).toInt(), m.captured(3), m.captured(4), {}};
         while (++i < lines.size() && lines[i] != "end") {
             const QRegularExpressionMatch v = value.match(lines[i]);
             if (!v.hasMatch())

@@ -118,7 +118,8 @@ void TemplateSource::run()
         throw SourceError(spec.name + ".tpl: no sheet");
     for (const TemplateSheet& s : spec.sheets) {
         if (s.rows() == 0)
-            throw SourceError(QStringLiteral("%1.tpl: sheet %2 has no rows").arg(spec.name, s.label));
+            throw SourceError(
+                QStringLiteral("%1.tpl: sheet %2 has no rows").arg(spec.name, s.label));
     }
 }
 
@@ -199,8 +200,7 @@ void TemplateSource::readRow(const Line& line, const QString& head, const QStrin
     place(line, readCells(line, cells, m.captured(1) == "row"), height, repeat);
 }
 
-QList<TemplateCell> TemplateSource::readCells(const Line& line, const QString& cells,
-                                              bool bordered)
+QList<TemplateCell> TemplateSource::readCells(const Line& line, const QString& cells, bool bordered)
 {
     QString body = cells.trimmed();
     if (body.startsWith('|'))

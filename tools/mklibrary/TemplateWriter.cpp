@@ -53,7 +53,8 @@ void TemplateWriter::writeCell(const TemplateCell& cell, int sheet, CellDocument
     const int row2 = cell.row + cell.rowSpan - 1;
     if (col2 > cell.col || row2 > cell.row)
         doc.MergeCells(cell.col, cell.row, col2, row2, sheet);
-    doc.SetCellFont(cell.col, cell.row, sheet, doc.FindFontIndex(CellDocument::defaultFontName(), 1));
+    doc.SetCellFont(cell.col, cell.row, sheet,
+                    doc.FindFontIndex(CellDocument::defaultFontName(), 1));
     const double size = cell.title ? kTitleFontSize : cell.small ? kSmallFontSize : kFontSize;
     doc.SetCellFontSize(cell.col, cell.row, sheet, size);
     if (cell.bold)
