@@ -342,14 +342,33 @@ TEST_F(InstalledLibrary, SmallTablesAreFilled)
     }
     EXPECT_EQ(types, (QSet<qint64>{1, 2}));
 
+    // Specific remarks and cell samples name writable cells of their templates.
+    const QList<Record> all = records("tolvane.DB");
+    auto expectWritable = [&](double templatePt, int col, int row) {
+        CellDocument doc;
+        open(find(all, templatePt), doc);
+        EXPECT_FALSE(isLabel(doc, col, row))
+            << templatePt << " " << doc.CellToLabel(col, row).toStdString();
+    };
+    for (remarks.First(); !remarks.Eof(); remarks.Next()) {
+        if (remarks.FieldByName("type").AsInteger() == 2)
+            expectWritable(remarks.FieldByName("templatePt").AsFloat(),
+                           int(remarks.FieldByName("col").AsInteger()),
+                           int(remarks.FieldByName("row").AsInteger()));
+    }
+
     Table index(lib(), "CellSampleIndex.db");
     index.Open();
     Table samples(lib(), "CellSample.db");
     samples.SetIndexFieldNames("SampleId");
     samples.Open();
     EXPECT_GE(index.RecordCount(), 3);
-    for (index.First(); !index.Eof(); index.Next())
+    for (index.First(); !index.Eof(); index.Next()) {
         EXPECT_TRUE(samples.FindKey(double(index.FieldByName("SampleId").AsInteger())));
+        expectWritable(index.FieldByName("TemplateId").AsFloat(),
+                       int(index.FieldByName("Col").AsInteger()),
+                       int(index.FieldByName("Row").AsInteger()));
+    }
 
     Table sys(lib(), "SysSample.db");
     sys.Open();

@@ -3,6 +3,9 @@
 #include "core/NameValueList.h"
 #include "platform/cell/CellDocument.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kAlignLeft = 1;
@@ -15,6 +18,14 @@ constexpr int kWrapped = 2;
 constexpr int kThinLine = 1;
 constexpr int kCheckBox = 4;
 constexpr int kPaperA4 = 9;
+// A4 in 0.1 mm, and the margins: top, left (binding), bottom, right.
+constexpr int kPaperWidth = 2100;
+constexpr int kPaperHeight = 2970;
+constexpr int kMarginTop = 150;
+constexpr int kMarginLeft = 200;
+constexpr int kMarginBottom = 150;
+constexpr int kMarginRight = 100;
+constexpr double kPixelsPerTenthMm = 96.0 / 254.0;
 
 } // namespace
 
@@ -28,9 +39,24 @@ void TemplateWriter::write(const TemplateSpec& spec, CellDocument& doc)
     doc.SetCurSheet(0);
     doc.PrintSetPaper(kPaperA4);
     doc.PrintSetOrient(spec.sheets.first().landscape ? 1 : 0);
-    doc.PrintSetMargin(200, 250, 150, 150);
+    doc.PrintSetMargin(kMarginTop, kMarginLeft, kMarginBottom, kMarginRight);
+    doc.PrintSetScale(fitScale(spec));
     doc.PrintSetAlign(1, 0);
     doc.PrintSetSheetOpt(3);
+}
+
+double TemplateWriter::fitScale(const TemplateSpec& spec)
+{
+    const int paper = spec.sheets.first().landscape ? kPaperHeight : kPaperWidth;
+    const double printable = (paper - kMarginLeft - kMarginRight) * kPixelsPerTenthMm;
+    double scale = 1;
+    for (const TemplateSheet& sheet : spec.sheets) {
+        int width = 0;
+        for (int w : sheet.colWidths)
+            width += w;
+        scale = std::min(scale, std::floor(printable / width * 100) / 100);
+    }
+    return scale;
 }
 
 void TemplateWriter::writeSheet(const TemplateSheet& sheet, int index, CellDocument& doc)
