@@ -421,6 +421,18 @@ TEST_F(InstalledLibrary, MarkPicturesPlayInRisingDepth)
     }
 }
 
+TEST_F(InstalledLibrary, IconsDraw)
+{
+    const QDir icons(QDir(TestEnvironment::programDir()).filePath("img/icons"));
+    const QStringList names = icons.entryList({"*.svg"});
+    EXPECT_GE(names.size(), 12);
+    for (const QString& name : names) {
+        const Picture icon = Picture::fromFile(icons.filePath(name));
+        EXPECT_FALSE(icon.isNull()) << name.toStdString();
+        EXPECT_EQ(icon.size(), QSizeF(16, 16)) << name.toStdString();
+    }
+}
+
 // Three templates painted by the page engine, side by side, for a person to look at.
 TEST_F(InstalledLibrary, ScreenshotOfThreeTemplates)
 {

@@ -101,6 +101,7 @@ void LibraryBuilder::build()
     buildCellSamples(libDir);
     buildSamples(libDir);
     buildMarks(imgDir);
+    buildIcons(imgDir);
     buildIni(dataDir + "/settings/tolvane.ini", work.filePath("tolvane.INI"));
     buildIni(dataDir + "/settings/CustomDropDownList.ini", work.filePath("CustomDropDownList.ini"));
 
@@ -339,6 +340,17 @@ void LibraryBuilder::buildMarks(const QString& imgDir)
                            QStringLiteral("%1/circle%2.wmf").arg(imgDir).arg(depth));
         MarkPictures::save(MarkPictures::triangle(depth),
                            QStringLiteral("%1/sanjiao%2.wmf").arg(imgDir).arg(depth));
+    }
+}
+
+void LibraryBuilder::buildIcons(const QString& imgDir)
+{
+    const QDir icons(dataDir + "/icons");
+    const QString target = imgDir + "/icons";
+    QDir().mkpath(target);
+    for (const QString& name : icons.entryList({"*.svg"}, QDir::Files, QDir::Name)) {
+        if (!QFile::copy(icons.filePath(name), target + "/" + name))
+            throw SourceError(QStringLiteral("%1 cannot be copied").arg(name));
     }
 }
 

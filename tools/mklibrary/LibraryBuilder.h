@@ -30,6 +30,7 @@ private:
     void buildCellSamples(const QString& libDir);
     void buildSamples(const QString& libDir);
     void buildMarks(const QString& imgDir);
+    void buildIcons(const QString& imgDir);
     void buildIni(const QString& source, const QString& target);
     void saveTemplate(const TemplateSpec& spec, const QString& path, const QString& password);
     // The cell of label in the template file of the given library key.
