@@ -14,4 +14,5 @@ row | 5 | 2:<室内主要空间尺寸 | 2:<_ | _{list=合格,不合格;UnQualifi
 row | 6 | 2:<给水排水工程 | 2:<_ | _{list=合格,不合格;UnQualifiedWords=不合格} |
 row | 7 | 2:<电气工程 | 2:<_ | _{list=合格,不合格;UnQualifiedWords=不合格} |
 row:60 | 验收结论 | 5:<^_{name=评语} |
+row | 分户验收结果 | _0{check;Checked=false;radio=D14;SelfSet=F14:合格} | <合格 | _0{check;Checked=false;radio=B14;SelfSet=F14:不合格} | <不合格 | _{list=合格,不合格;UnQualifiedWords=不合格} |
 include record-foot

@@ -7,6 +7,7 @@ cols 110 120 90 120 90 120
 height 28
 row | 工程名称 | 5:@工程名称 |
 row | 工程地点 | 3:@工程地点 | 结构类型 | _{DropDownList=结构类型} |
+row | 建设性质 | _0{check;Checked=false;radio=D4} | <新建 | _0{check;Checked=false;radio=B4} | 2:<改建、扩建 |
 row | 建筑面积（㎡） | _ | 层数 | _ | 工程造价 | _ |
 row | 建设单位 | 3:@建设单位 | 联系人 | _ |
 row | 勘察单位 | 3:@勘察单位 | 资质等级 | _ |

@@ -133,6 +133,7 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
         properties.insert(key);
     QSet<QString> codes;
     int templates = 0;
+    int checkBoxes = 0;
     for (const Record& r : all) {
         SCOPED_TRACE(r.title.toStdString());
         EXPECT_TRUE(r.fpt == 0 || keys.contains(r.fpt));
@@ -162,11 +163,28 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
                     EXPECT_TRUE(list.isEmpty() || lists.hasSectionHeader(list))
                         << list.toStdString();
                     EXPECT_FALSE(isLabel(doc, c, row, s)) << "a note on a label";
+                    // Radio partners are check boxes; SelfSet names a writable cell.
+                    for (const QString& partner :
+                         values.value("radio").split(',', Qt::SkipEmptyParts)) {
+                        int pc = 0;
+                        int pr = 0;
+                        ASSERT_EQ(doc.LabelToCell(partner, pc, pr), 1);
+                        EXPECT_EQ(doc.GetCellType(pc, pr, s), 4) << partner.toStdString();
+                        ++checkBoxes;
+                    }
+                    const QString selfSet = values.value("SelfSet");
+                    if (!selfSet.isEmpty()) {
+                        int tc = 0;
+                        int tr = 0;
+                        ASSERT_EQ(doc.LabelToCell(selfSet.section(':', 0, 0), tc, tr), 1);
+                        EXPECT_FALSE(isLabel(doc, tc, tr, s)) << selfSet.toStdString();
+                    }
                 }
             }
         }
     }
     EXPECT_GE(templates, 40);
+    EXPECT_GE(checkBoxes, 4);
 }
 
 TEST_F(InstalledLibrary, EveryDisciplineHasTemplatesAndTheListingCountsThem)

@@ -87,6 +87,8 @@ TEST(LibrarySources, FaultsNameTheirLine)
         {"cols 10\n", "t.tpl:1: sheet must come first"},
         {"sheet a\ncols 10\ninclude ../x\n", "t.tpl:3: bad part name"},
         {"sheet a\ncols 10\nfoo\n", "t.tpl:3: unknown word"},
+        {"sheet a\ncols 10\nrow | 1x2:_ |\nsheet b\n", "t.tpl:4: a cell spans below"},
+        {"sheet a\ncols 10\nrow | 1x2:_ |\n", "t.tpl:4: a cell spans below"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(errorOf(QString::fromUtf8(c.text)).startsWith(QString::fromUtf8(c.error)))

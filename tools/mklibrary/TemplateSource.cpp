@@ -114,6 +114,8 @@ void TemplateSource::run()
     }
     if (pendingTitle)
         fail(pendingTitle->first, QStringLiteral("a title without columns"));
+    if (!lines.empty())
+        checkSpansEnd(lines.back());
     if (spec.sheets.isEmpty())
         throw SourceError(spec.name + ".tpl: no sheet");
     for (const TemplateSheet& s : spec.sheets) {
@@ -137,6 +139,7 @@ void TemplateSource::startSheet(const Line& line, const QString& rest)
     }
     if (pendingTitle)
         fail(pendingTitle->first, QStringLiteral("a title without columns"));
+    checkSpansEnd(line);
     spec.sheets << s;
     taken.clear();
 }
@@ -349,6 +352,13 @@ void TemplateSource::place(const Line& line, QList<TemplateCell> cells, int heig
                                .arg(s.cols()));
         }
     }
+}
+
+void TemplateSource::checkSpansEnd(const Line& line) const
+{
+    if (!spec.sheets.isEmpty() && taken.size() > size_t(spec.sheets.last().rows()))
+        fail(line, QStringLiteral("a cell spans below the last row of sheet %1")
+                       .arg(spec.sheets.last().label));
 }
 
 TemplateSheet& TemplateSource::sheet(const Line& line)

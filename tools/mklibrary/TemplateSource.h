@@ -37,6 +37,8 @@ private:
     TemplateCell readCell(const Line& line, QString token, bool bordered);
     void readNote(const Line& line, const QString& note, TemplateCell& cell);
     void place(const Line& line, QList<TemplateCell> cells, int height, int repeat);
+    // A row span may not reach below the last row of its sheet.
+    void checkSpansEnd(const Line& line) const;
     TemplateSheet& sheet(const Line& line);
     [[noreturn]] void fail(const Line& line, const QString& text) const;
 
