@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
 namespace {
 
 QList<FieldDef> nodeFields()
@@ -390,6 +395,25 @@ TEST_F(TableTest, KeySwapRunsInOneTransaction)
     EXPECT_EQ(t.FieldByName(QStringLiteral("Title")).AsString(), QStringLiteral("B"));
     ASSERT_TRUE(t.FindKey(1.5));
     EXPECT_EQ(t.FieldByName(QStringLiteral("Fpt")).AsFloat(), 2.0);
+}
+
+TEST_F(TableTest, TwoCursorsOnOneTableMeetAfterRefresh)
+{
+    Table t(dir.path(), QStringLiteral("NODES"));
+    Table lookup(dir.path(), QStringLiteral("nodes.db"));
+    t.Open();
+    lookup.Open();
+    add(t, 1, 0, QStringLiteral("a"));
+    add(t, 2, 0, QStringLiteral("b"));
+    EXPECT_EQ(lookup.RecordCount(), 0);
+    lookup.Refresh();
+    EXPECT_EQ(lookup.RecordCount(), 2);
+    ASSERT_TRUE(lookup.FindKey(2));
+    t.UpdateWhere({{QStringLiteral("Title"), QStringLiteral("B")}},
+                  TableFilter::Equals(QStringLiteral("Pt"), 2));
+    lookup.Refresh();
+    EXPECT_EQ(lookup.RecNo(), 2);
+    EXPECT_EQ(lookup.FieldByName(QStringLiteral("Title")).AsString(), QStringLiteral("B"));
 }
 
 TEST_F(TableTest, AddsAColumnToAClosedTable)
