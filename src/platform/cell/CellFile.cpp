@@ -494,7 +494,9 @@ struct BodyReader
                 return false;
             s.diagonals.push_back(d);
         }
-        const int cells = r.count(std::min<qint64>(r.remaining(), qint64(s.cols) * s.rows));
+        // A cell record takes at least 4 bytes; memory grows with what is really read.
+        const int cells = r.count(std::min<qint64>(r.remaining() / 4, qint64(s.cols) * s.rows));
+        s.reserveCells(size_t(std::min(cells, 65536)));
         CellSheet::Key last = 0;
         for (int i = 0; i < cells && r.ok; ++i) {
             const int row = r.count(s.rows - 1);
@@ -524,7 +526,8 @@ struct BodyReader
                 cell.image.vertical = r.sint();
                 maxImageIndex = std::max(maxImageIndex, cell.image.index);
             }
-            s.appendLoaded(col, row, std::move(cell));
+            if (!s.appendLoaded(col, row, std::move(cell)))
+                return false;
         }
         if (!r.ok)
             return false;
