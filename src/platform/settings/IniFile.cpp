@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -280,9 +281,7 @@ bool IniFile::update(const std::function<bool(Document&)>& change)
     auto fresh = std::make_unique<Document>();
     if (!load(*fresh))
         return false;
-    if (!change(*fresh))
-        return true;
-    if (!save(*fresh))
+    if (change(*fresh) && !save(*fresh))
         return false;
     for (IniLine& line : fresh->lines) {
         if (line.changed) {
@@ -415,14 +414,15 @@ bool IniFile::writeFloat(const QString& section, const QString& key, double valu
 QStringList IniFile::readSections() const
 {
     QStringList names;
+    QSet<QString> seen;
     for (const IniLine& line : m_document->lines) {
         if (line.kind != IniLine::Section)
             continue;
-        const bool seen = std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
-            return sameName(name, line.name);
-        });
-        if (!seen)
-            names << line.name;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        names << line.name;
     }
     return names;
 }
@@ -460,8 +460,17 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 
 bool IniFile::eraseSection(const QString& section)
 {
-    const QString name = trimBlanks(section);
-    return update([&](Document& document) { return document.removeSection(name) >= 0; });
+    return eraseSections({section});
+}
+
+bool IniFile::eraseSections(const QStringList& sections)
+{
+    return update([&](Document& document) {
+        bool erased = false;
+        for (const QString& section : sections)
+            erased = document.removeSection(trimBlanks(section)) >= 0 || erased;
+        return erased;
+    });
 }
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
@@ -500,5 +509,26 @@ bool IniFile::replaceSection(const QString& section,
             block.push_back(IniLine::makeKey(trimBlanks(key), value));
         document.lines.insert(document.lines.begin() + at, block.begin(), block.end());
         return true;
+    });
+}
+
+bool IniFile::ensureSections(const QStringList& sections)
+{
+    QStringList names;
+    for (const QString& section : sections) {
+        const QString name = trimBlanks(section);
+        if (!isValidSectionName(name))
+            return refuse(QStringLiteral("设置的节名“%1”无效。").arg(section));
+        names << name;
+    }
+    return update([&](Document& document) {
+        bool added = false;
+        for (const QString& name : std::as_const(names)) {
+            if (document.findSection(name) < 0) {
+                document.lines.push_back(IniLine::makeSection(name));
+                added = true;
+            }
+        }
+        return added;
     });
 }

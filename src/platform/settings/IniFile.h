@@ -11,6 +11,7 @@
 // An INI file in the legacy 8-bit encoding with the rules of the Windows profile calls:
 // section and key names match without regard to case, the first match wins, the file keeps
 // its order, comments and blank lines, a section may be empty and values are never cut.
+// Blanks around names and values are not part of them.
 // The file is read when the object is made; every write reads it again, applies the change
 // and replaces the file atomically, so two objects on one file do not undo each other.
 //
@@ -59,11 +60,15 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
 
     bool eraseSection(const QString& section);
+    bool eraseSections(const QStringList& sections);
     bool deleteKey(const QString& section, const QString& key);
     // Replaces the keys of a section in one write, keeping its place in the file; an empty
     // list leaves a bare section header.
     bool replaceSection(const QString& section,
                         const std::vector<std::pair<QString, QString>>& entries);
+
+    // Adds a bare header for each section that is not there yet, in one write.
+    bool ensureSections(const QStringList& sections);
 
     static bool isValidSectionName(const QString& section);
     static bool isValidKeyName(const QString& key);

@@ -122,16 +122,14 @@ bool RegistryStore::openKey(const QString& path, bool canCreate)
         const QString folder = QFileInfo(m_ini.fileName()).path();
         if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QStringList parts = splitPath(full);
+        QStringList sections;
         QString partial;
-        for (const QString& part : parts) {
+        for (const QString& part : splitPath(full)) {
             partial += (partial.isEmpty() ? QString() : QString(separator)) + part;
-            const QString section = sectionOf(partial);
-            if (m_ini.hasSectionHeader(section))
-                continue;
-            if (!m_ini.replaceSection(section, {}))
-                return fail(EIO, m_ini.errorString());
+            sections << sectionOf(partial);
         }
+        if (!m_ini.ensureSections(sections))
+            return fail(EIO, m_ini.errorString());
     }
     m_current = full;
     m_lastError = 0;
@@ -152,12 +150,13 @@ bool RegistryStore::deleteKey(const QString& path)
     const QString section = sectionOf(full);
     if (!m_ini.hasSectionHeader(section))
         return fail(ENOENT, QStringLiteral("注册表项“%1”不存在。").arg(full));
+    QStringList doomed;
     for (const QString& name : m_ini.readSections()) {
-        if (name.compare(section, Qt::CaseInsensitive) == 0 || isBelow(name, section)) {
-            if (!m_ini.eraseSection(name))
-                return fail(EIO, m_ini.errorString());
-        }
+        if (name.compare(section, Qt::CaseInsensitive) == 0 || isBelow(name, section))
+            doomed << name;
     }
+    if (!m_ini.eraseSections(doomed))
+        return fail(EIO, m_ini.errorString());
     if (isBelow(m_current, full) || m_current.compare(full, Qt::CaseInsensitive) == 0)
         m_current.clear();
     return true;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -184,6 +185,21 @@ TEST_F(IniFileTest, FailedWriteReportsAndChangesNothing)
     EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
     EXPECT_FALSE(ini.errorString().isEmpty());
     EXPECT_FALSE(ini.valueExists(QStringLiteral("A"), QStringLiteral("x")));
+}
+
+TEST_F(IniFileTest, OversizedFileIsNeitherReadNorOverwritten)
+{
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(IniFile::maxFileSize + 1)); // sparse: cheap to make
+    }
+    IniFile ini(path);
+    EXPECT_FALSE(ini.isReadable());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("x"), 5), 5);
+    EXPECT_FALSE(ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
+    EXPECT_EQ(QFileInfo(path).size(), IniFile::maxFileSize + 1);
 }
 
 TEST_F(IniFileTest, InjectionAttemptsAreRefused)
