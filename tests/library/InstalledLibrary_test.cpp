@@ -324,6 +324,54 @@ TEST_F(InstalledLibrary, SummarySheetsAndLotsCarryTheLabelsTheSummariesRead)
     EXPECT_GE(lots, 20);
 }
 
+// The summaries read the siblings that follow a "_统表" node; each kind finds its sources.
+TEST_F(InstalledLibrary, SummaryNodesAreFollowedByWhatTheySummarize)
+{
+    const QList<Record> all = records("tolvane.DB");
+    auto children = [&](double pt) {
+        QList<Record> result;
+        for (const Record& r : all) {
+            if (r.fpt == pt)
+                result << r;
+        }
+        return result;
+    };
+    auto following = [&](const Record& node) {
+        QList<Record> siblings = children(node.fpt);
+        while (!siblings.isEmpty() && siblings.first().pt <= node.pt)
+            siblings.removeFirst();
+        return siblings;
+    };
+    int summaries = 0;
+    for (const Record& node : all) {
+        if (!node.title.contains("_统表"))
+            continue;
+        ++summaries;
+        SCOPED_TRACE(node.title.toStdString());
+        int sources = 0;
+        for (const Record& s : following(node)) {
+            if (node.title.contains("_统表3")) {
+                sources += s.title.contains("检验批") || s.title.contains("检测记录");
+            } else if (node.title.contains("_统表2")) {
+                for (const Record& e : children(s.pt))
+                    sources += e.title.contains("_统表3");
+            } else {
+                const QList<Record> inner = children(s.pt);
+                ASSERT_FALSE(inner.isEmpty());
+                EXPECT_TRUE(inner.first().title.contains("工程质量验收"));
+                for (const Record& g : inner.mid(1)) {
+                    if (!g.title.contains("工程质量验收"))
+                        continue;
+                    for (const Record& h : children(g.pt))
+                        sources += h.title.contains("_统表3");
+                }
+            }
+        }
+        EXPECT_GE(sources, 1);
+    }
+    EXPECT_GE(summaries, 10);
+}
+
 TEST_F(InstalledLibrary, ContentListOpensWithoutPassword)
 {
     CellDocument doc;
