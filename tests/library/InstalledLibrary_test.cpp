@@ -162,7 +162,12 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
                     const QString list = values.value("DropDownList");
                     EXPECT_TRUE(list.isEmpty() || lists.hasSectionHeader(list))
                         << list.toStdString();
-                    EXPECT_FALSE(isLabel(doc, c, row, s)) << "a note on a label";
+                    const bool printRuleOnly =
+                        values.lines().size() == 1 && values.contains("PrintVisible");
+                    EXPECT_TRUE(!isLabel(doc, c, row, s) || printRuleOnly) << "a rule on a label";
+                    const QString print = values.value("PrintVisible");
+                    EXPECT_TRUE(print.isEmpty() ||
+                                QStringList({"0", "1", "2", "3"}).contains(print));
                     // Radio partners are check boxes; SelfSet names a writable cell.
                     for (const QString& partner :
                          values.value("radio").split(',', Qt::SkipEmptyParts)) {

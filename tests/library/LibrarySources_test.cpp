@@ -82,7 +82,8 @@ TEST(LibrarySources, FaultsNameTheirLine)
     } cases[] = {
         {"sheet a\ncols 10 10\nrow | _ |\n", "t.tpl:3: the cells fill 1 of the 2 columns"},
         {"sheet a\ncols 10\nrow | 2:_ |\n", "t.tpl:3: the cells are wider"},
-        {"sheet a\ncols 10\nrow | 甲{max=[1]} |\n", "t.tpl:3: a label carries no note"},
+        {"sheet a\ncols 10\nrow | 甲{max=[1]} |\n",
+         "t.tpl:3: a label carries no note but PrintVisible"},
         {"sheet a\nrow | _ |\n", "t.tpl:2: cols must come before the rows"},
         {"cols 10\n", "t.tpl:1: sheet must come first"},
         {"sheet a\ncols 10\ninclude ../x\n", "t.tpl:3: bad part name"},

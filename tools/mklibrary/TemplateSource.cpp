@@ -286,8 +286,12 @@ TemplateCell TemplateSource::readCell(const Line& line, QString token, bool bord
     } else if (token == "-") {
         cell.text.clear();
     } else {
-        if (!cell.note.isEmpty() || !cell.items.isEmpty())
-            fail(line, QStringLiteral("a label carries no note: \"%1\"").arg(token));
+        // A label's only rule is whether it prints.
+        const bool printRuleOnly =
+            cell.note.size() == 1 && cell.note[0].startsWith("PrintVisible=");
+        if ((!cell.note.isEmpty() && !printRuleOnly) || !cell.items.isEmpty() || cell.checkBox)
+            fail(line,
+                 QStringLiteral("a label carries no note but PrintVisible: \"%1\"").arg(token));
         cell.text = token;
     }
     cell.text.replace(QLatin1String("\\n"), QLatin1String("\n"));
