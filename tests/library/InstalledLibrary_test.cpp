@@ -270,6 +270,15 @@ TEST_F(InstalledLibrary, EvaluationSheetsHoldWritableCellsWhereScoresAreRead)
     }
     for (const QString& score : kScores)
         EXPECT_TRUE(bound.contains(score)) << score.toStdString();
+    // The total adds the scores once the bound cells are filled.
+    int col = 0;
+    int row = 0;
+    ASSERT_EQ(summary.LabelToCell("D13", col, row), 1);
+    EXPECT_EQ(summary.GetCellFormula(col, row, 0), "=SUM(D6:D12)");
+    for (int r = 5; r <= 11; ++r)
+        summary.SetCellString(3, r, 0, "10");
+    summary.CalculateAll();
+    EXPECT_EQ(summary.GetCellString(col, row, 0), "70");
 }
 
 TEST_F(InstalledLibrary, SummarySheetsAndLotsCarryTheLabelsTheSummariesRead)

@@ -131,6 +131,7 @@ void LibraryBuilder::saveTemplate(const TemplateSpec& spec, const QString& path,
 {
     CellDocument doc;
     TemplateWriter::write(spec, doc);
+    doc.CalculateAll();
     doc.SetFilePassword(filePassword);
     if (doc.SaveFile(path, 1) <= 0)
         throw SourceError(QStringLiteral("%1 cannot be saved: %2").arg(path, doc.lastErrorText()));
