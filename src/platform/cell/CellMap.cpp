@@ -60,15 +60,14 @@ void CellMap::reserve(std::size_t count)
     storeKeys.reserve(count);
 }
 
-bool CellMap::appendInOrder(Key key, Cell&& cell)
+Cell* CellMap::appendInOrder(Key key)
 {
     if (!keys.empty() && key <= keys.back())
-        return false;
+        return nullptr;
     keys.push_back(key);
     cellIndex.push_back(std::uint32_t(store.size()));
     storeKeys.push_back(key);
-    store.push_back(std::move(cell));
-    return true;
+    return &store.emplace_back();
 }
 
 void CellMap::compact()

@@ -72,8 +72,8 @@ public:
     Cell& getOrCreate(Key key);
     void erase(Key key);
     void reserve(std::size_t count);
-    // Appends a cell whose key is greater than every key held. False otherwise.
-    bool appendInOrder(Key key, Cell&& cell);
+    // Appends an empty cell whose key is greater than every key held; nullptr otherwise.
+    Cell* appendInOrder(Key key);
     // Gives every cell the key fn(key) returns, dropping those for which fn gives false.
     // fn must keep the order of the keys it keeps.
     template <typename Fn>
