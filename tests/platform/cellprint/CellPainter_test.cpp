@@ -161,3 +161,19 @@ TEST(CellPainter, WrapsAndTurnsTexts)
     EXPECT_GT(rowsWithInk(60, 72), 20);
     EXPECT_GT(rowsWithInk(132, 72), 60);
 }
+
+TEST(CellPainter, LongTextsRunIntoEmptyNeighboursOnly)
+{
+    CellDocument doc;
+    const QString text = QStringLiteral("单位工程名称及部位");
+    doc.SetCellString(0, 0, 0, text); // B1 empty: runs on
+    doc.SetCellBackColor(1, 0, 0, doc.FindColorIndex(qRgb(0xFF, 0xFF, 0xCC), 1));
+    doc.SetCellString(0, 1, 0, text); // B2 filled: cut at the cell's edge
+    doc.SetCellString(1, 1, 0, QStringLiteral(" "));
+    doc.SetCellString(3, 2, 0, text); // right-aligned: runs on to the left
+    doc.SetCellAlign(3, 2, 0, 2);
+    const QImage image = paint(doc, {});
+    EXPECT_GT(darkPixels(image, QRect(74, 0, 60, 22)), 10);
+    EXPECT_EQ(darkPixels(image, QRect(74, 22, 70, 22)), 0);
+    EXPECT_GT(darkPixels(image, QRect(150, 44, 60, 22)), 10);
+}
