@@ -1,11 +1,14 @@
 #include "mklibrary/LibraryTree.h"
 #include "mklibrary/SourceError.h"
+#include "mklibrary/TableSources.h"
 #include "mklibrary/TemplateSource.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -120,4 +123,57 @@ TEST(LibrarySources, TreeRulesAreChecked)
     ASSERT_EQ(tree.nodes().size(), 3);
     EXPECT_EQ(tree.nodes()[1].fpt, 1);
     EXPECT_EQ(tree.nodes()[2].fpt, 0);
+}
+
+TEST(LibrarySources, TableSourcesReadAndRefuse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const char* text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QList<RemarkEntry> remarks = TableSources::readRemarks(
+        write("r.txt", "general 合格 | 好。\nspecial 3203.5 C11 不合格 | 差。\n"));
+    ASSERT_EQ(remarks.size(), 2);
+    EXPECT_EQ(remarks[1].type, 2);
+    EXPECT_EQ(remarks[1].templatePt, 3203.5);
+    EXPECT_EQ(remarks[1].cell, "C11");
+    EXPECT_EQ(remarks[1].qualified, "不合格");
+
+    const QList<CellSampleEntry> samples = TableSources::readCellSamples(
+        write("s.txt", "sample 3062 0 I9 I12\n第一行\n第二行\nend\n"));
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(samples[0].cells, (QStringList{"I9", "I12"}));
+    EXPECT_EQ(samples[0].content, "第一行\r\n第二行");
+
+    const QList<TipEntry> tips =
+        TableSources::readTips(write("t.txt", "# comment\n## 标题\n一\n二\n## 下一条\n三\n"));
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_EQ(tips[0].content, "一\r\n二");
+
+    const struct
+    {
+        QList<RemarkEntry> (*read)(const QString&);
+        const char* text;
+    } bad[] = {
+        {TableSources::readRemarks, "general 好 | 不是结论\n"},
+        {TableSources::readRemarks, "special 3062 合格 | 没有单元格\n"},
+    };
+    for (const auto& b : bad)
+        EXPECT_THROW(b.read(write("bad.txt", b.text)), SourceError) << b.text;
+    EXPECT_THROW(TableSources::readCellSamples(write("bad.txt", "sample 3062 0 I9\n文字\n")),
+                 SourceError);
+    EXPECT_THROW(TableSources::readTips(write("bad.txt", "没有标题\n")), SourceError);
+    EXPECT_THROW(TableSources::readSamples(write("bad.txt", "sample 1 1 a b\nI9 文字\nend\n")),
+                 SourceError);
+}
+
+TEST(LibrarySources, TreeLinesMayEndInCarriageReturns)
+{
+    const LibraryTree tree = LibraryTree::parse("tree", "1 F A 甲\r\n  2 T B 乙 = x\r\n");
+    ASSERT_EQ(tree.nodes().size(), 2);
+    EXPECT_EQ(tree.nodes()[1].fileName, "x");
 }

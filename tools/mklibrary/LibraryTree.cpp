@@ -23,7 +23,9 @@ LibraryTree LibraryTree::parse(const QString& file, const QString& text)
     QSet<QString> codes;
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i];
+        QString line = lines[i];
+        while (line.endsWith('\r') || line.endsWith(' '))
+            line.chop(1);
         if (line.trimmed().isEmpty() || line.trimmed().startsWith('#'))
             continue;
         const QRegularExpressionMatch m = form.match(line);
