@@ -131,6 +131,7 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
     QSet<QString> properties(kScores.begin(), kScores.end());
     for (const QString& key : settings.readSection("可用类型"))
         properties.insert(key);
+    QSet<QString> labels;
     QSet<QString> codes;
     int templates = 0;
     int checkBoxes = 0;
@@ -150,6 +151,9 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
         for (int s = 0; s < doc.GetTotalSheets(); ++s) {
             for (int c = 0; c < doc.GetCols(s); ++c) {
                 for (int row = 0; row < doc.GetRows(s); ++row) {
+                    if (isLabel(doc, c, row, s))
+                        labels.insert(
+                            doc.GetCellString(c, row, s).remove(QRegularExpression("[ \\r\\n]")));
                     const QString note = doc.GetCellNote(c, row, s);
                     if (note.isEmpty())
                         continue;
@@ -189,6 +193,9 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
         }
     }
     EXPECT_GE(templates, 40);
+    // The reference names are labels of the forms.
+    for (const QString& name : settings.readSection("参照名称列表"))
+        EXPECT_TRUE(labels.contains(name)) << name.toStdString();
     EXPECT_GE(checkBoxes, 4);
 }
 
