@@ -90,6 +90,22 @@ protected:
         return doc.GetCellBackColor(col, row, sheet) != -1;
     }
 
+    // A formula adds up value cells, never the labels beside them.
+    static void expectFormulaOverValues(CellDocument& doc, int col, int row, int sheet)
+    {
+        static const QRegularExpression area("[A-Z]+[0-9]+:[A-Z]+[0-9]+");
+        const QString formula = doc.GetCellFormula(col, row, sheet);
+        for (const QRegularExpressionMatch& m : area.globalMatch(formula)) {
+            int c1, r1, c2, r2;
+            ASSERT_EQ(doc.LabelToArea(m.captured(), c1, r1, c2, r2), 1);
+            for (int c = c1; c <= c2; ++c) {
+                for (int r = r1; r <= r2; ++r)
+                    EXPECT_FALSE(isLabel(doc, c, r, sheet)) << formula.toStdString() << " reads "
+                                                            << doc.CellToLabel(c, r).toStdString();
+            }
+        }
+    }
+
     // The text right of a label's merged range, as the summaries read it.
     static bool hasValueRightOf(CellDocument& doc, const QString& label)
     {
@@ -154,6 +170,7 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
                     if (isLabel(doc, c, row, s))
                         labels.insert(
                             doc.GetCellString(c, row, s).remove(QRegularExpression("[ \\r\\n]")));
+                    expectFormulaOverValues(doc, c, row, s);
                     const QString note = doc.GetCellNote(c, row, s);
                     if (note.isEmpty())
                         continue;
