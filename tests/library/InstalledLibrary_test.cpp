@@ -183,6 +183,18 @@ TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
                     const QString list = values.value("DropDownList");
                     EXPECT_TRUE(list.isEmpty() || lists.hasSectionHeader(list))
                         << list.toStdString();
+                    // Named lists and unqualified words belong to drop-down cells.
+                    const QString words = values.value("UnQualifiedWords");
+                    if (!list.isEmpty() || !words.isEmpty()) {
+                        EXPECT_EQ(doc.GetCellType(c, row, s), 3)
+                            << doc.CellToLabel(c, row).toStdString();
+                    }
+                    QStringList offered =
+                        doc.GetDroplistCellItemString(c, row, s).split("\r\n", Qt::SkipEmptyParts);
+                    if (!list.isEmpty())
+                        offered << lists.readSection(list);
+                    for (const QString& word : words.split(',', Qt::SkipEmptyParts))
+                        EXPECT_TRUE(offered.contains(word)) << word.toStdString();
                     const bool printRuleOnly =
                         values.lines().size() == 1 && values.contains("PrintVisible");
                     EXPECT_TRUE(!isLabel(doc, c, row, s) || printRuleOnly) << "a rule on a label";

@@ -68,6 +68,7 @@ TEST(LibrarySources, RowsAreLaidOutLikeATable)
     EXPECT_EQ(value->text, "x");
     EXPECT_EQ(value->note, QStringList{"max=[5]"});
     EXPECT_EQ(value->items, (QStringList{"a", "b"}));
+    EXPECT_TRUE(value->dropDown);
     EXPECT_EQ(s.cellAt(3, 1)->note, QStringList{"Type=工程名称"});
     // The spanning label keeps column A taken in the row below.
     EXPECT_EQ(s.cellCovering(0, 2), s.cellAt(0, 1));

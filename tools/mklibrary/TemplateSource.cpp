@@ -282,6 +282,7 @@ TemplateCell TemplateSource::readCell(const Line& line, QString token, bool bord
     } else if (token == "?") {
         cell.label = false;
         cell.items = QStringList{"√", "×", "/"};
+        cell.dropDown = true;
         cell.note << "UnQualifiedWords=×";
     } else if (token == "-") {
         cell.text.clear();
@@ -289,7 +290,7 @@ TemplateCell TemplateSource::readCell(const Line& line, QString token, bool bord
         // A label's only rule is whether it prints.
         const bool printRuleOnly =
             cell.note.size() == 1 && cell.note[0].startsWith("PrintVisible=");
-        if ((!cell.note.isEmpty() && !printRuleOnly) || !cell.items.isEmpty() || cell.checkBox)
+        if ((!cell.note.isEmpty() && !printRuleOnly) || cell.dropDown || cell.checkBox)
             fail(line,
                  QStringLiteral("a label carries no note but PrintVisible: \"%1\"").arg(token));
         cell.text = token;
@@ -315,6 +316,9 @@ void TemplateSource::readNote(const Line& line, const QString& note, TemplateCel
             cell.items = value.split(',', Qt::SkipEmptyParts);
         else
             cell.note << name + "=" + value;
+        // The named list only reaches drop-down cells.
+        if (name == "list" || name == "DropDownList")
+            cell.dropDown = true;
     }
 }
 

@@ -24,7 +24,8 @@ struct TemplateCell
     Align align = Align::Center;
     // name=value lines of the cell's note.
     QStringList note;
-    // Drop-down items (a drop-down cell when not empty).
+    // A drop-down cell: its own items, extended by the list its note names (DropDownList).
+    bool dropDown = false;
     QStringList items;
     bool checkBox = false;
 };

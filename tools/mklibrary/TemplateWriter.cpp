@@ -16,6 +16,7 @@ constexpr int kAlignMiddle = 32;
 constexpr int kBold = 2;
 constexpr int kWrapped = 2;
 constexpr int kThinLine = 1;
+constexpr int kDropDown = 3;
 constexpr int kCheckBox = 4;
 constexpr int kPaperA4 = 9;
 // A4 in 0.1 mm, and the margins: top, left (binding), bottom, right.
@@ -111,8 +112,10 @@ void TemplateWriter::writeCell(const TemplateCell& cell, int sheet, CellDocument
         doc.SetCellString(cell.col, cell.row, sheet, cell.text);
     if (!cell.note.isEmpty())
         doc.SetCellNote(cell.col, cell.row, sheet, NameValueList(cell.note).toText());
-    if (!cell.items.isEmpty())
+    if (cell.dropDown) {
         doc.SetDroplistCell(cell.col, cell.row, sheet, cell.items.join("\r\n"), 0);
+        doc.SetCellType(cell.col, cell.row, sheet, kDropDown);
+    }
     if (cell.checkBox)
         doc.SetCellType(cell.col, cell.row, sheet, kCheckBox);
     if (cell.bordered)
