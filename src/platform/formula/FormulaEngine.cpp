@@ -153,6 +153,9 @@ void FormulaEngine::calculateAll(FormulaSheet& sheet)
     QHash<quint64, int> index;
     index.reserve(cells.size());
     for (const QPoint& cell : cells) {
+        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= sheet.columnCount() ||
+            cell.y() >= sheet.rowCount())
+            continue;
         const QString text = sheet.cellText(cell.x(), cell.y());
         if (!isFormula(text) || index.contains(FormulaEvaluator::key(cell.x(), cell.y())))
             continue;
