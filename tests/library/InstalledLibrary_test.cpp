@@ -549,6 +549,24 @@ TEST_F(InstalledLibrary, IconsDraw)
     }
 }
 
+// Each form prints on one sheet of its paper.
+TEST_F(InstalledLibrary, EveryFormFitsOnePage)
+{
+    QSet<QString> files;
+    for (const Record& r : records("tolvane.DB")) {
+        if (r.type != 2 || files.contains(r.fileName))
+            continue;
+        files.insert(r.fileName);
+        CellDocument doc;
+        open(r, doc);
+        const QSizeF a4 = doc.PrintGetOrient() == 1 ? QSizeF(1123, 794) : QSizeF(794, 1123);
+        CellPageEngine engine(doc);
+        engine.setScope(CellPrintScope::oneSheet(0));
+        engine.layout(a4, 96);
+        EXPECT_EQ(engine.pageCount(), 1) << r.fileName.toStdString();
+    }
+}
+
 // Three templates painted by the page engine, side by side, for a person to look at.
 TEST_F(InstalledLibrary, ScreenshotOfThreeTemplates)
 {
