@@ -1,3 +1,4 @@
+#include "core/CellFilePassword.h"
 #include "core/NameValueList.h"
 #include "mklibrary/LibraryListing.h"
 #include "platform/cell/CellDocument.h"
@@ -20,7 +21,10 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral(TOLVANE_LIBRARY_PASSWORD);
+QString libraryPassword()
+{
+    return GetBuiltInCellPassword();
+}
 const QStringList kDisciplines = {"建设单位", "监理", "土建",   "桩基", "钢结构", "幕墙",
                                   "给排水",   "电气", "智能化", "空调", "节能",   "电梯",
                                   "竣工",     "分户", "道路",   "管道", "桥梁",   "安全"};
@@ -81,7 +85,7 @@ protected:
     // The template file of a library record, opened as the program opens templates.
     static void open(const Record& r, CellDocument& doc)
     {
-        ASSERT_EQ(doc.OpenFile(QDir(lib()).filePath(r.fileName + ".cll"), kPassword), 1)
+        ASSERT_EQ(doc.OpenFile(QDir(lib()).filePath(r.fileName + ".cll"), libraryPassword()), 1)
             << r.fileName.toStdString() << ": " << doc.lastErrorText().toStdString();
     }
 
@@ -493,7 +497,7 @@ TEST_F(InstalledLibrary, SmallTablesAreFilled)
         CellDocument doc;
         EXPECT_EQ(doc.OpenFile(
                       QDir(lib()).filePath(sys.FieldByName("SampleFileName").AsString() + ".cll"),
-                      kPassword),
+                      libraryPassword()),
                   1);
     }
     Table user(lib(), "UserSample.db");

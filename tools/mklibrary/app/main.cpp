@@ -1,8 +1,9 @@
 // mklibrary: builds the installed library from data/ and lists an installed one.
 //
-//   mklibrary build <data folder> <program folder> [<template password>]
+//   mklibrary build <data folder> <program folder>
 //   mklibrary list <program folder>
 
+#include "core/CellFilePassword.h"
 #include "mklibrary/LibraryBuilder.h"
 #include "mklibrary/LibraryListing.h"
 #include "platform/table/TableError.h"
@@ -18,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: mklibrary build <data> <program folder> [<password>]\n"
+    std::fputs("usage: mklibrary build <data> <program folder>\n"
                "       mklibrary list <program folder>\n",
                stderr);
     return 2;
@@ -31,8 +32,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() >= 3 && args[0] == "build") {
-            LibraryBuilder(args[1], args[2], args.value(3)).build();
+        if (args.size() == 3 && args[0] == "build") {
+            // Templates are saved with the program's own worksheet password.
+            LibraryBuilder(args[1], args[2], GetBuiltInCellPassword()).build();
             return 0;
         }
         if (args.size() == 2 && args[0] == "list") {
