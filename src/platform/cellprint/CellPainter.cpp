@@ -1,0 +1,462 @@
+#include "platform/cellprint/CellPainter.h"
+
+#include "platform/cell/CellDocument.h"
+#include "platform/cellprint/CellGeometry.h"
+#include "platform/picture/FontNames.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr int kReadOnly = 5;
+constexpr int kDropDown = 3;
+constexpr int kCheckBox = 4;
+
+// A cell that was never written paints nothing of its own.
+const Cell& emptyCell()
+{
+    static const Cell cell;
+    return cell;
+}
+
+int horizontalPart(int align)
+{
+    if (align & 4)
+        return Qt::AlignHCenter;
+    if (align & 2)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+int verticalPart(int align)
+{
+    if (align & 32)
+        return Qt::AlignVCenter;
+    if (align & 8)
+        return Qt::AlignTop;
+    return Qt::AlignBottom;
+}
+
+} // namespace
+
+CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
+
+QColor CellPainter::readOnlyColor() const
+{
+    const int value = m_document.GetProperty(CellBook::RdonlyCellColor);
+    return QColor::fromRgb(QRgb(value) & 0xFFFFFF);
+}
+
+bool CellPainter::isChecked(const QString& text)
+{
+    static const char16_t* const ticked[] = {u"1", u"√", u"✓", u"✔", u"☑", u"是", u"true"};
+    const QString t = text.trimmed();
+    for (const char16_t* value : ticked)
+        if (t.compare(QString::fromUtf16(value), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QColor CellPainter::paletteColor(int index, QColor fallback) const
+{
+    if (index < 0 || index >= m_document.book().colors.size())
+        return fallback;
+    return QColor::fromRgb(m_document.GetColor(index));
+}
+
+const Picture* CellPainter::picture(int index) const
+{
+    const auto& pictures = m_document.book().pictures;
+    if (index < 0 || size_t(index) >= pictures.size())
+        return nullptr;
+    if (m_pictures.size() != pictures.size())
+        m_pictures.resize(pictures.size());
+    Picture& cached = m_pictures[size_t(index)];
+    // The document's bytes are shared with the cache until the document replaces them.
+    if (!cached.data().isSharedWith(pictures[size_t(index)].data))
+        cached = Picture(pictures[size_t(index)].data);
+    return cached.isNull() ? nullptr : &cached;
+}
+
+bool CellPainter::hidden(const Cell& cell) const
+{
+    return m_options.forPrint && cell.style.printHide;
+}
+
+std::vector<CellPainter::Item> CellPainter::collectItems(int sheet, const CellRange& region,
+                                                         const CellGeometry& geometry) const
+{
+    std::vector<Item> items;
+    const CellSheet* s = m_document.sheet(sheet);
+    if (!s)
+        return items;
+    // Merged areas touching the region, painted whole.
+    std::set<CellSheet::Key> anchors;
+    for (const CellRange& merge : s->merges()) {
+        if (!merge.intersects(region))
+            continue;
+        items.push_back(Item{merge, geometry.rangeRect(merge)});
+        anchors.insert(CellSheet::key(merge.col1, merge.row1));
+    }
+    // Stored cells of the region, row by row; cells inside a merged area belong to it.
+    const auto& cells = s->cells();
+    for (int row = region.row1; row <= region.row2; ++row) {
+        for (auto it = cells.lower_bound(CellSheet::key(region.col1, row));
+             it != cells.end() && CellSheet::rowOf(it->first) == row &&
+             CellSheet::colOf(it->first) <= region.col2;
+             ++it) {
+            const int col = CellSheet::colOf(it->first);
+            if (s->mergeAt(col, row))
+                continue;
+            items.push_back(Item{CellRange{col, row, col, row}, geometry.cellRect(col, row)});
+        }
+    }
+    return items;
+}
+
+void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
+                        const CellGeometry& geometry) const
+{
+    const CellSheet* s = m_document.sheet(sheet);
+    if (!s || s->cols <= 0 || s->rows <= 0)
+        return;
+    CellRange region = range.normalized();
+    region.col1 = std::max(region.col1, 0);
+    region.row1 = std::max(region.row1, 0);
+    region.col2 = std::min(region.col2, s->cols - 1);
+    region.row2 = std::min(region.row2, s->rows - 1);
+    if (region.col1 > region.col2 || region.row1 > region.row2)
+        return;
+
+    const std::vector<Item> items = collectItems(sheet, region, geometry);
+    const double scale = geometry.scale();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (m_options.gridLines)
+        paintGrid(painter, region, geometry, items);
+    for (const Item& item : items) {
+        const Cell* stored = s->find(item.area.col1, item.area.row1);
+        const Cell& cell = stored ? *stored : emptyCell();
+        if (hidden(cell))
+            continue;
+        paintBackground(painter, cell, item);
+        paintPicture(painter, cell, item.rect, scale);
+        paintText(painter, sheet, cell, item, scale);
+    }
+    for (const Item& item : items) {
+        const Cell* stored = s->find(item.area.col1, item.area.row1);
+        if (!stored || !hidden(*stored))
+            paintBorders(painter, sheet, item, geometry);
+    }
+    paintDiagonals(painter, sheet, region, geometry);
+    painter.restore();
+}
+
+void CellPainter::paintGrid(QPainter& painter, const CellRange& region,
+                            const CellGeometry& geometry, const std::vector<Item>& items) const
+{
+    const QRectF all = geometry.rangeRect(region);
+    painter.save();
+    QPen pen(m_options.gridColor);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (int col = region.col1; col <= region.col2 + 1; ++col) {
+        const double x = geometry.colX(col);
+        painter.drawLine(QPointF(x, all.top()), QPointF(x, all.bottom()));
+    }
+    for (int row = region.row1; row <= region.row2 + 1; ++row) {
+        const double y = geometry.rowY(row);
+        painter.drawLine(QPointF(all.left(), y), QPointF(all.right(), y));
+    }
+    // No grid inside merged areas: their inside is painted over, keeping the outer lines.
+    for (const Item& item : items) {
+        if (!item.area.isSingleCell())
+            painter.fillRect(item.rect.adjusted(1, 1, 0, 0), Qt::white);
+    }
+    painter.restore();
+}
+
+void CellPainter::paintBackground(QPainter& painter, const Cell& cell, const Item& item) const
+{
+    QColor color;
+    if (cell.style.backColor >= 0)
+        color = paletteColor(cell.style.backColor, QColor());
+    else if (cell.style.input == kReadOnly)
+        color = readOnlyColor();
+    if (!color.isValid())
+        return;
+    // With grid lines the left and top lines stay visible, as they do around white cells.
+    const QRectF rect = m_options.gridLines && color != QColor(Qt::white)
+                            ? item.rect.adjusted(1, 1, 0, 0)
+                            : item.rect;
+    painter.fillRect(rect, color);
+}
+
+void CellPainter::paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect,
+                               double scale) const
+{
+    const Picture* pic = picture(cell.image.index);
+    if (!pic || rect.isEmpty())
+        return;
+    const CellImageRef& ref = cell.image;
+    const QSizeF natural = pic->size() * scale;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (ref.style & 4) {
+        // Tiled: one tile rendered at its painted size, repeated by a texture brush.
+        const QSize tile = natural.toSize().expandedTo(QSize(1, 1)).boundedTo(QSize(4096, 4096));
+        const QImage image = pic->toImage(tile, Qt::transparent);
+        if (!image.isNull()) {
+            QBrush brush(image);
+            brush.setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
+            painter.fillRect(rect, brush);
+        }
+        painter.restore();
+        return;
+    }
+    QSizeF size = natural;
+    if (ref.style & 1)
+        size = (ref.style & 2) ? natural.scaled(rect.size(), Qt::KeepAspectRatio) : rect.size();
+    double x = rect.left();
+    double y = rect.top();
+    if (ref.horizontal == 2)
+        x = rect.left() + (rect.width() - size.width()) / 2;
+    else if (ref.horizontal == 3)
+        x = rect.right() - size.width();
+    if (ref.vertical == 2)
+        y = rect.top() + (rect.height() - size.height()) / 2;
+    else if (ref.vertical == 3)
+        y = rect.bottom() - size.height();
+    if ((ref.style & 1) && !(ref.style & 2)) {
+        x = rect.left();
+        y = rect.top();
+    }
+    pic->draw(painter, QRectF(QPointF(x, y), size));
+    painter.restore();
+}
+
+void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
+                            double scale) const
+{
+    const int col = item.area.col1;
+    const int row = item.area.row1;
+    QString text = m_document.GetCellString(col, row, sheet);
+    QRectF rect = item.rect;
+    const CellStyle& style = cell.style;
+    if (style.type == kCheckBox) {
+        paintCheckBox(painter, text, cell, rect, scale);
+        return;
+    }
+    if (style.type == kDropDown && !m_options.forPrint && m_options.dropDownButtons) {
+        paintDropButton(painter, rect, scale);
+        rect.setRight(rect.right() - std::min(16 * scale, rect.width() / 2));
+    }
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QFont font(FontNames::family(m_document.GetFontName(style.font)));
+    const double points = style.fontSize > 0 ? style.fontSize : CellDocument::defaultFontSize();
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * scale))));
+    font.setBold(style.fontStyle & 2);
+    font.setItalic(style.fontStyle & 4);
+    font.setUnderline(style.fontStyle & 8);
+
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(font);
+    painter.setPen(paletteColor(style.textColor, Qt::black));
+
+    // Vertical texts are laid out in a box turned by a quarter.
+    QRectF box = rect;
+    if (style.orientation == 2 || style.orientation == 3) {
+        painter.translate(style.orientation == 2 ? rect.bottomLeft() : rect.topRight());
+        painter.rotate(style.orientation == 2 ? -90 : 90);
+        box = QRectF(0, 0, rect.height(), rect.width());
+    }
+    const double padX = 2 * scale;
+    const double padY = 1 * scale;
+    box.adjust(padX, padY, -padX, -padY);
+    int flags = horizontalPart(style.align) | verticalPart(style.align);
+    if (style.textStyle == 2) {
+        flags |= Qt::TextWordWrap;
+    } else if (style.textStyle == 3) {
+        const QFontMetricsF metrics(font);
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, box.width());
+        text = lines.join(QLatin1Char('\n'));
+    }
+    painter.drawText(box, flags, text);
+    painter.restore();
+}
+
+void CellPainter::paintCheckBox(QPainter& painter, const QString& text, const Cell& cell,
+                                const QRectF& rect, double scale) const
+{
+    const double side = std::min({13 * scale, rect.width() - 2 * scale, rect.height() - 2 * scale});
+    if (side <= 2)
+        return;
+    const int h = horizontalPart(cell.style.align);
+    const int v = verticalPart(cell.style.align);
+    double x = rect.left() + (rect.width() - side) / 2;
+    if (h == Qt::AlignLeft && (cell.style.align & 7))
+        x = rect.left() + 2 * scale;
+    else if (h == Qt::AlignRight)
+        x = rect.right() - 2 * scale - side;
+    double y = rect.top() + (rect.height() - side) / 2;
+    if (v == Qt::AlignTop && (cell.style.align & 56))
+        y = rect.top() + 2 * scale;
+    else if (v == Qt::AlignBottom && (cell.style.align & 56))
+        y = rect.bottom() - 2 * scale - side;
+    const QRectF box(x, y, side, side);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(paletteColor(cell.style.textColor, Qt::black));
+    pen.setWidthF(std::max(1.0, scale));
+    painter.setPen(pen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    if (isChecked(text)) {
+        pen.setWidthF(std::max(1.5, 1.8 * scale));
+        painter.setPen(pen);
+        QPainterPath tick(QPointF(box.left() + side * 0.2, box.top() + side * 0.5));
+        tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.75);
+        tick.lineTo(box.left() + side * 0.8, box.top() + side * 0.25);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
+    }
+    painter.restore();
+}
+
+void CellPainter::paintDropButton(QPainter& painter, const QRectF& rect, double scale) const
+{
+    const double w = std::min(16 * scale, rect.width() / 2);
+    const QRectF button(rect.right() - w, rect.top() + scale, w - scale, rect.height() - 2 * scale);
+    if (button.width() <= 2 || button.height() <= 2)
+        return;
+    painter.save();
+    painter.fillRect(button, QColor(0xE8, 0xE8, 0xE8));
+    QPen pen(QColor(0xA0, 0xA0, 0xA0));
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.drawRect(button);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF c = button.center();
+    const double a = std::min(button.width(), button.height()) / 4;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(
+        QPolygonF({QPointF(c.x() - a, c.y() - a / 2), QPointF(c.x() + a, c.y() - a / 2),
+                   QPointF(c.x(), c.y() + a / 2)}));
+    painter.restore();
+}
+
+void CellPainter::drawLine(QPainter& painter, QPointF from, QPointF to, int style, int color,
+                           double scale) const
+{
+    if (style <= 0)
+        return;
+    QPen pen(paletteColor(color, Qt::black));
+    pen.setCapStyle(Qt::SquareCap);
+    double width = 1;
+    switch (style) {
+    case 2:
+        width = 2;
+        break;
+    case 3:
+        width = 3;
+        break;
+    case 4:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 5:
+        pen.setStyle(Qt::DotLine);
+        break;
+    default:
+        break;
+    }
+    pen.setWidthF(std::max(1.0, width * scale));
+    if (style == 6) {
+        // Double: two thin lines either side of the edge.
+        pen.setWidthF(std::max(1.0, scale));
+        painter.setPen(pen);
+        const QLineF line(from, to);
+        const QPointF normal = QPointF(-line.dy(), line.dx()) / std::max(line.length(), 1e-9);
+        const QPointF offset = normal * std::max(1.0, scale);
+        painter.drawLine(QLineF(from + offset, to + offset));
+        painter.drawLine(QLineF(from - offset, to - offset));
+        return;
+    }
+    painter.setPen(pen);
+    painter.drawLine(QLineF(from, to));
+}
+
+void CellPainter::paintBorders(QPainter& painter, int sheet, const Item& item,
+                               const CellGeometry& geometry) const
+{
+    const CellSheet* s = m_document.sheet(sheet);
+    const Cell* anchor = s->find(item.area.col1, item.area.row1);
+    const double scale = geometry.scale();
+    const CellRange& a = item.area;
+    // Each edge cell's own line wins; the anchor's line stands for the whole side of a merge.
+    auto lineOf = [&](int col, int row, int side) {
+        const Cell* c = s->find(col, row);
+        if (c && c->style.borders[size_t(side)].style > 0)
+            return c->style.borders[size_t(side)];
+        return anchor ? anchor->style.borders[size_t(side)] : CellBorderLine{};
+    };
+    for (int row = a.row1; row <= a.row2; ++row) {
+        const double top = geometry.rowY(row);
+        const double bottom = top + geometry.rowHeight(row);
+        const CellBorderLine left = lineOf(a.col1, row, 0);
+        const CellBorderLine right = lineOf(a.col2, row, 2);
+        drawLine(painter, QPointF(item.rect.left(), top), QPointF(item.rect.left(), bottom),
+                 left.style, left.color, scale);
+        drawLine(painter, QPointF(item.rect.right(), top), QPointF(item.rect.right(), bottom),
+                 right.style, right.color, scale);
+    }
+    for (int col = a.col1; col <= a.col2; ++col) {
+        const double left = geometry.colX(col);
+        const double right = left + geometry.colWidth(col);
+        const CellBorderLine top = lineOf(col, a.row1, 1);
+        const CellBorderLine bottom = lineOf(col, a.row2, 3);
+        drawLine(painter, QPointF(left, item.rect.top()), QPointF(right, item.rect.top()),
+                 top.style, top.color, scale);
+        drawLine(painter, QPointF(left, item.rect.bottom()), QPointF(right, item.rect.bottom()),
+                 bottom.style, bottom.color, scale);
+    }
+}
+
+void CellPainter::paintDiagonals(QPainter& painter, int sheet, const CellRange& region,
+                                 const CellGeometry& geometry) const
+{
+    const CellSheet* s = m_document.sheet(sheet);
+    for (const CellDiagonal& diagonal : s->diagonals) {
+        const CellRange range = diagonal.range.normalized();
+        if (!range.intersects(region))
+            continue;
+        const Cell* first = s->find(range.col1, range.row1);
+        if (first && hidden(*first))
+            continue;
+        const QRectF rect = geometry.rangeRect(range);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (diagonal.kind == CellDiagonal::Slash)
+            drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
+                     geometry.scale());
+        else
+            drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
+                     geometry.scale());
+        painter.restore();
+    }
+}

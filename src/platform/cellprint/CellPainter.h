@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/cell/CellRange.h"
+#include "platform/picture/Picture.h"
+
+#include <QColor>
+#include <QRectF>
+
+#include <vector>
+
+class CellDocument;
+class CellGeometry;
+class QPainter;
+struct Cell;
+
+// Paints the content of a sheet's cells onto any QPainter: grid lines (optional),
+// backgrounds (the read-only colour for read-only cells without one), pictures, texts in
+// their fonts, colours, alignment, wrapping and orientation, check-box and drop-down
+// cells, borders per side and diagonals. Merged areas are painted as one cell, also when
+// only part of them lies in the region. Shared by the TCell widget and the page engine.
+//
+// How to call it (the widget's paintEvent, scrolled so that cell (c0, r0) is at the top left
+// of the viewport, at screen scale s):
+//
+//   CellPainter painter(document);          // keep it as a member: it caches pictures
+//   CellPainter::Options options;
+//   options.gridLines = sheet->showGridLine;
+//   painter.setOptions(options);
+//   CellGeometry geometry(*document.sheet(sheet), s, c0, r0, QPointF(0, 0));
+//   QPainter p(viewport());
+//   painter.paint(p, sheet, CellRange{c0, r0, lastVisibleCol, lastVisibleRow}, geometry);
+//
+// Geometry units are the painter's: sizes are the sheet's 96-dpi pixels times the scale,
+// fonts are sized to match (a 9 pt font is 12 units at scale 1). Paint selection and the
+// current-cell frame on top afterwards.
+class CellPainter
+{
+public:
+    struct Options
+    {
+        // Print: print-hidden cells are left out and no drop-down buttons are drawn.
+        bool forPrint = false;
+        // Light lines between all cells under the borders (screen; print with grid lines).
+        bool gridLines = false;
+        QColor gridColor = QColor(0xC0, 0xC0, 0xC0);
+        // The small button at the right of drop-down cells (screen only).
+        bool dropDownButtons = true;
+    };
+
+    explicit CellPainter(const CellDocument& document);
+
+    void setOptions(const Options& options) { m_options = options; }
+    const Options& options() const { return m_options; }
+
+    void paint(QPainter& painter, int sheet, const CellRange& region,
+               const CellGeometry& geometry) const;
+
+    // The background of read-only cells without a background of their own: the document's
+    // RdonlyCellColor property (0xRRGGBB).
+    QColor readOnlyColor() const;
+    // Whether the text of a check-box cell means ticked.
+    static bool isChecked(const QString& text);
+    // The cell's picture alone, in its style and position inside `rect` (the cell or its
+    // merged area); used by the export as well.
+    void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
+
+private:
+    struct Item
+    {
+        CellRange area; // the cell, or the whole merged area
+        QRectF rect;
+    };
+
+    std::vector<Item> collectItems(int sheet, const CellRange& region,
+                                   const CellGeometry& geometry) const;
+    bool hidden(const Cell& cell) const;
+    void paintGrid(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
+                   const std::vector<Item>& items) const;
+    void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;
+    void paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
+                   double scale) const;
+    void paintCheckBox(QPainter& painter, const QString& text, const Cell& cell, const QRectF& rect,
+                       double scale) const;
+    void paintDropButton(QPainter& painter, const QRectF& rect, double scale) const;
+    void paintBorders(QPainter& painter, int sheet, const Item& item,
+                      const CellGeometry& geometry) const;
+    void paintDiagonals(QPainter& painter, int sheet, const CellRange& region,
+                        const CellGeometry& geometry) const;
+    void drawLine(QPainter& painter, QPointF from, QPointF to, int style, int color,
+                  double scale) const;
+    QColor paletteColor(int index, QColor fallback) const;
+    const Picture* picture(int index) const;
+
+    const CellDocument& m_document;
+    Options m_options;
+    mutable std::vector<Picture> m_pictures;
+};

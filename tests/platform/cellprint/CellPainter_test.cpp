@@ -1,0 +1,118 @@
+#include "platform/cell/CellDocument.h"
+#include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellPainter.h"
+#include "platform/picture/WmfWriter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Columns are 72 and rows 22 pixels by default.
+QImage paint(const CellDocument& document, CellPainter::Options options, double scale = 1)
+{
+    const CellSheet& sheet = *document.sheet(0);
+    CellGeometry geometry(sheet, scale);
+    const QRectF all = geometry.rangeRect(CellRange{0, 0, sheet.cols - 1, sheet.rows - 1});
+    QImage image(all.size().toSize() + QSize(1, 1), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CellPainter painter(document);
+    painter.setOptions(options);
+    painter.paint(p, 0, CellRange{0, 0, sheet.cols - 1, sheet.rows - 1}, geometry);
+    p.end();
+    return image;
+}
+
+int darkPixels(const QImage& image, const QRect& rect)
+{
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+} // namespace
+
+TEST(CellPainter, BackgroundsBordersAndMergedCells)
+{
+    CellDocument doc;
+    doc.SetCellBackColor(1, 1, 0, doc.FindColorIndex(qRgb(255, 0, 0), 1));
+    for (int side = 0; side < 4; ++side)
+        doc.SetCellBorder(1, 1, 0, side, 1);
+    // B4:D5 merged, thick outline given on the anchor only.
+    doc.MergeCells(1, 3, 3, 4, 0);
+    doc.SetCellBackColor(1, 3, 0, doc.FindColorIndex(qRgb(0, 0, 255), 1));
+    doc.SetCellBorder(1, 3, 0, 3, 3);
+    const QImage image = paint(doc, {});
+
+    EXPECT_EQ(image.pixelColor(72 + 36, 22 + 11), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(72, 22 + 11), QColor(Qt::black));  // left border of B2
+    EXPECT_EQ(image.pixelColor(144, 22 + 11), QColor(Qt::black)); // right border
+    EXPECT_EQ(image.pixelColor(72 + 36, 44), QColor(Qt::black));  // bottom border
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::white));       // no grid by default
+    // The merged area is one blue block, with the anchor's bottom line all along it.
+    EXPECT_EQ(image.pixelColor(72 + 100, 66 + 22), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(72 * 3 + 30, 66 + 20), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(72 * 3 + 30, 110), QColor(Qt::black));
+}
+
+TEST(CellPainter, ReadOnlyColourAndPrintHiddenCells)
+{
+    CellDocument doc;
+    doc.SetCellInput(0, 0, 0, 5);
+    doc.SetCellString(0, 0, 0, QStringLiteral("单位工程名称"));
+    doc.SetProperty(CellBook::RdonlyCellColor, 0xEEEEEE);
+    doc.SetCellString(2, 0, 0, QStringLiteral("hidden"));
+    doc.SetCellPrintHide(2, 0, 0, 1);
+    for (int side = 0; side < 4; ++side)
+        doc.SetCellBorder(2, 0, 0, side, 1);
+
+    const QImage screen = paint(doc, {});
+    EXPECT_EQ(screen.pixelColor(70, 2), QColor(0xEE, 0xEE, 0xEE));
+    EXPECT_GT(darkPixels(screen, QRect(144, 0, 72, 22)), 10);
+
+    CellPainter::Options print;
+    print.forPrint = true;
+    doc.SetProperty(CellBook::RdonlyCellColor, 0xFFFFFF);
+    const QImage paper = paint(doc, print);
+    EXPECT_EQ(paper.pixelColor(70, 2), QColor(Qt::white));
+    EXPECT_GT(darkPixels(paper, QRect(0, 0, 72, 22)), 10);  // the text still prints
+    EXPECT_EQ(darkPixels(paper, QRect(144, 0, 73, 23)), 0); // hidden: no text, no borders
+}
+
+TEST(CellPainter, CheckBoxesPicturesAndScale)
+{
+    CellDocument doc;
+    doc.SetCellType(0, 0, 0, 4);
+    doc.SetCellString(0, 0, 0, QStringLiteral("1"));
+    doc.SetCellType(1, 0, 0, 4);
+
+    WmfWriter wmf(QSize(20, 20));
+    wmf.setPen(Qt::red);
+    wmf.setBrush(Qt::red);
+    wmf.drawRect(QRect(0, 0, 20, 20));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mark.wmf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wmf.finish());
+    file.close();
+    const int index = doc.AddImage(path);
+    ASSERT_GE(index, 0);
+    doc.SetCellImage(2, 0, 0, index, 0, 3, 2); // natural size, right, middle
+    doc.SetCellImage(3, 0, 0, index, 1, 1, 1); // stretched over the cell
+
+    const QImage image = paint(doc, {}, 2);
+    // Ticked box vs. empty box.
+    EXPECT_GT(darkPixels(image, QRect(60, 14, 24, 16)), darkPixels(image, QRect(204, 14, 24, 16)));
+    // Picture at 2 x: 40 pixels square at the right of C1, vertically centred.
+    EXPECT_EQ(image.pixelColor(432 - 20, 22), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(432 - 50, 22), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(432 + 10, 4), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(432 + 140, 40), QColor(255, 0, 0));
+}
