@@ -75,19 +75,18 @@ CellSheet::CellSheet(int cols, int rows, const QString& label)
 
 const Cell* CellSheet::find(int col, int row) const
 {
-    auto it = cellMap.find(key(col, row));
-    return it == cellMap.end() ? nullptr : &it->second;
+    return cellMap.get(key(col, row));
 }
 
 Cell& CellSheet::at(int col, int row)
 {
-    return cellMap[key(col, row)];
+    return cellMap.getOrCreate(key(col, row));
 }
 
 void CellSheet::tidy(int col, int row)
 {
-    auto it = cellMap.find(key(col, row));
-    if (it != cellMap.end() && it->second.isEmpty())
+    const Cell* cell = cellMap.get(key(col, row));
+    if (cell && cell->isEmpty())
         erase(col, row);
 }
 
@@ -97,12 +96,15 @@ void CellSheet::erase(int col, int row)
     formulas.erase(key(col, row));
 }
 
-void CellSheet::appendLoaded(int col, int row, Cell&& cell)
+bool CellSheet::appendLoaded(int col, int row, Cell&& cell)
 {
     const Key k = key(col, row);
-    if (cell.isFormula())
+    const bool formula = cell.isFormula();
+    if (!cellMap.appendInOrder(k, std::move(cell)))
+        return false;
+    if (formula)
         formulas.insert(formulas.end(), k);
-    cellMap.emplace_hint(cellMap.end(), k, std::move(cell));
+    return true;
 }
 
 void CellSheet::noteTextChanged(int col, int row, bool isFormula)
@@ -157,7 +159,10 @@ void CellSheet::insertRows(int row, int count)
     if (count <= 0)
         return;
     rows += count;
-    shiftMap(cellMap, row, count, rowOf, [](Key k, int r) { return key(colOf(k), r); });
+    cellMap.rekey([&](Key k, Key& moved) {
+        moved = rowOf(k) >= row ? key(colOf(k), rowOf(k) + count) : k;
+        return true;
+    });
     shiftMap(
         heights, row, count, [](int k) { return k; }, [](int, int r) { return r; });
     rowBreaks = shiftSet(rowBreaks, row, count);
@@ -176,7 +181,13 @@ void CellSheet::deleteRows(int row, int count)
     if (count <= 0)
         return;
     rows -= count;
-    shiftMap(cellMap, row, -count, rowOf, [](Key k, int r) { return key(colOf(k), r); });
+    cellMap.rekey([&](Key k, Key& moved) {
+        const int r = rowOf(k);
+        if (r >= row && r < row + count)
+            return false;
+        moved = r >= row ? key(colOf(k), r - count) : k;
+        return true;
+    });
     shiftMap(
         heights, row, -count, [](int k) { return k; }, [](int, int r) { return r; });
     rowBreaks = shiftSet(rowBreaks, row, -count);
@@ -197,7 +208,10 @@ void CellSheet::insertCols(int col, int count)
     if (count <= 0)
         return;
     cols += count;
-    shiftMap(cellMap, col, count, colOf, [](Key k, int c) { return key(c, rowOf(k)); });
+    cellMap.rekey([&](Key k, Key& moved) {
+        moved = colOf(k) >= col ? key(colOf(k) + count, rowOf(k)) : k;
+        return true;
+    });
     shiftMap(
         widths, col, count, [](int k) { return k; }, [](int, int c) { return c; });
     colBreaks = shiftSet(colBreaks, col, count);
@@ -216,7 +230,13 @@ void CellSheet::deleteCols(int col, int count)
     if (count <= 0)
         return;
     cols -= count;
-    shiftMap(cellMap, col, -count, colOf, [](Key k, int c) { return key(c, rowOf(k)); });
+    cellMap.rekey([&](Key k, Key& moved) {
+        const int c = colOf(k);
+        if (c >= col && c < col + count)
+            return false;
+        moved = c >= col ? key(c - count, rowOf(k)) : k;
+        return true;
+    });
     shiftMap(
         widths, col, -count, [](int k) { return k; }, [](int, int c) { return c; });
     colBreaks = shiftSet(colBreaks, col, -count);

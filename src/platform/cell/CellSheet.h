@@ -2,6 +2,7 @@
 
 #include "platform/cell/Cell.h"
 #include "platform/cell/CellDiagonal.h"
+#include "platform/cell/CellMap.h"
 #include "platform/cell/CellRange.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ public:
     static constexpr int kDefaultColWidth = 72;
     static constexpr int kDefaultRowHeight = 22;
 
-    using Key = std::uint64_t;
+    using Key = CellMap::Key;
     static Key key(int col, int row)
     {
         return (Key(std::uint32_t(row)) << 32) | std::uint32_t(col);
@@ -46,9 +47,10 @@ public:
     void tidy(int col, int row);
     void erase(int col, int row);
     // Cells in row-major order (row, then column).
-    const std::map<Key, Cell>& cells() const { return cellMap; }
-    // Appends a cell read from a file; cells must arrive in row-major order.
-    void appendLoaded(int col, int row, Cell&& cell);
+    const CellMap& cells() const { return cellMap; }
+    // Appends a cell read from a file; cells must arrive in row-major order (false if not).
+    bool appendLoaded(int col, int row, Cell&& cell);
+    void reserveCells(std::size_t count) { cellMap.reserve(count); }
     // Cells whose text is a formula, by key.
     const std::set<Key>& formulaKeys() const { return formulas; }
     // Keeps formulaKeys() right after the text of a cell changed.
@@ -77,6 +79,8 @@ public:
     // Splits every merged area that intersects range.
     void unmerge(const CellRange& range);
     const std::vector<CellRange>& merges() const { return mergeList; }
+    // Adds a merged area read from a file, already checked to lie inside the sheet.
+    void appendLoadedMerge(const CellRange& range) { mergeList.push_back(range); }
 
     QString label;
     int cols = 0;
@@ -99,7 +103,7 @@ public:
 private:
     void rebuildFormulaKeys();
 
-    std::map<Key, Cell> cellMap;
+    CellMap cellMap;
     std::set<Key> formulas;
     std::map<int, int> widths;
     std::map<int, int> heights;
