@@ -1,0 +1,1 @@
+target_link_libraries(IniFile_fuzz PRIVATE tolvane_settings)

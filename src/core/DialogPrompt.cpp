@@ -1,0 +1,75 @@
+#include "core/DialogPrompt.h"
+
+#include "core/FontColorDialog.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+
+namespace {
+
+QStringList runFileDialog(const FileRequest& request, QFileDialog::FileMode mode,
+                          QFileDialog::AcceptMode accept)
+{
+    QFileDialog dialog(request.parent, request.title, request.directory);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    else if (!request.filter.isEmpty())
+        dialog.setNameFilter(request.nameFilters());
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+int DialogPrompt::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QString DialogPrompt::openFileName(const FileRequest& request)
+{
+    const QStringList files =
+        runFileDialog(request, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
+    return files.value(0);
+}
+
+QStringList DialogPrompt::openFileNames(const FileRequest& request)
+{
+    return runFileDialog(request, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+}
+
+QString DialogPrompt::saveFileName(const FileRequest& request)
+{
+    return runFileDialog(request, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
+}
+
+QString DialogPrompt::existingDirectory(const FileRequest& request)
+{
+    return runFileDialog(request, QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
+}
+
+std::optional<QColor> DialogPrompt::color(const QColor& initial, QWidget* parent,
+                                          const QString& title)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent, title);
+    return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+}
+
+std::optional<FontChoice> DialogPrompt::font(const FontChoice& initial, QWidget* parent,
+                                             const QString& title)
+{
+    FontColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("字体") : title);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}

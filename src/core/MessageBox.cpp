@@ -1,0 +1,56 @@
+#include "core/MessageBox.h"
+
+#include "core/Prompt.h"
+#include "core/TFormShowMessage.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace {
+
+QPointer<QAction>& showInformationAction()
+{
+    static QPointer<QAction> action;
+    return action;
+}
+
+bool informationSwitchedOff()
+{
+    const QAction* action = showInformationAction();
+    return action && !action->isChecked();
+}
+
+} // namespace
+
+void RegisterShowInformationAction(QAction* action)
+{
+    showInformationAction() = action;
+}
+
+MessageResult ShowMessageBox(const QString& caption, const QString& text, MessageKind kind,
+                             MessageButtons buttons, const QString& detail, MessageUse use)
+{
+    if (informationSwitchedOff()) {
+        if (kind == MessageKind::Information && buttons.testFlag(MessageButton::OK))
+            return MessageResult::OK;
+        if (kind == MessageKind::Confirmation && buttons.testFlag(MessageButton::Yes) &&
+            buttons.testFlag(MessageButton::No) && use != MessageUse::DestroysData)
+            return MessageResult::Yes;
+    }
+    TFormShowMessage form;
+    form.SetCaption(caption);
+    form.SetText(text);
+    form.SetIcon(kind);
+    form.SetDetail(detail);
+    form.SetButtons(buttons);
+    return static_cast<MessageResult>(Prompt::current().exec(form));
+}
+
+QMessageBox::StandardButton ShowSystemMessageBox(const QString& text, const QString& caption,
+                                                 QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(Prompt::current().exec(box));
+}
