@@ -133,12 +133,12 @@ bool RecentLists::AddDocument(const QString& project, const QString& docName, do
     if (!victim && names.size() >= maxRecentDocuments)
         victim = oldestName;
     if (victim)
-        store.deleteKey(documentsKey() + QLatin1Char('\\') + *victim);
+        store.deleteKey(*victim);
 
     QString name;
     do {
         name = RandomLetters(4);
-    } while (store.keyExists(documentsKey() + QLatin1Char('\\') + name));
+    } while (store.keyExists(name));
     RegistryStore entry;
     const bool written = entry.openKey(documentsKey() + QLatin1Char('\\') + name, true) &&
                          entry.writeString(QStringLiteral("time"), stampText(timeStamp())) &&
