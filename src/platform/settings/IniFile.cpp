@@ -281,9 +281,7 @@ bool IniFile::update(const std::function<bool(Document&)>& change)
     auto fresh = std::make_unique<Document>();
     if (!load(*fresh))
         return false;
-    if (!change(*fresh))
-        return true;
-    if (!save(*fresh))
+    if (change(*fresh) && !save(*fresh))
         return false;
     for (IniLine& line : fresh->lines) {
         if (line.changed) {

@@ -1,0 +1,1 @@
+target_link_libraries(cll_fuzz PRIVATE tolvane_cell)

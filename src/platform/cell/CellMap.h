@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/cell/Cell.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The stored cells of a sheet, ordered by key (row, then column). Keys and cells live in
+// flat arrays: a worksheet of thousands of cells is a few allocations, lookups are a
+// binary search over contiguous keys, and a file's cells, which arrive in order, are
+// appended without searching. Iteration looks like a std::map's: it->first is the key,
+// it->second the cell.
+class CellMap
+{
+public:
+    using Key = std::uint64_t;
+
+    struct Entry
+    {
+        Key first;
+        const Cell& second;
+    };
+
+    class const_iterator
+    {
+    public:
+        struct Arrow
+        {
+            Entry entry;
+            const Entry* operator->() const { return &entry; }
+        };
+
+        const_iterator() = default;
+        const_iterator(const CellMap* map, std::size_t pos) : map(map), pos(pos) {}
+        Entry operator*() const { return {map->keys[pos], map->store[map->cellIndex[pos]]}; }
+        Arrow operator->() const { return {**this}; }
+        const_iterator& operator++()
+        {
+            ++pos;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++pos;
+            return before;
+        }
+        const_iterator& operator--()
+        {
+            --pos;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return pos == o.pos; }
+
+    private:
+        const CellMap* map = nullptr;
+        std::size_t pos = 0;
+    };
+
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, keys.size()}; }
+    // The first entry whose key is not less than key.
+    const_iterator lower_bound(Key key) const { return {this, position(key)}; }
+    const_iterator find(Key key) const;
+    std::size_t size() const { return keys.size(); }
+    bool empty() const { return keys.empty(); }
+
+    const Cell* get(Key key) const;
+    // The cell of key, created empty when missing. The reference lasts until the next
+    // insertion or erasure.
+    Cell& getOrCreate(Key key);
+    void erase(Key key);
+    void reserve(std::size_t count);
+    // Appends a cell whose key is greater than every key held. False otherwise.
+    bool appendInOrder(Key key, Cell&& cell);
+    // Gives every cell the key fn(key) returns, dropping those for which fn gives false.
+    // fn must keep the order of the keys it keeps.
+    template <typename Fn>
+    void rekey(Fn&& fn);
+
+    bool operator==(const CellMap& o) const;
+
+private:
+    std::size_t position(Key key) const;
+    void compact();
+
+    std::vector<Key> keys;                // sorted
+    std::vector<std::uint32_t> cellIndex; // keys[i]'s cell is store[cellIndex[i]]
+    std::vector<Cell> store;              // cells in no particular order
+    std::vector<Key> storeKeys;           // the key of store[j]
+    // The position of the last lookup: callers read several values of one cell in a row.
+    mutable std::size_t lastPosition = 0;
+};
+
+template <typename Fn>
+void CellMap::rekey(Fn&& fn)
+{
+    std::vector<Key> newKeys;
+    std::vector<std::uint32_t> newCellIndex;
+    newKeys.reserve(keys.size());
+    newCellIndex.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        Key moved;
+        if (fn(keys[i], moved)) {
+            newKeys.push_back(moved);
+            newCellIndex.push_back(cellIndex[i]);
+        }
+    }
+    keys = std::move(newKeys);
+    cellIndex = std::move(newCellIndex);
+    compact();
+}

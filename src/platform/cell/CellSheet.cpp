@@ -1,0 +1,303 @@
+#include "platform/cell/CellSheet.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Moves the keys of a map at or after from by delta; keys that fall in [from, from - delta)
+// when delta < 0 are dropped.
+template <typename Map, typename KeyOf, typename MakeKey>
+void shiftMap(Map& map, int from, int delta, KeyOf keyOf, MakeKey makeKey)
+{
+    Map moved;
+    for (auto it = map.begin(); it != map.end();) {
+        const int k = keyOf(it->first);
+        if (k < from) {
+            ++it;
+            continue;
+        }
+        auto node = map.extract(it++);
+        if (delta < 0 && k < from - delta)
+            continue;
+        node.key() = makeKey(node.key(), k + delta);
+        moved.insert(std::move(node));
+    }
+    map.merge(moved);
+}
+
+std::set<int> shiftSet(const std::set<int>& set, int from, int delta)
+{
+    std::set<int> out;
+    for (int v : set) {
+        if (v < from)
+            out.insert(v);
+        else if (delta > 0 || v >= from - delta)
+            out.insert(v + delta);
+    }
+    return out;
+}
+
+// Moves an inclusive span [a, b] for count inserted at pos; or for count removed at pos.
+// False when the span vanishes.
+bool shiftSpan(int& a, int& b, int pos, int count, bool insert)
+{
+    if (insert) {
+        if (a >= pos)
+            a += count;
+        if (b >= pos)
+            b += count;
+        return true;
+    }
+    const int end = pos + count; // first index after the removed ones
+    auto map = [&](int v, bool isEnd) {
+        if (v < pos)
+            return v;
+        if (v >= end)
+            return v - count;
+        return isEnd ? pos - 1 : pos;
+    };
+    const int na = map(a, false);
+    const int nb = map(b, true);
+    if (nb < na)
+        return false;
+    a = na;
+    b = nb;
+    return true;
+}
+
+} // namespace
+
+CellSheet::CellSheet(int cols, int rows, const QString& label)
+    : label(label), cols(cols), rows(rows)
+{
+}
+
+const Cell* CellSheet::find(int col, int row) const
+{
+    return cellMap.get(key(col, row));
+}
+
+Cell& CellSheet::at(int col, int row)
+{
+    return cellMap.getOrCreate(key(col, row));
+}
+
+void CellSheet::tidy(int col, int row)
+{
+    const Cell* cell = cellMap.get(key(col, row));
+    if (cell && cell->isEmpty())
+        erase(col, row);
+}
+
+void CellSheet::erase(int col, int row)
+{
+    cellMap.erase(key(col, row));
+    formulas.erase(key(col, row));
+}
+
+bool CellSheet::appendLoaded(int col, int row, Cell&& cell)
+{
+    const Key k = key(col, row);
+    const bool formula = cell.isFormula();
+    if (!cellMap.appendInOrder(k, std::move(cell)))
+        return false;
+    if (formula)
+        formulas.insert(formulas.end(), k);
+    return true;
+}
+
+void CellSheet::noteTextChanged(int col, int row, bool isFormula)
+{
+    if (isFormula)
+        formulas.insert(key(col, row));
+    else
+        formulas.erase(key(col, row));
+}
+
+int CellSheet::colWidth(int col) const
+{
+    auto it = widths.find(col);
+    return it == widths.end() ? kDefaultColWidth : it->second;
+}
+
+int CellSheet::rowHeight(int row) const
+{
+    auto it = heights.find(row);
+    return it == heights.end() ? kDefaultRowHeight : it->second;
+}
+
+void CellSheet::setColWidth(int col, int width)
+{
+    if (width == kDefaultColWidth)
+        widths.erase(col);
+    else
+        widths[col] = width;
+}
+
+void CellSheet::setRowHeight(int row, int height)
+{
+    if (height == kDefaultRowHeight)
+        heights.erase(row);
+    else
+        heights[row] = height;
+}
+
+void CellSheet::rebuildFormulaKeys()
+{
+    formulas.clear();
+    for (const auto& [k, cell] : cellMap)
+        if (cell.isFormula())
+            formulas.insert(formulas.end(), k);
+}
+
+void CellSheet::insertRows(int row, int count)
+{
+    if (count <= 0 || row < 0 || row > rows)
+        return;
+    count = std::min(count, kMaxRows - rows);
+    if (count <= 0)
+        return;
+    rows += count;
+    cellMap.rekey([&](Key k, Key& moved) {
+        moved = rowOf(k) >= row ? key(colOf(k), rowOf(k) + count) : k;
+        return true;
+    });
+    shiftMap(
+        heights, row, count, [](int k) { return k; }, [](int, int r) { return r; });
+    rowBreaks = shiftSet(rowBreaks, row, count);
+    for (CellRange& m : mergeList)
+        shiftSpan(m.row1, m.row2, row, count, true);
+    for (CellDiagonal& d : diagonals)
+        shiftSpan(d.range.row1, d.range.row2, row, count, true);
+    rebuildFormulaKeys();
+}
+
+void CellSheet::deleteRows(int row, int count)
+{
+    if (row < 0 || row >= rows)
+        return;
+    count = std::min(count, rows - row);
+    if (count <= 0)
+        return;
+    rows -= count;
+    cellMap.rekey([&](Key k, Key& moved) {
+        const int r = rowOf(k);
+        if (r >= row && r < row + count)
+            return false;
+        moved = r >= row ? key(colOf(k), r - count) : k;
+        return true;
+    });
+    shiftMap(
+        heights, row, -count, [](int k) { return k; }, [](int, int r) { return r; });
+    rowBreaks = shiftSet(rowBreaks, row, -count);
+    std::erase_if(mergeList, [&](CellRange& m) {
+        return !shiftSpan(m.row1, m.row2, row, count, false) || m.isSingleCell();
+    });
+    std::erase_if(diagonals, [&](CellDiagonal& d) {
+        return !shiftSpan(d.range.row1, d.range.row2, row, count, false);
+    });
+    rebuildFormulaKeys();
+}
+
+void CellSheet::insertCols(int col, int count)
+{
+    if (count <= 0 || col < 0 || col > cols)
+        return;
+    count = std::min(count, kMaxCols - cols);
+    if (count <= 0)
+        return;
+    cols += count;
+    cellMap.rekey([&](Key k, Key& moved) {
+        moved = colOf(k) >= col ? key(colOf(k) + count, rowOf(k)) : k;
+        return true;
+    });
+    shiftMap(
+        widths, col, count, [](int k) { return k; }, [](int, int c) { return c; });
+    colBreaks = shiftSet(colBreaks, col, count);
+    for (CellRange& m : mergeList)
+        shiftSpan(m.col1, m.col2, col, count, true);
+    for (CellDiagonal& d : diagonals)
+        shiftSpan(d.range.col1, d.range.col2, col, count, true);
+    rebuildFormulaKeys();
+}
+
+void CellSheet::deleteCols(int col, int count)
+{
+    if (col < 0 || col >= cols)
+        return;
+    count = std::min(count, cols - col);
+    if (count <= 0)
+        return;
+    cols -= count;
+    cellMap.rekey([&](Key k, Key& moved) {
+        const int c = colOf(k);
+        if (c >= col && c < col + count)
+            return false;
+        moved = c >= col ? key(c - count, rowOf(k)) : k;
+        return true;
+    });
+    shiftMap(
+        widths, col, -count, [](int k) { return k; }, [](int, int c) { return c; });
+    colBreaks = shiftSet(colBreaks, col, -count);
+    std::erase_if(mergeList, [&](CellRange& m) {
+        return !shiftSpan(m.col1, m.col2, col, count, false) || m.isSingleCell();
+    });
+    std::erase_if(diagonals, [&](CellDiagonal& d) {
+        return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
+    });
+    rebuildFormulaKeys();
+}
+
+void CellSheet::setSize(int newCols, int newRows)
+{
+    newCols = std::clamp(newCols, 0, kMaxCols);
+    newRows = std::clamp(newRows, 0, kMaxRows);
+    if (newRows < rows)
+        deleteRows(newRows, rows - newRows);
+    if (newCols < cols)
+        deleteCols(newCols, cols - newCols);
+    rows = newRows;
+    cols = newCols;
+}
+
+const CellRange* CellSheet::mergeAt(int col, int row) const
+{
+    for (const CellRange& m : mergeList)
+        if (m.contains(col, row))
+            return &m;
+    return nullptr;
+}
+
+bool CellSheet::merge(const CellRange& range)
+{
+    CellRange r = range.normalized();
+    r.col1 = std::max(r.col1, 0);
+    r.row1 = std::max(r.row1, 0);
+    r.col2 = std::min(r.col2, cols - 1);
+    r.row2 = std::min(r.row2, rows - 1);
+    if (r.col2 < r.col1 || r.row2 < r.row1 || r.isSingleCell())
+        return false;
+    // Grow over every area the new one touches, until nothing more is touched.
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        for (auto it = mergeList.begin(); it != mergeList.end(); ++it) {
+            if (it->intersects(r)) {
+                r = {std::min(r.col1, it->col1), std::min(r.row1, it->row1),
+                     std::max(r.col2, it->col2), std::max(r.row2, it->row2)};
+                mergeList.erase(it);
+                grown = true;
+                break;
+            }
+        }
+    }
+    mergeList.push_back(r);
+    return true;
+}
+
+void CellSheet::unmerge(const CellRange& range)
+{
+    const CellRange r = range.normalized();
+    std::erase_if(mergeList, [&](const CellRange& m) { return m.intersects(r); });
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/cell/Cell.h"
+#include "platform/cell/CellDiagonal.h"
+#include "platform/cell/CellMap.h"
+#include "platform/cell/CellRange.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+// One sheet: its size, its cells (only those ever written), sizes that differ from the
+// default, page breaks, merged areas, diagonals and view options.
+class CellSheet
+{
+public:
+    // The limits of the .xls export, which also bound what a file may ask for.
+    static constexpr int kMaxCols = 256;
+    static constexpr int kMaxRows = 65536;
+    static constexpr int kDefaultColWidth = 72;
+    static constexpr int kDefaultRowHeight = 22;
+
+    using Key = CellMap::Key;
+    static Key key(int col, int row)
+    {
+        return (Key(std::uint32_t(row)) << 32) | std::uint32_t(col);
+    }
+    static int colOf(Key k) { return int(std::uint32_t(k)); }
+    static int rowOf(Key k) { return int(std::uint32_t(k >> 32)); }
+
+    CellSheet() = default;
+    CellSheet(int cols, int rows, const QString& label);
+
+    bool contains(int col, int row) const
+    {
+        return col >= 0 && row >= 0 && col < cols && row < rows;
+    }
+
+    // The stored cell or nullptr.
+    const Cell* find(int col, int row) const;
+    // The stored cell, created when missing. The caller keeps (col, row) inside the sheet.
+    Cell& at(int col, int row);
+    // Drops the cell when it holds nothing any more.
+    void tidy(int col, int row);
+    void erase(int col, int row);
+    // Cells in row-major order (row, then column).
+    const CellMap& cells() const { return cellMap; }
+    // Appends a cell read from a file; cells must arrive in row-major order (false if not).
+    bool appendLoaded(int col, int row, Cell&& cell);
+    void reserveCells(std::size_t count) { cellMap.reserve(count); }
+    // Cells whose text is a formula, by key.
+    const std::set<Key>& formulaKeys() const { return formulas; }
+    // Keeps formulaKeys() right after the text of a cell changed.
+    void noteTextChanged(int col, int row, bool isFormula);
+
+    int colWidth(int col) const;
+    int rowHeight(int row) const;
+    void setColWidth(int col, int width);
+    void setRowHeight(int row, int height);
+    const std::map<int, int>& colWidths() const { return widths; }
+    const std::map<int, int>& rowHeights() const { return heights; }
+
+    // Rows and columns: count new ones at position, or remove count from position.
+    // Cells, sizes, page breaks, merges, diagonals and formula bookkeeping move along.
+    void insertRows(int row, int count);
+    void deleteRows(int row, int count);
+    void insertCols(int col, int count);
+    void deleteCols(int col, int count);
+    // Cuts the sheet to its size (after cols or rows shrank).
+    void setSize(int newCols, int newRows);
+
+    // The merged area containing the cell, or nullptr.
+    const CellRange* mergeAt(int col, int row) const;
+    // Merges range, absorbing any merged area it touches. False for a single cell.
+    bool merge(const CellRange& range);
+    // Splits every merged area that intersects range.
+    void unmerge(const CellRange& range);
+    const std::vector<CellRange>& merges() const { return mergeList; }
+    // Adds a merged area read from a file, already checked to lie inside the sheet.
+    void appendLoadedMerge(const CellRange& range) { mergeList.push_back(range); }
+
+    QString label;
+    int cols = 0;
+    int rows = 0;
+    // Page breaks before the given row / column.
+    std::set<int> rowBreaks;
+    std::set<int> colBreaks;
+    std::vector<CellDiagonal> diagonals;
+
+    // View options.
+    bool showTopLabel = true;
+    bool showSideLabel = true;
+    bool showSheetLabel = true;
+    bool showGridLine = true;
+    double screenScale = 1.0;
+
+    // Set when a text changed on a sheet with formulas; cleared by recalculation.
+    mutable bool calculationPending = false;
+
+private:
+    void rebuildFormulaKeys();
+
+    CellMap cellMap;
+    std::set<Key> formulas;
+    std::map<int, int> widths;
+    std::map<int, int> heights;
+    std::vector<CellRange> mergeList;
+};
