@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
@@ -39,12 +40,13 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int TipsHeight = 100;
-constexpr int NoTipsHeight = 20;
+constexpr int tipsPaneHeight = 100;
+constexpr int noTipsPaneHeight = 20;
 
 // The main window's parts, found by name: the worksheet window works with whatever the
 // main window offers.
@@ -212,6 +214,7 @@ void TformDocument::buildForm()
     bottom->addWidget(redtTips);
     spl1->setStretchFactor(0, 1);
     spl1->setStretchFactor(1, 0);
+    connect(spl1, &QSplitter::splitterMoved, this, [this] { tipsHeight = spl1->sizes().value(1); });
     layout->addWidget(spl1);
 
     txt1 = new QLabel(this);
@@ -533,10 +536,10 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
                        MessageKind::Information, MessageButton::OK);
         return false;
     }
-    int height = TipsHeight;
+    int height = tipsPaneHeight;
     if (tips.isEmpty()) {
         redtTips->setPlainText(QStringLiteral("（没有提示）"));
-        height = NoTipsHeight;
+        height = noTipsPaneHeight;
     } else {
         const QString text = QString::fromUtf8(tips);
         if (Qt::mightBeRichText(text))
@@ -546,9 +549,23 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
     }
     if (!mainActionChecked("actShowTips", true))
         height = 0;
-    pnlBottom->setFixedHeight(height);
-    pnlBottom->setVisible(height > 0);
+    tipsHeight = height;
+    ApplyTipsHeight();
     return true;
+}
+
+void TformDocument::ApplyTipsHeight()
+{
+    pnlBottom->setVisible(tipsHeight > 0);
+    const int rest = std::max(0, spl1->height() - spl1->handleWidth() - tipsHeight);
+    spl1->setSizes({rest, tipsHeight});
+}
+
+void TformDocument::resizeEvent(QResizeEvent* event)
+{
+    TformWithButton::resizeEvent(event);
+    // The tips pane keeps its height; the sheet takes the rest.
+    ApplyTipsHeight();
 }
 
 void TformDocument::ShowDocument()
@@ -819,7 +836,7 @@ void TformDocument::FormActivate()
     }
     if (loaded) {
         if (QAction* tips = mainChild<QAction>("actShowTips"))
-            tips->setChecked(pnlBottom->isVisible() && pnlBottom->height() > 0);
+            tips->setChecked(tipsHeight > 0);
     }
 }
 

@@ -60,6 +60,8 @@ public:
     void HideHeadings();
     void SetReadOnly(bool flag);
     void UpdateUndoRedo();
+    // The height of the tips pane (0 hidden).
+    int TipsHeight() const { return tipsHeight; }
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
@@ -142,12 +144,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildForm();
     void createActions();
     void connectCell();
     void BindLockMenu(QAction* action);
+    void ApplyTipsHeight();
     bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
@@ -170,4 +174,5 @@ private:
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
     QAction* lockTarget = nullptr;
+    int tipsHeight = 0;
 };

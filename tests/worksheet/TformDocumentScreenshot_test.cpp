@@ -4,6 +4,7 @@
 #include "platform/cellview/TCell.h"
 
 #include <QImage>
+#include <QSplitter>
 #include <QTest>
 
 namespace {
@@ -71,6 +72,8 @@ TEST_F(TformDocumentScreenshot, JudgedValuesShowMarksAndColours)
     ASSERT_TRUE(image.save(
         QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("TformDocument_judged.png"))));
 
+    EXPECT_EQ(window.pnlBottom->height(), 100);
+    EXPECT_EQ(window.pnlBottom->geometry().bottom(), window.spl1->geometry().bottom());
     // The whole window with its tips pane, for a person to look at.
     EXPECT_TRUE(window.grab().save(
         QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("TformDocument_window.png"))));

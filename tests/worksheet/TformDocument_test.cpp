@@ -97,7 +97,7 @@ TEST_F(TformDocumentTest, EditModeLoadsRecordFileRulesAndTips)
     EXPECT_EQ(CellNoteProps::GetCellNoteValue(doc, 0, 0, 0, QStringLiteral("ImageIndexCircle")),
               QStringLiteral("0"));
     EXPECT_EQ(window->redtTips->toPlainText(), QStringLiteral("钢筋检验批填写说明"));
-    EXPECT_EQ(window->pnlBottom->height(), 100);
+    EXPECT_EQ(window->TipsHeight(), 100);
     EXPECT_TRUE(window->docSaveAction->isEnabled());
     EXPECT_EQ(doc.GetProperty(CellBook::WorkbookReadonly), 0);
 }
