@@ -339,14 +339,8 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnAllowEditCell, this, &TformDocument::docCellAllowEditCell);
     connect(docCell, &TCell::OnChangeCell, this, &TformDocument::docCellChangeCell);
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
-    // Finishing an edit in full (limits, learning, signing) belongs to the edit pipeline;
-    // here the edited value is judged and a declined warning refuses the edit.
-    connect(docCell, &TCell::OnEditFinish, this, [this](QString& text, int& approve) {
-        editApproval = 1;
-        EvaluateCellValue(docCell->GetCurrentCol(), docCell->GetCurrentRow(), doc->GetCurSheet(),
-                          text, false);
-        approve = editApproval;
-    });
+    connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
+    connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
     connect(docCell, &TCell::OnAllowDelCell, this, [this](int, int, int& approve) {
         approve = 1;
         int col1, row1, col2, row2;
@@ -356,6 +350,36 @@ void TformDocument::connectCell()
             for (int row = row1; row <= row2; ++row)
                 EvaluateCellValue(col, row, sheet, QString(), false);
     });
+}
+
+void TformDocument::docCellEditFinish(QString& text, int& approve)
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    // Under full editing a read-only cell may be opened, but keeps its text.
+    if (CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row)) {
+        text = doc->GetCellString(col, row, sheet);
+        return;
+    }
+    // The limits this cell gives others, list learning, the property question, remarks and
+    // signs are rules of the edit pipeline; what is done here is the judging.
+    if (text.isEmpty())
+        return;
+    editApproval = 1;
+    if (doc->GetCellType(col, row, sheet) == 3)
+        IsUnqualifiedWord(text);
+    EvaluateCellValue(col, row, sheet, text, false);
+    approve = editApproval;
+}
+
+void TformDocument::docCellDropCellSelected(int col, int row)
+{
+    const int sheet = doc->GetCurSheet();
+    const QString value = doc->GetCellString(col, row, sheet);
+    judge->IsUnqualifiedWord(col, row, sheet, value);
+    SetModified(true);
+    EvaluateCellValue(col, row, sheet, value, false);
 }
 
 void TformDocument::BindLockMenu(QAction* action)
@@ -409,8 +433,11 @@ bool TformDocument::LoadDocument()
     try {
         if (!table.Active())
             table.Open();
-        if (!table.FindKey(pt))
+        if (!table.FindKey(pt)) {
+            ShowMessageBox(QStringLiteral("错误"), QStringLiteral("没有定位到工作表节点。"),
+                           MessageKind::Error, MessageButton::OK);
             return false;
+        }
         title = table.FieldByName(QStringLiteral("Title")).AsString();
         deleted = table.FieldByName(QStringLiteral("Deleted")).AsBoolean();
         if (const auto field = table.FindField(QStringLiteral("CreateTime")))
@@ -503,6 +530,9 @@ bool TformDocument::OpenCellFile(const QString& path, const QString& password)
 {
     if (doc->OpenFile(path, password) == 1)
         return true;
+    // What the window holds now is not the worksheet: it must never be saved over it.
+    docSaveAction->setEnabled(false);
+    SetReadOnly(true);
     ShowMessageBox(QStringLiteral("错误"),
                    QStringLiteral("打开工作表文件") + QStringLiteral("\"") + title +
                        QStringLiteral("\"") + QStringLiteral("发生错误。"),

@@ -76,6 +76,8 @@ public:
     void actionCellAsProjectPropExecute();
     void actSetReadOnlyExecute();
     void docCellAllowEditCell(int col, int row, int& approve);
+    void docCellEditFinish(QString& text, int& approve);
+    void docCellDropCellSelected(int col, int row);
 
     // Judging (see CellJudge); verdicts go to the judged cell.
     void EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent);

@@ -103,8 +103,16 @@ TEST_F(TformDocumentMainTest, FullEditShowsHeadingsOfAnEditWindow)
     auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->docCell->document()->IsTopLabelShown(0), 1);
+    // Under full editing a read-only cell may be opened but keeps its text.
+    window->docCell->MoveToCell(0, 0);
+    window->docCell->setFocus();
+    QTest::keyClick(window->docCell, Qt::Key_F2);
+    QTest::keyClicks(window->docCell->editor(), QStringLiteral("x"));
+    QTest::keyClick(window->docCell->editor(), Qt::Key_Return);
+    EXPECT_EQ(window->docCell->document()->GetCellString(0, 0, 0), QStringLiteral("项目"));
     window->HideHeadings();
     EXPECT_EQ(window->docCell->document()->IsTopLabelShown(0), 0);
+    window->SetModified(false);
     window->CloseWindow();
 }
 

@@ -371,3 +371,25 @@ TEST_F(TformDocumentTest, RecentWorksheetListKeepsSix)
     }
     EXPECT_EQ(recentCount(), 6);
 }
+
+TEST_F(TformDocumentTest, DropDownPickIsJudgedAgainstUnqualifiedWords)
+{
+    auto window = open(1);
+    window->show();
+    CellDocument& doc = docOf(*window);
+    doc.SetDroplistCell(4, 6, 0, QStringLiteral("合格\r\n差"), 0xffff);
+    doc.SetCellNote(4, 6, 0, QStringLiteral("UnQualifiedWords=差,不合格"));
+    window->docCell->MoveToCell(4, 6);
+    window->docCell->setFocus();
+    QTest::keyClick(window->docCell, Qt::Key_Down, Qt::AltModifier);
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(doc.GetCellString(4, 6, 0), QStringLiteral("差"));
+    EXPECT_EQ(CellNoteProps::GetCellNoteValue(doc, 0, 4, 6, QStringLiteral("qualified")),
+              QStringLiteral("false"));
+    EXPECT_FALSE(window->Jj());
+    EXPECT_TRUE(window->IsModified());
+    window->SetModified(false);
+}
