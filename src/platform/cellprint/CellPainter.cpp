@@ -42,6 +42,33 @@ int verticalPart(int align)
     return Qt::AlignBottom;
 }
 
+// The cell's alignment in the frame of a turned text, so that "left" still means the
+// cell's left side: upwards the text's top faces the cell's left, downwards its right.
+int turnedAlignment(int align, int orientation)
+{
+    const int h = horizontalPart(align);
+    const int v = verticalPart(align);
+    if (orientation == 2) {
+        const int across = h == Qt::AlignLeft    ? Qt::AlignTop
+                           : h == Qt::AlignRight ? Qt::AlignBottom
+                                                 : Qt::AlignVCenter;
+        const int along = v == Qt::AlignBottom ? Qt::AlignLeft
+                          : v == Qt::AlignTop  ? Qt::AlignRight
+                                               : Qt::AlignHCenter;
+        return across | along;
+    }
+    if (orientation == 3) {
+        const int across = h == Qt::AlignLeft    ? Qt::AlignBottom
+                           : h == Qt::AlignRight ? Qt::AlignTop
+                                                 : Qt::AlignVCenter;
+        const int along = v == Qt::AlignTop      ? Qt::AlignLeft
+                          : v == Qt::AlignBottom ? Qt::AlignRight
+                                                 : Qt::AlignHCenter;
+        return across | along;
+    }
+    return h | v;
+}
+
 } // namespace
 
 CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
@@ -139,20 +166,23 @@ void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (m_options.gridLines)
         paintGrid(painter, region, geometry, items);
+    // Layer by layer, so a long text that runs into empty neighbours stays above their fill.
+    std::vector<std::pair<const Item*, const Cell*>> shown;
+    shown.reserve(items.size());
     for (const Item& item : items) {
         const Cell* stored = s->find(item.area.col1, item.area.row1);
         const Cell& cell = stored ? *stored : emptyCell();
-        if (hidden(cell))
-            continue;
-        paintBackground(painter, cell, item);
-        paintPicture(painter, cell, item.rect, scale);
-        paintText(painter, sheet, cell, item, scale);
+        if (!hidden(cell))
+            shown.emplace_back(&item, &cell);
     }
-    for (const Item& item : items) {
-        const Cell* stored = s->find(item.area.col1, item.area.row1);
-        if (!stored || !hidden(*stored))
-            paintBorders(painter, sheet, item, geometry);
-    }
+    for (const auto& [item, cell] : shown)
+        paintBackground(painter, *cell, *item);
+    for (const auto& [item, cell] : shown)
+        paintPicture(painter, *cell, item->rect, scale);
+    for (const auto& [item, cell] : shown)
+        paintText(painter, sheet, *cell, *item, geometry);
+    for (const auto& [item, cell] : shown)
+        paintBorders(painter, sheet, *item, geometry);
     paintDiagonals(painter, sheet, region, geometry);
     painter.restore();
 }
@@ -241,9 +271,43 @@ void CellPainter::paintPicture(QPainter& painter, const Cell& cell, const QRectF
     painter.restore();
 }
 
-void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
-                            double scale) const
+QRectF CellPainter::overflowRect(int sheet, const Item& item, double textWidth, int align,
+                                 const CellGeometry& geometry) const
 {
+    // Like a spreadsheet, a one-line text too long for its cell runs on into the empty cells
+    // beside it: to the right when left-aligned, to the left when right-aligned, both ways
+    // when centred.
+    const CellSheet* s = m_document.sheet(sheet);
+    QRectF rect = item.rect;
+    const int row = item.area.row1;
+    auto isFree = [&](int col) {
+        if (col < 0 || col >= s->cols || s->mergeAt(col, row))
+            return false;
+        const Cell* c = s->find(col, row);
+        return !c || (c->displayText().isEmpty() && c->style.type == 0 && c->image.index < 0);
+    };
+    const int h = horizontalPart(align);
+    const double need = textWidth - rect.width();
+    double right = h == Qt::AlignLeft ? need : h == Qt::AlignHCenter ? need / 2 : 0;
+    double left = h == Qt::AlignRight ? need : h == Qt::AlignHCenter ? need / 2 : 0;
+    constexpr int kMaxRun = 64;
+    for (int col = item.area.col2 + 1; right > 0 && col <= item.area.col2 + kMaxRun && isFree(col);
+         ++col) {
+        rect.setRight(rect.right() + geometry.colWidth(col));
+        right -= geometry.colWidth(col);
+    }
+    for (int col = item.area.col1 - 1; left > 0 && col >= item.area.col1 - kMaxRun && isFree(col);
+         --col) {
+        rect.setLeft(rect.left() - geometry.colWidth(col));
+        left -= geometry.colWidth(col);
+    }
+    return rect;
+}
+
+void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
+                            const CellGeometry& geometry) const
+{
+    const double scale = geometry.scale();
     const int col = item.area.col1;
     const int row = item.area.row1;
     QString text = m_document.GetCellString(col, row, sheet);
@@ -269,6 +333,23 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     font.setItalic(style.fontStyle & 4);
     font.setUnderline(style.fontStyle & 8);
 
+    const bool oneLine = style.textStyle <= 1 && (style.orientation <= 1) &&
+                         !text.contains(QLatin1Char('\n')) && item.area.isSingleCell() &&
+                         style.type == 0;
+    if (oneLine) {
+        const double width = QFontMetricsF(font).horizontalAdvance(text) + 4 * scale;
+        if (width > rect.width()) {
+            const QRectF wider = overflowRect(sheet, item, width, style.align, geometry);
+            // The text keeps its place in its own cell; only the room around it grows.
+            if (horizontalPart(style.align) == Qt::AlignLeft)
+                rect.setRight(wider.right());
+            else if (horizontalPart(style.align) == Qt::AlignRight)
+                rect.setLeft(wider.left());
+            else
+                rect = wider;
+        }
+    }
+
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -286,7 +367,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     const double padX = 2 * scale;
     const double padY = 1 * scale;
     box.adjust(padX, padY, -padX, -padY);
-    int flags = horizontalPart(style.align) | verticalPart(style.align);
+    int flags = turnedAlignment(style.align, style.orientation);
     if (style.textStyle == 2) {
         flags |= Qt::TextWordWrap;
     } else if (style.textStyle == 3) {

@@ -78,7 +78,9 @@ private:
                    const std::vector<Item>& items) const;
     void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;
     void paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
-                   double scale) const;
+                   const CellGeometry& geometry) const;
+    QRectF overflowRect(int sheet, const Item& item, double textWidth, int align,
+                        const CellGeometry& geometry) const;
     void paintCheckBox(QPainter& painter, const QString& text, const Cell& cell, const QRectF& rect,
                        double scale) const;
     void paintDropButton(QPainter& painter, const QRectF& rect, double scale) const;

@@ -64,6 +64,8 @@ int CellPrinter::printTo(const CellDocument& document, const CellPrintScope& sco
                          QPrinter& printer)
 {
     applySetup(document, printer);
+    // The engine measures from the paper's corner, not from the printable area.
+    printer.setFullPage(true);
     CellPageEngine engine(document);
     engine.setScope(scope);
     return engine.print(printer);
@@ -77,6 +79,7 @@ int CellPrinter::PrintSheet(const CellDocument& document, const CellPrintScope& 
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
+    printer.setFullPage(true);
     CellPageEngine engine(document);
     engine.setScope(scope);
     return engine.print(printer) > 0 ? 1 : 0;
@@ -91,6 +94,7 @@ int CellPrinter::PrintPreview(const CellDocument& document, const CellPrintScope
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document, scope](QPrinter* target) {
+                         target->setFullPage(true);
                          CellPageEngine engine(document);
                          engine.setScope(scope);
                          engine.print(*target);

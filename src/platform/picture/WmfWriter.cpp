@@ -11,6 +11,18 @@ int16_t clamp16(int v)
     return int16_t(std::clamp(v, -32768, 32767));
 }
 
+// A point count and the points; records are limited to what a 16-bit count holds.
+std::vector<int16_t> pointParams(const QPolygon& points)
+{
+    const qsizetype count = std::min<qsizetype>(points.size(), 8000);
+    std::vector<int16_t> params{int16_t(count)};
+    for (qsizetype i = 0; i < count; ++i) {
+        params.push_back(clamp16(points[i].x()));
+        params.push_back(clamp16(points[i].y()));
+    }
+    return params;
+}
+
 std::vector<int16_t> colorParams(QColor c)
 {
     const uint32_t ref =
@@ -143,26 +155,12 @@ void WmfWriter::drawLine(QPoint from, QPoint to)
 
 void WmfWriter::drawPolyline(const QPolygon& points)
 {
-    if (points.size() < 2 || points.size() > 8000)
-        return;
-    std::vector<int16_t> params{int16_t(points.size())};
-    for (const QPoint& p : points) {
-        params.push_back(clamp16(p.x()));
-        params.push_back(clamp16(p.y()));
-    }
-    record(0x0325, params);
+    record(0x0325, pointParams(points)); // POLYLINE
 }
 
 void WmfWriter::drawPolygon(const QPolygon& points)
 {
-    if (points.size() < 2 || points.size() > 8000)
-        return;
-    std::vector<int16_t> params{int16_t(points.size())};
-    for (const QPoint& p : points) {
-        params.push_back(clamp16(p.x()));
-        params.push_back(clamp16(p.y()));
-    }
-    record(0x0324, params);
+    record(0x0324, pointParams(points)); // POLYGON
 }
 
 void WmfWriter::drawRect(const QRect& r)

@@ -116,3 +116,64 @@ TEST(CellPainter, CheckBoxesPicturesAndScale)
     EXPECT_EQ(image.pixelColor(432 + 10, 4), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(432 + 140, 40), QColor(255, 0, 0));
 }
+
+TEST(CellPainter, ScrolledViewPaintsMergedAreasStartingOffScreen)
+{
+    CellDocument doc;
+    doc.MergeCells(0, 0, 3, 1, 0);
+    doc.SetCellBackColor(0, 0, 0, doc.FindColorIndex(qRgb(0, 128, 0), 1));
+    // Scrolled so that C1 is at the top left: the merged area starts two columns before.
+    const CellSheet& sheet = *doc.sheet(0);
+    CellGeometry geometry(sheet, 1, 2, 0, QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(geometry.colX(0), -144);
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CellPainter(doc).paint(p, 0, CellRange{2, 0, 4, 2}, geometry);
+    p.end();
+    EXPECT_EQ(image.pixelColor(10, 30), QColor(0, 128, 0));
+    EXPECT_EQ(image.pixelColor(140, 30), QColor(0, 128, 0));
+    EXPECT_EQ(image.pixelColor(150, 30), QColor(Qt::white)); // E1 is not part of it
+}
+
+TEST(CellPainter, WrapsAndTurnsTexts)
+{
+    CellDocument doc;
+    doc.SetColWidth(1, 60, 0, 0);
+    doc.SetRowHeight(1, 120, 0, 0);
+    const QString text = QStringLiteral("检验批质量验收记录");
+    doc.SetCellString(0, 0, 0, text);
+    doc.SetCellAlign(0, 0, 0, 1 + 8); // left, top
+    doc.SetCellString(1, 0, 0, text);
+    doc.SetCellAlign(1, 0, 0, 1 + 8);
+    doc.SetCellTextStyle(1, 0, 0, 2); // wrapped
+    doc.SetCellString(2, 0, 0, text);
+    doc.SetCellTextOrientation(2, 0, 0, 2); // upwards
+    const QImage image = paint(doc, {});
+    auto rowsWithInk = [&](int x0, int width) {
+        int rows = 0;
+        for (int y = 0; y < 120; ++y)
+            rows += darkPixels(image, QRect(x0, y, width, 1)) > 0;
+        return rows;
+    };
+    // One line, several lines, and a text running up the cell.
+    EXPECT_LT(rowsWithInk(0, 60), 18);
+    EXPECT_GT(rowsWithInk(60, 72), 20);
+    EXPECT_GT(rowsWithInk(132, 72), 60);
+}
+
+TEST(CellPainter, LongTextsRunIntoEmptyNeighboursOnly)
+{
+    CellDocument doc;
+    const QString text = QStringLiteral("单位工程名称及部位");
+    doc.SetCellString(0, 0, 0, text); // B1 empty: runs on
+    doc.SetCellBackColor(1, 0, 0, doc.FindColorIndex(qRgb(0xFF, 0xFF, 0xCC), 1));
+    doc.SetCellString(0, 1, 0, text); // B2 filled: cut at the cell's edge
+    doc.SetCellString(1, 1, 0, QStringLiteral(" "));
+    doc.SetCellString(3, 2, 0, text); // right-aligned: runs on to the left
+    doc.SetCellAlign(3, 2, 0, 2);
+    const QImage image = paint(doc, {});
+    EXPECT_GT(darkPixels(image, QRect(74, 0, 60, 22)), 10);
+    EXPECT_EQ(darkPixels(image, QRect(74, 22, 70, 22)), 0);
+    EXPECT_GT(darkPixels(image, QRect(150, 44, 60, 22)), 10);
+}

@@ -1,9 +1,9 @@
 #include "platform/picture/EmfWriter.h"
 #include "platform/picture/MetafilePlayer.h"
 #include "platform/picture/Picture.h"
+#include "platform/picture/SamplePictures.h"
 #include "platform/picture/WmfWriter.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -11,33 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray rasterBytes(const char* format)
-{
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// Qt reads GIF but does not write it: a 1 x 1 picture whose only colour is red.
-QByteArray redGif()
-{
-    static const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01,
-                                        0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
-                                        0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
-                                        0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
-    return QByteArray(reinterpret_cast<const char*>(gif), sizeof gif);
-}
-
-QByteArray redSvg()
-{
-    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" "
-           "height=\"10\"><rect width=\"20\" height=\"10\" fill=\"#ff0000\"/></svg>";
-}
 
 QByteArray markWmf()
 {
@@ -85,36 +58,28 @@ bool near(QColor a, QColor b, int tolerance = 40)
 
 TEST(Picture, RecognisesEveryFormatByContentAndDrawsIt)
 {
-    const struct
-    {
-        QByteArray data;
-        PictureFormat format;
-        QPoint red = QPoint(30, 30);
-    } cases[] = {
-        {rasterBytes("png"), PictureFormat::Png},
-        {rasterBytes("jpeg"), PictureFormat::Jpeg},
-        {rasterBytes("bmp"), PictureFormat::Bmp},
-        {redGif(), PictureFormat::Gif},
-        {redSvg(), PictureFormat::Svg},
-        {markWmf(), PictureFormat::Wmf},
-        {markEmf(), PictureFormat::Emf, QPoint(15, 30)},
-    };
+    // The samples are red all over; the EMF of this test has white space around its marks.
+    std::vector<std::pair<samples::Sample, QPoint>> cases;
+    for (const samples::Sample& sample : samples::allFormats())
+        if (sample.format != PictureFormat::Emf)
+            cases.push_back({sample, QPoint(30, 30)});
+    cases.push_back({samples::Sample{markEmf(), PictureFormat::Emf}, QPoint(15, 30)});
     QTemporaryDir dir;
-    for (const auto& c : cases) {
+    for (const auto& [sample, red] : cases) {
         // A misleading extension: the content decides.
         const QString path = dir.filePath(QStringLiteral("picture.txt"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.data);
+        file.write(sample.data);
         file.close();
         QString error;
         const Picture picture = Picture::fromFile(path, &error);
         SCOPED_TRACE(picture.suffix().toStdString());
-        EXPECT_EQ(picture.format(), c.format);
+        EXPECT_EQ(picture.format(), sample.format);
         ASSERT_FALSE(picture.isNull()) << error.toStdString();
         EXPECT_TRUE(error.isEmpty());
         const QImage image = render(picture, QSize(60, 60));
-        EXPECT_TRUE(near(image.pixelColor(c.red), Qt::red));
+        EXPECT_TRUE(near(image.pixelColor(red), Qt::red));
     }
 }
 
