@@ -174,21 +174,35 @@ TformMain::~TformMain()
         formMain = nullptr;
 }
 
-void TformMain::openLibraryTables()
+void TformMain::CheckLibrary()
 {
     const QString folder = GetAppDir() + templateLibDir;
-    tblTips = [&] {
-        if (!Table::Exists(folder, TipsTable::tableName()))
-            openLibraryTable(folder, TipsTable::tableName());
+    for (const QString& name : {TipsTable::tableName(), QStringLiteral("SysSample.db")}) {
+        if (!Table::Exists(folder, name))
+            throw StartupError(
+                QStringLiteral("找不到程序的资料库文件“%1”，程序无法启动。请重新安装本程序。")
+                    .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name)));
+    }
+}
+
+void TformMain::openLibraryTables()
+{
+    // The start-up refuses a library without these tables (CheckLibrary); a window built
+    // without them has no tips and no samples.
+    const QString folder = GetAppDir() + templateLibDir;
+    if (Table::Exists(folder, TipsTable::tableName())) {
         try {
-            return std::make_unique<TipsTable>(folder);
+            tblTips = std::make_unique<TipsTable>(folder);
         } catch (const TableError& error) {
             throw StartupError(QStringLiteral("无法打开程序的资料库文件“%1”：%2")
                                    .arg(TipsTable::tableName(), error.text()));
         }
-    }();
-    tipCount = tblTips->tipCount();
-    tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
+        tipCount = tblTips->tipCount();
+    }
+    if (Table::Exists(folder, QStringLiteral("SysSample.db")))
+        tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
+    if (!QFileInfo(folder).isDir())
+        return;
     if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
         try {
             createUserSampleTable(folder);
@@ -723,7 +737,7 @@ void TformMain::applyCommandLine()
 
 void TformMain::showStartTip()
 {
-    if (!Settings().read(SettingKeys::ViewTipAtStart) || !tblTips->randomTip())
+    if (!tblTips || !Settings().read(SettingKeys::ViewTipAtStart) || !tblTips->randomTip())
         return;
     auto* tip = new TformTips(*tblTips, this);
     tip->setAttribute(Qt::WA_DeleteOnClose);
@@ -1154,7 +1168,7 @@ void TformMain::RecentDocumentClick(int index)
 
 void TformMain::tmrTipsTimer()
 {
-    statusTips->setText(tblTips->randomTip() ? tblTips->title() : QString());
+    statusTips->setText(tblTips && tblTips->randomTip() ? tblTips->title() : QString());
 }
 
 void TformMain::mnuPauseTipsClick()
@@ -1166,18 +1180,24 @@ void TformMain::mnuPauseTipsClick()
 
 void TformMain::mnuNextTipClick()
 {
+    if (!tblTips)
+        return;
     tblTips->next();
     statusTips->setText(tblTips->title());
 }
 
 void TformMain::mnuPreviousTipClick()
 {
+    if (!tblTips)
+        return;
     tblTips->previous();
     statusTips->setText(tblTips->title());
 }
 
 void TformMain::mnuViewDetailTipClick()
 {
+    if (!tblTips)
+        return;
     const bool wasRunning = tmrTips->isActive();
     tmrTips->stop();
     TformTips form(*tblTips, this);
@@ -1187,6 +1207,8 @@ void TformMain::mnuViewDetailTipClick()
 
 void TformMain::StatusBar1DblClick()
 {
+    if (!tblTips)
+        return;
     const bool wasRunning = tmrTips->isActive();
     tmrTips->stop();
     TformTips form(*tblTips, this);
