@@ -9,13 +9,17 @@
 #include "core/StartupError.h"
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
+#include "core/TformAboutBox.h"
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
+#include "core/TformProjectPassword.h"
+#include "core/TformRecoveryProject.h"
 #include "core/TformTips.h"
 #include "core/TformWithButton.h"
 #include "core/TipsTable.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
@@ -701,6 +705,7 @@ void TformMain::showEvent(QShowEvent* event)
 void TformMain::FormShow()
 {
     Combo_FontName->addItems(QFontDatabase::families());
+    offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
     applyCommandLine();
@@ -1089,7 +1094,11 @@ void TformMain::mnuDocCloseOtherClick()
     }
 }
 
-void TformMain::mnuProjectPasswordClick() {}
+void TformMain::mnuProjectPasswordClick()
+{
+    if (ProjectFile* project = controller->ActiveProject())
+        TformProjectPassword::Execute(*project, this);
+}
 
 void TformMain::mnuAutoSaveSetupClick()
 {
@@ -1282,4 +1291,25 @@ void TformMain::tmrAutoUpdateTimer()
     tmrAutoUpdate->stop();
 }
 
-void TformMain::About1Click() {}
+void TformMain::About1Click()
+{
+    TformAboutBox box;
+    Prompt::current().exec(box);
+}
+
+void TformMain::offerRecovery()
+{
+    RegistryStore registry;
+    if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
+        !registry.hasSubKeys())
+        return;
+    auto* recovery = new TformRecoveryProject(this);
+    recovery->setAttribute(Qt::WA_DeleteOnClose);
+    recovery->openProject = [this](const QString& fileName) {
+        if (!content || !content->OpenProject(fileName))
+            return false;
+        projectOpened();
+        return true;
+    };
+    recovery->show();
+}

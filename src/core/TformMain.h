@@ -268,6 +268,7 @@ private:
     void bindViewSettings();
     void FormShow();
     void applyCommandLine();
+    void offerRecovery();
     void showStartTip();
     void busyTick();
     void openProject(const QString& fileName);

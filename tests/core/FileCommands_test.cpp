@@ -1,9 +1,11 @@
 #include "ProjectFixture.h"
 #include "PromptAnswers.h"
 #include "core/ProjectTableRename.h"
+#include "core/TPasswordDlg.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTimer>
@@ -227,6 +229,28 @@ TEST_F(FileCommandsTest, BottomBarPopupSavesAndClosesWindows)
     outside->refuse = false;
     main->mnuCloseAllDocClick();
     EXPECT_EQ(main->controller->DocButtonCount(), 0);
+}
+
+TEST_F(FileCommandsTest, PasswordCommandNeedsTheOldPassword)
+{
+    ProjectFile* project = savedProject(QStringLiteral("secret.kpj"));
+    ASSERT_NE(project, nullptr);
+    project->SetProjectPassword(QStringLiteral("old"));
+    ASSERT_TRUE(project->WriteProperties());
+    main->EnableProjectActions(true);
+    ASSERT_TRUE(main->mnuProjectPassword->isEnabled());
+
+    ScriptedPrompt prompt;
+    prompt.onDialog([](QDialog& dialog) {
+        auto& ask = dynamic_cast<TPasswordDlg&>(dialog);
+        ask.Password->setText(QStringLiteral("wrong"));
+        return ScriptedPrompt::click(ask, QStringLiteral("确定(&O)"));
+    });
+    QString message;
+    answerMessage(prompt, message);
+    main->mnuProjectPassword->trigger();
+    EXPECT_EQ(message, QStringLiteral("你输入的密码不正确"));
+    EXPECT_TRUE(project->CheckProjectPassword(QStringLiteral("old")));
 }
 
 } // namespace

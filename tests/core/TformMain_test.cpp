@@ -5,6 +5,7 @@
 #include "core/StartupError.h"
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
+#include "core/TformAboutBox.h"
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
 #include "core/TformTips.h"
@@ -431,6 +432,21 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSo)
     window->mnuOpenHelp->trigger();
     EXPECT_TRUE(text.startsWith(QStringLiteral("找不到帮助文件")));
     EXPECT_TRUE(text.contains(QStringLiteral("tolvane.chm")));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheBuildVersion)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    auto window = makeWindow();
+    ScriptedPrompt prompt;
+    QString version;
+    prompt.onDialog([&version](QDialog& dialog) {
+        auto& about = dynamic_cast<TformAboutBox&>(dialog);
+        version = about.lblVersion->text();
+        return int(QDialog::Accepted);
+    });
+    window->About1->trigger();
+    EXPECT_TRUE(version.contains(QStringLiteral("9.8.7")));
 }
 
 TEST(MainWindowArguments, ProjectArgumentNeedsAKpjEnding)
