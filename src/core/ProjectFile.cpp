@@ -10,6 +10,7 @@
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
+#include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -99,6 +100,14 @@ void setValue(QStringList& list, const QString& name, const QString& value)
         }
     }
     list << name + QLatin1Char('=') + value;
+}
+
+void removeValue(QStringList& list, const QString& name)
+{
+    list.removeIf([&](const QString& line) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        return eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 // A stored name that stays inside the folder it is extracted to: relative, no drive, no
@@ -307,10 +316,51 @@ bool ProjectFile::CheckProjectPassword(const QString& password) const
 
 void ProjectFile::SetProjectPassword(const QString& password)
 {
-    SetSysProperty(QStringLiteral("Password"), QString());
-    SetSysProperty(ProjectPassword::hashKey,
-                   password.isEmpty() ? QString() : ProjectPassword::Hash(password));
-    SetModified(true);
+    removeValue(sysProps, QStringLiteral("Password"));
+    removeValue(sysProps, ProjectPassword::hashKey);
+    if (!password.isEmpty())
+        SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(password));
+}
+
+bool ProjectFile::UpdateProperties(const QString& target)
+{
+    const QString temp = TempBeside(target);
+    if (temp.isEmpty())
+        return Fail(QStringLiteral("无法写入文件") + target);
+    QFile::remove(temp);
+    bool ok = QFile::copy(target, temp);
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
+    try {
+        TFlexCompress archive;
+        archive.FileName = toStd(temp);
+        if (ok) {
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            ok = archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed &&
+                 archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed;
+            archive.CloseArchive();
+        }
+    } catch (const std::exception& error) {
+        ok = Fail(QString::fromStdString(error.what()));
+    }
+    if (ok && (!SyncFile(temp) || !RenameOver(temp, target)))
+        ok = Fail(GetLastErrorText());
+    if (!ok) {
+        QFile::remove(temp);
+        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + errorText);
+    }
+    return true;
+}
+
+bool ProjectFile::WriteProperties()
+{
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    if (named && fileName != workingCopy && !UpdateProperties(fileName))
+        return false;
+    return UpdateProperties(workingCopy);
 }
 
 void ProjectFile::MigratePassword()
@@ -319,7 +369,7 @@ void ProjectFile::MigratePassword()
     if (plain.isEmpty())
         return;
     SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(plain));
-    SetSysProperty(QStringLiteral("Password"), QString());
+    removeValue(sysProps, QStringLiteral("Password"));
 }
 
 void ProjectFile::SetModified(bool value)
@@ -571,23 +621,19 @@ int ProjectFile::CreateNew()
     return done(1);
 }
 
-bool ProjectFile::WriteEntries(TFlexCompress& archive)
+bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props,
+                               std::istringstream& sys)
 {
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    MigratePassword();
-    std::istringstream props(joinLines(properties));
-    std::istringstream sys(joinLines(sysProps));
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
         return false;
     const std::string t = toStd(QFileInfo(tableName).completeBaseName());
     archive.Options.Recurse = false;
     for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
-        const QString found = Table::FindTableFile(workDir, QString::fromStdString(t + ext));
-        if (!found.isEmpty() &&
-            QFileInfo(found).suffix().compare(QString::fromLatin1(ext + 1), Qt::CaseInsensitive) ==
-                0 &&
+        const QString found =
+            PathUtil::findCaseInsensitive(workDir, QString::fromStdString(t + ext));
+        if (!found.isEmpty() && QFileInfo(found).isFile() &&
             !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
             return false;
     }
@@ -612,6 +658,11 @@ bool ProjectFile::WriteArchive(const QString& target)
     if (temp.isEmpty())
         return Fail(QStringLiteral("无法写入文件") + target);
     bool ok = false;
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    // The archive reads the two texts when the update is written: they outlive it.
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
     try {
         table->FlushBuffers();
         CloseTables();
@@ -629,10 +680,14 @@ bool ProjectFile::WriteArchive(const QString& target)
         };
         archive.OpenArchive(TFlexCompress::fmCreate);
         archive.BeginUpdate();
-        ok = WriteEntries(archive);
-        if (ok)
-            ok = archive.EndUpdate() == TFXCOutcome::Completed;
-        else
+        try {
+            ok = WriteEntries(archive, props, sys) && archive.EndUpdate() == TFXCOutcome::Completed;
+        } catch (...) {
+            if (archive.InUpdate())
+                archive.CancelUpdate();
+            throw;
+        }
+        if (archive.InUpdate())
             archive.CancelUpdate();
         archive.CloseArchive();
         if (!ok)
@@ -754,7 +809,7 @@ int ProjectFile::FirstSave()
     SetTabCaption(tabSheet, ProjectCaption());
     RegistryStore registry;
     if (!recoveryKey.isEmpty() &&
-        registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true)) {
+        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true)) {
         registry.writeString(QStringLiteral("ProjectName"), fileName);
         registry.writeString(QStringLiteral("FileName"), fileName);
     }
@@ -770,7 +825,7 @@ void ProjectFile::RegisterOpenProject()
     do {
         recoveryKey = RandomLetters(8);
     } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
-    if (!registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true))
+    if (!registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
         return;
     registry.writeString(QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称")));
     if (named)

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -79,8 +80,11 @@ public:
     // accepted and replaced by its hash on the next save.
     bool HasProjectPassword() const;
     bool CheckProjectPassword(const QString& password) const;
-    // An empty text removes the password. Marks the project modified.
+    // An empty text removes the password; WriteProperties stores it.
     void SetProjectPassword(const QString& password);
+    // Replaces "properties" and "sysProp" in the project file (when it has one) and the
+    // working copy, each through a complete temporary copy.
+    bool WriteProperties();
 
     // How the navigator shows the tree: tree view (its toggle down) or list view, and the
     // key of each discipline's top record.
@@ -117,8 +121,9 @@ private:
     void RemoveWorkDir();
     int FirstSave();
     bool WriteArchive(const QString& target);
-    bool WriteEntries(TFlexCompress& archive);
+    bool WriteEntries(TFlexCompress& archive, std::istringstream& props, std::istringstream& sys);
     bool CopyToWorkingCopy(const QString& source);
+    bool UpdateProperties(const QString& target);
     void MigratePassword();
     QString ProjectCaption() const;
     void UpdateRecentProjects();
