@@ -1,5 +1,6 @@
 #include "worksheet/TformDocument.h"
 
+#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
@@ -36,7 +37,6 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -48,61 +48,31 @@ namespace {
 constexpr int tipsPaneHeight = 100;
 constexpr int noTipsPaneHeight = 20;
 
-// The main window's parts, found by name: the worksheet window works with whatever the
-// main window offers.
-template <typename T>
-T* mainChild(const char* name)
+// The main window's parts; none while there is no main window.
+using MainAction = QAction* TformMain::*;
+using MainBar = QToolBar* TformMain::*;
+
+QAction* mainAction(MainAction member)
 {
-    return formMain ? formMain->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    return formMain ? formMain->*member : nullptr;
 }
 
-bool mainActionChecked(const char* name, bool fallback)
+bool mainChecked(MainAction member, bool fallback)
 {
-    QAction* action = mainChild<QAction>(name);
+    QAction* action = mainAction(member);
     return action ? action->isChecked() : fallback;
 }
 
-void enableToolBar(const char* name, bool enabled)
+void enableBar(MainBar member, bool enabled)
 {
-    if (QToolBar* bar = mainChild<QToolBar>(name)) {
-        bar->setEnabled(enabled);
-        for (QWidget* child : bar->findChildren<QWidget*>())
-            child->setEnabled(enabled);
-    }
+    if (formMain && formMain->*member)
+        EnableToolBar(formMain->*member, enabled);
 }
 
-void bindButton(const char* name, QAction* action)
+void enableAction(MainAction member, bool enabled)
 {
-    if (QToolButton* button = mainChild<QToolButton>(name))
-        button->setDefaultAction(action);
-}
-
-void enableMain(const char* name, bool enabled)
-{
-    if (QAction* action = mainChild<QAction>(name))
+    if (QAction* action = mainAction(member))
         action->setEnabled(enabled);
-    if (QWidget* widget = mainChild<QWidget>(name))
-        widget->setEnabled(enabled);
-}
-
-// Worksheet files of a project that asks for it, and the library's templates, are kept
-// with the program's worksheet password.
-QString worksheetPassword()
-{
-    const Settings settings;
-    return settings.ini().readString(QString::fromUtf8(SettingKeys::SysProperty),
-                                     QStringLiteral("CellFilePassword"));
-}
-
-QString projectPassword(const ProjectFile* project)
-{
-    if (!project)
-        return {};
-    const auto asks = [](const QString& value) { return value.toLower() == QLatin1String("y"); };
-    if (asks(project->GetProperty(QStringLiteral("HasPassword"))) ||
-        asks(project->GetSysProperty(QStringLiteral("HasPassword"))))
-        return worksheetPassword();
-    return {};
 }
 
 QIcon saveStateIcon(bool unsaved)
@@ -140,6 +110,8 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     judge = std::make_unique<CellJudge>(*doc);
     judge->settings = AutoEvaluateSettings::read();
     judge->onTreeIcon = [this](int icon) { SetTreeIcon(icon); };
+
+    FollowMainWindow();
 
     const Settings settings;
     const QString fill = QString::fromUtf8(SettingKeys::AutoFillNumbers);
@@ -185,6 +157,26 @@ void TformDocument::RegisterDocumentFactory()
         if (project.TreeView() && project.TreeView()->currentItem())
             window->SetTreeNode(project.TreeView()->currentItem());
         return window;
+    });
+}
+
+void TformDocument::FollowMainWindow()
+{
+    if (!formMain)
+        return;
+    if (formMain->mnuFullEdit) {
+        connect(formMain->mnuFullEdit, &QAction::toggled, this, [this](bool full) {
+            if (mode != 1)
+                return;
+            if (full)
+                ShowHeadings();
+            else
+                HideHeadings();
+        });
+    }
+    connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
+        tipsHeight = show ? loadedTipsHeight : 0;
+        ApplyTipsHeight();
     });
 }
 
@@ -466,7 +458,7 @@ bool TformDocument::LoadDocument()
             return false;
         }
         cellFileName = PathUtil::join(table.DatabaseName(), fileName + QStringLiteral(".cll"));
-        if (!OpenCellFile(cellFileName, projectPassword(project)))
+        if (!OpenCellFile(cellFileName, GetCellFilePassword(project)))
             return false;
         if (mode == 3)
             doc->closefile();
@@ -474,7 +466,7 @@ bool TformDocument::LoadDocument()
         if (!PathUtil::isPlainName(templateFile + QStringLiteral(".cll")) ||
             !OpenCellFile(
                 PathUtil::join(GetAppDir() + templateLibDir, templateFile + QStringLiteral(".cll")),
-                worksheetPassword()))
+                GetBuiltInCellPassword()))
             return false;
         doc->closefile();
     }
@@ -577,7 +569,8 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
         else
             redtTips->setPlainText(text);
     }
-    if (!mainActionChecked("actShowTips", true))
+    loadedTipsHeight = height;
+    if (!mainChecked(&TformMain::actShowTips, true))
         height = 0;
     tipsHeight = height;
     ApplyTipsHeight();
@@ -634,7 +627,7 @@ void TformDocument::HideHeadings()
 void TformDocument::SetReadOnly(bool flag)
 {
     doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
-    enableToolBar("tlbCellInput", !flag);
+    enableBar(&TformMain::tlbCellInput, !flag);
 }
 
 bool TformDocument::LimitedEdit() const
@@ -644,7 +637,7 @@ bool TformDocument::LimitedEdit() const
 
 bool TformDocument::FullEdit() const
 {
-    return mainActionChecked("mnuFullEdit", false);
+    return mainChecked(&TformMain::mnuFullEdit, false);
 }
 
 // --- Saving and closing ---
@@ -680,7 +673,7 @@ int TformDocument::SaveDocument(bool keepModified)
         return 0;
     busy = true;
     doc->closefile();
-    doc->SetFilePassword(projectPassword(project));
+    doc->SetFilePassword(GetCellFilePassword(project));
     const int result = doc->SaveFile(cellFileName, 0);
     if (result <= 0) {
         busy = false;
@@ -784,18 +777,25 @@ void TformDocument::RemoveScratchFiles()
 
 void TformDocument::UpdateMainWindowOnClose()
 {
+    UnbindMainActions();
     if (!formMain || !formMain->controller)
         return;
+    formMain->LoadRecentMenus();
     if (formMain->controller->DocButtonCount() == 0) {
-        for (const char* bar :
-             {"tlbDocAction", "tlbCellBorder", "tlbCellFormat", "tlbCellInput", "tlbEdit"})
-            enableToolBar(bar, false);
-        enableMain("actionZoomIn", false);
-        enableMain("actionZoomOut", false);
+        for (MainBar bar :
+             {&TformMain::tlbDocAction, &TformMain::tlbCellBorder, &TformMain::tlbCellFormat,
+              &TformMain::tlbCellInput, &TformMain::tlbEdit})
+            enableBar(bar, false);
+        for (MainAction action :
+             {&TformMain::ToolButtonPrintDoc, &TformMain::ToolButtonPreviewDoc,
+              &TformMain::ToolButtonSaveDoc, &TformMain::toolbtnUndo, &TformMain::toolbtnCut,
+              &TformMain::toolbtnPaste, &TformMain::toolbtnCopyText, &TformMain::actionZoomIn,
+              &TformMain::actionZoomOut})
+            enableAction(action, false);
     }
-    enableMain("toolbtnExportExcel", false);
-    enableMain("btnZoomIn", false);
-    enableMain("btnZoomOut", false);
+    enableAction(&TformMain::toolbtnExportExcel, false);
+    enableAction(&TformMain::btnZoomIn, false);
+    enableAction(&TformMain::btnZoomOut, false);
 }
 
 void TformDocument::FormDestroy()
@@ -822,25 +822,19 @@ void TformDocument::FormActivate()
         spl1->show();
         redtTips->show();
     }
-    enableMain("actionZoomIn", true);
-    enableMain("actionZoomOut", true);
-    enableToolBar("tlbDocAction", true);
-    bindButton("ToolButtonPrintDoc", docPrintAction);
-    bindButton("ToolButtonPreviewDoc", docPrintPreview);
-    bindButton("ToolButtonSaveDoc", docSaveAction);
-    bindButton("toolbtnUndo", actionUndo);
-    bindButton("toolbtnCut", actionCut);
-    bindButton("toolbtnPaste", actionPaste);
-    bindButton("toolbtnCopyText", actionCopyText);
-    enableMain("toolbtnExportExcel", true);
+    enableAction(&TformMain::actionZoomIn, true);
+    enableAction(&TformMain::actionZoomOut, true);
+    enableBar(&TformMain::tlbDocAction, true);
+    BindMainActions();
+    enableAction(&TformMain::toolbtnExportExcel, true);
 
     if (mode == 1) {
-        enableMain("btnZoomIn", true);
-        enableMain("btnZoomOut", true);
+        enableAction(&TformMain::btnZoomIn, true);
+        enableAction(&TformMain::btnZoomOut, true);
         txt1->hide();
     } else {
-        enableMain("btnZoomIn", false);
-        enableMain("btnZoomOut", false);
+        enableAction(&TformMain::btnZoomIn, false);
+        enableAction(&TformMain::btnZoomOut, false);
         txt1->setText(
             mode == 2
                 ? QStringLiteral("正在预览模板表，增加工作表的方法是在左边的导航窗口中的模"
@@ -865,9 +859,44 @@ void TformDocument::FormActivate()
         redtTips->hide();
     }
     if (loaded) {
-        if (QAction* tips = mainChild<QAction>("actShowTips"))
+        if (QAction* tips = mainAction(&TformMain::actShowTips))
             tips->setChecked(tipsHeight > 0);
     }
+}
+
+void TformDocument::BindMainActions()
+{
+    if (!formMain)
+        return;
+    // The shared buttons act on the last activated window only.
+    for (TformDocument* other : formMain->findChildren<TformDocument*>())
+        other->UnbindMainActions();
+    UnbindMainActions();
+    const std::pair<MainAction, QAction*> pairs[] = {
+        {&TformMain::ToolButtonPrintDoc, docPrintAction},
+        {&TformMain::ToolButtonPreviewDoc, docPrintPreview},
+        {&TformMain::ToolButtonSaveDoc, docSaveAction},
+        {&TformMain::toolbtnUndo, actionUndo},
+        {&TformMain::toolbtnCut, actionCut},
+        {&TformMain::toolbtnPaste, actionPaste},
+        {&TformMain::toolbtnCopyText, actionCopyText},
+    };
+    for (const auto& [member, own] : pairs) {
+        QAction* shared = mainAction(member);
+        if (!shared)
+            continue;
+        shared->setEnabled(own->isEnabled());
+        mainBindings << connect(shared, &QAction::triggered, own, [own] { own->trigger(); });
+        mainBindings << connect(own, &QAction::changed, shared,
+                                [shared, own] { shared->setEnabled(own->isEnabled()); });
+    }
+}
+
+void TformDocument::UnbindMainActions()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(mainBindings))
+        disconnect(connection);
+    mainBindings.clear();
 }
 
 void TformDocument::SelectTreeNode()

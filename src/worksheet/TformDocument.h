@@ -4,6 +4,8 @@
 #include "worksheet/CellJudge.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -154,6 +156,9 @@ private:
     void connectCell();
     void BindLockMenu(QAction* action);
     void ApplyTipsHeight();
+    void BindMainActions();
+    void UnbindMainActions();
+    void FollowMainWindow();
     bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
@@ -177,4 +182,7 @@ private:
     QTreeWidgetItem* treeNode = nullptr;
     QAction* lockTarget = nullptr;
     int tipsHeight = 0;
+    // The height the template's tips ask for, while the main window's switch hides them.
+    int loadedTipsHeight = 0;
+    QList<QMetaObject::Connection> mainBindings;
 };

@@ -2,6 +2,7 @@
 
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
+#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
@@ -392,4 +393,17 @@ TEST_F(TformDocumentTest, DropDownPickIsJudgedAgainstUnqualifiedWords)
     EXPECT_FALSE(window->Jj());
     EXPECT_TRUE(window->IsModified());
     window->SetModified(false);
+}
+
+TEST_F(TformDocumentTest, ProtectedProjectSavesWithItsPassword)
+{
+    project->SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
+    auto window = open(1);
+    window->show();
+    type(*window, 3, 5, QStringLiteral("6"));
+    ASSERT_EQ(window->SaveDocument(false), 1);
+    CellDocument plain;
+    EXPECT_EQ(plain.OpenFile(worksheetFile(), QString()), 0);
+    EXPECT_EQ(plain.OpenFile(worksheetFile(), GetCellFilePassword(project.get())), 1);
+    EXPECT_EQ(plain.GetCellString(3, 5, 0), QStringLiteral("6"));
 }
