@@ -684,7 +684,13 @@ int TformDocument::SaveDocument(bool keepModified)
                           doc->lastErrorText());
         return 0;
     }
-    WriteJjBack();
+    try {
+        WriteJjBack();
+    } catch (const TableError& error) {
+        // The file is written; only the record's flag could not follow.
+        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
+                       MessageKind::Error, MessageButton::OK, error.text());
+    }
     if (!keepModified)
         SetModified(false);
     busy = false;
@@ -732,6 +738,16 @@ void TformDocument::RefreshScoreWindows()
 
 void TformDocument::closeEvent(QCloseEvent* event)
 {
+    if (mode != 1) {
+        // The one preview window lives as long as the program; what it shows is painted
+        // read-only and is never saved over the worksheet.
+        event->ignore();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->showMinimized();
+        else
+            showMinimized();
+        return;
+    }
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QStringLiteral("确认保存"), QStringLiteral("工作表已经被修改，是否需要保存？"),
@@ -750,20 +766,11 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 return;
             }
         }
-    } else if (mode != 1) {
-        // The one preview window lives as long as the program.
-        event->ignore();
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->showMinimized();
-        else
-            showMinimized();
-        return;
     }
     RemoveScratchFiles();
-    if (mode == 1 && project && project->IsNamed())
+    if (project && project->IsNamed())
         RecentLists::AddDocument(project->GetFileName(), title, pt);
-    if (mode == 1)
-        ReleaseFromProject();
+    ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();
 }

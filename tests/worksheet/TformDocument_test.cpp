@@ -118,7 +118,8 @@ TEST_F(TformDocumentTest, PreviewsAreDetachedAndReadOnly)
         const int shade = doc.FindColorIndex(qRgb(0xEE, 0xEE, 0xEE), 0);
         EXPECT_EQ(doc.GetCellBackColor(3, 4, 0), shade);
         EXPECT_EQ(window->cellFileName, mode == 2 ? QString() : worksheetFile());
-        // The preview window is minimised, never closed.
+        // The preview window is minimised, never closed, and never saved over the worksheet.
+        window->SetModified(true);
         EXPECT_FALSE(window->close());
         EXPECT_TRUE(window->isMinimized());
         ScriptedPrompt prompt;
