@@ -45,6 +45,11 @@ public:
     int Open();
     // Reads "properties" and "sysProp"; false (with errorText) when they cannot be read.
     bool ReadProperties();
+    // Whether the read "version" marks the old format (worksheets kept in the table).
+    bool IsOldFormat() const;
+    // Converts the old-format project fileName into a current one at target and makes
+    // target the fileName: 1 done; 0 failed after a message, with target unchanged.
+    int ConvertOldFormat(const QString& target);
     // Makes an untitled project from the library's empty project table: 1 done, 0 failed.
     int CreateNew();
     // 1 written; 0 when there was nothing to write, the user cancelled or the save failed
@@ -114,6 +119,7 @@ public:
 
 private:
     bool ExtractArchive();
+    bool ConvertRecords(const QString& folder, Table& target, bool protect);
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);
     bool CheckWorksheetNames();
     bool MakeWorkDir();
