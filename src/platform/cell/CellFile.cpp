@@ -151,7 +151,7 @@ public:
     int count(qint64 limit)
     {
         const quint64 v = varint();
-        if (!ok || v > quint64(limit))
+        if (!ok || limit < 0 || v > quint64(limit))
             return fail(), 0;
         return int(v);
     }
@@ -277,8 +277,18 @@ struct StyleTable
 {
     std::vector<CellStyle> styles;
     QHash<QByteArray, int> index;
+    int last = -1;
 
     int intern(const CellStyle& st)
+    {
+        // Neighbouring cells mostly share their style.
+        if (last >= 0 && styles[size_t(last)] == st)
+            return last;
+        last = lookup(st);
+        return last;
+    }
+
+    int lookup(const CellStyle& st)
     {
         ByteWriter key;
         writeStyle(key, st);
@@ -509,7 +519,10 @@ struct BodyReader
             const int style = r.count(qint64(styles.size()) - 1);
             if (!r.ok || (fields & ~quint64(KnownCellFields)))
                 return false;
-            Cell cell;
+            Cell* loaded = s.appendLoaded(col, row);
+            if (!loaded)
+                return false;
+            Cell& cell = *loaded;
             cell.style = styles[style];
             if (fields & HasText)
                 cell.text = r.string();
@@ -526,8 +539,8 @@ struct BodyReader
                 cell.image.vertical = r.sint();
                 maxImageIndex = std::max(maxImageIndex, cell.image.index);
             }
-            if (!s.appendLoaded(col, row, std::move(cell)))
-                return false;
+            if (cell.isFormula())
+                s.noteTextChanged(col, row, true);
         }
         if (!r.ok)
             return false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -267,14 +268,19 @@ TEST_F(CellDocumentFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.cll")});
 }
 
-TEST_F(CellDocumentFile, CloseFileKeepsContent)
+TEST_F(CellDocumentFile, CloseFileKeepsContentAndNamesTheLastSavedFile)
 {
     CellDocument doc;
+    EXPECT_EQ(doc.GetFileName(), QString());
     doc.SetCellString(1, 1, 0, QStringLiteral("x"));
     ASSERT_EQ(doc.SaveFile(path("c.cll"), 0), 1);
+    ASSERT_EQ(doc.SaveFile(path("copy.cll"), 1), 1);
+    EXPECT_EQ(doc.GetFileName(), path("c.cll"));
     doc.closefile();
-    EXPECT_EQ(doc.GetFileName(), QString());
+    EXPECT_EQ(doc.GetFileName(), path("copy.cll"));
     EXPECT_EQ(doc.GetCellString(1, 1, 0), QStringLiteral("x"));
+    ASSERT_EQ(doc.OpenFile(path("copy.cll"), QString()), 1);
+    EXPECT_EQ(doc.GetFileName(), path("copy.cll"));
 }
 
 TEST_F(CellDocumentFile, AppendSheetFromFileRemapsPalettesAndPictures)
@@ -490,4 +496,134 @@ TEST(CellDocument, FormulasAndPictures)
     EXPECT_EQ(doc.UpdateImage(5, file), 0);
     doc.SetCellImage(1, 1, 0, -1, 0, 0, 0);
     EXPECT_EQ(doc.GetCellImageIndex(1, 1, 0), -1);
+}
+
+namespace {
+
+// A hand-made body, to build hostile files the writer never makes.
+class BodyBuilder
+{
+public:
+    BodyBuilder& varint(quint64 v)
+    {
+        while (v >= 0x80) {
+            out.append(char(quint8(v) | 0x80));
+            v >>= 7;
+        }
+        out.append(char(v));
+        return *this;
+    }
+    BodyBuilder& sint(int v) { return varint((quint32(v) << 1) ^ quint32(v >> 31)); }
+    BodyBuilder& byte(quint8 v) { return out.append(char(v)), *this; }
+    BodyBuilder& f64(double v)
+    {
+        out.append(reinterpret_cast<const char*>(&v), 8);
+        return *this;
+    }
+    BodyBuilder& section(quint8 tag, const BodyBuilder& content)
+    {
+        byte(tag).varint(quint64(content.out.size()));
+        out.append(content.out);
+        return *this;
+    }
+    // A sheet of cols x rows with no sizes, breaks, merges or diagonals; cells follow.
+    static BodyBuilder sheet(int cols, int rows, int cellCount)
+    {
+        BodyBuilder b;
+        b.varint(0).varint(quint64(cols)).varint(quint64(rows)).byte(15).f64(1.0);
+        b.varint(0).varint(0).varint(0).varint(0).varint(0).varint(0);
+        return b.varint(quint64(cellCount));
+    }
+    static BodyBuilder styles(int count, int font = -1)
+    {
+        BodyBuilder b;
+        b.varint(quint64(count));
+        for (int i = 0; i < count; ++i) {
+            b.sint(1).sint(0).sint(font).f64(0).sint(0).sint(-1).sint(-1).sint(0).sint(0).sint(0);
+            for (int side = 0; side < 4; ++side)
+                b.sint(0).sint(-1);
+            b.byte(0);
+        }
+        return b;
+    }
+    // A plain .cll file around the body.
+    QByteArray file() const
+    {
+        QByteArray compressed = qCompress(out).mid(4); // zlib stream without Qt's size
+        QByteArray f("TOLVCLL\x1a", 8);
+        auto put = [&](auto v) {
+            const auto le = qToLittleEndian(v);
+            f.append(reinterpret_cast<const char*>(&le), sizeof(le));
+        };
+        put(quint16(1));
+        put(quint16(0));
+        put(quint32(0));
+        put(quint64(out.size()));
+        put(quint64(compressed.size()));
+        return f + compressed;
+    }
+
+    QByteArray out;
+};
+
+} // namespace
+
+TEST(CellDocument, HostileBodiesAreDamagedFiles)
+{
+    const BodyBuilder oneStyle = BodyBuilder::styles(1);
+    struct Case
+    {
+        const char* what;
+        BodyBuilder body;
+        CellFileError expected;
+    };
+    BodyBuilder good;
+    good.section(6, oneStyle)
+        .section(7, BodyBuilder::sheet(2, 2, 1).varint(1).varint(1).varint(0).varint(0));
+    BodyBuilder noSheets;
+    noSheets.section(6, oneStyle);
+    BodyBuilder noStyles;
+    noStyles.section(7, BodyBuilder::sheet(2, 2, 1).varint(0).varint(0).varint(0).varint(0));
+    BodyBuilder outside;
+    outside.section(6, oneStyle)
+        .section(7, BodyBuilder::sheet(2, 2, 1).varint(2).varint(0).varint(0).varint(0));
+    BodyBuilder unordered;
+    unordered.section(6, oneStyle)
+        .section(7, BodyBuilder::sheet(2, 2, 2)
+                        .varint(1)
+                        .varint(1)
+                        .varint(0)
+                        .varint(0)
+                        .varint(0)
+                        .varint(0)
+                        .varint(0)
+                        .varint(0));
+    BodyBuilder badFont;
+    badFont.section(6, BodyBuilder::styles(1, 3))
+        .section(7, BodyBuilder::sheet(2, 2, 1).varint(0).varint(0).varint(0).varint(0));
+    BodyBuilder hugeCount;
+    hugeCount.section(6, oneStyle).section(7, BodyBuilder::sheet(256, 65536, 16777216));
+    BodyBuilder tooManyCols;
+    tooManyCols.section(7, BodyBuilder::sheet(100000, 2, 0));
+    BodyBuilder stylesAfterSheets;
+    stylesAfterSheets.section(7, BodyBuilder::sheet(2, 2, 0)).section(6, oneStyle);
+    BodyBuilder unknownSection = good;
+    unknownSection.section(200, BodyBuilder().varint(12345));
+    const Case cases[] = {
+        {"good", good, CellFileError::None},
+        {"unknown section of a later version", unknownSection, CellFileError::None},
+        {"no sheets", noSheets, CellFileError::Damaged},
+        {"cell without style table", noStyles, CellFileError::Damaged},
+        {"cell outside the sheet", outside, CellFileError::Damaged},
+        {"cells out of order", unordered, CellFileError::Damaged},
+        {"font index past the palette", badFont, CellFileError::Damaged},
+        {"cell count past the data", hugeCount, CellFileError::Damaged},
+        {"too many columns", tooManyCols, CellFileError::Damaged},
+        {"styles after the sheets", stylesAfterSheets, CellFileError::Damaged},
+    };
+    for (const Case& c : cases) {
+        CellDocument doc;
+        doc.openData(c.body.file(), QString());
+        EXPECT_EQ(doc.lastError(), c.expected) << c.what;
+    }
 }
