@@ -1,6 +1,7 @@
 #include "core/SingleInstance.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
+#include "worksheet/TformDocument.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     // later are shown by the application object and the program goes on.
     try {
         TformMain::CheckLibrary();
+        TformDocument::RegisterDocumentFactory();
         TformMain window;
         window.showMaximized();
         return QApplication::exec();
