@@ -19,6 +19,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/CellRules.h"
+#include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
 
 #include <QAction>
@@ -339,23 +340,7 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnAllowEditCell, this, &TformDocument::docCellAllowEditCell);
     connect(docCell, &TCell::OnChangeCell, this, &TformDocument::docCellChangeCell);
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
-    // Finishing an edit in full (limits, learning, signing) belongs to the edit pipeline;
-    // here the edited value is judged and a declined warning refuses the edit.
-    connect(docCell, &TCell::OnEditFinish, this, [this](QString& text, int& approve) {
-        editApproval = 1;
-        EvaluateCellValue(docCell->GetCurrentCol(), docCell->GetCurrentRow(), doc->GetCurSheet(),
-                          text, false);
-        approve = editApproval;
-    });
-    connect(docCell, &TCell::OnAllowDelCell, this, [this](int, int, int& approve) {
-        approve = 1;
-        int col1, row1, col2, row2;
-        docCell->GetSelectRange(col1, row1, col2, row2);
-        const int sheet = doc->GetCurSheet();
-        for (int col = col1; col <= col2; ++col)
-            for (int row = row1; row <= row2; ++row)
-                EvaluateCellValue(col, row, sheet, QString(), false);
-    });
+    inputAids = new DocumentInputAids(this);
 }
 
 void TformDocument::BindLockMenu(QAction* action)
@@ -884,16 +869,8 @@ void TformDocument::actionCutExecute()
 
 void TformDocument::actionPasteExecute()
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
-        return;
-    const QString text = QApplication::clipboard()->text();
-    doc->SetCellString(col, row, sheet, text);
-    SetModified(true);
-    editApproval = 1;
-    EvaluateCellValue(col, row, sheet, text, false);
+    // A paste passes the edit rules: it stores their result or leaves the old text.
+    inputAids->PasteText(QApplication::clipboard()->text());
 }
 
 void TformDocument::actionCopyTextExecute()
