@@ -194,16 +194,21 @@ TEST_F(CellSampleEditorTest, LibraryTextReplacesOrIsAdded)
     }
     CellSampleEditor editor(store, here);
     editor.LoadCellSamples();
+    // Adding needs the "新建" tab saved first.
+    ASSERT_TRUE(editor.ChangeTab(1));
+    editor.SetMemo(QStringLiteral("新写的"));
+    editor.Save();
     {
         ScriptedPrompt prompt;
         prompt.pressButton(no); // add as new
         editor.TakeFromLibrary(theirs, QStringLiteral("别人的"));
     }
-    EXPECT_EQ(editor.CurrentTab(), 1);
+    EXPECT_EQ(editor.CurrentTab(), 2);
     EXPECT_EQ(editor.Memo(), QStringLiteral("别人的"));
     EXPECT_TRUE(editor.SaveEnabled());
     editor.Save();
-    EXPECT_EQ(contents(here), QStringList({QStringLiteral("我的"), QStringLiteral("别人的")}));
+    EXPECT_EQ(contents(here), QStringList({QStringLiteral("我的"), QStringLiteral("新写的"),
+                                           QStringLiteral("别人的")}));
     EXPECT_EQ(contents(other), QStringList{QStringLiteral("别人的")});
     EXPECT_EQ(store.LinkCount(theirs), 1);
 }

@@ -78,10 +78,10 @@ TEST_F(DocumentInputAidsTest, BoundCellUpdatesTheProjectProperty)
     {
         ScriptedPrompt prompt;
         prompt.pressButton(yes);
-        type(*window, 1, 2, QStringLiteral("城南小区"));
+        type(*window, 1, 2, QStringLiteral("Nanshan Estate"));
     }
-    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("城南小区"));
-    EXPECT_EQ(docOf(*window).GetCellString(1, 2, 0), QStringLiteral("城南小区"));
+    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("Nanshan Estate"));
+    EXPECT_EQ(docOf(*window).GetCellString(1, 2, 0), QStringLiteral("Nanshan Estate"));
     window->SetModified(false);
 }
 

@@ -37,17 +37,17 @@ TEST_F(TformCellSampleTest, TypedSampleIsSavedWithItsLines)
     EXPECT_FALSE(dialog.btnEdit->isEnabled());
     dialog.show();
     dialog.mmo1->setFocus();
-    QTest::keyClicks(dialog.mmo1, QStringLiteral("第一行"));
+    QTest::keyClicks(dialog.mmo1, QStringLiteral("line one"));
     QTest::keyClick(dialog.mmo1, Qt::Key_Return);
-    QTest::keyClicks(dialog.mmo1, QStringLiteral("第二行"));
+    QTest::keyClicks(dialog.mmo1, QStringLiteral("line two"));
     EXPECT_TRUE(dialog.btnSave->isEnabled());
     dialog.btnSave->click();
     EXPECT_EQ(dialog.tbc1->tabText(0), QStringLiteral("1"));
     EXPECT_FALSE(dialog.btnSave->isEnabled());
     const auto linked = store.Linked(here);
     ASSERT_EQ(linked.size(), 1);
-    EXPECT_EQ(linked[0].content, QStringLiteral("第一行\r\n第二行"));
-    EXPECT_EQ(dialog.MemoText(), QStringLiteral("第一行\r\n第二行"));
+    EXPECT_EQ(linked[0].content, QStringLiteral("line one\r\nline two"));
+    EXPECT_EQ(dialog.MemoText(), QStringLiteral("line one\r\nline two"));
 }
 
 TEST_F(TformCellSampleTest, LibraryListOffersOnlyUnlinkedTextsAndShortCaptions)
