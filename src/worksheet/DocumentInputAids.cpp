@@ -58,8 +58,8 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     connect(btnCellSample, &QPushButton::clicked, this, &DocumentInputAids::actCellSampleExecute);
 
     TCell* cell = window->docCell;
-    connect(cell, &TCell::OnEditFinish, this, &DocumentInputAids::docCellEditFinish);
-    connect(cell, &TCell::OnDropCellSelected, this, &DocumentInputAids::docCellDropCellSelected);
+    // Finishing an edit and picking from a list reach this object through the window's
+    // handlers.
     connect(cell, &TCell::OnAllowDelCell, this, &DocumentInputAids::docCellAllowDelCell);
     connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
     connect(cell, &TCell::OnChangeCell, this, &DocumentInputAids::docCellChangeCell);

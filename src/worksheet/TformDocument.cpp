@@ -1,5 +1,6 @@
 #include "worksheet/TformDocument.h"
 
+#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
@@ -32,12 +33,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -49,61 +50,31 @@ namespace {
 constexpr int tipsPaneHeight = 100;
 constexpr int noTipsPaneHeight = 20;
 
-// The main window's parts, found by name: the worksheet window works with whatever the
-// main window offers.
-template <typename T>
-T* mainChild(const char* name)
+// The main window's parts; none while there is no main window.
+using MainAction = QAction* TformMain::*;
+using MainBar = QToolBar* TformMain::*;
+
+QAction* mainAction(MainAction member)
 {
-    return formMain ? formMain->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    return formMain ? formMain->*member : nullptr;
 }
 
-bool mainActionChecked(const char* name, bool fallback)
+bool mainChecked(MainAction member, bool fallback)
 {
-    QAction* action = mainChild<QAction>(name);
+    QAction* action = mainAction(member);
     return action ? action->isChecked() : fallback;
 }
 
-void enableToolBar(const char* name, bool enabled)
+void enableBar(MainBar member, bool enabled)
 {
-    if (QToolBar* bar = mainChild<QToolBar>(name)) {
-        bar->setEnabled(enabled);
-        for (QWidget* child : bar->findChildren<QWidget*>())
-            child->setEnabled(enabled);
-    }
+    if (formMain && formMain->*member)
+        EnableToolBar(formMain->*member, enabled);
 }
 
-void bindButton(const char* name, QAction* action)
+void enableAction(MainAction member, bool enabled)
 {
-    if (QToolButton* button = mainChild<QToolButton>(name))
-        button->setDefaultAction(action);
-}
-
-void enableMain(const char* name, bool enabled)
-{
-    if (QAction* action = mainChild<QAction>(name))
+    if (QAction* action = mainAction(member))
         action->setEnabled(enabled);
-    if (QWidget* widget = mainChild<QWidget>(name))
-        widget->setEnabled(enabled);
-}
-
-// Worksheet files of a project that asks for it, and the library's templates, are kept
-// with the program's worksheet password.
-QString worksheetPassword()
-{
-    const Settings settings;
-    return settings.ini().readString(QString::fromUtf8(SettingKeys::SysProperty),
-                                     QStringLiteral("CellFilePassword"));
-}
-
-QString projectPassword(const ProjectFile* project)
-{
-    if (!project)
-        return {};
-    const auto asks = [](const QString& value) { return value.toLower() == QLatin1String("y"); };
-    if (asks(project->GetProperty(QStringLiteral("HasPassword"))) ||
-        asks(project->GetSysProperty(QStringLiteral("HasPassword"))))
-        return worksheetPassword();
-    return {};
 }
 
 QIcon saveStateIcon(bool unsaved)
@@ -141,6 +112,8 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     judge = std::make_unique<CellJudge>(*doc);
     judge->settings = AutoEvaluateSettings::read();
     judge->onTreeIcon = [this](int icon) { SetTreeIcon(icon); };
+
+    FollowMainWindow();
 
     const Settings settings;
     const QString fill = QString::fromUtf8(SettingKeys::AutoFillNumbers);
@@ -189,6 +162,26 @@ void TformDocument::RegisterDocumentFactory()
     });
 }
 
+void TformDocument::FollowMainWindow()
+{
+    if (!formMain)
+        return;
+    if (formMain->mnuFullEdit) {
+        connect(formMain->mnuFullEdit, &QAction::toggled, this, [this](bool full) {
+            if (mode != 1)
+                return;
+            if (full)
+                ShowHeadings();
+            else
+                HideHeadings();
+        });
+    }
+    connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
+        tipsHeight = show ? loadedTipsHeight : 0;
+        ApplyTipsHeight();
+    });
+}
+
 void TformDocument::buildForm()
 {
     auto* layout = new QVBoxLayout(this);
@@ -224,6 +217,7 @@ void TformDocument::buildForm()
     txt1->setStyleSheet(QStringLiteral("background: yellow; color: red;"));
     txt1->setFont(QFont(QStringLiteral("宋体"), 11));
     txt1->setVisible(false);
+    txt1->installEventFilter(this);
 
     doc->SetProperty(CellBook::Border, 0);
 }
@@ -340,7 +334,19 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnAllowEditCell, this, &TformDocument::docCellAllowEditCell);
     connect(docCell, &TCell::OnChangeCell, this, &TformDocument::docCellChangeCell);
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
+    connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
+    connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
     inputAids = new DocumentInputAids(this);
+}
+
+void TformDocument::docCellEditFinish(QString& text, int& approve)
+{
+    inputAids->docCellEditFinish(text, approve);
+}
+
+void TformDocument::docCellDropCellSelected(int col, int row)
+{
+    inputAids->docCellDropCellSelected(col, row);
 }
 
 void TformDocument::BindLockMenu(QAction* action)
@@ -394,8 +400,11 @@ bool TformDocument::LoadDocument()
     try {
         if (!table.Active())
             table.Open();
-        if (!table.FindKey(pt))
+        if (!table.FindKey(pt)) {
+            ShowMessageBox(QStringLiteral("错误"), QStringLiteral("没有定位到工作表节点。"),
+                           MessageKind::Error, MessageButton::OK);
             return false;
+        }
         title = table.FieldByName(QStringLiteral("Title")).AsString();
         deleted = table.FieldByName(QStringLiteral("Deleted")).AsBoolean();
         if (const auto field = table.FindField(QStringLiteral("CreateTime")))
@@ -424,7 +433,7 @@ bool TformDocument::LoadDocument()
             return false;
         }
         cellFileName = PathUtil::join(table.DatabaseName(), fileName + QStringLiteral(".cll"));
-        if (!OpenCellFile(cellFileName, projectPassword(project)))
+        if (!OpenCellFile(cellFileName, GetCellFilePassword(project)))
             return false;
         if (mode == 3)
             doc->closefile();
@@ -432,7 +441,7 @@ bool TformDocument::LoadDocument()
         if (!PathUtil::isPlainName(templateFile + QStringLiteral(".cll")) ||
             !OpenCellFile(
                 PathUtil::join(GetAppDir() + templateLibDir, templateFile + QStringLiteral(".cll")),
-                worksheetPassword()))
+                GetBuiltInCellPassword()))
             return false;
         doc->closefile();
     }
@@ -488,6 +497,9 @@ bool TformDocument::OpenCellFile(const QString& path, const QString& password)
 {
     if (doc->OpenFile(path, password) == 1)
         return true;
+    // What the window holds now is not the worksheet: it must never be saved over it.
+    docSaveAction->setEnabled(false);
+    SetReadOnly(true);
     ShowMessageBox(QStringLiteral("错误"),
                    QStringLiteral("打开工作表文件") + QStringLiteral("\"") + title +
                        QStringLiteral("\"") + QStringLiteral("发生错误。"),
@@ -532,7 +544,8 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
         else
             redtTips->setPlainText(text);
     }
-    if (!mainActionChecked("actShowTips", true))
+    loadedTipsHeight = height;
+    if (!mainChecked(&TformMain::actShowTips, true))
         height = 0;
     tipsHeight = height;
     ApplyTipsHeight();
@@ -589,7 +602,7 @@ void TformDocument::HideHeadings()
 void TformDocument::SetReadOnly(bool flag)
 {
     doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
-    enableToolBar("tlbCellInput", !flag);
+    enableBar(&TformMain::tlbCellInput, !flag);
 }
 
 bool TformDocument::LimitedEdit() const
@@ -599,7 +612,7 @@ bool TformDocument::LimitedEdit() const
 
 bool TformDocument::FullEdit() const
 {
-    return mainActionChecked("mnuFullEdit", false);
+    return mainChecked(&TformMain::mnuFullEdit, false);
 }
 
 // --- Saving and closing ---
@@ -635,7 +648,7 @@ int TformDocument::SaveDocument(bool keepModified)
         return 0;
     busy = true;
     doc->closefile();
-    doc->SetFilePassword(projectPassword(project));
+    doc->SetFilePassword(GetCellFilePassword(project));
     const int result = doc->SaveFile(cellFileName, 0);
     if (result <= 0) {
         busy = false;
@@ -644,7 +657,13 @@ int TformDocument::SaveDocument(bool keepModified)
                           doc->lastErrorText());
         return 0;
     }
-    WriteJjBack();
+    try {
+        WriteJjBack();
+    } catch (const TableError& error) {
+        // The file is written; only the record's flag could not follow.
+        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
+                       MessageKind::Error, MessageButton::OK, error.text());
+    }
     if (!keepModified)
         SetModified(false);
     busy = false;
@@ -692,6 +711,16 @@ void TformDocument::RefreshScoreWindows()
 
 void TformDocument::closeEvent(QCloseEvent* event)
 {
+    if (mode != 1) {
+        // The one preview window lives as long as the program; what it shows is painted
+        // read-only and is never saved over the worksheet.
+        event->ignore();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->showMinimized();
+        else
+            showMinimized();
+        return;
+    }
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QStringLiteral("确认保存"), QStringLiteral("工作表已经被修改，是否需要保存？"),
@@ -710,20 +739,11 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 return;
             }
         }
-    } else if (mode != 1) {
-        // The one preview window lives as long as the program.
-        event->ignore();
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->showMinimized();
-        else
-            showMinimized();
-        return;
     }
     RemoveScratchFiles();
-    if (mode == 1 && project && project->IsNamed())
+    if (project && project->IsNamed())
         RecentLists::AddDocument(project->GetFileName(), title, pt);
-    if (mode == 1)
-        ReleaseFromProject();
+    ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();
 }
@@ -739,18 +759,25 @@ void TformDocument::RemoveScratchFiles()
 
 void TformDocument::UpdateMainWindowOnClose()
 {
+    UnbindMainActions();
     if (!formMain || !formMain->controller)
         return;
+    formMain->LoadRecentMenus();
     if (formMain->controller->DocButtonCount() == 0) {
-        for (const char* bar :
-             {"tlbDocAction", "tlbCellBorder", "tlbCellFormat", "tlbCellInput", "tlbEdit"})
-            enableToolBar(bar, false);
-        enableMain("actionZoomIn", false);
-        enableMain("actionZoomOut", false);
+        for (MainBar bar :
+             {&TformMain::tlbDocAction, &TformMain::tlbCellBorder, &TformMain::tlbCellFormat,
+              &TformMain::tlbCellInput, &TformMain::tlbEdit})
+            enableBar(bar, false);
+        for (MainAction action :
+             {&TformMain::ToolButtonPrintDoc, &TformMain::ToolButtonPreviewDoc,
+              &TformMain::ToolButtonSaveDoc, &TformMain::toolbtnUndo, &TformMain::toolbtnCut,
+              &TformMain::toolbtnPaste, &TformMain::toolbtnCopyText, &TformMain::actionZoomIn,
+              &TformMain::actionZoomOut})
+            enableAction(action, false);
     }
-    enableMain("toolbtnExportExcel", false);
-    enableMain("btnZoomIn", false);
-    enableMain("btnZoomOut", false);
+    enableAction(&TformMain::toolbtnExportExcel, false);
+    enableAction(&TformMain::btnZoomIn, false);
+    enableAction(&TformMain::btnZoomOut, false);
 }
 
 void TformDocument::FormDestroy()
@@ -761,6 +788,57 @@ void TformDocument::FormDestroy()
 }
 
 // --- Activation and edit actions ---
+
+bool TformDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != txt1)
+        return TformWithButton::eventFilter(watched, event);
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return TformWithButton::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        txt1MouseDown(txt1->mapToParent(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseMove:
+        txt1MouseMove(txt1->mapToParent(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragging = false;
+        return true;
+    default:
+        return TformWithButton::eventFilter(watched, event);
+    }
+}
+
+void TformDocument::txt1MouseDown(QPoint pos)
+{
+    dragging = true;
+    dragStart = pos;
+    dragStartPos = txt1->pos();
+    dragLast = pos;
+    update();
+}
+
+void TformDocument::txt1MouseMove(QPoint pos)
+{
+    // Positions are the window's: the label's own would move with it while it is dragged.
+    const QPoint step = pos - dragLast;
+    if (dragging && step.x() * step.x() + step.y() * step.y() > 4)
+        txt1->move(pos + dragStartPos - dragStart);
+    dragLast = pos;
+    update();
+}
+
+void TformDocument::showEvent(QShowEvent* event)
+{
+    TformWithButton::showEvent(event);
+    // FormShow: the preview hint starts in the middle of the window.
+    if (mode != 1) {
+        txt1->adjustSize();
+        txt1->move((width() - txt1->width()) / 2, (height() - txt1->height()) / 2);
+    }
+}
 
 bool TformDocument::event(QEvent* event)
 {
@@ -777,25 +855,19 @@ void TformDocument::FormActivate()
         spl1->show();
         redtTips->show();
     }
-    enableMain("actionZoomIn", true);
-    enableMain("actionZoomOut", true);
-    enableToolBar("tlbDocAction", true);
-    bindButton("ToolButtonPrintDoc", docPrintAction);
-    bindButton("ToolButtonPreviewDoc", docPrintPreview);
-    bindButton("ToolButtonSaveDoc", docSaveAction);
-    bindButton("toolbtnUndo", actionUndo);
-    bindButton("toolbtnCut", actionCut);
-    bindButton("toolbtnPaste", actionPaste);
-    bindButton("toolbtnCopyText", actionCopyText);
-    enableMain("toolbtnExportExcel", true);
+    enableAction(&TformMain::actionZoomIn, true);
+    enableAction(&TformMain::actionZoomOut, true);
+    enableBar(&TformMain::tlbDocAction, true);
+    BindMainActions();
+    enableAction(&TformMain::toolbtnExportExcel, true);
 
     if (mode == 1) {
-        enableMain("btnZoomIn", true);
-        enableMain("btnZoomOut", true);
+        enableAction(&TformMain::btnZoomIn, true);
+        enableAction(&TformMain::btnZoomOut, true);
         txt1->hide();
     } else {
-        enableMain("btnZoomIn", false);
-        enableMain("btnZoomOut", false);
+        enableAction(&TformMain::btnZoomIn, false);
+        enableAction(&TformMain::btnZoomOut, false);
         txt1->setText(
             mode == 2
                 ? QStringLiteral("正在预览模板表，增加工作表的方法是在左边的导航窗口中的模"
@@ -820,9 +892,44 @@ void TformDocument::FormActivate()
         redtTips->hide();
     }
     if (loaded) {
-        if (QAction* tips = mainChild<QAction>("actShowTips"))
+        if (QAction* tips = mainAction(&TformMain::actShowTips))
             tips->setChecked(tipsHeight > 0);
     }
+}
+
+void TformDocument::BindMainActions()
+{
+    if (!formMain)
+        return;
+    // The shared buttons act on the last activated window only.
+    for (TformDocument* other : formMain->findChildren<TformDocument*>())
+        other->UnbindMainActions();
+    UnbindMainActions();
+    const std::pair<MainAction, QAction*> pairs[] = {
+        {&TformMain::ToolButtonPrintDoc, docPrintAction},
+        {&TformMain::ToolButtonPreviewDoc, docPrintPreview},
+        {&TformMain::ToolButtonSaveDoc, docSaveAction},
+        {&TformMain::toolbtnUndo, actionUndo},
+        {&TformMain::toolbtnCut, actionCut},
+        {&TformMain::toolbtnPaste, actionPaste},
+        {&TformMain::toolbtnCopyText, actionCopyText},
+    };
+    for (const auto& [member, own] : pairs) {
+        QAction* shared = mainAction(member);
+        if (!shared)
+            continue;
+        shared->setEnabled(own->isEnabled());
+        mainBindings << connect(shared, &QAction::triggered, own, [own] { own->trigger(); });
+        mainBindings << connect(own, &QAction::changed, shared,
+                                [shared, own] { shared->setEnabled(own->isEnabled()); });
+    }
+}
+
+void TformDocument::UnbindMainActions()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(mainBindings))
+        disconnect(connection);
+    mainBindings.clear();
 }
 
 void TformDocument::SelectTreeNode()
@@ -1015,8 +1122,17 @@ void TformDocument::SetTreeIcon(int icon)
 {
     if (!treeNode)
         return;
-    // The navigator's icons are kept with the tree; the index is what it reads.
     treeNode->setData(0, NodeImageRole, icon);
+    // The tree's own picture of that index, from a node that shows it already.
+    if (QTreeWidget* tree = treeNode->treeWidget()) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (*it != treeNode && (*it)->data(0, NodeImageRole).toInt() == icon &&
+                (*it)->data(0, NodeImageRole).isValid()) {
+                treeNode->setIcon(0, (*it)->icon(0));
+                break;
+            }
+        }
+    }
     NodeRec rec = GetNodeRec(treeNode);
     rec.Jj = icon == CellJudge::QualifiedIcon;
     SetNodeRec(treeNode, rec);

@@ -4,6 +4,9 @@
 #include "worksheet/CellJudge.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -77,6 +80,8 @@ public:
     void actionCellAsProjectPropExecute();
     void actSetReadOnlyExecute();
     void docCellAllowEditCell(int col, int row, int& approve);
+    void docCellEditFinish(QString& text, int& approve);
+    void docCellDropCellSelected(int col, int row);
 
     // Judging (see CellJudge); verdicts go to the judged cell.
     void EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent);
@@ -149,6 +154,8 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
@@ -156,6 +163,11 @@ private:
     void connectCell();
     void BindLockMenu(QAction* action);
     void ApplyTipsHeight();
+    void txt1MouseDown(QPoint pos);
+    void txt1MouseMove(QPoint pos);
+    void BindMainActions();
+    void UnbindMainActions();
+    void FollowMainWindow();
     bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
@@ -177,6 +189,14 @@ private:
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
+    // Dragging the preview hint.
+    bool dragging = false;
+    QPoint dragStart;
+    QPoint dragStartPos;
+    QPoint dragLast;
     QAction* lockTarget = nullptr;
     int tipsHeight = 0;
+    // The height the template's tips ask for, while the main window's switch hides them.
+    int loadedTipsHeight = 0;
+    QList<QMetaObject::Connection> mainBindings;
 };

@@ -4,6 +4,7 @@
 #include "WorksheetFixture.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/Settings.h"
 #include "core/TformMain.h"
 #include "platform/cellview/TCell.h"
 
@@ -24,15 +25,8 @@ protected:
     void SetUp() override
     {
         WorksheetFixture::SetUp();
+        Settings().write(SettingKeys::ViewTipAtStart, false);
         main = std::make_unique<TformMain>();
-        auto* bar = new QToolBar(main.get());
-        bar->setObjectName(QStringLiteral("tlbDocAction"));
-        saveButton = new QToolButton(bar);
-        saveButton->setObjectName(QStringLiteral("ToolButtonSaveDoc"));
-        bar->addWidget(saveButton);
-        fullEdit = new QAction(QStringLiteral("完全编辑"), main.get());
-        fullEdit->setObjectName(QStringLiteral("mnuFullEdit"));
-        fullEdit->setCheckable(true);
         main->resize(900, 700);
         main->show();
         TformDocument::RegisterDocumentFactory();
@@ -47,8 +41,6 @@ protected:
     }
 
     std::unique_ptr<TformMain> main;
-    QToolButton* saveButton = nullptr;
-    QAction* fullEdit = nullptr;
 };
 
 } // namespace
@@ -70,15 +62,18 @@ TEST_F(TformDocumentMainTest, OpenEditActivateAndClose)
 
     main->mdiArea->setActiveSubWindow(nullptr);
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
-    EXPECT_EQ(saveButton->defaultAction(), window->docSaveAction);
+    EXPECT_TRUE(main->ToolButtonSaveDoc->isEnabled());
+    EXPECT_TRUE(main->toolbtnCut->isEnabled());
+    EXPECT_FALSE(main->toolbtnUndo->isEnabled());
 
     window->docCell->MoveToCell(3, 5);
     window->docCell->setFocus();
     QTest::keyClicks(window->docCell, QStringLiteral("9"));
     QTest::keyClick(window->docCell, Qt::Key_Return);
     EXPECT_TRUE(button->property("unsaved").toBool());
+    EXPECT_TRUE(main->toolbtnUndo->isEnabled());
     // Saving through the shared button clears the mark.
-    saveButton->click();
+    main->ToolButtonSaveDoc->trigger();
     EXPECT_FALSE(window->IsModified());
     EXPECT_FALSE(button->property("unsaved").toBool());
 
@@ -93,18 +88,27 @@ TEST_F(TformDocumentMainTest, OpenEditActivateAndClose)
     EXPECT_FALSE(opened);
     EXPECT_EQ(main->controller->DocButtonCount(), 0);
     EXPECT_TRUE(project->Documents().empty());
-    EXPECT_FALSE(saveButton->isEnabled()) << "the worksheet tool bar goes with the last window";
+    EXPECT_FALSE(main->ToolButtonSaveDoc->isEnabled())
+        << "the worksheet tool bar goes with the last window";
     EXPECT_TRUE(QFile::exists(worksheetFile()));
 }
 
 TEST_F(TformDocumentMainTest, FullEditShowsHeadingsOfAnEditWindow)
 {
-    fullEdit->setChecked(true);
+    main->mnuFullEdit->setChecked(true);
     auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->docCell->document()->IsTopLabelShown(0), 1);
-    window->HideHeadings();
+    // Under full editing a read-only cell may be opened but keeps its text.
+    window->docCell->MoveToCell(0, 0);
+    window->docCell->setFocus();
+    QTest::keyClick(window->docCell, Qt::Key_F2);
+    QTest::keyClicks(window->docCell->editor(), QStringLiteral("x"));
+    QTest::keyClick(window->docCell->editor(), Qt::Key_Return);
+    EXPECT_EQ(window->docCell->document()->GetCellString(0, 0, 0), QStringLiteral("项目"));
+    main->mnuLimitedEdit->setChecked(true);
     EXPECT_EQ(window->docCell->document()->IsTopLabelShown(0), 0);
+    window->SetModified(false);
     window->CloseWindow();
 }
 

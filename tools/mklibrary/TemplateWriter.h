@@ -1,0 +1,28 @@
+#pragma once
+
+#include "mklibrary/TemplateSpec.h"
+
+#include <QRgb>
+
+class CellDocument;
+
+// Turns a TemplateSpec into the content of a CellDocument: sheets, sizes, merges, fonts,
+// borders, label colours, notes, drop-down and check-box cells and the print setup.
+class TemplateWriter
+{
+public:
+    // Background of label cells; any colour but white makes them read-only in a worksheet.
+    static constexpr QRgb kLabelColor = 0xFFEAF1F8;
+    static constexpr double kFontSize = 9;
+    static constexpr double kSmallFontSize = 8;
+    static constexpr double kTitleFontSize = 16;
+
+    static void write(const TemplateSpec& spec, CellDocument& doc);
+
+private:
+    // The print scale that fits the widest sheet between the margins, at most 1.
+    static double fitScale(const TemplateSpec& spec);
+    static void writeSheet(const TemplateSheet& sheet, int index, CellDocument& doc);
+    static void writeCell(const TemplateCell& cell, int sheet, CellDocument& doc);
+    static void drawFrame(const TemplateCell& cell, int sheet, CellDocument& doc);
+};
