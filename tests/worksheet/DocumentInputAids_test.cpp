@@ -1,14 +1,21 @@
 #include "worksheet/DocumentInputAids.h"
 
 #include "../support/ScriptedPrompt.h"
+#include "LibraryTables.h"
 #include "WorksheetFixture.h"
 #include "core/CellNoteProps.h"
 #include "core/Settings.h"
 #include "platform/cellview/TCell.h"
+#include "worksheet/RemarkLibrary.h"
+#include "worksheet/TformAddRemarkConfirm.h"
+#include "worksheet/TformCellRemarks.h"
 #include "worksheet/TformDocument.h"
 
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -136,5 +143,49 @@ TEST_F(DocumentInputAidsTest, DateCellOpensTheCalendarWhichWritesTheDate)
     EXPECT_FALSE(window->inputAids->btnCellSample->isVisible());
     QTest::keyClick(window->docCell, Qt::Key_Down);
     EXPECT_FALSE(window->inputAids->btnRemarks->isVisible());
+    window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, RemarkCellsTakeRemarksFromTheLibraryAndOfferTypedOnes)
+{
+    LibraryTables::createRemarks(libDir);
+    LibraryTables::addRemark(libDir, 1, QStringLiteral("需返工。"), QStringLiteral("不合格"),
+                             QDateTime(QDate(2026, 3, 1), QTime(8, 0)), 0);
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellNote(1, 8, 0, QStringLiteral("name=评语"));
+    window->docCell->MoveToCell(1, 8);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto& remarks = static_cast<TformCellRemarks&>(dialog);
+            EXPECT_EQ(remarks.tbc1->currentIndex(), 1);
+            EXPECT_EQ(remarks.dbgrdRemarks->rowCount(), 1);
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        window->inputAids->btnRemarksClick();
+    }
+    EXPECT_EQ(doc.GetCellString(1, 8, 0), QStringLiteral("需返工。"));
+    EXPECT_EQ(note(*window, 1, 8, "qualified"), QStringLiteral("false"));
+    EXPECT_FALSE(window->Jj());
+    project->table->FindKey(worksheetPt);
+    EXPECT_FALSE(project->table->FieldByName(QStringLiteral("Jj")).AsBoolean());
+
+    // A typed remark that the library lacks is offered; this one goes to this cell only.
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto& confirm = static_cast<TformAddRemarkConfirm&>(dialog);
+            confirm.rg1->button(1)->click();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        type(*window, 1, 8, QStringLiteral("Accepted"));
+    }
+    const auto specific =
+        RemarkLibrary(libDir).SpecificRemarks(templatePt, 1, 8, RemarkLibrary::Order::LastUse);
+    ASSERT_EQ(specific.size(), 1);
+    EXPECT_EQ(specific[0].remarks, QStringLiteral("Accepted"));
+    // Known now: typing it again asks nothing.
+    type(*window, 1, 8, QStringLiteral("Accepted"));
     window->SetModified(false);
 }
