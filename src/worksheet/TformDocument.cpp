@@ -20,6 +20,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/CellRules.h"
+#include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
 
 #include <QAction>
@@ -335,45 +336,17 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
     connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
     connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
-    connect(docCell, &TCell::OnAllowDelCell, this, [this](int, int, int& approve) {
-        approve = 1;
-        int col1, row1, col2, row2;
-        docCell->GetSelectRange(col1, row1, col2, row2);
-        const int sheet = doc->GetCurSheet();
-        for (int col = col1; col <= col2; ++col)
-            for (int row = row1; row <= row2; ++row)
-                EvaluateCellValue(col, row, sheet, QString(), false);
-    });
+    inputAids = new DocumentInputAids(this);
 }
 
 void TformDocument::docCellEditFinish(QString& text, int& approve)
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    // Under full editing a read-only cell may be opened, but keeps its text.
-    if (CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row)) {
-        text = doc->GetCellString(col, row, sheet);
-        return;
-    }
-    // The limits this cell gives others, list learning, the property question, remarks and
-    // signs are rules of the edit pipeline; what is done here is the judging.
-    if (text.isEmpty())
-        return;
-    editApproval = 1;
-    if (doc->GetCellType(col, row, sheet) == 3)
-        IsUnqualifiedWord(text);
-    EvaluateCellValue(col, row, sheet, text, false);
-    approve = editApproval;
+    inputAids->docCellEditFinish(text, approve);
 }
 
 void TformDocument::docCellDropCellSelected(int col, int row)
 {
-    const int sheet = doc->GetCurSheet();
-    const QString value = doc->GetCellString(col, row, sheet);
-    judge->IsUnqualifiedWord(col, row, sheet, value);
-    SetModified(true);
-    EvaluateCellValue(col, row, sheet, value, false);
+    inputAids->docCellDropCellSelected(col, row);
 }
 
 void TformDocument::BindLockMenu(QAction* action)
@@ -1003,16 +976,8 @@ void TformDocument::actionCutExecute()
 
 void TformDocument::actionPasteExecute()
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
-        return;
-    const QString text = QApplication::clipboard()->text();
-    doc->SetCellString(col, row, sheet, text);
-    SetModified(true);
-    editApproval = 1;
-    EvaluateCellValue(col, row, sheet, text, false);
+    // A paste passes the edit rules: it stores their result or leaves the old text.
+    inputAids->PasteText(QApplication::clipboard()->text());
 }
 
 void TformDocument::actionCopyTextExecute()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CellDocument;
+class DocumentInputAids;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -91,6 +92,7 @@ public:
     void SetCriticalColor(int color) { judge->settings.criticalColor = color; }
     void SetUnqualifiedColor(int color) { judge->settings.unqualifiedColor = color; }
     bool Jj() const { return judge->jj; }
+    const CellJudge& Judge() const { return *judge; }
 
     // Text clipboard on the current cell.
     void actionCutExecute();
@@ -103,6 +105,8 @@ public:
     static constexpr double scoresKey = 3209;
 
     TCell* docCell = nullptr;
+    // Edit rules and input aids of the cells (owned by this window).
+    DocumentInputAids* inputAids = nullptr;
     QWidget* pnlBottom = nullptr;
     QTextEdit* redtTips = nullptr;
     QSplitter* spl1 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "../support/TestEnvironment.h"
 #include "core/ProjectFile.h"
+#include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/picture/WmfWriter.h"
@@ -32,6 +33,11 @@ protected:
         QDir().mkpath(libDir);
         QDir().mkpath(appDir + QStringLiteral("/img"));
         writeMarks(appDir + QStringLiteral("/img"));
+        // Typed numbers keep their form here; the sign rule has tests of its own.
+        Settings settings;
+        settings.ini().writeBool(QStringLiteral("自动填数字"), QStringLiteral("Signed"), false);
+        settings.ini().writeBool(QStringLiteral("自动填数字"), QStringLiteral("SignNewLine"),
+                                 false);
 
         Table::CreateTable(libDir, templateTableName,
                            {{QStringLiteral("Pt"), FieldType::Float},

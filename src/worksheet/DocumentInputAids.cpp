@@ -1,0 +1,356 @@
+#include "worksheet/DocumentInputAids.h"
+
+#include "core/CellNoteProps.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TformMain.h"
+#include "platform/cell/CellBook.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "worksheet/CellSampleStore.h"
+#include "worksheet/RemarkLibrary.h"
+#include "worksheet/SelectionRules.h"
+#include "worksheet/TformAddRemarkConfirm.h"
+#include "worksheet/TformCellRemarks.h"
+#include "worksheet/TformCellSample.h"
+#include "worksheet/TformDocument.h"
+
+#include <QCalendarWidget>
+#include <QCursor>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+const QString sysProperty = QStringLiteral("SysProperty");
+const QString lastSelectedDate = QStringLiteral("LastSelectedDate");
+
+QPushButton* cornerButton(QWidget* parent, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->resize(47, 19);
+    button->hide();
+    return button;
+}
+
+} // namespace
+
+DocumentInputAids::DocumentInputAids(TformDocument* window)
+    : QObject(window), window(window), rules(*window->docCell->document(), makeHooks())
+{
+    calPicker = new QCalendarWidget(window);
+    calPicker->setFirstDayOfWeek(Qt::Monday);
+    calPicker->resize(calPicker->sizeHint());
+    calPicker->hide();
+    const QDate last =
+        QDate::fromString(Settings().ini().readString(sysProperty, lastSelectedDate), Qt::ISODate);
+    if (last.isValid())
+        calPicker->setSelectedDate(last);
+    connect(calPicker, &QCalendarWidget::clicked, this, &DocumentInputAids::calPickerClick);
+    btnRemarks = cornerButton(window, QStringLiteral("评语..."));
+    btnCellSample = cornerButton(window, QStringLiteral("示范..."));
+    connect(btnRemarks, &QPushButton::clicked, this, &DocumentInputAids::btnRemarksClick);
+    connect(btnCellSample, &QPushButton::clicked, this, &DocumentInputAids::actCellSampleExecute);
+
+    TCell* cell = window->docCell;
+    // Finishing an edit and picking from a list reach this object through the window's
+    // handlers.
+    connect(cell, &TCell::OnAllowDelCell, this, &DocumentInputAids::docCellAllowDelCell);
+    connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
+    connect(cell, &TCell::OnChangeCell, this, &DocumentInputAids::docCellChangeCell);
+}
+
+CellEditRules::Hooks DocumentInputAids::makeHooks()
+{
+    CellEditRules::Hooks hooks;
+    hooks.confirmValue = [this](int col, int row, int sheet, const QString& text) {
+        return CellEditRules::ConfirmLargeValue(
+            this->window->Judge(), *this->window->docCell->document(), col, row, sheet, text);
+    };
+    // The warning was asked before; an empty text clears the verdict.
+    hooks.evaluate = [this](int col, int row, int sheet, const QString& text) {
+        this->window->EvaluateCellValue(col, row, sheet, text, !text.isEmpty());
+    };
+    hooks.isUnqualifiedWord = [this](int, int, int, const QString& value) {
+        this->window->IsUnqualifiedWord(value);
+    };
+    hooks.askPropertyUpdate = [this](int col, int row, int sheet, const QString& value) {
+        AskPropertyUpdate(col, row, sheet, value);
+    };
+    hooks.learnRemark = [this](int col, int row, const QString& text) {
+        LearnRemark(col, row, text);
+    };
+    hooks.setModified = [this] { this->window->SetModified(true); };
+    return hooks;
+}
+
+bool DocumentInputAids::Editing() const
+{
+    return window->GetMode() == 1 &&
+           window->docCell->document()->GetProperty(CellBook::WorkbookReadonly) == 0;
+}
+
+void DocumentInputAids::docCellEditFinish(QString& text, int& approve)
+{
+    CellDocument& doc = *window->docCell->document();
+    // The sign settings are read when the window is made, after this object.
+    rules.fillSigned = window->fillSigned;
+    rules.fillSignNewLine = window->fillSignNewLine;
+    window->editApproval = 1;
+    approve = rules.EditFinish(window->docCell->GetCurrentCol(), window->docCell->GetCurrentRow(),
+                               doc.GetCurSheet(), text);
+    window->editApproval = approve;
+}
+
+void DocumentInputAids::PasteText(const QString& text)
+{
+    CellDocument& doc = *window->docCell->document();
+    const int col = window->docCell->GetCurrentCol();
+    const int row = window->docCell->GetCurrentRow();
+    if (col < 0 || row < 0 || !Editing())
+        return;
+    rules.fillSigned = window->fillSigned;
+    rules.fillSignNewLine = window->fillSignNewLine;
+    if (rules.PasteText(col, row, doc.GetCurSheet(), text))
+        window->SetModified(true);
+}
+
+void DocumentInputAids::docCellDropCellSelected(int col, int row)
+{
+    rules.DropCellSelected(col, row, window->docCell->document()->GetCurSheet());
+}
+
+void DocumentInputAids::docCellAllowDelCell(int, int, int& approve)
+{
+    int col1, row1, col2, row2;
+    window->docCell->GetSelectRange(col1, row1, col2, row2);
+    QList<QPoint> cells;
+    for (int row = row1; row >= 0 && row <= row2; ++row)
+        for (int col = col1; col >= 0 && col <= col2; ++col)
+            cells << QPoint(col, row);
+    approve = rules.AllowDelCell(cells, window->docCell->document()->GetCurSheet());
+}
+
+void DocumentInputAids::docCellChangeCell(int col, int row)
+{
+    CellDocument& doc = *window->docCell->document();
+    if (col < 0 || row < 0 || !Editing())
+        return;
+    if (SelectionRules::CheckBoxToggled(doc, doc.GetCurSheet(), col, row)) {
+        window->docCell->Invalidate();
+        window->SetModified(true);
+    }
+}
+
+void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
+{
+    CellDocument& doc = *window->docCell->document();
+    const int sheet = doc.GetCurSheet();
+    int c = newCol < 0 || doc.GetCols(sheet) < newCol ? 0 : newCol;
+    int r = newRow < 0 || doc.GetRows(sheet) < newRow ? 0 : newRow;
+    calPicker->hide();
+    const bool editing = Editing();
+
+    if (editing && SelectionRules::IsRemarkCell(doc, sheet, c, r)) {
+        PlaceAtCorner(btnRemarks, c, r);
+        btnRemarks->show();
+        btnRemarks->raise();
+    } else {
+        btnRemarks->hide();
+    }
+    if (editing && HasSamples(sheet, c, r)) {
+        PlaceAtCorner(btnCellSample, c, r);
+        if (btnRemarks->isVisible())
+            btnCellSample->move(btnCellSample->x() - btnRemarks->width() - 1, btnCellSample->y());
+        btnCellSample->show();
+        btnCellSample->raise();
+    } else {
+        btnCellSample->hide();
+    }
+
+    const bool editable = editing && !CellNoteProps::IsReadOnlyCell(doc, sheet, c, r);
+    if (SelectionRules::SelectionChanged(doc, sheet, c, r, editable, rules.dropDownFile)) {
+        window->docCell->Invalidate();
+        window->SetModified(true);
+    }
+
+    if (doc.GetProperty(CellBook::WorkbookReadonly) == 0 &&
+        SelectionRules::IsDateCell(doc, sheet, c, r)) {
+        const QPoint mouse = window->mapFromGlobal(QCursor::pos());
+        const QRect area = window->docCell->geometry();
+        const QSize size = calPicker->size();
+        const int x =
+            mouse.x() + size.width() < area.right() ? mouse.x() : mouse.x() - size.width();
+        const int y =
+            mouse.y() + size.height() < area.bottom() ? mouse.y() : mouse.y() - size.height();
+        calPicker->move(std::max(0, x), std::max(0, y));
+        calPicker->show();
+        calPicker->raise();
+    }
+}
+
+void DocumentInputAids::calPickerClick(const QDate& date)
+{
+    CellDocument& doc = *window->docCell->document();
+    const int col = window->docCell->GetCurrentCol();
+    const int row = window->docCell->GetCurrentRow();
+    const int sheet = doc.GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    const QString text = SelectionRules::FormatPickedDate(date);
+    if (text == doc.GetCellString(col, row, sheet))
+        return;
+    if (!CellNoteProps::IsReadOnlyCell(doc, sheet, col, row) &&
+        doc.GetProperty(CellBook::WorkbookReadonly) == 0) {
+        doc.SetCellString(col, row, sheet, text);
+        calPicker->hide();
+        AskPropertyUpdate(col, row, sheet, doc.GetCellString(col, row, sheet));
+        window->SetModified(true);
+    }
+    Settings().ini().writeString(sysProperty, lastSelectedDate, date.toString(Qt::ISODate));
+}
+
+void DocumentInputAids::AskPropertyUpdate(int col, int row, int sheet, const QString& value)
+{
+    const CellDocument& doc = *window->docCell->document();
+    CellEditRules::AskPropertyUpdate(
+        doc, sheet, col, row, value,
+        [this](const QString& name, const QString& v) {
+            ProjectFile* project = window->project;
+            if (!project)
+                return;
+            project->SetProperty(name, v);
+            project->SetModified(true);
+            const auto& documents = project->Documents();
+            const int n = int(documents.size());
+            for (int i = 0; i < n; ++i) {
+                auto* document = qobject_cast<TformDocument*>(documents[i].data());
+                if (!document)
+                    continue;
+                if (formMain)
+                    formMain->SetStatus(QStringLiteral("正在更新工作表 ") + document->title,
+                                        (i + 1) * 100 / n);
+                document->RefreshPropertyCells();
+            }
+            if (formMain)
+                formMain->SetStatus(QStringLiteral("更新所有工作表完成，共更新") +
+                                        QString::number(n) + QStringLiteral("篇工作表。"),
+                                    0);
+        },
+        [this, sheet, col, row] { window->SetCellLocked(sheet, col, row); });
+}
+
+std::optional<double> DocumentInputAids::RecordKey(const QString& field) const
+{
+    ProjectFile* project = window->project;
+    if (!project || !project->table)
+        return std::nullopt;
+    Table& table = *project->table;
+    if (!table.Active())
+        table.Open();
+    const bool filtered = table.Filtered();
+    table.SetFiltered(false);
+    std::optional<double> key;
+    if (table.FindKey(window->pt))
+        key = table.FieldByName(field).AsFloat();
+    table.SetFiltered(filtered);
+    return key;
+}
+
+void DocumentInputAids::LearnRemark(int col, int row, const QString& text)
+{
+    const std::optional<double> originPt = RecordKey(QStringLiteral("OriginPt"));
+    if (!originPt || !Table::Exists(RemarkLibrary::defaultFolder(), QStringLiteral("remark")))
+        return;
+    RemarkLibrary writable;
+    TformAddRemarkConfirm::OfferRemark(window, writable, *originPt, col, row, text);
+}
+
+void DocumentInputAids::PlaceAtCorner(QPushButton* button, int col, int row)
+{
+    TCell* cell = window->docCell;
+    int col1, row1, col2, row2;
+    cell->document()->GetMergeRange(col, row, col1, row1, col2, row2);
+    int left, top, right, bottom;
+    cell->GetCellRect(col2, row2, left, top, right, bottom);
+    const QPoint corner = cell->mapTo(window, QPoint(right, bottom + 1));
+    button->move(corner.x() - button->width(), corner.y() - button->height());
+}
+
+bool DocumentInputAids::HasSamples(int sheet, int col, int row)
+{
+    if (!sampleMarkers) {
+        sampleMarkers.emplace();
+        const std::optional<double> fpt = RecordKey(QStringLiteral("Fpt"));
+        if (fpt && Table::Exists(CellSampleStore::defaultFolder(), QStringLiteral("CellSample")) &&
+            Table::Exists(CellSampleStore::defaultFolder(), QStringLiteral("CellSampleIndex"))) {
+            for (const SampleCell& cell : CellSampleStore().LinkedCells(*fpt))
+                sampleMarkers->insert(std::tuple(cell.sheet, cell.col, cell.row));
+        }
+    }
+    return sampleMarkers->count(std::tuple(sheet, col, row)) > 0;
+}
+
+void DocumentInputAids::btnRemarksClick()
+{
+    CellDocument& doc = *window->docCell->document();
+    const int col = window->docCell->GetCurrentCol();
+    const int row = window->docCell->GetCurrentRow();
+    const int sheet = doc.GetCurSheet();
+    const std::optional<double> fpt = RecordKey(QStringLiteral("Fpt"));
+    if (col < 0 || row < 0 || !fpt ||
+        !Table::Exists(RemarkLibrary::defaultFolder(), QStringLiteral("remark")))
+        return;
+    RemarkLibrary library;
+    TformCellRemarks dialog(library, *fpt, col, row, window);
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    Settings().ini().writeInteger(QStringLiteral("SysProperty"), QStringLiteral("评语排序方式"),
+                                  dialog.SortChoice());
+    doc.SetCellString(col, row, sheet, dialog.CurrentRemark());
+    const bool qualified = dialog.CurrentVerdict() != QStringLiteral("不合格");
+    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("qualified"),
+                                    qualified ? QStringLiteral("true") : QStringLiteral("false"));
+    window->RefreshQualifiedMarks(qualified);
+    window->SetModified(true);
+    dialog.btnSaveClick();
+    if (ProjectFile* project = window->project; project && project->table) {
+        Table& table = *project->table;
+        const bool filtered = table.Filtered();
+        table.SetFiltered(false);
+        if (table.FindKey(window->pt)) {
+            table.Edit();
+            table.FieldByName(QStringLiteral("Jj")).SetBoolean(window->Jj());
+            table.Post();
+        }
+        table.SetFiltered(filtered);
+    }
+    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
+                                    QStringLiteral("评语"));
+    window->docCell->Invalidate();
+}
+
+void DocumentInputAids::actCellSampleExecute()
+{
+    CellDocument& doc = *window->docCell->document();
+    const int col = window->docCell->GetCurrentCol();
+    const int row = window->docCell->GetCurrentRow();
+    const int sheet = doc.GetCurSheet();
+    const std::optional<double> originPt = RecordKey(QStringLiteral("OriginPt"));
+    const QString folder = CellSampleStore::defaultFolder();
+    if (col < 0 || row < 0 || !originPt || !Table::Exists(folder, QStringLiteral("CellSample")) ||
+        !Table::Exists(folder, QStringLiteral("CellSampleIndex")))
+        return;
+    CellSampleStore store;
+    TformCellSample editor(store, SampleCell{*originPt, sheet, col, row}, window);
+    if (Prompt::current().exec(editor) != QDialog::Accepted)
+        return;
+    doc.SetCellString(col, row, sheet, editor.MemoText());
+    window->SetModified(true);
+    window->docCell->Invalidate();
+}

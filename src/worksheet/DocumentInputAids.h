@@ -1,0 +1,57 @@
+#pragma once
+
+#include "worksheet/CellEditRules.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <optional>
+#include <set>
+#include <tuple>
+
+class QCalendarWidget;
+class QPushButton;
+class TformDocument;
+
+// The input rules and aids of a worksheet window's cells: finishing an edit, picking from a
+// drop-down list, deleting contents, pasting, and what a newly selected cell offers (check
+// boxes driving other cells, merged drop-down items, the date calendar, the remark and
+// sample buttons).
+class DocumentInputAids : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentInputAids(TformDocument* window);
+
+    void docCellEditFinish(QString& text, int& approve);
+    void docCellDropCellSelected(int col, int row);
+    void docCellAllowDelCell(int col, int row, int& approve);
+    void docCellSelChanged(int oldCol, int oldRow, int newCol, int newRow);
+    // The user toggled a check box (or changed another cell).
+    void docCellChangeCell(int col, int row);
+    void calPickerClick(const QDate& date);
+    // The clipboard's text into the current cell through the edit rules.
+    void PasteText(const QString& text);
+    // The remark and sample buttons' commands.
+    void btnRemarksClick();
+    void actCellSampleExecute();
+
+    QCalendarWidget* calPicker = nullptr;
+    QPushButton* btnRemarks = nullptr;
+    QPushButton* btnCellSample = nullptr;
+
+private:
+    CellEditRules::Hooks makeHooks();
+    bool Editing() const;
+    void AskPropertyUpdate(int col, int row, int sheet, const QString& value);
+    void LearnRemark(int col, int row, const QString& text);
+    std::optional<double> RecordKey(const QString& field) const;
+    void PlaceAtCorner(QPushButton* button, int col, int row);
+    bool HasSamples(int sheet, int col, int row);
+
+    TformDocument* window;
+    CellEditRules rules;
+    // Template cells with sample texts, as (sheet, col, row); read on first use.
+    std::optional<std::set<std::tuple<int, int, int>>> sampleMarkers;
+};

@@ -1,0 +1,191 @@
+#include "worksheet/DocumentInputAids.h"
+
+#include "../support/ScriptedPrompt.h"
+#include "LibraryTables.h"
+#include "WorksheetFixture.h"
+#include "core/CellNoteProps.h"
+#include "core/Settings.h"
+#include "platform/cellview/TCell.h"
+#include "worksheet/RemarkLibrary.h"
+#include "worksheet/TformAddRemarkConfirm.h"
+#include "worksheet/TformCellRemarks.h"
+#include "worksheet/TformDocument.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+const QString yes = QStringLiteral("是(&Y)");
+
+// The worksheet window with its input aids, on the fixture's worksheet.
+class DocumentInputAidsTest : public WorksheetFixture
+{
+protected:
+    std::unique_ptr<TformDocument> open()
+    {
+        auto window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
+        window->SetTreeNode(node);
+        EXPECT_TRUE(window->LoadDocument());
+        window->resize(800, 600);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    static CellDocument& docOf(TformDocument& window) { return *window.docCell->document(); }
+
+    static void type(TformDocument& window, int col, int row, const QString& text)
+    {
+        window.docCell->MoveToCell(col, row);
+        window.docCell->setFocus();
+        QTest::keyClicks(window.docCell, text);
+        QTest::keyClick(window.docCell, Qt::Key_Return);
+    }
+
+    // A click in the middle of the cell, as the user does it.
+    static void click(TformDocument& window, int col, int row)
+    {
+        int left, top, right, bottom;
+        window.docCell->GetCellRect(col, row, left, top, right, bottom);
+        const QPoint centre((left + right) / 2, (top + bottom) / 2);
+        QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
+                          window.docCell->viewport()->mapFrom(window.docCell, centre));
+    }
+
+    static QString note(TformDocument& window, int col, int row, const char* key)
+    {
+        return CellNoteProps::GetCellNoteValue(docOf(window), 0, col, row,
+                                               QString::fromLatin1(key));
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentInputAidsTest, TypedNumbersAreSignedAndJudged)
+{
+    Settings settings;
+    settings.ini().writeBool(QStringLiteral("自动填数字"), QStringLiteral("Signed"), true);
+    settings.ini().writeBool(QStringLiteral("自动填数字"), QStringLiteral("SignNewLine"), true);
+    auto window = open();
+    type(*window, 3, 4, QStringLiteral("12"));
+    EXPECT_EQ(docOf(*window).GetCellString(3, 4, 0), QStringLiteral("+\r\n12"));
+    EXPECT_EQ(note(*window, 3, 4, "qualified"), QStringLiteral("false"));
+    EXPECT_FALSE(window->Jj());
+    window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, BoundCellUpdatesTheProjectProperty)
+{
+    auto window = open();
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(yes);
+        type(*window, 1, 2, QStringLiteral("Nanshan Estate"));
+    }
+    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("Nanshan Estate"));
+    EXPECT_EQ(docOf(*window).GetCellString(1, 2, 0), QStringLiteral("Nanshan Estate"));
+    window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, CheckBoxTogglesByClickAndSpaceOnly)
+{
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellType(5, 6, 0, 4);
+    doc.SetCellString(5, 6, 0, QStringLiteral("0"));
+    doc.SetCellNote(5, 6, 0, QStringLiteral("SelfSet=A9:合格"));
+
+    // Moving onto the box by the keyboard leaves it as it is.
+    window->docCell->MoveToCell(5, 5);
+    window->docCell->setFocus();
+    QTest::keyClick(window->docCell, Qt::Key_Down);
+    ASSERT_EQ(window->docCell->GetCurrentRow(), 6);
+    EXPECT_EQ(doc.GetCellString(5, 6, 0), QStringLiteral("0"));
+    EXPECT_TRUE(note(*window, 5, 6, "Checked").isEmpty());
+
+    click(*window, 5, 6);
+    EXPECT_EQ(doc.GetCellString(5, 6, 0), QStringLiteral("1"));
+    EXPECT_EQ(note(*window, 5, 6, "Checked"), QStringLiteral("true"));
+    EXPECT_EQ(doc.GetCellString(0, 8, 0), QStringLiteral("合格"));
+
+    QTest::keyClick(window->docCell, Qt::Key_Space);
+    EXPECT_EQ(doc.GetCellString(5, 6, 0), QStringLiteral("0"));
+    EXPECT_EQ(note(*window, 5, 6, "Checked"), QStringLiteral("false"));
+    window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, DateCellOpensTheCalendarWhichWritesTheDate)
+{
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellNote(1, 7, 0, QStringLiteral("name=日期1"));
+    doc.SetCellNote(1, 8, 0, QStringLiteral("name=评语"));
+    window->docCell->MoveToCell(1, 6);
+    window->docCell->setFocus();
+    QTest::keyClick(window->docCell, Qt::Key_Down);
+    QCalendarWidget* calendar = window->inputAids->calPicker;
+    EXPECT_TRUE(calendar->isVisible());
+    emit calendar->clicked(QDate(2008, 3, 5));
+    EXPECT_EQ(doc.GetCellString(1, 7, 0), QStringLiteral("2008年 3月 5日"));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(Settings().ini().readString(QStringLiteral("SysProperty"),
+                                          QStringLiteral("LastSelectedDate")),
+              QStringLiteral("2008-03-05"));
+
+    QTest::keyClick(window->docCell, Qt::Key_Down);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_TRUE(window->inputAids->btnRemarks->isVisible());
+    EXPECT_FALSE(window->inputAids->btnCellSample->isVisible());
+    QTest::keyClick(window->docCell, Qt::Key_Down);
+    EXPECT_FALSE(window->inputAids->btnRemarks->isVisible());
+    window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, RemarkCellsTakeRemarksFromTheLibraryAndOfferTypedOnes)
+{
+    LibraryTables::createRemarks(libDir);
+    LibraryTables::addRemark(libDir, 1, QStringLiteral("需返工。"), QStringLiteral("不合格"),
+                             QDateTime(QDate(2026, 3, 1), QTime(8, 0)), 0);
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellNote(1, 8, 0, QStringLiteral("name=评语"));
+    window->docCell->MoveToCell(1, 8);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto& remarks = static_cast<TformCellRemarks&>(dialog);
+            EXPECT_EQ(remarks.tbc1->currentIndex(), 1);
+            EXPECT_EQ(remarks.dbgrdRemarks->rowCount(), 1);
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        window->inputAids->btnRemarksClick();
+    }
+    EXPECT_EQ(doc.GetCellString(1, 8, 0), QStringLiteral("需返工。"));
+    EXPECT_EQ(note(*window, 1, 8, "qualified"), QStringLiteral("false"));
+    EXPECT_FALSE(window->Jj());
+    project->table->FindKey(worksheetPt);
+    EXPECT_FALSE(project->table->FieldByName(QStringLiteral("Jj")).AsBoolean());
+
+    // A typed remark that the library lacks is offered; this one goes to this cell only.
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto& confirm = static_cast<TformAddRemarkConfirm&>(dialog);
+            confirm.rg1->button(1)->click();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        type(*window, 1, 8, QStringLiteral("Accepted"));
+    }
+    const auto specific =
+        RemarkLibrary(libDir).SpecificRemarks(templatePt, 1, 8, RemarkLibrary::Order::LastUse);
+    ASSERT_EQ(specific.size(), 1);
+    EXPECT_EQ(specific[0].remarks, QStringLiteral("Accepted"));
+    // Known now: typing it again asks nothing.
+    type(*window, 1, 8, QStringLiteral("Accepted"));
+    window->SetModified(false);
+}

@@ -1,0 +1,80 @@
+#include "worksheet/TformCellSample.h"
+
+#include "../support/ScriptedPrompt.h"
+#include "LibraryTables.h"
+#include "worksheet/TformCellSampleList.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const SampleCell here{3062, 0, 8, 8};
+const SampleCell other{3062, 0, 8, 11};
+
+class TformCellSampleTest : public ::testing::Test
+{
+protected:
+    TformCellSampleTest() : store(dir.path()) { LibraryTables::createSamples(dir.path()); }
+
+    QTemporaryDir dir;
+    CellSampleStore store;
+};
+
+} // namespace
+
+TEST_F(TformCellSampleTest, TypedSampleIsSavedWithItsLines)
+{
+    TformCellSample dialog(store, here);
+    EXPECT_EQ(dialog.tbc1->count(), 1);
+    EXPECT_EQ(dialog.tbc1->tabText(0), QStringLiteral("新建"));
+    EXPECT_FALSE(dialog.mmo1->isReadOnly());
+    EXPECT_FALSE(dialog.btnEdit->isEnabled());
+    dialog.show();
+    dialog.mmo1->setFocus();
+    QTest::keyClicks(dialog.mmo1, QStringLiteral("line one"));
+    QTest::keyClick(dialog.mmo1, Qt::Key_Return);
+    QTest::keyClicks(dialog.mmo1, QStringLiteral("line two"));
+    EXPECT_TRUE(dialog.btnSave->isEnabled());
+    dialog.btnSave->click();
+    EXPECT_EQ(dialog.tbc1->tabText(0), QStringLiteral("1"));
+    EXPECT_FALSE(dialog.btnSave->isEnabled());
+    const auto linked = store.Linked(here);
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_EQ(linked[0].content, QStringLiteral("line one\r\nline two"));
+    EXPECT_EQ(dialog.MemoText(), QStringLiteral("line one\r\nline two"));
+}
+
+TEST_F(TformCellSampleTest, LibraryListOffersOnlyUnlinkedTextsAndShortCaptions)
+{
+    const QString forty(20, QChar(0x4e00));               // 40 bytes
+    const QString fortyOne = QStringLiteral("a") + forty; // 41 bytes
+    store.Link(here, store.Insert(QStringLiteral("已经在本格")));
+    store.Link(other, store.Insert(forty));
+    store.Link(other, store.Insert(fortyOne));
+    EXPECT_EQ(TformCellSampleList::Caption(forty), forty);
+    EXPECT_EQ(TformCellSampleList::Caption(fortyOne),
+              QStringLiteral("a") + QString(18, QChar(0x4e00)) + QStringLiteral("..."));
+
+    TformCellSample dialog(store, here);
+    dialog.tbc1->setCurrentIndex(1); // the "新建" tab
+    ScriptedPrompt prompt;
+    prompt.onDialog([&](QDialog& d) {
+        auto& list = static_cast<TformCellSampleList&>(d);
+        EXPECT_EQ(list.tv1->topLevelItemCount(), 2);
+        list.tv1->setCurrentItem(list.tv1->topLevelItem(1));
+        EXPECT_EQ(list.mmo1->toPlainText(), fortyOne);
+        return ScriptedPrompt::click(d, QStringLiteral("确定(&O)"));
+    });
+    prompt.pressButton(QStringLiteral("是(&Y)")); // into the new tab
+    dialog.btnAppendFromLib->click();
+    EXPECT_EQ(dialog.tbc1->count(), 2);
+    EXPECT_EQ(dialog.mmo1->toPlainText(), fortyOne);
+    EXPECT_TRUE(dialog.btnSave->isEnabled());
+    EXPECT_EQ(dialog.Editor().SampleIds().size(), 2);
+}
