@@ -1,4 +1,5 @@
 #include "core/ProjectFile.h"
+#include "core/RecentLists.h"
 
 #include "archive/EFXCException.h"
 #include "archive/TFlexCompress.h"
@@ -39,7 +40,6 @@
 namespace {
 
 const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
-const QString recentProjectsKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\RECENT\\PROJECTS");
 const QString badFormat = QStringLiteral("工程文件的格式不正确！");
 // The two text entries are a few lines each; anything larger is no project of ours.
 constexpr uint64_t maxPropertyEntry = 4 << 20;
@@ -851,36 +851,6 @@ void ProjectFile::UnregisterOpenProject()
     registry.deleteKey(openingKey + QLatin1Char('\\') + recoveryKey);
 }
 
-void ProjectFile::UpdateRecentProjects()
-{
-    RegistryStore registry;
-    if (!registry.openKey(recentProjectsKey, true)) {
-        ShowMessageBox(QString(),
-                       QStringLiteral("操作注册表失败:") + fileName +
-                           QStringLiteral(",ErrorCode=") + QString::number(registry.lastError()),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    const QStringList names = registry.getValueNames();
-    QString chosen;
-    if (names.size() >= maxRecentProjects)
-        chosen = names.first();
-    for (const QString& name : names) {
-        if (registry.readString(name).value_or(QString()) == fileName) {
-            chosen = name;
-            break;
-        }
-        if (names.size() >= maxRecentProjects && name.toDouble() < chosen.toDouble())
-            chosen = name;
-    }
-    if (!chosen.isEmpty())
-        registry.deleteValue(chosen);
-    QString stamp = QString::number(dateTimeValue(QDateTime::currentDateTime()), 'f', 8);
-    while (registry.valueExists(stamp))
-        stamp += QLatin1Char('0');
-    registry.writeString(stamp, fileName);
-}
-
 int ProjectFile::Close()
 {
     if (saving)
@@ -930,8 +900,11 @@ int ProjectFile::Close()
             }
         }
     }
-    if (named)
-        UpdateRecentProjects();
+    if (named) {
+        RecentLists::AddProject(fileName);
+        if (formMain)
+            formMain->LoadRecentMenus();
+    }
     if (treeView)
         treeView->deleteLater();
     UnregisterOpenProject();

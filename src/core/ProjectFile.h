@@ -132,7 +132,6 @@ private:
     bool UpdateProperties(const QString& target);
     void MigratePassword();
     QString ProjectCaption() const;
-    void UpdateRecentProjects();
     void CloseTables();
     bool OpenTables();
     int CheckStatus() const;
