@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Entry names: their bytes in the file (GB18030, or UTF-8 when the entry says so), the
+// stored name of a disk path, and the test that a name stays inside its folder.
+class FXCNames
+{
+public:
+    static constexpr uint16_t Utf8Flag = 0x0800;
+
+    // Bytes of a header to UTF-8 with "/" separators; the name ends at its first zero byte.
+    static std::string decode(std::string_view raw, uint16_t flags);
+    static std::string encode(std::string_view name, uint16_t flags);
+    // The name an entry gets for `name` (absolute, or relative to `baseDir`): relative to
+    // the base folder when it lies below it, else the full path without its leading "/".
+    // Folders end in "/". Empty when nothing is left.
+    static std::string StoredName(std::string_view name, std::string_view baseDir, bool isFolder);
+    // The full, normalised path of `name` taken relative to `baseDir` (the current folder
+    // when it is empty).
+    static std::string ExpandPathUnder(std::string_view baseDir, std::string_view name);
+    // A relative name of plain segments without control bytes, drives or "." and "..".
+    static bool IsSafeRelativeName(std::string_view name);
+    static std::string fileNamePart(std::string_view name);
+    static std::string folderPart(std::string_view name);
+    static std::string withSlashes(std::string_view name);
+};

@@ -1,0 +1,64 @@
+#include "archive/FXCSafeFolder.h"
+
+#include "archive/EFXCException.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FXCSafeFolder::FXCSafeFolder(const std::string& base)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        throw EFXCException(20, {base});
+}
+
+FXCSafeFolder::~FXCSafeFolder()
+{
+    if (baseFd >= 0)
+        ::close(baseFd);
+}
+
+int FXCSafeFolder::createFolders(const std::string& relativeFolder) const
+{
+    int fd = ::dup(baseFd);
+    size_t start = 0;
+    while (fd >= 0 && start < relativeFolder.size()) {
+        size_t end = relativeFolder.find('/', start);
+        if (end == std::string::npos)
+            end = relativeFolder.size();
+        const std::string segment = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty())
+            continue;
+        if (::mkdirat(fd, segment.c_str(), 0777) != 0 && errno != EEXIST) {
+            ::close(fd);
+            return -1;
+        }
+        const int next =
+            ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+int FXCSafeFolder::createFile(int dirFd, const std::string& name)
+{
+    struct stat st
+    {
+    };
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+        ::unlinkat(dirFd, name.c_str(), 0);
+    return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+}
+
+void FXCSafeFolder::removeFile(int dirFd, const std::string& name)
+{
+    ::unlinkat(dirFd, name.c_str(), 0);
+}

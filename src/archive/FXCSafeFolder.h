@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Writes below one base folder only: every folder is entered without following symbolic
+// links, and files are created fresh, never through a link.
+class FXCSafeFolder
+{
+public:
+    // Creates the base folder when it is missing; native 20 when that fails.
+    explicit FXCSafeFolder(const std::string& base);
+    ~FXCSafeFolder();
+    FXCSafeFolder(const FXCSafeFolder&) = delete;
+    FXCSafeFolder& operator=(const FXCSafeFolder&) = delete;
+
+    // Creates the folders of `relativeFolder` ("a/b/") with their missing parents and
+    // returns a descriptor of the last one (the caller closes it), or -1.
+    int createFolders(const std::string& relativeFolder) const;
+    // Replaces `name` in the folder `dirFd` with a new empty file; -1 when that fails.
+    static int createFile(int dirFd, const std::string& name);
+    static void removeFile(int dirFd, const std::string& name);
+
+private:
+    int baseFd = -1;
+};

@@ -1,0 +1,328 @@
+#include "archive/TFXCCodec.h"
+
+#include "archive/EFXCException.h"
+#include "archive/FXCRecords.h"
+#include "archive/TDirItem.h"
+#include "archive/TFXCFile.h"
+#include "archive/TFXCSource.h"
+
+#include <memory>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t ChunkSize = 256 * 1024;
+// No writer uses blocks above 1.5 MiB; a larger block size is taken as damage.
+constexpr uint32_t MaxBlockSize = 16 * 1024 * 1024;
+
+struct DeflateEnd
+{
+    void operator()(z_stream* z) const
+    {
+        deflateEnd(z);
+        delete z;
+    }
+};
+
+struct InflateEnd
+{
+    void operator()(z_stream* z) const
+    {
+        inflateEnd(z);
+        delete z;
+    }
+};
+
+using Deflater = std::unique_ptr<z_stream, DeflateEnd>;
+using Inflater = std::unique_ptr<z_stream, InflateEnd>;
+
+Inflater makeInflater(int windowBits)
+{
+    auto* z = new z_stream{};
+    if (inflateInit2(z, windowBits) != Z_OK) {
+        delete z;
+        return nullptr;
+    }
+    return Inflater(z);
+}
+
+// Reads a bounded range of the archive and passes expanded bytes on, counting and checking
+// them against the declared size so that no input can make it produce more.
+class EntryReader
+{
+public:
+    EntryReader(const TFXCFile& file, uint64_t start, uint64_t size, uint64_t declared,
+                const TFXCCodec::Sink& sink)
+        : file(file), next(start), end(start + size), declared(declared), sink(sink),
+          input(ChunkSize), output(ChunkSize)
+    {
+    }
+
+    uint64_t remaining() const { return end - next; }
+    uint64_t produced() const { return total; }
+    uint32_t crc() const { return crcValue; }
+
+    bool readExact(unsigned char* buffer, size_t count)
+    {
+        if (remaining() < count || file.readAt(next, buffer, count) != count)
+            return false;
+        next += count;
+        return true;
+    }
+
+    bool emit(const char* data, size_t count)
+    {
+        if (count > declared - total)
+            return false;
+        total += count;
+        crcValue = static_cast<uint32_t>(
+            crc32(crcValue, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(count)));
+        return sink(data, count);
+    }
+
+    // Copies `count` bytes unchanged.
+    bool copy(uint64_t count)
+    {
+        while (count > 0) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(count, input.size()));
+            if (!readExact(reinterpret_cast<unsigned char*>(input.data()), n) ||
+                !emit(input.data(), n))
+                return false;
+            count -= n;
+        }
+        return true;
+    }
+
+    // Inflates `count` bytes of input; `outLimit` bounds what this stream may produce.
+    // Returns whether the stream reached its end.
+    bool inflate(z_stream& z, uint64_t count, uint64_t outLimit, bool& ok)
+    {
+        ok = true;
+        uint64_t out = 0;
+        int rc = Z_OK;
+        for (;;) {
+            if (z.avail_in == 0 && count > 0) {
+                const size_t n = static_cast<size_t>(std::min<uint64_t>(count, input.size()));
+                if (!readExact(reinterpret_cast<unsigned char*>(input.data()), n))
+                    return ok = false;
+                count -= n;
+                z.next_in = reinterpret_cast<Bytef*>(input.data());
+                z.avail_in = static_cast<uInt>(n);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(output.data());
+            z.avail_out = static_cast<uInt>(output.size());
+            rc = ::inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return ok = false;
+            const size_t made = output.size() - z.avail_out;
+            out += made;
+            if (out > outLimit || !emit(output.data(), made))
+                return ok = false;
+            if (rc == Z_STREAM_END)
+                break;
+            // Input used up and nothing held back: the stream is cut short.
+            if (z.avail_in == 0 && count == 0 && z.avail_out != 0)
+                break;
+        }
+        next += count; // input after the end of the stream is not needed
+        return rc == Z_STREAM_END;
+    }
+
+private:
+    const TFXCFile& file;
+    uint64_t next;
+    uint64_t end;
+    uint64_t declared;
+    const TFXCCodec::Sink& sink;
+    std::vector<char> input;
+    std::vector<char> output;
+    uint64_t total = 0;
+    uint32_t crcValue = 0;
+};
+
+bool readCodecEntry(EntryReader& reader, uint64_t declared)
+{
+    unsigned char raw[FXC::CodecHeaderSize];
+    if (!reader.readExact(raw, sizeof raw))
+        return false;
+    const TFXCCodecHeader header = TFXCCodecHeader::decode(raw);
+    if (header.BlockCount == 0)
+        return true;
+    if (header.Algorithm != 0 || header.Cipher != -1 || header.Mode > 9 || header.BlockSize == 0 ||
+        header.BlockSize > MaxBlockSize || header.BlockCount > reader.remaining() / 4)
+        return false;
+    Inflater z = header.Mode == 0 ? nullptr : makeInflater(MAX_WBITS);
+    if (header.Mode != 0 && !z)
+        return false;
+    for (uint32_t block = 0; block < header.BlockCount; ++block) {
+        unsigned char prefix[4];
+        if (!reader.readExact(prefix, 4))
+            return false;
+        const uint32_t length = FXC::get32(prefix);
+        const uint64_t expected =
+            std::min<uint64_t>(header.BlockSize, declared - reader.produced());
+        if (length > reader.remaining() || expected == 0)
+            return false;
+        const uint64_t before = reader.produced();
+        if (header.Mode == 0) {
+            if (length != expected || !reader.copy(length))
+                return false;
+        } else {
+            bool ok = true;
+            inflateReset(z.get());
+            z->avail_in = 0;
+            if (!reader.inflate(*z, length, expected, ok) || !ok)
+                return false;
+        }
+        if (reader.produced() - before != expected)
+            return false;
+    }
+    return true;
+}
+
+bool readStandardEntry(EntryReader& reader, uint16_t method, uint64_t compressed)
+{
+    if (method == FXC::MethodStored)
+        return reader.copy(compressed);
+    Inflater z = makeInflater(-MAX_WBITS);
+    if (!z)
+        return false;
+    bool ok = true;
+    reader.inflate(*z, compressed, UINT64_MAX, ok);
+    return ok;
+}
+
+} // namespace
+
+uint32_t TFXCCodec::BlockSizeForMode(int mode)
+{
+    if (mode >= 1 && mode <= 3)
+        return 0x80000;
+    if (mode >= 7 && mode <= 9)
+        return 0x180000;
+    return 0x100000;
+}
+
+TFXCCompressionLevel TFXCCodec::CompressionLevelForMode(int mode)
+{
+    if (mode <= 0)
+        return clNone;
+    if (mode <= 3)
+        return clFastest;
+    if (mode <= 6)
+        return clNormal;
+    return clMax;
+}
+
+int TFXCCodec::CompressionModeForLevel(TFXCCompressionLevel level)
+{
+    switch (level) {
+    case clNone:
+        return 0;
+    case clFastest:
+        return 1;
+    case clNormal:
+        return 6;
+    case clMax:
+        return 9;
+    }
+    return 1;
+}
+
+uint32_t TFXCCodec::CRC32Buffer(uint32_t crc, const void* data, size_t size)
+{
+    return static_cast<uint32_t>(
+        crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
+TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode)
+{
+    const uint64_t sourceSize = source.size();
+    const uint64_t headerAt = file.position();
+    TFXCCodecHeader header;
+    header.BlockSize = BlockSizeForMode(mode);
+    header.Mode = static_cast<uint8_t>(mode);
+    std::string bytes;
+    header.encode(bytes);
+    auto shortOf = [&](uint64_t consumed) {
+        return EFXCException(34, {std::to_string(sourceSize), std::to_string(consumed)});
+    };
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+        throw shortOf(0);
+
+    Deflater z;
+    if (mode != 0) {
+        z.reset(new z_stream{});
+        if (deflateInit(z.get(), mode) != Z_OK) {
+            delete z.release();
+            throw shortOf(0);
+        }
+    }
+    std::vector<char> in(std::min<uint64_t>(header.BlockSize, sourceSize));
+    std::vector<char> out(mode == 0 ? 0 : deflateBound(z.get(), static_cast<uLong>(in.size())));
+    uint64_t consumed = 0;
+    uint64_t total = FXC::CodecHeaderSize;
+    uint32_t crc = 0;
+    while (consumed < sourceSize) {
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>(header.BlockSize, sourceSize - consumed));
+        if (source.read(in.data(), n) != n)
+            throw shortOf(consumed);
+        crc = CRC32Buffer(crc, in.data(), n);
+        const char* block = in.data();
+        size_t length = n;
+        if (mode != 0) {
+            deflateReset(z.get());
+            z->next_in = reinterpret_cast<Bytef*>(in.data());
+            z->avail_in = static_cast<uInt>(n);
+            z->next_out = reinterpret_cast<Bytef*>(out.data());
+            z->avail_out = static_cast<uInt>(out.size());
+            if (deflate(z.get(), Z_FINISH) != Z_STREAM_END)
+                throw shortOf(consumed);
+            block = out.data();
+            length = out.size() - z->avail_out;
+        }
+        std::string prefix;
+        FXC::put32(prefix, static_cast<uint32_t>(length));
+        if (file.write(prefix.data(), 4) != 4 || file.write(block, length) != length)
+            throw shortOf(consumed);
+        total += 4 + length;
+        consumed += n;
+        ++header.BlockCount;
+    }
+    header.TotalSize = static_cast<uint32_t>(total);
+    header.UncompressedSize = static_cast<uint32_t>(sourceSize);
+    header.Crc = crc;
+    bytes.clear();
+    header.encode(bytes);
+    if (file.writeAt(headerAt, bytes.data(), bytes.size()) != bytes.size())
+        throw shortOf(consumed);
+    return Result{total, sourceSize, crc};
+}
+
+bool TFXCCodec::InternalDecompressFile(const TFXCFile& file, const TDirItem& item, const Sink& sink)
+{
+    const uint64_t offset = item.localHeaderOffset();
+    const uint64_t fileSize = file.size();
+    unsigned char raw[FXC::LocalHeaderSize];
+    if (offset > fileSize || file.readAt(offset, raw, sizeof raw) != sizeof raw)
+        return false;
+    const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
+    const uint64_t dataStart = offset + FXC::LocalHeaderSize + local.NameLength + local.ExtraLength;
+    const uint64_t compressed = item.compressedSize();
+    if (dataStart > fileSize || compressed > fileSize - dataStart)
+        return false;
+    const uint64_t declared = item.uncompressedSize();
+    const uint16_t method = item.CentralDir.Method;
+    if (method == FXC::MethodDeflate64)
+        throw EFXCException(55);
+
+    EntryReader reader(file, dataStart, compressed, declared, sink);
+    bool ok = false;
+    if (method == FXC::MethodStored || method == FXC::MethodDeflated)
+        ok = readStandardEntry(reader, method, compressed);
+    else if (item.CentralDir.VersionNeeded > 10)
+        ok = readCodecEntry(reader, declared);
+    return ok && reader.produced() == declared && reader.crc() == item.CentralDir.Crc;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class TFXCFile;
+class TFXCSource;
+struct TDirItem;
+
+enum TFXCCompressionLevel { clNone, clFastest, clNormal, clMax };
+
+// The entry data: the codec header and its length-prefixed zlib blocks (written and read),
+// and the stored and deflated data of standard ZIP entries (read only).
+class TFXCCodec
+{
+public:
+    struct Result
+    {
+        uint64_t compressedSize = 0;
+        uint64_t uncompressedSize = 0;
+        uint32_t crc = 0;
+    };
+    // Receives expanded data; false stops the entry as failed.
+    using Sink = std::function<bool(const char* data, size_t size)>;
+
+    static uint32_t BlockSizeForMode(int mode);
+    static TFXCCompressionLevel CompressionLevelForMode(int mode);
+    static int CompressionModeForLevel(TFXCCompressionLevel level);
+    static uint32_t CRC32Buffer(uint32_t crc, const void* data, size_t size);
+
+    // Writes the entry data of `source` at the file's position and leaves the position after
+    // it. Native 34 when the source or the file comes short or a block cannot be compressed.
+    static Result InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode);
+
+    // Expands the entry into `sink`. False when the data fails a check or runs past what
+    // the directory declares; native 55 for deflate64.
+    static bool InternalDecompressFile(const TFXCFile& file, const TDirItem& item,
+                                       const Sink& sink);
+};

@@ -1,0 +1,399 @@
+#include "archive/TFXCDirManager.h"
+
+#include "archive/EFXCException.h"
+#include "archive/FXCNames.h"
+#include "archive/TFXCFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace FXC;
+
+namespace {
+
+char fold(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return fold(x) == fold(y); });
+}
+
+} // namespace
+
+TFXCDirManager::TFXCDirManager(TFXCFile& stream) : Stream(stream)
+{
+    InitCentralDirEnd();
+}
+
+void TFXCDirManager::InitCentralDirEnd()
+{
+    CurrentDir.clear();
+    CentralDirEnd = TFXCZipCentralDirEnd{};
+    CentralDirEnd.Signature = OwnEndSignature;
+}
+
+bool TFXCDirManager::usesZipSignatures() const
+{
+    return CentralDirEnd.Signature == ZipEndSignature;
+}
+
+uint32_t TFXCDirManager::localSignature() const
+{
+    return usesZipSignatures() ? ZipLocalSignature : OwnLocalSignature;
+}
+
+uint32_t TFXCDirManager::centralSignature() const
+{
+    return usesZipSignatures() ? ZipCentralSignature : OwnCentralSignature;
+}
+
+int TFXCDirManager::FileExists(const std::string& name) const
+{
+    for (size_t i = 0; i < CurrentDir.size(); ++i)
+        if (sameText(CurrentDir[i].Name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& position,
+                                      uint32_t signature)
+{
+    position = -1;
+    end = TFXCZipCentralDirEnd{};
+    Comment.clear();
+    const uint64_t size = Stream.size();
+    const size_t window = static_cast<size_t>(std::min<uint64_t>(size, EndSearchWindow));
+    std::vector<unsigned char> buffer(window);
+    if (window < EndRecordSize || Stream.readAt(size - window, buffer.data(), window) != window)
+        return false;
+    for (size_t i = window - 4 + 1; i-- > 0;) {
+        if (get32(&buffer[i]) != signature || window - i < EndRecordSize)
+            continue;
+        const TFXCZipCentralDirEnd candidate = TFXCZipCentralDirEnd::decode(&buffer[i]);
+        if (candidate.CommentLength != window - i - EndRecordSize)
+            continue;
+        end = candidate;
+        position = static_cast<int64_t>(size - window + i);
+        const char* text = reinterpret_cast<const char*>(&buffer[i + EndRecordSize]);
+        Comment.assign(text, strnlen(text, candidate.CommentLength));
+        return true;
+    }
+    return false;
+}
+
+void TFXCDirManager::LoadDir()
+{
+    InitCentralDirEnd();
+    StubSize = 0;
+    IsZip64 = false;
+    TFXCZipCentralDirEnd end;
+    int64_t position = -1;
+    if (!GetCentralDirEnd(end, position, OwnEndSignature) &&
+        !GetCentralDirEnd(end, position, ZipEndSignature)) {
+        RecoverDirFromLocalHeaders();
+        return;
+    }
+    CentralDirEnd = end;
+    uint64_t count = end.TotalEntries;
+    uint64_t dirSize = end.DirSize;
+    uint64_t at = static_cast<uint64_t>(position);
+    const uint64_t fileSize = Stream.size();
+    unsigned char raw[Zip64EndSize];
+    if (at >= Zip64LocatorSize &&
+        Stream.readAt(at - Zip64LocatorSize, raw, Zip64LocatorSize) == Zip64LocatorSize &&
+        get32(raw) == Zip64LocatorSignature) {
+        IsZip64 = true;
+        Zip64Locator = TFXCZip64CentralDirEndLocator::decode(raw);
+        at -= Zip64LocatorSize;
+        const uint64_t recordAt = Zip64Locator.EndOffset;
+        if (at < Zip64EndSize || recordAt > fileSize - Zip64EndSize ||
+            Stream.readAt(recordAt, raw, Zip64EndSize) != Zip64EndSize ||
+            get32(raw) != Zip64EndSignature)
+            throw EFXCException(40);
+        Zip64End = TFXCZip64CentralDirEnd::decode(raw);
+        at -= Zip64EndSize;
+        count = Zip64End.TotalEntries;
+        dirSize = Zip64End.DirSize;
+    }
+    if (dirSize > at)
+        throw EFXCException(48);
+    DirStart = at - dirSize;
+    // Without ZIP64 a count field of 0xFFFF may stand for more entries: read what is there.
+    const bool countKnown = IsZip64 || end.TotalEntries != 0xFFFF;
+    if (countKnown && count > dirSize / CentralHeaderSize)
+        throw EFXCException(48);
+    std::string dir(static_cast<size_t>(dirSize), '\0');
+    if (Stream.readAt(DirStart, dir.data(), dir.size()) != dir.size())
+        throw EFXCException(48);
+    parseEntries(dir, count, countKnown);
+    const uint32_t disk = IsZip64 ? Zip64Locator.TotalDisks - 1 : end.DiskNumber;
+    if (disk == 0 || (!IsZip64 && disk == 0xFFFF)) {
+        CalculateStubSize(static_cast<int64_t>(at));
+        ApplyStubOffset();
+    }
+}
+
+void TFXCDirManager::parseEntries(const std::string& dir, uint64_t count, bool countKnown)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(dir.data());
+    size_t offset = 0;
+    for (uint64_t i = 0; countKnown ? i < count : dir.size() - offset >= CentralHeaderSize; ++i) {
+        if (dir.size() - offset < CentralHeaderSize)
+            throw EFXCException(48);
+        TDirItem item;
+        item.CentralDir = TFXCZipCentralDir::decode(p + offset);
+        const TFXCZipCentralDir& c = item.CentralDir;
+        offset += CentralHeaderSize;
+        if (dir.size() - offset < size_t(c.NameLength) + c.ExtraLength + c.CommentLength)
+            throw EFXCException(48);
+        item.RawName.assign(dir, offset, c.NameLength);
+        item.RawNameValid = true;
+        item.Name = FXCNames::decode(item.RawName, c.Flags);
+        offset += c.NameLength;
+        parseExtraField(item, p + offset, c.ExtraLength);
+        offset += c.ExtraLength;
+        item.Comment.assign(dir, offset, c.CommentLength);
+        offset += c.CommentLength;
+        CurrentDir.push_back(std::move(item));
+    }
+}
+
+void TFXCDirManager::parseExtraField(TDirItem& item, const unsigned char* p, size_t size)
+{
+    size_t offset = 0;
+    while (size - offset >= 4) {
+        TFXCExtraFieldDataBlock block;
+        block.Tag = get16(p + offset);
+        const size_t length = std::min<size_t>(get16(p + offset + 2), size - offset - 4);
+        const unsigned char* data = p + offset + 4;
+        block.Data.assign(reinterpret_cast<const char*>(data), length);
+        offset += 4 + length;
+        if (block.Tag == 1) {
+            item.UseZip64 = true;
+            size_t at = 0;
+            auto take64 = [&](uint64_t& value) {
+                if (length - at >= 8) {
+                    value = get64(data + at);
+                    at += 8;
+                }
+            };
+            const TFXCZipCentralDir& c = item.CentralDir;
+            if (c.UncompressedSize == Max32)
+                take64(item.Zip64UncompressedSize);
+            if (c.CompressedSize == Max32)
+                take64(item.Zip64CompressedSize);
+            if (c.LocalHeaderOffset == Max32)
+                take64(item.Zip64LocalHeaderOffset);
+            if (c.DiskNumberStart == 0xFFFF && length - at >= 4)
+                item.Zip64DiskNumber = get16(data + at);
+        }
+        item.ExtraFields.push_back(std::move(block));
+    }
+}
+
+bool TFXCDirManager::IsLocalHeaderOf(int64_t position, const TDirItem& item) const
+{
+    unsigned char raw[LocalHeaderSize];
+    if (Stream.readAt(static_cast<uint64_t>(position), raw, sizeof raw) != sizeof raw)
+        return false;
+    const TFXCZipFileHeader h = TFXCZipFileHeader::decode(raw);
+    const TFXCZipCentralDir& c = item.CentralDir;
+    return (h.Signature == OwnLocalSignature || h.Signature == ZipLocalSignature) &&
+           static_cast<uint64_t>(position) + LocalHeaderSize + h.NameLength <= Stream.size() &&
+           h.VersionNeeded == c.VersionNeeded && h.Method == c.Method && h.Time == c.Time &&
+           h.Date == c.Date && h.Crc == c.Crc && h.CompressedSize == c.CompressedSize &&
+           h.UncompressedSize == c.UncompressedSize;
+}
+
+int64_t TFXCDirManager::FindSignature(int64_t from, uint32_t signature, size_t window,
+                                      size_t minTail) const
+{
+    const uint64_t size = Stream.size();
+    std::vector<unsigned char> buffer(window);
+    uint64_t at = static_cast<uint64_t>(std::max<int64_t>(from, 0));
+    while (at + 4 <= size) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(window, size - at));
+        if (Stream.readAt(at, buffer.data(), n) != n)
+            return -1;
+        for (size_t i = 0; i + 4 <= n; ++i) {
+            if (get32(&buffer[i]) != signature)
+                continue;
+            if (size - (at + i) < minTail)
+                return -1;
+            return static_cast<int64_t>(at + i);
+        }
+        if (at + n >= size)
+            break;
+        at += n - 3;
+    }
+    return -1;
+}
+
+void TFXCDirManager::CalculateStubSize(int64_t endPosition)
+{
+    if (CurrentDir.empty()) {
+        StubSize = endPosition;
+        return;
+    }
+    StubSize = 0;
+    const TDirItem& first = CurrentDir.front();
+    const uint64_t start = first.localHeaderOffset();
+    if (start >= Stream.size())
+        return;
+    for (int64_t p = FindSignature(static_cast<int64_t>(start), localSignature(), 10000, 4); p >= 0;
+         p = FindSignature(p + 1, localSignature(), 10000, 4)) {
+        if (IsLocalHeaderOf(p, first)) {
+            StubSize = p;
+            return;
+        }
+    }
+}
+
+void TFXCDirManager::ApplyStubOffset()
+{
+    const auto first = std::find_if(CurrentDir.begin(), CurrentDir.end(), [](const TDirItem& i) {
+        return i.CentralDir.CompressedSize != 0;
+    });
+    if (first == CurrentDir.end() || first->CentralDir.LocalHeaderOffset >= uint64_t(StubSize))
+        return;
+    for (TDirItem& item : CurrentDir)
+        if (!item.isFolder() && item.CentralDir.LocalHeaderOffset != Max32)
+            item.setLocalHeaderOffset(uint64_t(item.CentralDir.LocalHeaderOffset) +
+                                      uint64_t(StubSize));
+}
+
+void TFXCDirManager::RecoverDirFromLocalHeaders()
+{
+    const uint64_t size = Stream.size();
+    int64_t p = FindSignature(0, localSignature(), 65535, LocalHeaderSize);
+    if (p < 0)
+        throw EFXCException(35);
+    // Nothing here is known to be free: a later update appends after all of it.
+    DirStart = size;
+    StubSize = static_cast<int64_t>(size);
+    for (; p >= 0; p = FindSignature(p + 4, localSignature(), 65535, LocalHeaderSize)) {
+        unsigned char raw[LocalHeaderSize];
+        if (Stream.readAt(uint64_t(p), raw, sizeof raw) != sizeof raw)
+            break;
+        const TFXCZipFileHeader h = TFXCZipFileHeader::decode(raw);
+        if (h.CompressedSize >= size || h.ExtraLength > 260)
+            continue;
+        TDirItem item;
+        TFXCZipCentralDir& c = item.CentralDir;
+        c.Signature = centralSignature();
+        c.VersionMadeBy = c.VersionNeeded = h.VersionNeeded;
+        c.Flags = h.Flags;
+        c.Method = h.Method;
+        c.Time = h.Time;
+        c.Date = h.Date;
+        c.Crc = h.Crc;
+        c.CompressedSize = h.CompressedSize;
+        c.UncompressedSize = h.UncompressedSize;
+        c.ExtraLength = 0;
+        c.ExternalAttributes =
+            (h.UncompressedSize != 0 || (h.Flags & 8) != 0) ? AttrArchive : AttrDirectory;
+        c.LocalHeaderOffset = static_cast<uint32_t>(p);
+        if (uint64_t(p) >= Max32)
+            item.setLocalHeaderOffset(uint64_t(p));
+        const size_t nameLength = std::min<size_t>(h.NameLength, 256);
+        std::string name(nameLength, '\0');
+        if (Stream.readAt(uint64_t(p) + LocalHeaderSize, name.data(), nameLength) != nameLength)
+            name.clear();
+        item.Name = FXCNames::decode(name, h.Flags);
+        c.NameLength = static_cast<uint16_t>(name.size());
+        if ((h.Flags & 8) != 0) {
+            const int64_t d = FindSignature(p, DataDescriptorSignature, 10000, 16);
+            unsigned char desc[16];
+            if (d >= 0 && Stream.readAt(uint64_t(d), desc, 16) == 16) {
+                c.Crc = get32(desc + 4);
+                c.CompressedSize = get32(desc + 8);
+                c.UncompressedSize = get32(desc + 12);
+            }
+        }
+        CurrentDir.push_back(std::move(item));
+    }
+}
+
+std::string TFXCDirManager::centralExtra(const TDirItem& item) const
+{
+    const TFXCZipCentralDir& c = item.CentralDir;
+    std::string values;
+    if (c.UncompressedSize == Max32)
+        put64(values, item.Zip64UncompressedSize);
+    if (c.CompressedSize == Max32)
+        put64(values, item.Zip64CompressedSize);
+    if (c.LocalHeaderOffset == Max32)
+        put64(values, item.Zip64LocalHeaderOffset);
+    if (c.DiskNumberStart == 0xFFFF)
+        put32(values, item.Zip64DiskNumber);
+    std::string extra;
+    if (!values.empty()) {
+        put16(extra, 1);
+        put16(extra, static_cast<uint16_t>(values.size()));
+        extra += values;
+    }
+    for (const TFXCExtraFieldDataBlock& block : item.ExtraFields) {
+        if (block.Tag == 1)
+            continue;
+        put16(extra, block.Tag);
+        put16(extra, static_cast<uint16_t>(block.Data.size()));
+        extra += block.Data;
+    }
+    return extra;
+}
+
+void TFXCDirManager::SaveDir()
+{
+    Stream.seekEnd();
+    const uint64_t dirStart = Stream.position();
+    std::string buffer;
+    for (TDirItem& item : CurrentDir) {
+        const std::string name =
+            item.RawNameValid ? item.RawName : FXCNames::encode(item.Name, item.CentralDir.Flags);
+        const std::string extra = centralExtra(item);
+        if (item.Comment.size() > 0xFFFF)
+            item.Comment.resize(0xFFFF);
+        TFXCZipCentralDir c = item.CentralDir;
+        c.NameLength = static_cast<uint16_t>(name.size());
+        c.ExtraLength = static_cast<uint16_t>(extra.size());
+        c.CommentLength = static_cast<uint16_t>(item.Comment.size());
+        item.CentralDir = c;
+        c.encode(buffer);
+        buffer += name;
+        buffer += extra;
+        buffer += item.Comment;
+    }
+    if (Stream.write(buffer.data(), buffer.size()) != buffer.size())
+        throw EFXCException(46);
+    const uint64_t dirSize = buffer.size();
+    const uint64_t count = CurrentDir.size();
+    TFXCZipCentralDirEnd& end = CentralDirEnd;
+    end.DiskNumber = end.StartDisk = 0;
+    end.EntriesOnDisk = end.TotalEntries = static_cast<uint16_t>(count > 65534 ? 0xFFFF : count);
+    end.DirSize = static_cast<uint32_t>(std::min<uint64_t>(dirSize, Max32));
+    end.DirOffset = static_cast<uint32_t>(std::min<uint64_t>(dirStart, Max32));
+    if (Comment.size() > 0xFFFF)
+        Comment.resize(0xFFFF);
+    end.CommentLength = static_cast<uint16_t>(Comment.size());
+    std::string tail;
+    // Beyond 65534 entries the count only fits the ZIP64 records, so they are written too.
+    if (Stream.position() >= Max32 || count > 65534) {
+        Zip64End = TFXCZip64CentralDirEnd{};
+        Zip64End.EntriesOnDisk = Zip64End.TotalEntries = count;
+        Zip64End.DirSize = dirSize;
+        Zip64End.DirOffset = dirStart;
+        Zip64Locator = TFXCZip64CentralDirEndLocator{};
+        Zip64Locator.EndOffset = Stream.position();
+        Zip64End.encode(tail);
+        Zip64Locator.encode(tail);
+    }
+    end.encode(tail);
+    tail += Comment;
+    if (Stream.write(tail.data(), tail.size()) != tail.size())
+        throw EFXCException(46);
+    DirStart = dirStart;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "archive/FXCRecords.h"
+#include "archive/TDirItem.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFXCFile;
+
+using TFXCDirArray = std::vector<TDirItem>;
+
+// The directory of one open archive: read from the file (with a scan of local headers when
+// the end record is missing) and written back after every update.
+class TFXCDirManager
+{
+public:
+    // A new archive starts with an empty directory and the system's own end signature.
+    explicit TFXCDirManager(TFXCFile& stream);
+
+    TFXCDirArray SavedDir;
+    TFXCDirArray CurrentDir;
+    std::string Comment;
+    TFXCZip64CentralDirEndLocator Zip64Locator;
+    TFXCZip64CentralDirEnd Zip64End;
+    TFXCZipCentralDirEnd CentralDirEnd;
+    // Where the first entry's local header was found; for an empty directory the position
+    // of the end record.
+    int64_t StubSize = 0;
+    bool IsZip64 = false;
+    // Where the central directory began when it was last read or written.
+    uint64_t DirStart = 0;
+
+    void InitCentralDirEnd();
+    // Searches backwards through the last 65600 bytes for an end record with `signature`
+    // whose comment length matches the bytes after it.
+    bool GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& position, uint32_t signature);
+    // Native 35 for a file without end record or local header, 40 for a ZIP64 locator
+    // without its record, 48 for a directory that does not fit the file.
+    void LoadDir();
+    // Writes the directory and the end record at the end of the file; native 46 when the
+    // write comes short.
+    void SaveDir();
+    // The first entry of that name, without regard to case; -1 when there is none.
+    int FileExists(const std::string& name) const;
+
+    // Signatures of new entries follow the end record the archive was read with.
+    uint32_t localSignature() const;
+    uint32_t centralSignature() const;
+    bool usesZipSignatures() const;
+
+private:
+    void parseEntries(const std::string& dir, uint64_t count, bool countKnown);
+    void parseExtraField(TDirItem& item, const unsigned char* p, size_t size);
+    void CalculateStubSize(int64_t endPosition);
+    void ApplyStubOffset();
+    void RecoverDirFromLocalHeaders();
+    bool IsLocalHeaderOf(int64_t position, const TDirItem& item) const;
+    int64_t FindSignature(int64_t from, uint32_t signature, size_t window, size_t minTail) const;
+    std::string centralExtra(const TDirItem& item) const;
+
+    TFXCFile& Stream;
+};

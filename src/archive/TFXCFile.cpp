@@ -1,0 +1,135 @@
+#include "archive/TFXCFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path)
+{
+    throw std::system_error(errno, std::generic_category(), what + " \"" + path + "\"");
+}
+
+} // namespace
+
+TFXCFile::TFXCFile(int descriptor, std::string path, bool remove)
+    : fd(descriptor), filePath(std::move(path)), removeOnClose(remove)
+{
+}
+
+TFXCFile::~TFXCFile()
+{
+    if (removeOnClose)
+        ::unlink(filePath.c_str());
+    ::close(fd);
+}
+
+std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable, bool create,
+                                         Lock lock)
+{
+    int flags = (writable || create ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    if (create)
+        flags |= O_CREAT;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        fail(create ? "Cannot create file" : "Cannot open file", path);
+    std::unique_ptr<TFXCFile> file(new TFXCFile(fd, path, false));
+    if (lock == Lock::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        fail("File is in use by another program:", path);
+    // Cut only once the lock is ours, so a file someone else holds is never emptied.
+    if (create && ::ftruncate(fd, 0) != 0)
+        fail("Cannot create file", path);
+    return file;
+}
+
+std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
+{
+    std::string name = (folder.empty() ? std::string(".") : folder) + "/FCXXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail("Cannot create file", name);
+    return std::unique_ptr<TFXCFile>(new TFXCFile(fd, name, true));
+}
+
+uint64_t TFXCFile::size() const
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+size_t TFXCFile::read(void* buffer, size_t count)
+{
+    const size_t n = readAt(pos, buffer, count);
+    pos += n;
+    return n;
+}
+
+size_t TFXCFile::readAt(uint64_t offset, void* buffer, size_t count) const
+{
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t TFXCFile::write(const void* buffer, size_t count)
+{
+    const size_t n = writeAt(pos, buffer, count);
+    pos += n;
+    return n;
+}
+
+size_t TFXCFile::writeAt(uint64_t offset, const void* buffer, size_t count)
+{
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd, in + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool TFXCFile::truncate(uint64_t length)
+{
+    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool TFXCFile::flush()
+{
+    return ::fdatasync(fd) == 0;
+}
+
+bool TFXCFile::copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count)
+{
+    constexpr size_t chunk = 1 << 20;
+    std::vector<char> buffer(static_cast<size_t>(std::min<uint64_t>(count, chunk)));
+    while (count > 0) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, buffer.size()));
+        if (source.readAt(offset, buffer.data(), n) != n || write(buffer.data(), n) != n)
+            return false;
+        offset += n;
+        count -= n;
+    }
+    return true;
+}

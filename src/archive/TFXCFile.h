@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A file held open by descriptor, read and written at a position of its own. Reads and
+// writes report how many bytes they moved; callers decide what a short count means.
+class TFXCFile
+{
+public:
+    enum class Lock { None, Exclusive };
+
+    ~TFXCFile();
+    TFXCFile(const TFXCFile&) = delete;
+    TFXCFile& operator=(const TFXCFile&) = delete;
+
+    // Opens (or with `create` creates, cutting it to length 0) and takes the advisory lock
+    // in place of the Windows share mode. Throws std::system_error when either fails.
+    static std::unique_ptr<TFXCFile> open(const std::string& path, bool writable, bool create,
+                                          Lock lock);
+    // A new, uniquely named file "FC..." in `folder`, deleted when the object goes.
+    static std::unique_ptr<TFXCFile> createTemp(const std::string& folder);
+
+    const std::string& path() const { return filePath; }
+    uint64_t size() const;
+    uint64_t position() const { return pos; }
+    void seek(uint64_t offset) { pos = offset; }
+    void seekEnd() { pos = size(); }
+
+    size_t read(void* buffer, size_t count);
+    size_t readAt(uint64_t offset, void* buffer, size_t count) const;
+    size_t write(const void* buffer, size_t count);
+    size_t writeAt(uint64_t offset, const void* buffer, size_t count);
+    bool truncate(uint64_t length);
+    bool flush();
+    // The file stays on disk when the object goes.
+    void keep() { removeOnClose = false; }
+    // Copies `count` bytes from `offset` of `source` to this file's position.
+    bool copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count);
+
+private:
+    TFXCFile(int fd, std::string path, bool removeOnClose);
+
+    int fd;
+    std::string filePath;
+    bool removeOnClose;
+    uint64_t pos = 0;
+};

@@ -1,0 +1,561 @@
+#include "archive/TFlexCompress.h"
+
+#include "archive/EFXCException.h"
+#include "archive/FXCDosTime.h"
+#include "archive/FXCMask.h"
+#include "archive/FXCNames.h"
+#include "archive/FXCSafeFolder.h"
+#include "archive/TFXCDirManager.h"
+#include "archive/TFXCFile.h"
+#include "archive/TFXCFileScanner.h"
+#include "archive/TFXCUpdateEngine.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace FXC;
+
+namespace {
+
+TFXCOutcome combine(TFXCOutcome a, TFXCOutcome b)
+{
+    if (a == TFXCOutcome::Aborted || b == TFXCOutcome::Aborted)
+        return TFXCOutcome::Aborted;
+    if (a == TFXCOutcome::Incomplete || b == TFXCOutcome::Incomplete)
+        return TFXCOutcome::Incomplete;
+    return TFXCOutcome::Completed;
+}
+
+bool fileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+TFlexCompress::TFlexCompress() = default;
+
+TFlexCompress::~TFlexCompress()
+{
+    CloseArchive();
+}
+
+void TFlexCompress::SetCompressionMode(int mode)
+{
+    if (mode < 0 || mode > 9)
+        throw EFXCException(5);
+    compressionMode = mode;
+}
+
+TFXCCompressionLevel TFlexCompress::CompressionLevel() const
+{
+    return TFXCCodec::CompressionLevelForMode(compressionMode);
+}
+
+void TFlexCompress::SetCompressionLevel(TFXCCompressionLevel level)
+{
+    compressionMode = TFXCCodec::CompressionModeForLevel(level);
+}
+
+void TFlexCompress::OpenArchive(uint16_t mode)
+{
+    if (FXCNames::fileNamePart(FileName).empty())
+        throw EFXCException(10);
+    if (mode != fmCreate && !fileExists(FileName))
+        throw EFXCException(12, {FileName});
+    CloseArchive();
+    openMode = mode;
+    if (mode == fmCreate) {
+        archiveStream = TFXCFile::open(FileName, true, true, TFXCFile::Lock::Exclusive);
+        dirManager = std::make_unique<TFXCDirManager>(*archiveStream);
+        return;
+    }
+    const auto lock =
+        (mode & fmShareDenyNone) != 0 ? TFXCFile::Lock::None : TFXCFile::Lock::Exclusive;
+    archiveStream = TFXCFile::open(FileName, (mode & 3) != 0, false, lock);
+    auto manager = std::make_unique<TFXCDirManager>(*archiveStream);
+    try {
+        manager->LoadDir();
+    } catch (...) {
+        archiveStream.reset();
+        throw;
+    }
+    dirManager = std::move(manager);
+}
+
+void TFlexCompress::OpenArchive()
+{
+    if (FXCNames::fileNamePart(FileName).empty())
+        throw EFXCException(9);
+    if (!fileExists(FileName))
+        throw EFXCException(12, {FileName});
+    uint16_t mode = fmOpenReadWrite | fmShareDenyWrite;
+    try {
+        TFXCFile::open(FileName, true, false, TFXCFile::Lock::Exclusive);
+    } catch (const std::system_error&) {
+        mode = fmShareDenyNone;
+    }
+    OpenArchive(mode);
+}
+
+void TFlexCompress::CloseArchive() noexcept
+{
+    if (dirManager) {
+        try {
+            ForceUpdate();
+        } catch (...) {
+        }
+        try {
+            if (writable() && archiveStream->size() == 0)
+                dirManager->SaveDir();
+        } catch (...) {
+        }
+    }
+    updateCount = 0;
+    haveSnapshot = false;
+    dirManager.reset();
+    archiveStream.reset();
+}
+
+bool TFlexCompress::writable() const
+{
+    return openMode == fmCreate || (openMode & 3) != 0;
+}
+
+void TFlexCompress::CheckInactive() const
+{
+    if (!Active())
+        throw EFXCException(13);
+}
+
+void TFlexCompress::CheckInUpdate() const
+{
+    if (updateCount > 0)
+        throw EFXCException(26);
+}
+
+std::string TFlexCompress::baseFolder() const
+{
+    return FXCNames::ExpandPathUnder(BaseDir, {});
+}
+
+void TFlexCompress::BeginUpdate()
+{
+    CheckInactive();
+    if (updateCount == 0) {
+        if (!writable())
+            throw EFXCException(32);
+        TFXCDirArray& current = dirManager->CurrentDir;
+        for (size_t i = 0; i < current.size(); ++i) {
+            current[i].Modified = false;
+            current[i].SavedIndex = static_cast<int>(i);
+        }
+        dirManager->SavedDir = current;
+        haveSnapshot = true;
+    }
+    ++updateCount;
+}
+
+TFXCOutcome TFlexCompress::EndUpdate()
+{
+    if (updateCount <= 0)
+        return TFXCOutcome::Completed;
+    if (updateCount == 1)
+        return ForceUpdate();
+    --updateCount;
+    return TFXCOutcome::Completed;
+}
+
+void TFlexCompress::CancelUpdate()
+{
+    if (updateCount > 0)
+        updateCount = 0;
+    if (haveSnapshot && dirManager) {
+        dirManager->CurrentDir = dirManager->SavedDir;
+        haveSnapshot = false;
+    }
+    releaseSources();
+}
+
+TFXCOutcome TFlexCompress::ForceUpdate()
+{
+    if (updateCount <= 0)
+        return TFXCOutcome::Completed;
+    updateCount = 0;
+    TFXCUpdateEngine engine(
+        *archiveStream, *dirManager,
+        [this](const std::string& name, TFXCProcessOperation op, const EFXCException& e) {
+            return DoOnProcessFileFailure(name, op, e);
+        },
+        Options.FlushBuffers);
+    const TFXCOutcome outcome = engine.run();
+    haveSnapshot = false;
+    releaseSources();
+    return outcome;
+}
+
+void TFlexCompress::releaseSources()
+{
+    if (!dirManager)
+        return;
+    for (TFXCDirArray* array : {&dirManager->CurrentDir, &dirManager->SavedDir})
+        for (TDirItem& item : *array) {
+            item.SourceStream = nullptr;
+            item.SourceData.reset();
+        }
+}
+
+TFXCAction TFlexCompress::DoOnProcessFileFailure(const std::string& name,
+                                                 TFXCProcessOperation operation,
+                                                 const EFXCException& error)
+{
+    if (!OnProcessFileFailure)
+        return fxaAbort;
+    TFXCFailure failure;
+    failure.FileName = name;
+    failure.Operation = operation;
+    failure.NativeError = error.NativeError();
+    failure.ErrorCode = error.ErrorCode();
+    failure.Message = error.what();
+    failure.Prompt = failure.Message + ". File processing error, possibly disk is full";
+    return OnProcessFileFailure(failure);
+}
+
+void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, bool fromDisk,
+                                bool isFolder, uint32_t attributes)
+{
+    std::time_t when = std::time(nullptr);
+    struct stat st
+    {
+    };
+    if (fromDisk && ::stat(path.c_str(), &st) == 0)
+        when = st.st_mtime;
+    item.Modified = true;
+    item.DiskFileName = fromDisk ? path : std::string();
+    item.CompressionMode = isFolder ? 0 : compressionMode;
+    item.SourceStream = nullptr;
+    item.SourceData.reset();
+    item.ExtraFields.clear();
+    item.Comment.clear();
+    item.UseZip64 = false;
+    item.Zip64CompressedSize = item.Zip64UncompressedSize = item.Zip64LocalHeaderOffset = 0;
+    TFXCZipCentralDir& c = item.CentralDir;
+    c = TFXCZipCentralDir{};
+    c.Signature = dirManager->centralSignature();
+    c.VersionNeeded = c.VersionMadeBy = dirManager->usesZipSignatures() ? 20 : VersionOwn;
+    c.Method = CompMethod();
+    FXCDosTime::fromTime(when, c.Date, c.Time);
+    c.Crc = Max32;
+    c.ExternalAttributes = attributes;
+    if (isFolder) {
+        c.Method = MethodStored;
+        c.Crc = 0;
+        c.Flags = 2;
+    }
+}
+
+int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
+{
+    const std::string path = FXCNames::ExpandPathUnder(BaseDir, name);
+    std::error_code ec;
+    const bool isFolder = fromDisk && fs::is_directory(path, ec);
+    const std::string stored = FXCNames::StoredName(name, BaseDir, isFolder);
+    if (stored.empty())
+        return -1;
+    uint32_t attributes = AttrArchive;
+    if (isFolder)
+        attributes = AttrDirectory;
+    else if (struct stat st{};
+             fromDisk && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+        attributes |= AttrReadOnly;
+    TFXCDirArray& current = dirManager->CurrentDir;
+    int index = dirManager->FileExists(stored);
+    if (index >= 0) {
+        current[static_cast<size_t>(index)].Operation = poUpdate;
+    } else {
+        current.emplace_back();
+        current.back().Operation = poAdd;
+        index = static_cast<int>(current.size() - 1);
+    }
+    TDirItem& item = current[static_cast<size_t>(index)];
+    FillDirItem(item, path, fromDisk, isFolder, attributes);
+    item.setName(stored);
+    return index;
+}
+
+TFXCOutcome TFlexCompress::AddFromStream(const std::string& name, std::istream& source,
+                                         int64_t position, int64_t count, uint32_t attributes,
+                                         std::time_t date)
+{
+    CheckInactive();
+    BeginUpdate();
+    try {
+        const int index = AddFileInit(name, false);
+        if (index >= 0) {
+            TDirItem& item = dirManager->CurrentDir[static_cast<size_t>(index)];
+            item.CentralDir.ExternalAttributes = attributes;
+            if (date != 0)
+                FXCDosTime::fromTime(date, item.CentralDir.Date, item.CentralDir.Time);
+            if (count <= 0) {
+                item.SourceStream = &source;
+            } else {
+                const auto saved = source.tellg();
+                auto data = std::make_shared<std::string>(static_cast<size_t>(count), '\0');
+                source.seekg(position);
+                source.read(data->data(), count);
+                const bool complete = source.gcount() == count;
+                source.clear();
+                source.seekg(saved);
+                if (!complete)
+                    throw EFXCException(33, {name});
+                item.SourceData = std::move(data);
+            }
+        }
+        return EndUpdate();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
+                                    const std::string& exclusionMask)
+{
+    CheckInactive();
+    std::vector<std::string> exclusions{exclusionMask};
+    exclusions.push_back(fs::absolute(FileName).lexically_normal().string());
+    BeginUpdate();
+    try {
+        TFXCFileScanner scanner(searchAttr, Options.Recurse, exclusions);
+        for (const TFXCFileScanner::Found& found : scanner.scan(baseFolder(), mask))
+            AddFileInit(found.path, true);
+        return EndUpdate();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+TFXCOutcome TFlexCompress::DeleteFiles(const std::string& mask, int searchAttr,
+                                       const std::string& exclusionMask)
+{
+    CheckInactive();
+    TagFiles(mask, searchAttr, exclusionMask);
+    BeginUpdate();
+    try {
+        const TFXCOutcome deleted = ProcessTaggedFiles(poDelete);
+        if (deleted == TFXCOutcome::Aborted)
+            return deleted;
+        return combine(deleted, EndUpdate());
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+TFXCOutcome TFlexCompress::ExtractFiles(const std::string& mask, int searchAttr,
+                                        const std::string& exclusionMask)
+{
+    CheckInactive();
+    CheckInUpdate();
+    TagFiles(mask, searchAttr, exclusionMask);
+    return ProcessTaggedFiles(poExtract);
+}
+
+void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& target)
+{
+    CheckInactive();
+    CheckInUpdate();
+    TFXCArchiveItem found;
+    if (!FindFirst(name, found, faDefault))
+        throw EFXCException(15, {name});
+    ExtractItem(static_cast<size_t>(found.Handle.Index), [&target](const char* data, size_t size) {
+        target.write(data, static_cast<std::streamsize>(size));
+        return static_cast<bool>(target);
+    });
+}
+
+void TFlexCompress::ExtractItem(size_t index, const TFXCCodec::Sink& sink)
+{
+    if (index >= dirManager->CurrentDir.size())
+        throw EFXCException(16);
+    const bool ok =
+        TFXCCodec::InternalDecompressFile(*archiveStream, dirManager->CurrentDir[index], sink);
+    if (!ok && !ExtractCorruptedFiles)
+        throw EFXCException(8);
+}
+
+bool TFlexCompress::FindFirst(const std::string& mask, TFXCArchiveItem& item, int searchAttr,
+                              const std::string& exclusionMask)
+{
+    CheckInactive();
+    std::string m = FXCNames::withSlashes(mask);
+    if (m.size() >= 2 && m[1] == ':')
+        m.erase(0, 2);
+    item.Handle = TInternalSearchRec{};
+    item.Handle.Mask = m;
+    item.Handle.HasWildcards = m.find_first_of("*?") != std::string::npos;
+    item.Handle.SearchAttr = searchAttr;
+    item.Handle.ExclusionMask = exclusionMask;
+    item.Handle.Index = 0;
+    return InternalFind(item);
+}
+
+bool TFlexCompress::FindNext(TFXCArchiveItem& item)
+{
+    CheckInactive();
+    ++item.Handle.Index;
+    return InternalFind(item);
+}
+
+bool TFlexCompress::InternalFind(TFXCArchiveItem& item)
+{
+    const TFXCDirArray& current = dirManager->CurrentDir;
+    constexpr uint32_t checked = 0x02 | 0x04 | 0x08 | 0x10;
+    for (size_t i = static_cast<size_t>(std::max(item.Handle.Index, 0)); i < current.size(); ++i) {
+        const TDirItem& entry = current[i];
+        std::string name = entry.Name;
+        if (!name.empty() && name.back() == '/')
+            name.pop_back();
+        const bool matches =
+            FXCMask::IsInternalFileMatchMask(name, item.Handle.Mask) ||
+            FXCMask::IsInternalFileMatchMask(FXCNames::fileNamePart(name), item.Handle.Mask);
+        const uint32_t attributes = entry.CentralDir.ExternalAttributes & checked;
+        if (!matches || (attributes & ~static_cast<uint32_t>(item.Handle.SearchAttr)) != 0)
+            continue;
+        item.Handle.Index = static_cast<int>(i);
+        item.FileName = FXCNames::fileNamePart(name);
+        item.StoredPath = FXCNames::folderPart(name);
+        item.CompressedSize = entry.compressedSize();
+        item.UncompressedSize = entry.uncompressedSize();
+        item.CompressionRate = 100;
+        if (item.UncompressedSize > 0)
+            item.CompressionRate = std::max(
+                0.0, (1.0 - double(item.CompressedSize) / double(item.UncompressedSize)) * 100);
+        item.Encrypted = (entry.CentralDir.Flags & 1) != 0;
+        item.LastModFileTime = entry.CentralDir.Time;
+        item.LastModFileDate = entry.CentralDir.Date;
+        item.CRC = entry.CentralDir.Crc;
+        item.ExternalFileAttributes = entry.CentralDir.ExternalAttributes;
+        item.Comment = entry.Comment;
+        return true;
+    }
+    item.Handle.Index = static_cast<int>(current.size());
+    return false;
+}
+
+void TFlexCompress::TagFiles(const std::string& mask, int searchAttr,
+                             const std::string& exclusionMask)
+{
+    for (TDirItem& item : dirManager->CurrentDir)
+        item.Tagged = false;
+    TFXCArchiveItem found;
+    for (bool ok = FindFirst(mask, found, searchAttr, exclusionMask); ok; ok = FindNext(found))
+        dirManager->CurrentDir[static_cast<size_t>(found.Handle.Index)].Tagged = true;
+}
+
+TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
+{
+    TFXCDirArray& current = dirManager->CurrentDir;
+    std::unique_ptr<FXCSafeFolder> base;
+    bool leftOut = false;
+    size_t i = 0;
+    while (i < current.size()) {
+        if (!current[i].Tagged) {
+            ++i;
+            continue;
+        }
+        current[i].Operation = operation;
+        const std::string name = current[i].Name;
+        TFXCAction action = fxaIgnore;
+        bool done = true;
+        do {
+            action = fxaIgnore;
+            done = true;
+            try {
+                if (operation == poDelete)
+                    current.erase(current.begin() + static_cast<std::ptrdiff_t>(i));
+                else
+                    ExtractTaggedFile(i, base);
+            } catch (const EFXCException& e) {
+                done = false;
+                action = DoOnProcessFileFailure(name, operation, e);
+            }
+        } while (action == fxaRetry);
+        if (!done)
+            leftOut = true;
+        if (action == fxaAbort) {
+            CancelUpdate();
+            return TFXCOutcome::Aborted;
+        }
+        if (operation != poDelete || !done)
+            ++i;
+    }
+    return leftOut ? TFXCOutcome::Incomplete : TFXCOutcome::Completed;
+}
+
+void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base)
+{
+    const std::string root = baseFolder();
+    if (!base)
+        base = std::make_unique<FXCSafeFolder>(root);
+    const TDirItem& item = dirManager->CurrentDir[index];
+    const std::string& name = item.Name;
+    const std::string target = root + "/" + name;
+    // Names from the archive are untrusted: nothing may land outside the base folder.
+    if (!FXCNames::IsSafeRelativeName(name))
+        throw EFXCException(19, {target});
+    const bool isFolder = item.isFolder() || name.back() == '/';
+    std::string folder = FXCNames::folderPart(name);
+    if (isFolder && name.back() != '/')
+        folder = name + "/";
+    const FdCloser dir{base->createFolders(folder)};
+    if (dir.fd < 0)
+        throw EFXCException(20, {root + "/" + folder});
+    if (isFolder)
+        return;
+    const std::string file = FXCNames::fileNamePart(name);
+    const FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
+    if (out.fd < 0)
+        throw EFXCException(19, {target});
+    bool ok = true;
+    try {
+        ExtractItem(index, [fd = out.fd](const char* data, size_t size) {
+            while (size > 0) {
+                const ssize_t n = ::write(fd, data, size);
+                if (n <= 0)
+                    return false;
+                data += n;
+                size -= static_cast<size_t>(n);
+            }
+            return true;
+        });
+    } catch (...) {
+        ok = false;
+        FXCSafeFolder::removeFile(dir.fd, file);
+        throw;
+    }
+    const std::time_t when = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ::futimens(out.fd, times);
+    struct stat st
+    {
+    };
+    if (ok && Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
+        ::fstat(out.fd, &st) == 0)
+        ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "archive/TFXCCodec.h"
+#include "archive/TFXCTypes.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+class EFXCException;
+class FXCSafeFolder;
+class TFXCDirManager;
+class TFXCFile;
+
+// The archive component: one object per task that opens or creates an archive file, finds,
+// extracts, adds and deletes entries, and closes it. Every add and delete is written to the
+// file before it returns; a failing entry goes to OnProcessFileFailure (Abort, Retry,
+// Ignore) and the result says whether the call completed, left entries out or was aborted.
+// Errors are EFXCException; errors of the archive file itself are std::system_error.
+class TFlexCompress
+{
+public:
+    static constexpr uint16_t fmOpenRead = 0;
+    static constexpr uint16_t fmOpenWrite = 1;
+    static constexpr uint16_t fmOpenReadWrite = 2;
+    static constexpr uint16_t fmShareDenyWrite = 0x20;
+    static constexpr uint16_t fmShareDenyNone = 0x40;
+    static constexpr uint16_t fmCreate = 0xFFFF;
+    // Search attributes of the system: all entries.
+    static constexpr int faAnyFile = 63;
+    static constexpr int faDefault = 10431;
+    static constexpr uint32_t faArchive = 0x20;
+    static constexpr const char* FailureCaption = "Confirm";
+
+    TFlexCompress();
+    ~TFlexCompress();
+    TFlexCompress(const TFlexCompress&) = delete;
+    TFlexCompress& operator=(const TFlexCompress&) = delete;
+
+    // Path of the archive file (UTF-8).
+    std::string FileName;
+    // Folder that stored names are relative to and below which entries are extracted;
+    // empty means the current folder.
+    std::string BaseDir;
+    TFXCOptions Options;
+    bool ExtractCorruptedFiles = false;
+    // The Abort/Retry/Ignore box; without one a failing entry aborts.
+    std::function<TFXCAction(const TFXCFailure&)> OnProcessFileFailure;
+
+    // Opens with a mode: fmCreate replaces any file with a new, empty archive; fmOpenRead
+    // reads only; fmOpenReadWrite allows changes. Native 10 without a file name, 12 when the
+    // file is missing (other than fmCreate), 35/40/48 for a file that is no archive.
+    void OpenArchive(uint16_t mode);
+    // Opens an existing archive for read-write when no one else holds it, else read-only.
+    // Never creates a file: native 9 without a name, 12 when it is missing.
+    void OpenArchive();
+    // Applies an update left open and completes a new archive; never throws.
+    void CloseArchive() noexcept;
+    bool Active() const { return dirManager != nullptr; }
+    uint16_t OpenMode() const { return openMode; }
+
+    int CompressionMode() const { return compressionMode; }
+    void SetCompressionMode(int mode);
+    TFXCCompressionLevel CompressionLevel() const;
+    void SetCompressionLevel(TFXCCompressionLevel level);
+    uint16_t CompMethod() const { return compressionMode == 0 ? 255 : 254; }
+
+    // Finds the first entry whose stored name, or its file-name part, matches the mask.
+    bool FindFirst(const std::string& mask, TFXCArchiveItem& item, int searchAttr = faAnyFile,
+                   const std::string& exclusionMask = std::string());
+    bool FindNext(TFXCArchiveItem& item);
+
+    // Writes the first entry matching `name` into `target`; native 15 when there is none,
+    // 8 when its data is damaged.
+    void ExtractToStream(const std::string& name, std::ostream& target);
+    TFXCOutcome ExtractFiles(const std::string& mask, int searchAttr = faDefault,
+                             const std::string& exclusionMask = std::string());
+    TFXCOutcome AddFiles(const std::string& mask, int searchAttr = faDefault,
+                         const std::string& exclusionMask = std::string());
+    // Count 0: the whole of `source` from its beginning; else `count` bytes from
+    // `position`, copied at once. Date 0: the current time.
+    TFXCOutcome AddFromStream(const std::string& name, std::istream& source, int64_t position = 0,
+                              int64_t count = 0, uint32_t attributes = faArchive,
+                              std::time_t date = 0);
+    TFXCOutcome DeleteFiles(const std::string& mask, int searchAttr = faDefault,
+                            const std::string& exclusionMask = std::string());
+
+    void BeginUpdate();
+    TFXCOutcome EndUpdate();
+    // Leaves an open update without writing it; the directory is as before BeginUpdate.
+    void CancelUpdate();
+    TFXCOutcome ForceUpdate();
+    bool InUpdate() const { return updateCount > 0; }
+
+    const TFXCDirManager* DirManager() const { return dirManager.get(); }
+
+private:
+    void CheckInactive() const;
+    void CheckInUpdate() const;
+    bool writable() const;
+    std::string baseFolder() const;
+    int AddFileInit(const std::string& name, bool fromDisk);
+    void FillDirItem(TDirItem& item, const std::string& path, bool fromDisk, bool isFolder,
+                     uint32_t attributes);
+    bool InternalFind(TFXCArchiveItem& item);
+    void TagFiles(const std::string& mask, int searchAttr, const std::string& exclusionMask);
+    TFXCOutcome ProcessTaggedFiles(TFXCProcessOperation operation);
+    void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base);
+    void ExtractItem(size_t index, const TFXCCodec::Sink& sink);
+    TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
+                                      const EFXCException& error);
+    void releaseSources();
+
+    uint16_t openMode = 0;
+    int compressionMode = 1;
+    int updateCount = 0;
+    bool haveSnapshot = false;
+    std::unique_ptr<TFXCFile> archiveStream;
+    std::unique_ptr<TFXCDirManager> dirManager;
+};

@@ -1,0 +1,83 @@
+#include "core/DhSpeedButton.h"
+
+#include "core/TformMain.h"
+#include "core/TformWithButton.h"
+#include "platform/text/Gb18030.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+
+DhSpeedButton::DhSpeedButton(QWidget* parent, bool isDocument, TformWithButton* window)
+    : QToolButton(parent), isDocument(isDocument), window(window)
+{
+    setObjectName(QStringLiteral("DhSpeedButton"));
+    setAutoRaise(true);
+    setCheckable(true);
+    setAutoExclusive(false);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const QString caption = window ? window->windowTitle() : QString();
+    setText(caption);
+    setToolTip(caption);
+    connect(this, &QToolButton::clicked, this, &DhSpeedButton::ButtonClick);
+}
+
+QString DhSpeedButton::CutCaption(const QString& caption, int maxBytes)
+{
+    QString cut;
+    int bytes = 0;
+    for (int i = 0; i < caption.size();) {
+        const int length = caption.at(i).isHighSurrogate() && i + 1 < caption.size() ? 2 : 1;
+        const QString character = caption.mid(i, length);
+        const int size = int(Gb18030::fromUtf8(character.toStdString()).size());
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        cut += character;
+        i += length;
+    }
+    return cut + QStringLiteral("...");
+}
+
+void DhSpeedButton::ButtonClick()
+{
+    if (formMain)
+        formMain->setUpdatesEnabled(false);
+    if (window)
+        window->ShowDocument();
+    setChecked(true);
+    if (formMain) {
+        formMain->openedDocsPopup->setProperty("Tag", Tag);
+        formMain->setUpdatesEnabled(true);
+    }
+}
+
+void DhSpeedButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void DhSpeedButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (formMain) {
+            formMain->openedDocsPopup->setProperty("Tag", Tag);
+            formMain->openedDocsPopup->popup(mapToGlobal(event->position().toPoint()));
+        }
+        return;
+    }
+    QToolButton::mouseReleaseEvent(event);
+}
+
+void DhSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    // The window's own close handling takes the button away: leave this handler first.
+    if (window)
+        QMetaObject::invokeMethod(window.data(), &TformWithButton::CloseWindow,
+                                  Qt::QueuedConnection);
+}

@@ -1,0 +1,1119 @@
+#include "core/ProjectFile.h"
+
+#include "archive/EFXCException.h"
+#include "archive/TFlexCompress.h"
+#include "core/CenterController.h"
+#include "core/MessageBox.h"
+#include "core/ProjectPassword.h"
+#include "core/Settings.h"
+#include "core/Sysdatadef.h"
+#include "core/TformMain.h"
+#include "core/TformWithButton.h"
+#include "core/Utility.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "platform/text/Gb18030.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTimeZone>
+#include <QTreeWidget>
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
+const QString recentProjectsKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\RECENT\\PROJECTS");
+const QString badFormat = QStringLiteral("工程文件的格式不正确！");
+// The two text entries are a few lines each; anything larger is no project of ours.
+constexpr uint64_t maxPropertyEntry = 4 << 20;
+
+ProjectFile::DocumentFactory& documentFactory()
+{
+    static ProjectFile::DocumentFactory factory;
+    return factory;
+}
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+// Days since 30 December 1899, the registry's date-time.
+double dateTimeValue(const QDateTime& time)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
+    return double(epoch.msecsTo(time)) / 86400000.0;
+}
+
+QStringList parseLines(const std::string& legacy)
+{
+    QString text = QString::fromStdString(Gb18030::toUtf8(legacy));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+std::string joinLines(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return Gb18030::fromUtf8(text.toStdString());
+}
+
+QString valueOf(const QStringList& list, const QString& name)
+{
+    for (const QString& line : list) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void setValue(QStringList& list, const QString& name, const QString& value)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const qsizetype eq = list[i].indexOf(QLatin1Char('='));
+        if (eq >= 0 && list[i].left(eq).compare(name, Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty())
+                list.removeAt(i);
+            else
+                list[i] = name + QLatin1Char('=') + value;
+            return;
+        }
+    }
+    list << name + QLatin1Char('=') + value;
+}
+
+// A stored name that stays inside the folder it is extracted to: relative, no drive, no
+// empty, "." or ".." part, no backslash or control character.
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find(':') != std::string::npos ||
+        name.find('\\') != std::string::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20)
+            return false;
+    }
+    std::string part;
+    std::istringstream parts(name);
+    bool first = true;
+    while (std::getline(parts, part, '/')) {
+        if ((part.empty() && first) || part == "." || part == "..")
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+bool IsPlainBaseName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
+}
+
+// Writes a file's data to the disk before it is renamed into place.
+bool SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RenameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A temporary file name beside target, unpredictable and unused.
+QString TempBeside(const QString& target)
+{
+    QTemporaryFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.tolvane-XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    return file.fileName();
+}
+
+// Copies source onto target through a temporary file beside target.
+bool CopyAtomically(const QString& source, const QString& target)
+{
+    const QString temp = TempBeside(target);
+    if (temp.isEmpty())
+        return false;
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp) || !SyncFile(temp) || !RenameOver(temp, target)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+void FreeNodes(QTreeWidget* tree)
+{
+    // Nodes hold their NodeRec by value: clearing the tree frees them.
+    if (tree)
+        tree->clear();
+}
+
+} // namespace
+
+void ProjectFile::SetDocumentFactory(DocumentFactory factory)
+{
+    documentFactory() = std::move(factory);
+}
+
+ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
+    : table(std::make_unique<Table>()), lookupTable(std::make_unique<Table>()), tabSheet(tabSheet),
+      treeView(treeView)
+{
+    if (treeView)
+        QObject::connect(treeView, &QTreeWidget::itemDoubleClicked, treeView,
+                         [this] { TreeDblClick(); });
+}
+
+ProjectFile::~ProjectFile()
+{
+    for (const auto& window : documents) {
+        if (window)
+            window->project = nullptr;
+    }
+    if (treeView)
+        QObject::disconnect(treeView, &QTreeWidget::itemDoubleClicked, treeView, nullptr);
+    CloseTables();
+    RemoveWorkDir();
+}
+
+bool ProjectFile::Fail(const QString& text)
+{
+    errorText = text;
+    return false;
+}
+
+void ProjectFile::CloseTables()
+{
+    if (table)
+        table->Close();
+    if (lookupTable)
+        lookupTable->Close();
+}
+
+bool ProjectFile::OpenTables()
+{
+    try {
+        if (!table->Active())
+            table->Open();
+        if (!lookupTable->Active())
+            lookupTable->Open();
+        return true;
+    } catch (const TableError& error) {
+        return Fail(error.text());
+    }
+}
+
+void ProjectFile::RemoveWorkDir()
+{
+    if (ownsWorkDir && !workDir.isEmpty())
+        DeleteDirTree(workDir);
+    ownsWorkDir = false;
+}
+
+bool ProjectFile::MakeWorkDir()
+{
+    const QString base = GetTempDir();
+    if (base.isEmpty() || !QDir().mkpath(base + projectDirName))
+        return Fail(QStringLiteral("无法创建临时文件夹。"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString dir = base + projectDirName + QLatin1Char('/') + RandomLetters(7);
+        // mkdir fails on an existing name, so the folder is ours alone.
+        if (QDir().mkdir(dir)) {
+            workDir = dir + QLatin1Char('/');
+            ownsWorkDir = true;
+            return true;
+        }
+    }
+    return Fail(QStringLiteral("无法创建临时文件夹。"));
+}
+
+bool ProjectFile::MakeWorkingCopyName()
+{
+    const QString dir = GetAppDir() + projectDirName;
+    if (!QDir().mkpath(dir))
+        return Fail(QStringLiteral("无法创建文件夹") + dir);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = dir + QStringLiteral("/~") + RandomLetters(7) + QStringLiteral(".kpt");
+        if (!QFileInfo::exists(name)) {
+            workingCopy = name;
+            return true;
+        }
+    }
+    return Fail(QStringLiteral("无法创建工作副本。"));
+}
+
+QString ProjectFile::GetProperty(const QString& name) const
+{
+    return valueOf(properties, name);
+}
+
+QString ProjectFile::GetSysProperty(const QString& name) const
+{
+    return valueOf(sysProps, name);
+}
+
+void ProjectFile::SetProperty(const QString& name, const QString& value)
+{
+    setValue(properties, name, value);
+}
+
+void ProjectFile::SetSysProperty(const QString& name, const QString& value)
+{
+    setValue(sysProps, name, value);
+}
+
+bool ProjectFile::HasProjectPassword() const
+{
+    return !GetSysProperty(ProjectPassword::hashKey).isEmpty() ||
+           !GetSysProperty(QStringLiteral("Password")).isEmpty();
+}
+
+bool ProjectFile::CheckProjectPassword(const QString& password) const
+{
+    const QString hash = GetSysProperty(ProjectPassword::hashKey);
+    if (!hash.isEmpty())
+        return ProjectPassword::Verify(password, hash);
+    return ProjectPassword::EqualPlain(password, GetSysProperty(QStringLiteral("Password")));
+}
+
+void ProjectFile::SetProjectPassword(const QString& password)
+{
+    SetSysProperty(QStringLiteral("Password"), QString());
+    SetSysProperty(ProjectPassword::hashKey,
+                   password.isEmpty() ? QString() : ProjectPassword::Hash(password));
+    SetModified(true);
+}
+
+void ProjectFile::MigratePassword()
+{
+    const QString plain = GetSysProperty(QStringLiteral("Password"));
+    if (plain.isEmpty())
+        return;
+    SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(plain));
+    SetSysProperty(QStringLiteral("Password"), QString());
+}
+
+void ProjectFile::SetModified(bool value)
+{
+    modified = value;
+    if (!tabSheet)
+        return;
+    for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            const int index = tabs->indexOf(tabSheet);
+            if (index >= 0)
+                tabs->setTabIcon(index, treeOptions.images.value(value ? 1 : 0));
+            tabSheet->setProperty("ImageIndex", value ? 1 : 0);
+            return;
+        }
+    }
+    tabSheet->setProperty("ImageIndex", value ? 1 : 0);
+}
+
+QString ProjectFile::ProjectCaption() const
+{
+    const QString name = GetProperty(QStringLiteral("工程名称"));
+    if (!name.isEmpty())
+        return name;
+    if (named)
+        return QFileInfo(fileName).fileName();
+    int position = 1;
+    if (tabSheet) {
+        for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                position = tabs->indexOf(tabSheet) + 1;
+                break;
+            }
+        }
+    }
+    return QStringLiteral("新工程") + QString::number(position);
+}
+
+static void SetTabCaption(QWidget* tabSheet, const QString& caption)
+{
+    if (!tabSheet)
+        return;
+    tabSheet->setWindowTitle(caption);
+    for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            const int index = tabs->indexOf(tabSheet);
+            if (index >= 0)
+                tabs->setTabText(index, caption);
+            return;
+        }
+    }
+}
+
+bool ProjectFile::ReadProperties()
+{
+    try {
+        TFlexCompress archive;
+        archive.FileName = toStd(fileName);
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        QStringList* lists[] = {&properties, &sysProps};
+        const char* names[] = {"properties", "sysProp"};
+        for (int i = 0; i < 2; ++i) {
+            TFXCArchiveItem item;
+            if (!archive.FindFirst(names[i], item) || item.UncompressedSize > maxPropertyEntry) {
+                archive.CloseArchive();
+                return Fail(badFormat);
+            }
+            std::ostringstream stream;
+            archive.ExtractToStream(names[i], stream);
+            *lists[i] = parseLines(stream.str());
+        }
+        archive.CloseArchive();
+        return true;
+    } catch (const std::exception& error) {
+        return Fail(QString::fromStdString(error.what()));
+    }
+}
+
+bool ProjectFile::CheckEntries(TFlexCompress& archive, QString& foundTable)
+{
+    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    TFXCArchiveItem item;
+    std::vector<std::string> names;
+    for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
+        names.push_back(item.StoredPath + item.FileName);
+    foundTable.clear();
+    for (const std::string& name : names) {
+        const QString text = QString::fromStdString(name);
+        if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
+            !text.contains(QLatin1Char('/')))
+            foundTable = text.left(text.size() - 3);
+    }
+    if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
+        return Fail(badFormat);
+    for (const std::string& name : names) {
+        if (!IsSafeEntryName(name))
+            return Fail(badFormat);
+    }
+    return true;
+}
+
+bool ProjectFile::CheckWorksheetNames()
+{
+    try {
+        table->Open();
+        if (!table->FindField(QStringLiteral("FileName")))
+            return true;
+        for (table->First(); !table->Eof(); table->Next()) {
+            const QString name = table->FieldByName(QStringLiteral("FileName")).AsString();
+            if (!name.isEmpty() && !IsPlainBaseName(name))
+                return Fail(badFormat);
+        }
+        return true;
+    } catch (const TableError& error) {
+        return Fail(badFormat + QStringLiteral("\r\n") + error.text());
+    }
+}
+
+bool ProjectFile::ExtractArchive()
+{
+    CloseTables();
+    if (!MakeWorkDir())
+        return false;
+    try {
+        TFlexCompress archive;
+        archive.FileName = toStd(fileName);
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        QString base;
+        if (!CheckEntries(archive, base)) {
+            archive.CloseArchive();
+            return false;
+        }
+        archive.BaseDir = toStd(workDir);
+        // Without a failure box the first failing entry aborts, so a broken archive is
+        // never half extracted without our knowing.
+        archive.OnProcessFileFailure = nullptr;
+        const std::string t = toStd(base);
+        for (const std::string& mask : {t + ".*", t + "/*", std::string("*.cll")}) {
+            TFXCArchiveItem item;
+            if (!archive.FindFirst(mask, item))
+                continue;
+            if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
+                archive.CloseArchive();
+                return Fail(badFormat);
+            }
+        }
+        archive.CloseArchive();
+        tableName = base + QStringLiteral(".DB");
+    } catch (const std::exception& error) {
+        return Fail(badFormat + QStringLiteral("\r\n") + QString::fromStdString(error.what()));
+    }
+    try {
+        table->SetDatabaseName(workDir);
+        table->SetTableName(tableName);
+        table->SetIndexFieldNames(QStringLiteral("Pt"));
+        table->Open();
+        if (!table->FindField(QStringLiteral("DirCode"))) {
+            table->Close();
+            Table::AddColumn(workDir, tableName,
+                             FieldDef{QStringLiteral("DirCode"), FieldType::Text, 20, false});
+            table->Open();
+        }
+        lookupTable->SetDatabaseName(workDir);
+        lookupTable->SetTableName(tableName);
+        lookupTable->SetIndexFieldNames(QStringLiteral("Pt"));
+        lookupTable->Open();
+    } catch (const TableError& error) {
+        CloseTables();
+        return Fail(badFormat + QStringLiteral("\r\n") + error.text());
+    }
+    return CheckWorksheetNames();
+}
+
+int ProjectFile::Open()
+{
+    if (!QFileInfo(fileName).isFile()) {
+        ShowMessageBox(QString(), QStringLiteral("严重错误：没有找到项目文件！"),
+                       MessageKind::Error, MessageButton::OK);
+        return 0;
+    }
+    if (formMain)
+        formMain->StartBusy(QStringLiteral("正在打开文件..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    const bool ok = ReadProperties() && ExtractArchive() && MakeWorkingCopyName() &&
+                    (CopyAtomically(fileName, workingCopy) ||
+                     Fail(QStringLiteral("无法创建工作副本：") + workingCopy));
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        // A broken project is not half opened: nothing of it stays behind.
+        CloseTables();
+        RemoveWorkDir();
+        workDir.clear();
+        if (!workingCopy.isEmpty())
+            QFile::remove(workingCopy);
+        workingCopy.clear();
+        if (formMain)
+            formMain->StopBusy(QString());
+        ShowSystemMessageBox(errorText.isEmpty() ? badFormat : errorText, QStringLiteral("错误"),
+                             QMessageBox::Critical);
+        return 0;
+    }
+    if (formMain)
+        formMain->StopBusy(QStringLiteral("打开完成。"));
+    SetTabCaption(tabSheet, ProjectCaption());
+    SetModified(false);
+    RegisterOpenProject();
+    if (formMain)
+        formMain->mnuProjectPassword->setEnabled(true);
+    return 1;
+}
+
+int ProjectFile::CreateNew()
+{
+    named = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = [](int result) {
+        QApplication::restoreOverrideCursor();
+        return result;
+    };
+    if (!MakeWorkingCopyName() || !MakeWorkDir())
+        return done(0);
+    fileName = workingCopy;
+    tableName = RandomLetters(8) + QStringLiteral(".DB");
+    const QString source =
+        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+    if (source.isEmpty() || !QFile::copy(source, workDir + tableName)) {
+        Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
+        RemoveWorkDir();
+        return done(0);
+    }
+    QFile::setPermissions(workDir + tableName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    CloseTables();
+    for (Table* t : {table.get(), lookupTable.get()}) {
+        t->SetDatabaseName(workDir);
+        t->SetTableName(tableName);
+        t->SetIndexFieldNames(QStringLiteral("Pt"));
+    }
+    if (!OpenTables() || !WriteArchive(workingCopy)) {
+        CloseTables();
+        RemoveWorkDir();
+        QFile::remove(workingCopy);
+        return done(0);
+    }
+    modified = true;
+    RegisterOpenProject();
+    if (formMain)
+        formMain->mnuProjectPassword->setEnabled(true);
+    return done(1);
+}
+
+bool ProjectFile::WriteEntries(TFlexCompress& archive)
+{
+    const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
+    if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
+        !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
+        return false;
+    const std::string t = toStd(QFileInfo(tableName).completeBaseName());
+    archive.Options.Recurse = false;
+    for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
+        const QString found = Table::FindTableFile(workDir, QString::fromStdString(t + ext));
+        if (!found.isEmpty() &&
+            QFileInfo(found).suffix().compare(QString::fromLatin1(ext + 1), Qt::CaseInsensitive) ==
+                0 &&
+            !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
+            return false;
+    }
+    if (!QDir(workDir).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
+        !complete(archive.AddFiles("*.cll")))
+        return false;
+    archive.Options.Recurse = true;
+    if (QFileInfo(workDir + QString::fromStdString(t)).isDir() &&
+        !QDir(workDir + QString::fromStdString(t))
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+             .isEmpty() &&
+        !complete(archive.AddFiles(t + "/*.*")))
+        return false;
+    return true;
+}
+
+bool ProjectFile::WriteArchive(const QString& target)
+{
+    // The whole new archive goes to a temporary file beside the target; only a complete,
+    // flushed archive replaces it.
+    const QString temp = TempBeside(target);
+    if (temp.isEmpty())
+        return Fail(QStringLiteral("无法写入文件") + target);
+    bool ok = false;
+    try {
+        table->FlushBuffers();
+        CloseTables();
+        TFlexCompress archive;
+        archive.FileName = toStd(temp);
+        archive.BaseDir = toStd(workDir);
+        archive.OnProcessFileFailure = [](const TFXCFailure& failure) {
+            const MessageResult answer =
+                ShowMessageBox(QString::fromUtf8(TFlexCompress::FailureCaption),
+                               QString::fromStdString(failure.Prompt), MessageKind::Warning,
+                               MessageButton::Abort | MessageButton::Retry | MessageButton::Ignore);
+            if (answer == MessageResult::Retry)
+                return fxaRetry;
+            return answer == MessageResult::Ignore ? fxaIgnore : fxaAbort;
+        };
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        archive.BeginUpdate();
+        ok = WriteEntries(archive);
+        if (ok)
+            ok = archive.EndUpdate() == TFXCOutcome::Completed;
+        else
+            archive.CancelUpdate();
+        archive.CloseArchive();
+        if (!ok)
+            Fail(QStringLiteral("保存工程文件时发生错误：") + target);
+    } catch (const std::exception& error) {
+        ok = Fail(QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
+                  QString::fromStdString(error.what()));
+    }
+    if (ok && (!SyncFile(temp) || !RenameOver(temp, target)))
+        ok = Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                  GetLastErrorText());
+    if (!ok)
+        QFile::remove(temp);
+    return ok;
+}
+
+bool ProjectFile::CopyToWorkingCopy(const QString& source)
+{
+    if (CopyAtomically(source, workingCopy))
+        return true;
+    return Fail(QStringLiteral("无法写入工作副本：") + workingCopy);
+}
+
+int ProjectFile::Save(bool autoSave)
+{
+    // The status updates below let events run; a second save must not start inside them.
+    if (saving)
+        return 0;
+    saving = true;
+    lastSaveFailed = false;
+    const auto finish = [this](int result) {
+        saving = false;
+        return result;
+    };
+    const std::vector<QPointer<TformWithButton>> windows = documents;
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        TformWithButton* window = windows[size_t(i)];
+        if (!window || !window->IsWorksheet())
+            continue;
+        if (formMain)
+            formMain->SetStatus(QStringLiteral("正在保存工作表\"%1\"").arg(window->title),
+                                i * 100 / n);
+        if (window->SaveDocument(autoSave) != 1) {
+            lastSaveFailed = true;
+            return finish(0);
+        }
+    }
+    if (formMain)
+        formMain->SetStatus(QStringLiteral("已保存工作表。"), 0);
+    if (!modified)
+        return finish(0);
+    if (!named && !autoSave)
+        return finish(FirstSave());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok;
+    if (named && !autoSave)
+        ok = WriteArchive(fileName) && CopyToWorkingCopy(fileName);
+    else
+        ok = WriteArchive(workingCopy);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        lastSaveFailed = true;
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程失败，原文件没有改变。"),
+                       MessageKind::Error, MessageButton::OK, errorText);
+        return finish(0);
+    }
+    SetModified(autoSave);
+    return finish(1);
+}
+
+int ProjectFile::FirstSave()
+{
+    Settings settings;
+    FileRequest request;
+    request.title = QStringLiteral("请指定文件名:");
+    request.directory = settings.read(SettingKeys::RememberLastPath)
+                            ? settings.read(SettingKeys::LastProjectDir)
+                            : settings.read(SettingKeys::DefaultProjectPath);
+    request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
+    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.defaultSuffix = QStringLiteral("kpj");
+    request.overwritePrompt = true;
+    QString chosen =
+        formMain ? formMain->dlgSave(request) : Prompt::current().saveFileName(request);
+    if (chosen.isEmpty()) {
+        SetModified(true);
+        return 0;
+    }
+    QFileInfo info(chosen);
+    if (info.suffix().toUpper() != QLatin1String("KPJ"))
+        chosen = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kpj");
+    chosen = QFileInfo(chosen).absoluteFilePath();
+    if (formMain && formMain->controller && formMain->controller->IndexOfProject(chosen) >= 0) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(chosen),
+                       MessageKind::Warning, MessageButton::OK);
+        SetModified(true);
+        return 0;
+    }
+    settings.write(SettingKeys::LastProjectDir, QFileInfo(chosen).path());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The chosen file is replaced only by the complete new archive.
+    const bool ok = WriteArchive(chosen) && CopyToWorkingCopy(chosen);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        lastSaveFailed = true;
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程失败。"), MessageKind::Error,
+                       MessageButton::OK, errorText);
+        SetModified(true);
+        return 0;
+    }
+    QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString oldName = fileName;
+    fileName = chosen;
+    named = true;
+    SetModified(false);
+    SetTabCaption(tabSheet, ProjectCaption());
+    RegistryStore registry;
+    if (!recoveryKey.isEmpty() &&
+        registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true)) {
+        registry.writeString(QStringLiteral("ProjectName"), fileName);
+        registry.writeString(QStringLiteral("FileName"), fileName);
+    }
+    Q_UNUSED(oldName);
+    return 1;
+}
+
+void ProjectFile::RegisterOpenProject()
+{
+    RegistryStore registry;
+    if (!registry.openKey(openingKey, true))
+        return;
+    do {
+        recoveryKey = RandomLetters(8);
+    } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
+    if (!registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true))
+        return;
+    registry.writeString(QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称")));
+    if (named)
+        registry.writeString(QStringLiteral("FileName"), QFileInfo(fileName).absoluteFilePath());
+    registry.writeString(QStringLiteral("TempFileName"), workingCopy);
+    registry.writeFloat(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
+}
+
+void ProjectFile::UnregisterOpenProject()
+{
+    if (recoveryKey.isEmpty())
+        return;
+    RegistryStore registry;
+    registry.deleteKey(openingKey + QLatin1Char('\\') + recoveryKey);
+}
+
+void ProjectFile::UpdateRecentProjects()
+{
+    RegistryStore registry;
+    if (!registry.openKey(recentProjectsKey, true)) {
+        ShowMessageBox(QString(),
+                       QStringLiteral("操作注册表失败:") + fileName +
+                           QStringLiteral(",ErrorCode=") + QString::number(registry.lastError()),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    const QStringList names = registry.getValueNames();
+    QString chosen;
+    if (names.size() >= maxRecentProjects)
+        chosen = names.first();
+    for (const QString& name : names) {
+        if (registry.readString(name).value_or(QString()) == fileName) {
+            chosen = name;
+            break;
+        }
+        if (names.size() >= maxRecentProjects && name.toDouble() < chosen.toDouble())
+            chosen = name;
+    }
+    if (!chosen.isEmpty())
+        registry.deleteValue(chosen);
+    QString stamp = QString::number(dateTimeValue(QDateTime::currentDateTime()), 'f', 8);
+    while (registry.valueExists(stamp))
+        stamp += QLatin1Char('0');
+    registry.writeString(stamp, fileName);
+}
+
+int ProjectFile::Close()
+{
+    if (saving)
+        return 0;
+    const std::vector<QPointer<TformWithButton>> windows = documents;
+    for (const auto& window : windows) {
+        if (!window || !window->IsWorksheet() || !window->IsModified())
+            continue;
+        const MessageResult answer =
+            ShowMessageBox(QStringLiteral("确认"),
+                           QStringLiteral("是否保存工作表\"%1\"的改动？").arg(window->title),
+                           MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
+        // A worksheet that could not be saved keeps its window and the project open.
+        if (answer == MessageResult::Yes && window->SaveDocument(false) != 1)
+            return 0;
+        window->SetModified(false);
+    }
+    const auto closeWindows = [this] {
+        const std::vector<QPointer<TformWithButton>> open = documents;
+        for (const auto& window : open) {
+            if (window)
+                window->CloseWindow();
+        }
+    };
+    if (modified) {
+        const MessageResult answer = ShowMessageBox(
+            QString(), QStringLiteral("文件还没有保存,是否保存?"), MessageKind::Warning,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+        if (answer == MessageResult::Cancel || answer == MessageResult::None)
+            return 0;
+        closeWindows();
+        if (answer == MessageResult::Yes && Save(false) != 1)
+            return 0;
+    } else {
+        closeWindows();
+    }
+    if (!documents.empty())
+        return 0;
+    FreeNodes(treeView);
+    if (tabSheet) {
+        for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                const int index = tabs->indexOf(tabSheet);
+                if (index >= 0)
+                    tabs->removeTab(index);
+                break;
+            }
+        }
+    }
+    if (named)
+        UpdateRecentProjects();
+    if (treeView)
+        treeView->deleteLater();
+    UnregisterOpenProject();
+    QFile::remove(workingCopy);
+    CloseTables();
+    const QString key = fileName;
+    if (formMain && formMain->controller) {
+        CenterController& controller = *formMain->controller;
+        const bool last = controller.ProjectCount() <= 1;
+        // Deletes this object: nothing of it is used below.
+        controller.RemoveProject(key);
+        if (last && controller.ProjectCount() == 0)
+            formMain->EnableProjectActions(false);
+    }
+    return 1;
+}
+
+int ProjectFile::CheckStatus() const
+{
+    bool ok = false;
+    const int value = GetSysProperty(QStringLiteral("CheckStatus")).toInt(&ok);
+    return ok ? value : 0;
+}
+
+void ProjectFile::BuildTree()
+{
+    if (!treeView)
+        return;
+    if (treeMode) {
+        FreeNodes(treeView);
+        if (!OpenTables())
+            return;
+        BuildDbTree(treeView, *table, QStringLiteral("Title"), 0, treeOptions);
+        const int status = CheckStatus();
+        for (int k = 0; k < disciplineCount; ++k) {
+            if (status & (1 << k))
+                continue;
+            for (int i = treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                if (GetNodeRec(treeView->topLevelItem(i)).Pt == rootKeys[size_t(k)] &&
+                    rootKeys[size_t(k)] != 0)
+                    delete treeView->takeTopLevelItem(i);
+            }
+        }
+    } else {
+        BuildCheckedTree();
+    }
+    treeView->setVisible(true);
+}
+
+void ProjectFile::BuildCheckedTree()
+{
+    if (!treeView)
+        return;
+    FreeNodes(treeView);
+    if (!OpenTables())
+        return;
+    // 土建, 电气, 空调, 电梯, 给排水, 钢结构, 智能化, 幕墙, 桩基, 管道, 道路, 桥梁, 节能,
+    // 分户, 监理, 建设单位, 竣工, 安全.
+    static const int order[] = {2, 7, 9, 11, 6, 4, 8, 5, 3, 15, 14, 16, 10, 13, 1, 0, 12, 17};
+    const int status = CheckStatus();
+    for (int k : order) {
+        if (status & (1 << k))
+            AddSubtree(treeView, rootKeys[size_t(k)]);
+    }
+}
+
+void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
+{
+    std::vector<double> worksheets;
+    std::vector<double> others;
+    table->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), key));
+    table->SetFiltered(true);
+    for (table->First(); !table->Eof(); table->Next()) {
+        const double pt = table->FieldByName(QStringLiteral("Pt")).AsFloat();
+        if (table->FieldByName(QStringLiteral("Type")).AsInteger() == NodeType::Worksheet)
+            worksheets.push_back(pt);
+        else
+            others.push_back(pt);
+    }
+    table->SetFiltered(false);
+    table->SetFilter(TableFilter());
+    for (double pt : worksheets) {
+        if (!table->FindKey(pt))
+            continue;
+        NodeRec rec;
+        rec.Pt = pt;
+        rec.Fpt = table->FieldByName(QStringLiteral("Fpt")).AsFloat();
+        rec.OriginPt = table->FieldByName(QStringLiteral("OriginPt")).AsFloat();
+        rec.Jj = table->FieldByName(QStringLiteral("Jj")).AsBoolean();
+        rec.Type = qint16(table->FieldByName(QStringLiteral("Type")).AsInteger());
+        rec.Deleted = table->FieldByName(QStringLiteral("Deleted")).AsBoolean();
+        auto* item =
+            new QTreeWidgetItem(tree, {table->FieldByName(QStringLiteral("Title")).AsString()});
+        SetNodeRec(item, rec);
+        SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), treeOptions.images);
+        QApplication::processEvents();
+    }
+    for (double pt : others)
+        AddSubtree(tree, pt);
+}
+
+TformWithButton* ProjectFile::WindowOf(double key) const
+{
+    for (const auto& window : documents) {
+        if (window && window->pt == key)
+            return window;
+    }
+    return nullptr;
+}
+
+TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qint16 kind)
+{
+    if (TformWithButton* open = WindowOf(key)) {
+        open->ShowDocument();
+        return open;
+    }
+    if (!documentFactory())
+        return nullptr;
+    if (formMain)
+        formMain->setUpdatesEnabled(false);
+    TformWithButton* window = documentFactory()(*this, key, node, kind);
+    if (formMain)
+        formMain->setUpdatesEnabled(true);
+    if (!window)
+        return nullptr;
+    window->project = this;
+    window->pt = key;
+    documents.emplace_back(window);
+    window->SetDocIndex(int(documents.size()) - 1);
+    return window;
+}
+
+void ProjectFile::TreeDblClick()
+{
+    if (!treeView || !treeView->currentItem())
+        return;
+    const NodeRec rec = GetNodeRec(treeView->currentItem());
+    if (rec.Type == NodeType::Worksheet || rec.Type >= NodeType::FirstDocument)
+        OpenDocument(rec.Pt, treeView->currentItem(), rec.Type);
+}
+
+void ProjectFile::RemoveDocument(int index)
+{
+    if (index < 0 || index >= int(documents.size()))
+        return;
+    documents.erase(documents.begin() + index);
+    for (size_t i = size_t(index); i < documents.size(); ++i) {
+        if (documents[i])
+            documents[i]->SetDocIndex(int(i));
+    }
+}
+
+void ProjectFile::SetDocTitle(double key, const QString& title)
+{
+    if (!OpenTables() || !table->FindKey(key))
+        return;
+    table->Edit();
+    table->FieldByName(QStringLiteral("Title")).SetString(title);
+    table->Post();
+    SetModified(true);
+}
+
+void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    NodeRec rec = GetNodeRec(node);
+    if (!OpenTables() || !table->FindKey(rec.Pt))
+        return;
+    table->Edit();
+    table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
+    table->Post();
+    SetNodeImage(node, 6, treeOptions.images);
+    if (treeOptions.showDeletedDocs) {
+        rec.Deleted = true;
+        SetNodeRec(node, rec);
+    } else {
+        delete node;
+        if (TformWithButton* window = WindowOf(rec.Pt))
+            window->CloseWindow();
+    }
+    SetModified(true);
+}
+
+void ProjectFile::DeleteDocument(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    const NodeRec rec = GetNodeRec(node);
+    if (!OpenTables() || !table->FindKey(rec.Pt))
+        return;
+    table->Delete();
+    delete node;
+    if (TformWithButton* window = WindowOf(rec.Pt))
+        window->CloseWindow();
+    SetModified(true);
+}
+
+void ProjectFile::RestoreFromRecycleBin()
+{
+    if (!treeView || !treeView->currentItem())
+        return;
+    QTreeWidgetItem* node = treeView->currentItem();
+    NodeRec rec = GetNodeRec(node);
+    if (!OpenTables() || !table->FindKey(rec.Pt))
+        return;
+    rec.Deleted = false;
+    SetNodeRec(node, rec);
+    table->Edit();
+    table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
+    table->Post();
+    SetNodeImage(node, 2, treeOptions.images);
+    SetModified(true);
+}
+
+void ProjectFile::RemoveNodes(QTreeWidgetItem* node)
+{
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (GetNodeRec(child).Deleted)
+            delete child;
+        else
+            RemoveNodes(child);
+    }
+}
+
+int ProjectFile::EmptyRecycleBin()
+{
+    try {
+        if (!OpenTables())
+            return -1;
+        const int count = table->DeleteWhere(TableFilter::Equals(QStringLiteral("Deleted"), true));
+        table->Close();
+        table->Open();
+        if (treeView) {
+            for (int i = treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                QTreeWidgetItem* item = treeView->topLevelItem(i);
+                if (GetNodeRec(item).Deleted)
+                    delete item;
+                else
+                    RemoveNodes(item);
+            }
+        }
+        SetModified(true);
+        return count;
+    } catch (const TableError&) {
+        return -1;
+    }
+}

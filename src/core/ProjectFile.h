@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/NodeTree.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTreeWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTabWidget;
+
+class QTreeWidgetItem;
+class Table;
+class TFlexCompress;
+class TformWithButton;
+
+// One open project: its project file (".kpj"), the work folder it is unpacked into, the
+// working copy (".kpt") and recovery entry that survive a crash, the two property lists,
+// the project table, the tab and tree that show it and its open document windows.
+class ProjectFile
+{
+public:
+    static constexpr int disciplineCount = 18;
+
+    // Opens the window of a tree node of kind 0 (worksheet) or 50 and above (outside
+    // document), loaded and shown; null when it could not be opened. The worksheet window
+    // and the outside-document window register it.
+    using DocumentFactory = std::function<TformWithButton*(ProjectFile& project, double key,
+                                                           QTreeWidgetItem* node, qint16 kind)>;
+    static void SetDocumentFactory(DocumentFactory factory);
+
+    // The tab sheet and the tree are the navigator's; neither is owned.
+    ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);
+    ~ProjectFile();
+    ProjectFile(const ProjectFile&) = delete;
+    ProjectFile& operator=(const ProjectFile&) = delete;
+
+    // Opens the project file: 1 opened; 0 refused or failed, after a message, with nothing
+    // left behind (no work folder, working copy or recovery entry).
+    int Open();
+    // Reads "properties" and "sysProp"; false (with errorText) when they cannot be read.
+    bool ReadProperties();
+    // Makes an untitled project from the library's empty project table: 1 done, 0 failed.
+    int CreateNew();
+    // 1 written; 0 when there was nothing to write, the user cancelled or the save failed
+    // (LastSaveFailed tells which). A save never replaces the project file with less than a
+    // complete archive.
+    int Save(bool autoSave);
+    // 1 closed and deleted (through CenterController::RemoveProject); 0 the project stays.
+    int Close();
+
+    void SetFileName(const QString& path) { fileName = path; }
+    QString GetFileName() const { return fileName; }
+    QString GetWorkDir() const { return workDir; }
+    QString GetWorkingCopy() const { return workingCopy; }
+    QString GetTableName() const { return tableName; }
+    QString GetRecoveryKey() const { return recoveryKey; }
+    bool IsNamed() const { return named; }
+    bool IsModified() const { return modified; }
+    bool IsSaving() const { return saving; }
+    bool LastSaveFailed() const { return lastSaveFailed; }
+    QString ErrorText() const { return errorText; }
+    void SetModified(bool value);
+    QWidget* TabSheet() const { return tabSheet; }
+    QTreeWidget* TreeView() const { return treeView; }
+
+    QString GetProperty(const QString& name) const;
+    QString GetSysProperty(const QString& name) const;
+    void SetProperty(const QString& name, const QString& value);
+    void SetSysProperty(const QString& name, const QString& value);
+    const QStringList& Properties() const { return properties; }
+    const QStringList& SysProperties() const { return sysProps; }
+
+    // The project password: kept only as a salted hash; a legacy plain "Password" is
+    // accepted and replaced by its hash on the next save.
+    bool HasProjectPassword() const;
+    bool CheckProjectPassword(const QString& password) const;
+    // An empty text removes the password. Marks the project modified.
+    void SetProjectPassword(const QString& password);
+
+    // How the navigator shows the tree: tree view (its toggle down) or list view, and the
+    // key of each discipline's top record.
+    void SetTreeMode(bool treeMode) { this->treeMode = treeMode; }
+    void SetDisciplineRoots(const std::array<double, disciplineCount>& roots) { rootKeys = roots; }
+    void SetTreeOptions(const NodeTreeOptions& options) { treeOptions = options; }
+    void BuildTree();
+    void BuildCheckedTree();
+    void AddSubtree(QTreeWidget* tree, double key);
+
+    TformWithButton* OpenDocument(double key, QTreeWidgetItem* node, qint16 kind);
+    void TreeDblClick();
+    void RemoveDocument(int index);
+    const std::vector<QPointer<TformWithButton>>& Documents() const { return documents; }
+    void SetDocTitle(double key, const QString& title);
+    void MoveToRecycleBin(QTreeWidgetItem* node);
+    void DeleteDocument(QTreeWidgetItem* node);
+    void RestoreFromRecycleBin();
+    int EmptyRecycleBin();
+
+    void RegisterOpenProject();
+    void UnregisterOpenProject();
+
+    // Both on the project table in the work folder; other subsystems use them directly.
+    std::unique_ptr<Table> table;
+    std::unique_ptr<Table> lookupTable;
+
+private:
+    bool ExtractArchive();
+    bool CheckEntries(TFlexCompress& archive, QString& foundTable);
+    bool CheckWorksheetNames();
+    bool MakeWorkDir();
+    bool MakeWorkingCopyName();
+    void RemoveWorkDir();
+    int FirstSave();
+    bool WriteArchive(const QString& target);
+    bool WriteEntries(TFlexCompress& archive);
+    bool CopyToWorkingCopy(const QString& source);
+    void MigratePassword();
+    QString ProjectCaption() const;
+    void UpdateRecentProjects();
+    void CloseTables();
+    bool OpenTables();
+    int CheckStatus() const;
+    void RemoveNodes(QTreeWidgetItem* node);
+    TformWithButton* WindowOf(double key) const;
+    bool Fail(const QString& text);
+
+    bool named = true;
+    QString fileName;
+    QString workingCopy;
+    QPointer<QWidget> tabSheet;
+    QPointer<QTreeWidget> treeView;
+    QStringList properties;
+    QStringList sysProps;
+    std::vector<QPointer<TformWithButton>> documents;
+    bool modified = false;
+    QString recoveryKey;
+    QString workDir;
+    QString tableName;
+    bool ownsWorkDir = false;
+    bool saving = false;
+    bool lastSaveFailed = false;
+    QString errorText;
+    bool treeMode = true;
+    std::array<double, disciplineCount> rootKeys{};
+    NodeTreeOptions treeOptions;
+};

@@ -1,0 +1,65 @@
+#include "core/TformWithButton.h"
+
+#include "core/CenterController.h"
+#include "core/DhSpeedButton.h"
+#include "core/ProjectFile.h"
+#include "core/TformMain.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+TformWithButton::TformWithButton(QWidget* owner) : QWidget(owner)
+{
+    setWindowTitle(QStringLiteral("formWithButton"));
+    resize(580, 448);
+}
+
+TformWithButton::~TformWithButton()
+{
+    // A window destroyed without its close handling must leave no button and no list entry.
+    ReleaseFromProject();
+}
+
+int TformWithButton::SaveDocument(bool)
+{
+    return 1;
+}
+
+void TformWithButton::ShowDocument()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->showMaximized();
+        frame->raise();
+    } else {
+        show();
+        raise();
+    }
+    if (docButton)
+        docButton->setChecked(true);
+}
+
+bool TformWithButton::CloseWindow()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return frame->close();
+    return close();
+}
+
+void TformWithButton::closeEvent(QCloseEvent* event)
+{
+    ReleaseFromProject();
+    event->accept();
+}
+
+void TformWithButton::ReleaseFromProject()
+{
+    if (docButton) {
+        if (formMain && formMain->controller)
+            formMain->controller->RemoveDocButton(docButton);
+        delete docButton.data();
+    }
+    if (project) {
+        project->RemoveDocument(docIndex);
+        project = nullptr;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class DhSpeedButton;
+class ProjectFile;
+class QTreeWidgetItem;
+
+// Base of the windows that stand for one document of a project (worksheets and outside
+// documents): the window's button in the main window's bottom bar, its project, title,
+// record key and index in the project's document list.
+//
+// The worksheet window overrides the document operations below; the project reaches its
+// windows only through them, so the core does not depend on the worksheet editor.
+class TformWithButton : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TformWithButton(QWidget* owner = nullptr);
+    ~TformWithButton() override;
+
+    void SetDocIndex(int index) { docIndex = index; }
+
+    // A worksheet window (TformDocument) rather than an outside document.
+    virtual bool IsWorksheet() const { return false; }
+    virtual bool IsModified() const { return false; }
+    virtual void SetModified(bool) {}
+    // Saves the document into the project's work folder: 1 saved (or nothing to save), 0
+    // failed after telling the user. keepModified leaves the window marked modified.
+    virtual int SaveDocument(bool keepModified);
+    // Brings the window up, maximised, with its button pressed.
+    virtual void ShowDocument();
+    virtual void SetTreeNode(QTreeWidgetItem*) {}
+    // The worksheet window's "docSaveAction" without sender: saves and keeps the mark.
+    void docSaveActionExecute() { SaveDocument(true); }
+
+    // Closes the window through its MDI frame when it has one.
+    bool CloseWindow();
+
+    QPointer<DhSpeedButton> docButton;
+    ProjectFile* project = nullptr;
+    QString title;
+    double pt = 0;
+    int docIndex = -1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Takes the window out of its project's list and its button out of the bottom bar.
+    void ReleaseFromProject();
+};

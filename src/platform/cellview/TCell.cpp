@@ -1,0 +1,1694 @@
+#include "platform/cellview/TCell.h"
+
+#include "platform/cell/CellDocument.h"
+#include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellPainter.h"
+#include "platform/cellview/CellBlock.h"
+#include "platform/cellview/CellCommand.h"
+#include "platform/cellview/CellDropList.h"
+#include "platform/cellview/CellTextTable.h"
+#include "platform/picture/FontNames.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int kUndoLimit = 200;
+constexpr int kDropButtonWidth = 16;
+
+QString columnName(int col)
+{
+    QString name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+QRect normalizedCells(int col1, int row1, int col2, int row2)
+{
+    return QRect(QPoint(std::min(col1, col2), std::min(row1, row2)),
+                 QPoint(std::max(col1, col2), std::max(row1, row2)));
+}
+
+} // namespace
+
+// A change of one cell's text inside a user action.
+struct CellTextChange
+{
+    int col;
+    int row;
+    QString before;
+    QString after;
+};
+
+TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    doc = new CellDocument(this);
+    cellPainter = std::make_unique<CellPainter>(*doc);
+    undo = new QUndoStack(this);
+    undo->setUndoLimit(kUndoLimit);
+    editorWidget = new CellEditor(viewport());
+    dropList = new CellDropList(this);
+    tabs = new QTabBar(this);
+    tabs->setShape(QTabBar::RoundedSouth);
+    tabs->setDrawBase(false);
+    tabs->setExpanding(false);
+    tabs->setUsesScrollButtons(true);
+    tabs->setFocusPolicy(Qt::NoFocus);
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(false);
+
+    connect(doc, &CellDocument::cellsChanged, this, &TCell::documentCellsChanged);
+    connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
+    // Switching sheets keeps the undo steps: they know their sheet.
+    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) { relayout(); });
+    connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
+    connect(undo, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { doc->SetModified(!clean); });
+    connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
+    connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
+    connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
+        if (isEditing())
+            placeEditor();
+    });
+    connect(editorWidget, &CellEditor::focusLost, this, [this] {
+        SaveEdit();
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus != this && !isAncestorOf(focus)))
+            emit OnExit();
+    });
+    connect(dropList, &CellDropList::picked, this, &TCell::dropPicked);
+    connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0 && index != doc->GetCurSheet()) {
+            SaveEdit();
+            doc->SetCurSheet(index);
+        }
+    });
+    connect(tabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& pos) {
+        SaveEdit();
+        const int tab = tabs->tabAt(pos);
+        if (tab >= 0 && tab != doc->GetCurSheet())
+            doc->SetCurSheet(tab);
+        showMenu(curCol, curRow, SheetTabArea, tabs->mapToGlobal(pos));
+    });
+    relayout();
+}
+
+TCell::~TCell()
+{
+    // Children die after this part of the object: their last signals must not reach it.
+    for (QObject* child :
+         {static_cast<QObject*>(editorWidget), static_cast<QObject*>(dropList),
+          static_cast<QObject*>(tabs), static_cast<QObject*>(doc), static_cast<QObject*>(undo)})
+        child->disconnect(this);
+}
+
+int TCell::sheetIndex() const
+{
+    return doc->GetCurSheet();
+}
+
+// --- Geometry ---
+
+int TCell::headerWidth() const
+{
+    if (!doc->IsSideLabelShown(sheetIndex()))
+        return 0;
+    return fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8;
+}
+
+int TCell::headerHeight() const
+{
+    if (!doc->IsTopLabelShown(sheetIndex()))
+        return 0;
+    return fontMetrics().height() + 6;
+}
+
+QRect TCell::cellArea() const
+{
+    const QRect all = viewport()->rect();
+    return QRect(all.left() + headerWidth(), all.top() + headerHeight(),
+                 std::max(0, all.width() - headerWidth()),
+                 std::max(0, all.height() - headerHeight()));
+}
+
+void TCell::relayout()
+{
+    const int s = sheetIndex();
+    const CellSheet* sheet = doc->sheet(s);
+    const double scale = doc->GetScreenScale(s);
+    QVector<int> widths;
+    QVector<int> heights;
+    if (sheet) {
+        widths.resize(sheet->cols);
+        for (int c = 0; c < sheet->cols; ++c)
+            widths[c] = sheet->colWidth(c);
+        heights.resize(sheet->rows);
+        for (int r = 0; r < sheet->rows; ++r)
+            heights[r] = sheet->rowHeight(r);
+    }
+    cols.setSizes(widths, scale);
+    rows.setSizes(heights, scale);
+    if (shownSheet != s) {
+        // Each sheet comes back with the selection and scroll position it was left with.
+        if (shownSheet >= 0)
+            sheetStates[shownSheet] = {selection,
+                                       curCol,
+                                       curRow,
+                                       anchorCol,
+                                       anchorRow,
+                                       horizontalScrollBar()->value(),
+                                       verticalScrollBar()->value()};
+        shownSheet = s;
+        const SheetState state = sheetStates.value(s);
+        curCol = state.col;
+        curRow = state.row;
+        anchorCol = state.anchorCol;
+        anchorRow = state.anchorRow;
+        selection = state.selection;
+        pendingScroll = QPoint(state.scrollX, state.scrollY);
+    }
+    if (curCol >= cols.count() || curRow >= rows.count()) {
+        curCol = std::min(curCol, cols.count() - 1);
+        curRow = std::min(curRow, rows.count() - 1);
+        if (curCol < 0 || curRow < 0)
+            curCol = curRow = -1;
+        anchorCol = curCol;
+        anchorRow = curRow;
+        selection = curCol < 0 ? QRect() : expandToMerges(QRect(curCol, curRow, 1, 1));
+    }
+    syncTabs();
+    updateScrollBars();
+    if (pendingScroll) {
+        horizontalScrollBar()->setValue(pendingScroll->x());
+        verticalScrollBar()->setValue(pendingScroll->y());
+        pendingScroll.reset();
+    }
+    if (isEditing())
+        placeEditor();
+    viewport()->update();
+}
+
+void TCell::updateScrollBars()
+{
+    const QRect area = cellArea();
+    const double scale = doc->GetScreenScale(sheetIndex());
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, cols.total() - area.width()));
+    h->setPageStep(std::max(1, area.width()));
+    h->setSingleStep(std::max(1, int(20 * scale)));
+    v->setRange(0, std::max(0, rows.total() - area.height()));
+    v->setPageStep(std::max(1, area.height()));
+    v->setSingleStep(std::max(1, int(20 * scale)));
+}
+
+void TCell::placeTabs()
+{
+    // The sheet tabs sit in a strip between the cells and the horizontal scroll bar.
+    const bool shown = doc->IsSheetLabelShown(sheetIndex());
+    const int height = shown ? tabs->sizeHint().height() : 0;
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);
+    tabs->setVisible(shown);
+    if (shown) {
+        const QRect view = viewport()->geometry();
+        tabs->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+    }
+}
+
+void TCell::syncTabs()
+{
+    const QSignalBlocker block(tabs);
+    const int total = doc->GetTotalSheets();
+    while (tabs->count() > total)
+        tabs->removeTab(tabs->count() - 1);
+    while (tabs->count() < total)
+        tabs->addTab(QString());
+    for (int i = 0; i < total; ++i)
+        if (tabs->tabText(i) != doc->GetSheetLabel(i))
+            tabs->setTabText(i, doc->GetSheetLabel(i));
+    tabs->setCurrentIndex(sheetIndex());
+    placeTabs();
+}
+
+QRect TCell::viewRect(int col1, int row1, int col2, int row2) const
+{
+    const QRect area = cellArea();
+    const int x = area.left() - horizontalScrollBar()->value();
+    const int y = area.top() - verticalScrollBar()->value();
+    return QRect(QPoint(x + cols.position(col1), y + rows.position(row1)),
+                 QPoint(x + cols.position(col2 + 1) - 1, y + rows.position(row2 + 1) - 1));
+}
+
+QRect TCell::mergedArea(int col, int row) const
+{
+    int c1 = col, r1 = row, c2 = col, r2 = row;
+    doc->GetMergeRange(col, row, sheetIndex(), c1, r1, c2, r2);
+    return QRect(QPoint(c1, r1), QPoint(c2, r2));
+}
+
+QRect TCell::expandToMerges(QRect range) const
+{
+    const CellSheet* sheet = doc->sheet(sheetIndex());
+    if (!sheet || range.isEmpty())
+        return range;
+    bool grown = true;
+    while (grown) {
+        grown = false;
+        for (const CellRange& m : sheet->merges()) {
+            const QRect mr(QPoint(m.col1, m.row1), QPoint(m.col2, m.row2));
+            if (range.intersects(mr) && !range.contains(mr)) {
+                range = range.united(mr);
+                grown = true;
+            }
+        }
+    }
+    return range;
+}
+
+QRect TCell::cellRect(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
+        return QRect();
+    const QRect m = mergedArea(col, row);
+    return viewRect(m.left(), m.top(), m.right(), m.bottom()).translated(viewport()->pos());
+}
+
+void TCell::GetCellRect(int col, int row, int& left, int& top, int& right, int& bottom) const
+{
+    const QRect r = cellRect(col, row);
+    left = r.left();
+    top = r.top();
+    right = r.right() + 1;
+    bottom = r.bottom() + 1;
+}
+
+TCell::Hit TCell::hitTest(const QPoint& pos) const
+{
+    Hit hit;
+    const QRect area = cellArea();
+    const int x = pos.x() - area.left() + horizontalScrollBar()->value();
+    const int y = pos.y() - area.top() + verticalScrollBar()->value();
+    hit.col = cols.indexAt(x);
+    hit.row = rows.indexAt(y);
+    if (pos.x() < area.left() && pos.y() < area.top())
+        hit.corner = true;
+    else if (pos.y() < area.top())
+        hit.area = TopLabelArea;
+    else if (pos.x() < area.left())
+        hit.area = SideLabelArea;
+    if (hit.col >= cols.count() || hit.col < 0)
+        hit.col = -1;
+    if (hit.row >= rows.count() || hit.row < 0)
+        hit.row = -1;
+    return hit;
+}
+
+void TCell::ensureVisible(int col, int row)
+{
+    if (col < 0 || row < 0)
+        return;
+    const QRect m = mergedArea(col, row);
+    const QRect area = cellArea();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    const int left = cols.position(m.left());
+    const int right = cols.position(m.right() + 1);
+    const int top = rows.position(m.top());
+    const int bottom = rows.position(m.bottom() + 1);
+    if (left < h->value() || right - left > area.width())
+        h->setValue(left);
+    else if (right > h->value() + area.width())
+        h->setValue(right - area.width());
+    if (top < v->value() || bottom - top > area.height())
+        v->setValue(top);
+    else if (bottom > v->value() + area.height())
+        v->setValue(bottom - area.height());
+}
+
+void TCell::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    placeTabs();
+    updateScrollBars();
+}
+
+bool TCell::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        placeTabs();
+        updateScrollBars();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TCell::scrollContentsBy(int dx, int dy)
+{
+    // Only the cells move; the headings are repainted along the scrolled direction.
+    const QRect area = cellArea();
+    viewport()->scroll(dx, dy, area);
+    if (dx != 0 && headerHeight() > 0)
+        viewport()->update(QRect(area.left(), 0, area.width(), headerHeight()));
+    if (dy != 0 && headerWidth() > 0)
+        viewport()->update(QRect(0, area.top(), headerWidth(), area.height()));
+    if (isEditing())
+        placeEditor();
+}
+
+// --- Selection ---
+
+void TCell::MoveToCell(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count()) {
+        const QRect before = selection;
+        curCol = curRow = anchorCol = anchorRow = -1;
+        selection = QRect();
+        updateSelectionArea(before);
+        return;
+    }
+    setCurrent(col, row, false, false);
+}
+
+void TCell::selectRange(int col1, int row1, int col2, int row2)
+{
+    const int maxCol = cols.count() - 1;
+    const int maxRow = rows.count() - 1;
+    if (maxCol < 0 || maxRow < 0)
+        return;
+    const QRect r = normalizedCells(std::clamp(col1, 0, maxCol), std::clamp(row1, 0, maxRow),
+                                    std::clamp(col2, 0, maxCol), std::clamp(row2, 0, maxRow));
+    SaveEdit();
+    setSelection(r.left(), r.top(), r.right(), r.bottom());
+    const QRect m = mergedArea(r.left(), r.top());
+    curCol = m.left();
+    curRow = m.top();
+    anchorCol = r.left();
+    anchorRow = r.top();
+}
+
+void TCell::GetSelectRange(int& col1, int& row1, int& col2, int& row2) const
+{
+    if (selection.isEmpty()) {
+        col1 = col2 = curCol;
+        row1 = row2 = curRow;
+        return;
+    }
+    col1 = selection.left();
+    row1 = selection.top();
+    col2 = selection.right();
+    row2 = selection.bottom();
+}
+
+void TCell::GetFirstSelectedCell(int& col, int& row)
+{
+    iterIndex = 0;
+    GetNextSelectedCell(col, row);
+}
+
+int TCell::GetNextSelectedCell(int& col, int& row)
+{
+    int c1, r1, c2, r2;
+    GetSelectRange(c1, r1, c2, r2);
+    const int width = c2 - c1 + 1;
+    const int count = (c1 < 0 || r1 < 0) ? 0 : width * (r2 - r1 + 1);
+    if (iterIndex >= count) {
+        col = row = -1;
+        return 1;
+    }
+    col = c1 + iterIndex % width;
+    row = r1 + iterIndex / width;
+    ++iterIndex;
+    return 0;
+}
+
+void TCell::setSelection(int fromCol, int fromRow, int col, int row)
+{
+    const QRect before = selection;
+    selection = expandToMerges(normalizedCells(fromCol, fromRow, col, row));
+    updateSelectionArea(before);
+}
+
+void TCell::updateSelectionArea(const QRect& before)
+{
+    // The old and new selection plus the headings that highlight them.
+    QRect cellsChanged = before.united(selection);
+    if (cellsChanged.isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    QRect r = viewRect(cellsChanged.left(), cellsChanged.top(), cellsChanged.right(),
+                       cellsChanged.bottom())
+                  .adjusted(-3, -3, 3, 3);
+    viewport()->update(r.intersected(cellArea()));
+    viewport()->update(QRect(r.left(), 0, r.width(), headerHeight()));
+    viewport()->update(QRect(0, r.top(), headerWidth(), r.height()));
+}
+
+void TCell::setCurrent(int col, int row, bool extend, bool byUser)
+{
+    if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
+        return;
+    const int oldCol = curCol;
+    const int oldRow = curRow;
+    if (extend && curCol >= 0) {
+        setSelection(anchorCol, anchorRow, col, row);
+        ensureVisible(col, row);
+        return;
+    }
+    const QRect m = mergedArea(col, row);
+    curCol = anchorCol = m.left();
+    curRow = anchorRow = m.top();
+    setSelection(curCol, curRow, curCol, curRow);
+    ensureVisible(curCol, curRow);
+    if (byUser)
+        emit OnSelChanged(oldCol, oldRow, curCol, curRow);
+}
+
+void TCell::moveBy(int dCol, int dRow, bool extend)
+{
+    if (curCol < 0) {
+        setCurrent(0, 0, false, true);
+        return;
+    }
+    // From the current cell's merged area, step out of it in the wanted direction.
+    int col = extend ? (dCol > 0   ? selection.right()
+                        : dCol < 0 ? selection.left()
+                                   : anchorCol)
+                     : curCol;
+    int row = extend ? (dRow > 0   ? selection.bottom()
+                        : dRow < 0 ? selection.top()
+                                   : anchorRow)
+                     : curRow;
+    if (extend) {
+        // Shrink first when the anchor is on the far side.
+        if (dCol > 0 && anchorCol == selection.right() && selection.left() < anchorCol)
+            col = selection.left();
+        if (dCol < 0 && anchorCol == selection.left() && selection.right() > anchorCol)
+            col = selection.right();
+        if (dRow > 0 && anchorRow == selection.bottom() && selection.top() < anchorRow)
+            row = selection.top();
+        if (dRow < 0 && anchorRow == selection.top() && selection.bottom() > anchorRow)
+            row = selection.bottom();
+    }
+    const QRect m = mergedArea(col, row);
+    if (dCol > 0)
+        col = m.right() + dCol;
+    else if (dCol < 0)
+        col = m.left() + dCol;
+    if (dRow > 0)
+        row = m.bottom() + dRow;
+    else if (dRow < 0)
+        row = m.top() + dRow;
+    col = std::clamp(col, 0, cols.count() - 1);
+    row = std::clamp(row, 0, rows.count() - 1);
+    if (extend) {
+        setSelection(anchorCol, anchorRow, col, row);
+        ensureVisible(col, row);
+    } else {
+        setCurrent(col, row, false, true);
+    }
+}
+
+void TCell::moveAfterEdit(CellEditor::Move move)
+{
+    using Move = CellEditor::Move;
+    int dir = doc->GetProperty(CellBook::CurCellMoveDir);
+    switch (move) {
+    case Move::None:
+        return;
+    case Move::Enter:
+    case Move::BackEnter: {
+        // 0 and 2 down, 1 right, 3 left, 4 up; anything else stays.
+        const int sign = move == Move::Enter ? 1 : -1;
+        if (dir == 0 || dir == 2)
+            moveBy(0, sign, false);
+        else if (dir == 1)
+            moveBy(sign, 0, false);
+        else if (dir == 3)
+            moveBy(-sign, 0, false);
+        else if (dir == 4)
+            moveBy(0, -sign, false);
+        return;
+    }
+    case Move::Tab:
+    case Move::Right:
+        moveBy(1, 0, false);
+        return;
+    case Move::BackTab:
+    case Move::Left:
+        moveBy(-1, 0, false);
+        return;
+    case Move::Up:
+        moveBy(0, -1, false);
+        return;
+    case Move::Down:
+        moveBy(0, 1, false);
+        return;
+    }
+}
+
+// --- Editing ---
+
+bool TCell::editable(int col, int row) const
+{
+    const int s = sheetIndex();
+    return col >= 0 && row >= 0 && col < cols.count() && row < rows.count() &&
+           doc->GetProperty(CellBook::WorkbookReadonly) == 0 && doc->GetCellInput(col, row, s) != 5;
+}
+
+bool TCell::askAllowEdit(int col, int row)
+{
+    if (!editable(col, row))
+        return false;
+    int approve = 1;
+    emit OnAllowEditCell(col, row, approve);
+    return approve != 0;
+}
+
+bool TCell::isEditing() const
+{
+    return editorWidget->isVisible();
+}
+
+int TCell::beginEdit()
+{
+    return startEdit(doc->GetCellString(curCol, curRow, sheetIndex()), false) ? 1 : 0;
+}
+
+bool TCell::startEdit(const QString& text, bool entry)
+{
+    if (isEditing() || curCol < 0 || doc->GetCellType(curCol, curRow, sheetIndex()) == 4)
+        return false;
+    if (!askAllowEdit(curCol, curRow))
+        return false;
+    editCol = curCol;
+    editRow = curRow;
+    editSheet = sheetIndex();
+    const int s = editSheet;
+    // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
+    QFont font(FontNames::family(doc->GetFontName(doc->GetCellFont(editCol, editRow, s))));
+    const double points = doc->GetCellFontSize(editCol, editRow, s);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * doc->GetScreenScale(s)))));
+    const int style = doc->GetCellFontStyle(editCol, editRow, s);
+    font.setBold(style & 2);
+    font.setItalic(style & 4);
+    font.setUnderline(style & 8);
+    editorWidget->setFont(font);
+    editorWidget->start(text, entry);
+    placeEditor();
+    editorWidget->show();
+    editorWidget->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TCell::placeEditor()
+{
+    const QRect m = mergedArea(editCol, editRow);
+    QRect r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
+    // The editor grows with its text to the right (one-line cells) and downwards, up to the
+    // edge of the view, as in other spreadsheets.
+    const QRect area = cellArea();
+    const QFontMetrics metrics(editorWidget->font());
+    const QStringList lines = editorWidget->toPlainText().split(QLatin1Char('\n'));
+    const int margins = 2 * int(editorWidget->document()->documentMargin()) + 6;
+    const bool wrapped = doc->GetCellTextStyle(editCol, editRow, editSheet) == 2;
+    if (!wrapped) {
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        r.setWidth(std::max(r.width(), std::min(widest + margins, area.right() - r.left())));
+    }
+    const int available = std::max(1, r.width() - margins);
+    int count = 0;
+    for (const QString& line : lines)
+        count += std::max(1, (metrics.horizontalAdvance(line) + available - 1) / available);
+    const int needed = count * metrics.lineSpacing() + margins;
+    r.setHeight(std::max(r.height(), std::min(needed, area.bottom() - r.top())));
+    editorWidget->setGeometry(r);
+}
+
+void TCell::SaveEdit()
+{
+    if (isEditing())
+        commitEdit(CellEditor::Move::None);
+}
+
+void TCell::cancelEdit()
+{
+    if (!isEditing())
+        return;
+    // Hidden first, so losing the focus does not finish the edit.
+    editorWidget->hide();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TCell::commitEdit(CellEditor::Move move)
+{
+    if (!isEditing() || committing)
+        return;
+    committing = true;
+    QString text = editorWidget->cellText();
+    const int col = editCol;
+    const int row = editRow;
+    const int s = editSheet;
+    // The editor goes first: a handler may open a dialog, which must not finish it twice.
+    const bool hadFocus = editorWidget->hasFocus();
+    editorWidget->hide();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    int approve = 1;
+    if (s == sheetIndex() && col == curCol && row == curRow)
+        emit OnEditFinish(text, approve);
+    const QString old = doc->GetCellString(col, row, s);
+    if (approve != 0 && s == sheetIndex() && text != doc->GetCellString(col, row, s))
+        applyTexts({{col, row, old, text}}, tr("输入"));
+    committing = false;
+    moveAfterEdit(move);
+}
+
+void TCell::deleteSelection()
+{
+    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return;
+    const int s = sheetIndex();
+    int c1, r1, c2, r2;
+    GetSelectRange(c1, r1, c2, r2);
+    // The texts before the handler runs: it may clear cells itself before it approves.
+    QList<CellTextChange> changes;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            if (doc->GetCellInput(c, r, s) != 5)
+                changes.append({c, r, doc->GetCellString(c, r, s), QString()});
+    int approve = 1;
+    emit OnAllowDelCell(curCol, curRow, approve);
+    if (approve == 0)
+        return;
+    changes.removeIf([](const CellTextChange& ch) { return ch.before.isEmpty(); });
+    if (!changes.isEmpty())
+        applyTexts(changes, tr("删除"));
+}
+
+void TCell::toggleCheckBox(int col, int row)
+{
+    if (!askAllowEdit(col, row))
+        return;
+    const int s = sheetIndex();
+    const QString old = doc->GetCellString(col, row, s);
+    const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
+    applyTexts({{col, row, old, now}}, tr("勾选"));
+}
+
+void TCell::openDropList()
+{
+    const int s = sheetIndex();
+    if (curCol < 0 || doc->GetCellType(curCol, curRow, s) != 3)
+        return;
+    SaveEdit();
+    if (!askAllowEdit(curCol, curRow))
+        return;
+    QStringList items =
+        doc->GetDroplistCellItemString(curCol, curRow, s).split(QStringLiteral("\r\n"));
+    items.removeAll(QString());
+    if (items.isEmpty())
+        return;
+    editCol = curCol;
+    editRow = curRow;
+    editSheet = s;
+    const QRect r = cellRect(curCol, curRow);
+    dropList->setFont(font());
+    dropList->popup(items, doc->GetCellString(curCol, curRow, s),
+                    QRect(mapToGlobal(r.topLeft()), r.size()));
+}
+
+void TCell::dropPicked(const QString& text)
+{
+    setFocus(Qt::OtherFocusReason);
+    const int s = sheetIndex();
+    if (editSheet != s || !editable(editCol, editRow))
+        return;
+    const QString old = doc->GetCellString(editCol, editRow, s);
+    if (old != text)
+        applyTexts({{editCol, editRow, old, text}}, tr("选择"));
+    emit OnDropCellSelected(editCol, editRow);
+}
+
+// --- Undo ---
+
+void TCell::pushOrRun(QUndoCommand* command)
+{
+    if (undoEnabled) {
+        undo->push(command);
+        doc->SetModified(!undo->isClean());
+    } else {
+        command->redo();
+        delete command;
+        doc->SetModified(true);
+    }
+}
+
+void TCell::restoreSelection(int sheet, const QRect& range, int col, int row)
+{
+    if (sheet != doc->GetCurSheet())
+        doc->SetCurSheet(sheet);
+    relayout();
+    if (range.isEmpty() || col < 0) {
+        MoveToCell(col, row);
+        return;
+    }
+    const QRect before = selection;
+    curCol = std::min(col, cols.count() - 1);
+    curRow = std::min(row, rows.count() - 1);
+    anchorCol = curCol;
+    anchorRow = curRow;
+    selection = expandToMerges(range.intersected(QRect(0, 0, cols.count(), rows.count())));
+    updateSelectionArea(before);
+    ensureVisible(curCol, curRow);
+}
+
+CellCommand::Place TCell::place() const
+{
+    return {sheetIndex(), selection, curCol, curRow};
+}
+
+void TCell::record(const QString& caption, std::function<void()> apply,
+                   std::function<void()> revert, const CellCommand::Place& before,
+                   const CellCommand::Place& after, bool applied)
+{
+    auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
+        if (first) {
+            first = false;
+            return;
+        }
+        const bool wasOwn = std::exchange(ownChange, true);
+        apply();
+        ownChange = wasOwn;
+    };
+    auto revertOwn = [this, revert = std::move(revert)] {
+        const bool wasOwn = std::exchange(ownChange, true);
+        revert();
+        ownChange = wasOwn;
+    };
+    auto restore = [this](const CellCommand::Place& p) {
+        const bool wasOwn = std::exchange(ownChange, true);
+        restoreSelection(p.sheet, p.selection, p.col, p.row);
+        ownChange = wasOwn;
+    };
+    pushOrRun(new CellCommand(caption, applyOwn, revertOwn, before, after, restore));
+    emit OnChangeCell(curCol, curRow);
+}
+
+void TCell::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
+{
+    const int s = sheetIndex();
+    QPointer<CellDocument> target(doc);
+    auto write = [target, s, changes](bool forward) {
+        if (!target)
+            return;
+        for (const CellTextChange& ch : changes)
+            target->SetCellString(ch.col, ch.row, s, forward ? ch.after : ch.before);
+    };
+    record(
+        caption, [write] { write(true); }, [write] { write(false); }, place(), place(), false);
+}
+
+void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
+{
+    const CellSheet* current = doc->sheet(sheet);
+    if (!current)
+        return;
+    auto old = std::make_shared<CellSheet>(*current);
+    const CellCommand::Place before = place();
+    {
+        const bool wasOwn = std::exchange(ownChange, true);
+        change();
+        ownChange = wasOwn;
+    }
+    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
+    relayout();
+    QPointer<CellDocument> target(doc);
+    record(
+        caption,
+        [target, sheet, now] {
+            if (target)
+                target->replaceSheet(sheet, *now);
+        },
+        [target, sheet, old] {
+            if (target)
+                target->replaceSheet(sheet, *old);
+        },
+        before, place(), true);
+}
+
+void TCell::EnableUndo(int enable)
+{
+    undoEnabled = enable != 0;
+    if (!undoEnabled)
+        undo->clear();
+}
+
+int TCell::GetUndoState() const
+{
+    return undoEnabled && undo->canUndo() ? 1 : 0;
+}
+
+int TCell::GetRedoState() const
+{
+    return undoEnabled && undo->canRedo() ? 1 : 0;
+}
+
+void TCell::Undo()
+{
+    SaveEdit();
+    if (!undo->canUndo())
+        return;
+    undo->undo();
+    doc->SetModified(!undo->isClean());
+    emit OnChangeCell(curCol, curRow);
+}
+
+void TCell::Redo()
+{
+    SaveEdit();
+    if (!undo->canRedo())
+        return;
+    undo->redo();
+    doc->SetModified(!undo->isClean());
+    emit OnChangeCell(curCol, curRow);
+}
+
+// --- Document notices ---
+
+void TCell::documentCellsChanged(int sheet, int col1, int row1, int col2, int row2)
+{
+    if (sheet != sheetIndex())
+        return;
+    const QRect changed = expandToMerges(normalizedCells(col1, row1, col2, row2));
+    // Text that overflows into neighbours is not tracked: repaint the rows in full.
+    QRect r = viewRect(0, changed.top(), std::max(0, cols.count() - 1), changed.bottom());
+    viewport()->update(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
+}
+
+std::vector<std::pair<int, int>> TCell::shape() const
+{
+    std::vector<std::pair<int, int>> result;
+    for (int i = 0; i < doc->GetTotalSheets(); ++i)
+        result.emplace_back(doc->GetCols(i), doc->GetRows(i));
+    return result;
+}
+
+void TCell::documentStructureChanged(int sheet)
+{
+    // A program change of the document or of a sheet's size makes the recorded positions
+    // meaningless; merges, sizes and view options leave them valid.
+    auto now = shape();
+    if (!ownChange && (sheet < 0 || now != knownShape))
+        undo->clear();
+    if (now.size() != knownShape.size()) {
+        sheetStates.clear();
+        shownSheet = -1;
+    }
+    knownShape = std::move(now);
+    if (sheet < 0 || sheet == sheetIndex())
+        relayout();
+    else
+        syncTabs();
+}
+
+void TCell::documentModifiedChanged(bool modified)
+{
+    if (!modified && !undo->isClean())
+        undo->setClean();
+}
+
+// --- Screen ---
+
+void TCell::SetScreenScale(int sheet, double scale)
+{
+    doc->SetScreenScale(sheet, scale);
+}
+
+double TCell::GetScreenScale(int sheet) const
+{
+    return doc->GetScreenScale(sheet);
+}
+
+void TCell::Invalidate()
+{
+    viewport()->update();
+}
+
+void TCell::ReDraw()
+{
+    relayout();
+    viewport()->repaint();
+}
+
+// --- Context menu ---
+
+int TCell::AddPopMenu(int id, const QString& caption, int flags)
+{
+    Q_UNUSED(flags);
+    if (!inMenuStart)
+        return 0;
+    menuItems.append({id, caption});
+    return 1;
+}
+
+void TCell::showMenu(int col, int row, int area, const QPoint& globalPos)
+{
+    menuItems.clear();
+    inMenuStart = true;
+    emit OnMenuStart(col, row, area);
+    inMenuStart = false;
+    if (menuItems.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("TCellMenu"));
+    std::optional<int> chosen;
+    for (const auto& item : std::as_const(menuItems)) {
+        if (item.second.isEmpty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(item.second);
+        action->setData(item.first);
+        connect(action, &QAction::triggered, this, [&chosen, id = item.first] { chosen = id; });
+    }
+    menuItems.clear();
+    menu.exec(globalPos);
+    if (chosen)
+        emit OnMenuCommand(col, row, *chosen);
+}
+
+void TCell::contextMenuEvent(QContextMenuEvent* event)
+{
+    SaveEdit();
+    const Hit hit = hitTest(event->pos());
+    if (hit.area == CellArea && !hit.corner && hit.col >= 0 && hit.row >= 0 &&
+        !selection.contains(hit.col, hit.row))
+        setCurrent(hit.col, hit.row, false, true);
+    const QPoint global =
+        event->reason() == QContextMenuEvent::Mouse
+            ? event->globalPos()
+            : viewport()->mapToGlobal(viewRect(curCol, curRow, curCol, curRow).center());
+    showMenu(curCol, curRow, hit.corner ? CellArea : hit.area, global);
+}
+
+// --- Keyboard ---
+
+bool TCell::focusNextPrevChild(bool next)
+{
+    // Tab moves between cells, not out of the sheet.
+    Q_UNUSED(next);
+    return false;
+}
+
+void TCell::keyPressEvent(QKeyEvent* event)
+{
+    if (isEditing()) {
+        // Keys sent here while the editor is open belong to it; those it leaves come back
+        // here through the parent chain and end.
+        if (!forwardingKey) {
+            forwardingKey = true;
+            QCoreApplication::sendEvent(editorWidget, event);
+            forwardingKey = false;
+        }
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        Undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo) || (ctrl && !shift && event->key() == Qt::Key_Y)) {
+        Redo();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectRange(0, 0, cols.count() - 1, rows.count() - 1);
+        return;
+    }
+    const int s = sheetIndex();
+    const int type = curCol >= 0 ? doc->GetCellType(curCol, curRow, s) : 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveBy(ctrl ? -cols.count() : -1, 0, shift);
+        return;
+    case Qt::Key_Right:
+        moveBy(ctrl ? cols.count() : 1, 0, shift);
+        return;
+    case Qt::Key_Up:
+        if (mods & Qt::AltModifier)
+            return;
+        moveBy(0, ctrl ? -rows.count() : -1, shift);
+        return;
+    case Qt::Key_Down:
+        if (mods & Qt::AltModifier) {
+            openDropList();
+            return;
+        }
+        moveBy(0, ctrl ? rows.count() : 1, shift);
+        return;
+    case Qt::Key_Home:
+        moveBy(-cols.count(), ctrl ? -rows.count() : 0, shift);
+        return;
+    case Qt::Key_End:
+        moveBy(cols.count(), ctrl ? rows.count() : 0, shift);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int sign = event->key() == Qt::Key_PageUp ? -1 : 1;
+        const int page =
+            std::max(1, cellArea().height() / std::max(1, rows.size(std::max(curRow, 0))));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                      sign * verticalScrollBar()->pageStep());
+        moveBy(0, sign * page, shift);
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        moveAfterEdit(shift ? CellEditor::Move::BackEnter : CellEditor::Move::Enter);
+        return;
+    case Qt::Key_Tab:
+        moveBy(1, 0, false);
+        return;
+    case Qt::Key_Backtab:
+        moveBy(-1, 0, false);
+        return;
+    case Qt::Key_F2:
+        beginEdit();
+        return;
+    case Qt::Key_F4:
+        openDropList();
+        return;
+    case Qt::Key_Delete:
+        deleteSelection();
+        return;
+    case Qt::Key_Backspace:
+        startEdit(QString(), true);
+        return;
+    case Qt::Key_Space:
+        if (type == 4 && mods == Qt::NoModifier) {
+            toggleCheckBox(curCol, curRow);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (type == 3) {
+            openDropList();
+            return;
+        }
+        if (startEdit(QString(), true))
+            editorWidget->insertPlainText(text);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TCell::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text from an input method starts an entry like a typed key.
+    if (!isEditing() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
+        if (!startEdit(QString(), true))
+            return;
+    if (isEditing())
+        QCoreApplication::sendEvent(editorWidget, event);
+}
+
+QVariant TCell::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
+        return viewRect(std::max(curCol, 0), std::max(curRow, 0), std::max(curCol, 0),
+                        std::max(curRow, 0));
+    if (query == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
+void TCell::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        emit OnExit();
+}
+
+// --- Mouse ---
+
+void TCell::mousePressEvent(QMouseEvent* event)
+{
+    SaveEdit();
+    setFocus(Qt::MouseFocusReason);
+    const Hit hit = hitTest(event->position().toPoint());
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (hit.corner) {
+        selectRange(0, 0, cols.count() - 1, rows.count() - 1);
+        return;
+    }
+    if (hit.area == TopLabelArea && hit.col >= 0) {
+        if (!shift)
+            setCurrent(hit.col, 0, false, true);
+        setSelection(shift ? anchorCol : hit.col, 0, hit.col, rows.count() - 1);
+        anchorRow = 0;
+        dragging = true;
+        return;
+    }
+    if (hit.area == SideLabelArea && hit.row >= 0) {
+        if (!shift)
+            setCurrent(0, hit.row, false, true);
+        setSelection(0, shift ? anchorRow : hit.row, cols.count() - 1, hit.row);
+        anchorCol = 0;
+        dragging = true;
+        return;
+    }
+    if (hit.col < 0 || hit.row < 0)
+        return;
+    setCurrent(hit.col, hit.row, shift, true);
+    dragging = true;
+    emit OnMouseLClick(hit.col, hit.row, 0);
+    if (shift)
+        return;
+    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    if (type == 4) {
+        toggleCheckBox(curCol, curRow);
+    } else if (type == 3) {
+        const QRect r = viewRect(curCol, curRow, curCol, curRow);
+        const QRect m = cellRect(curCol, curRow).translated(-viewport()->pos());
+        const int button = int(kDropButtonWidth * doc->GetScreenScale(sheetIndex()));
+        if (event->position().x() >= m.right() - button && r.isValid())
+            openDropList();
+    }
+}
+
+void TCell::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint pos = event->position().toPoint();
+    const QRect area = cellArea();
+    const QPoint inside(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right())),
+                        std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom())));
+    Hit hit = hitTest(inside);
+    // Past the edge the selection follows the pointer and the view scrolls along.
+    if (pos.x() > area.right())
+        hit.col = std::min(hit.col + 1, cols.count() - 1);
+    if (pos.y() > area.bottom())
+        hit.row = std::min(hit.row + 1, rows.count() - 1);
+    if (hit.col < 0)
+        hit.col = cols.count() - 1;
+    if (hit.row < 0)
+        hit.row = rows.count() - 1;
+    setSelection(anchorCol, anchorRow, hit.col, hit.row);
+    ensureVisible(hit.col, hit.row);
+}
+
+void TCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && dragging) {
+        dragging = false;
+        const Hit hit = hitTest(event->position().toPoint());
+        if (hit.area == CellArea && hit.col >= 0 && hit.row >= 0)
+            emit OnMouseLClick(hit.col, hit.row, 1);
+    }
+}
+
+void TCell::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitTest(event->position().toPoint());
+    if (hit.area != CellArea || hit.corner || hit.col < 0 || hit.row < 0)
+        return;
+    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    if (type == 4)
+        toggleCheckBox(curCol, curRow);
+    else if (type == 3)
+        openDropList();
+    else
+        beginEdit();
+}
+
+// --- Clipboard ---
+
+void TCell::copy()
+{
+    if (curCol < 0)
+        return;
+    SaveEdit();
+    int c1, r1, c2, r2;
+    GetSelectRange(c1, r1, c2, r2);
+    const int s = sheetIndex();
+    QList<QStringList> table;
+    for (int r = r1; r <= r2; ++r) {
+        QStringList line;
+        for (int c = c1; c <= c2; ++c)
+            line << doc->GetCellString(c, r, s);
+        table << line;
+    }
+    QApplication::clipboard()->setText(CellTextTable::toText(table));
+}
+
+void TCell::cut()
+{
+    copy();
+    deleteSelection();
+}
+
+void TCell::paste()
+{
+    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return;
+    SaveEdit();
+    const QList<QStringList> table = CellTextTable::fromText(QApplication::clipboard()->text());
+    if (table.isEmpty())
+        return;
+    int c1, r1, c2, r2;
+    GetSelectRange(c1, r1, c2, r2);
+    int width = 0;
+    for (const QStringList& line : table)
+        width = std::max(width, int(line.size()));
+    const bool fill = table.size() == 1 && width == 1;
+    const int height = fill ? r2 - r1 + 1 : int(table.size());
+    if (fill)
+        width = c2 - c1 + 1;
+    const int s = sheetIndex();
+    QList<CellTextChange> changes;
+    for (int i = 0; i < height && r1 + i < rows.count(); ++i) {
+        for (int j = 0; j < width && c1 + j < cols.count(); ++j) {
+            const int c = c1 + j;
+            const int r = r1 + i;
+            const QRect m = mergedArea(c, r);
+            if (m.left() != c || m.top() != r)
+                continue;
+            const QStringList& line = fill ? table.first() : table[i];
+            const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
+            if (!askAllowEdit(c, r))
+                continue;
+            const QString old = doc->GetCellString(c, r, s);
+            if (old != text)
+                changes.append({c, r, old, text});
+        }
+    }
+    const int lastCol = std::min(c1 + width, cols.count()) - 1;
+    const int lastRow = std::min(r1 + height, rows.count()) - 1;
+    if (changes.isEmpty())
+        return;
+    setSelection(c1, r1, lastCol, lastRow);
+    applyTexts(changes, tr("粘贴"));
+    selectRange(c1, r1, lastCol, lastRow);
+}
+
+void TCell::CopyRange(int col1, int row1, int col2, int row2)
+{
+    SaveEdit();
+    const CellRange range = CellRange{col1, row1, col2, row2}.normalized();
+    const CellBlock block = CellBlock::take(*doc, sheetIndex(), range);
+    if (block.cols() == 0)
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(CellBlock::mimeType(), block.toBytes());
+    const int s = sheetIndex();
+    QList<QStringList> table;
+    for (int r = range.row1; r <= range.row2; ++r) {
+        QStringList line;
+        for (int c = range.col1; c <= range.col2; ++c)
+            line << doc->GetCellString(c, r, s);
+        table << line;
+    }
+    mime->setText(CellTextTable::toText(table));
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved)
+{
+    Q_UNUSED(reserved);
+    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return 0;
+    SaveEdit();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasFormat(CellBlock::mimeType()))
+        return 0;
+    std::optional<CellBlock> block = CellBlock::fromBytes(mime->data(CellBlock::mimeType()));
+    if (!block)
+        return 0;
+    const int s = sheetIndex();
+    if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
+        return 0;
+    const int lastCol = std::min(col + block->cols(), cols.count()) - 1;
+    const int lastRow = std::min(row + block->rows(), rows.count()) - 1;
+    applySheet(
+        s,
+        [&] {
+            doc->UnmergeCells(col, row, lastCol, lastRow, s);
+            for (int r = row; r <= lastRow; ++r) {
+                for (int c = col; c <= lastCol; ++c) {
+                    if (keepReadOnly && doc->GetCellInput(c, r, s) == 5)
+                        continue;
+                    Cell cell = block->cellFor(c - col, r - row, *doc);
+                    const Cell old = doc->cell(c, r, s);
+                    if (what == 1) {
+                        Cell kept = old;
+                        kept.text = cell.text;
+                        kept.value = cell.value;
+                        cell = kept;
+                    } else if (what == 2) {
+                        cell.text = old.text;
+                        cell.value = old.value;
+                        cell.note = old.note;
+                    }
+                    doc->setCell(c, r, s, cell);
+                }
+            }
+            for (const CellRange& m : block->merges())
+                if (col + m.col2 <= lastCol && row + m.row2 <= lastRow)
+                    doc->MergeCells(col + m.col1, row + m.row1, col + m.col2, row + m.row2, s);
+            selectRange(col, row, lastCol, lastRow);
+        },
+        tr("格式粘贴"));
+    return 1;
+}
+
+// --- Structure ---
+
+void TCell::InsertSheet(int sheet, int count)
+{
+    SaveEdit();
+    const int total = doc->GetTotalSheets();
+    count = std::min(count, CellBook::kMaxSheets - total);
+    if (sheet < 0 || sheet > total || count <= 0)
+        return;
+    const CellCommand::Place before = place();
+    const bool wasOwn = std::exchange(ownChange, true);
+    doc->InsertSheet(sheet, count);
+    ownChange = wasOwn;
+    std::vector<CellSheet> added;
+    for (int i = 0; i < count; ++i)
+        added.push_back(*doc->sheet(sheet + i));
+    recordSheets(tr("插入表页"), sheet, {}, std::move(added), before);
+}
+
+void TCell::DeleteSheet(int first, int count)
+{
+    SaveEdit();
+    const int total = doc->GetTotalSheets();
+    count = std::min({count, total - first, total - 1});
+    if (first < 0 || first >= total || count <= 0)
+        return;
+    const CellCommand::Place before = place();
+    std::vector<CellSheet> removed;
+    for (int i = 0; i < count; ++i)
+        removed.push_back(*doc->sheet(first + i));
+    const bool wasOwn = std::exchange(ownChange, true);
+    doc->DeleteSheet(first, count);
+    ownChange = wasOwn;
+    recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
+}
+
+void TCell::CopySheet(int target, int source)
+{
+    SaveEdit();
+    if (!doc->sheet(target) || !doc->sheet(source) || target == source)
+        return;
+    applySheet(
+        target, [&] { doc->CopySheet(target, source); }, tr("复制表页"));
+}
+
+int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count)
+{
+    SaveEdit();
+    const int total = doc->GetTotalSheets();
+    const CellCommand::Place before = place();
+    const bool wasOwn = std::exchange(ownChange, true);
+    const int result = doc->AppendSheetFromFileEx(path, password, first, count);
+    ownChange = wasOwn;
+    knownShape = shape();
+    if (result != 1 || doc->GetTotalSheets() <= total) {
+        relayout();
+        return result;
+    }
+    std::vector<CellSheet> added;
+    for (int i = total; i < doc->GetTotalSheets(); ++i)
+        added.push_back(*doc->sheet(i));
+    recordSheets(tr("追加表页"), total, {}, std::move(added), before);
+    return result;
+}
+
+void TCell::SetSheetLabel(int sheet, const QString& label)
+{
+    const QString old = doc->GetSheetLabel(sheet);
+    if (!doc->sheet(sheet) || old == label)
+        return;
+    QPointer<CellDocument> target(doc);
+    record(
+        tr("重命名表页"),
+        [target, sheet, label] {
+            if (target)
+                target->SetSheetLabel(sheet, label);
+        },
+        [target, sheet, old] {
+            if (target)
+                target->SetSheetLabel(sheet, old);
+        },
+        place(), place(), false);
+}
+
+void TCell::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
+                         std::vector<CellSheet> added, const CellCommand::Place& before)
+{
+    relayout();
+    QPointer<CellDocument> target(doc);
+    // Sheets are put in before others are taken out: a document never runs out of sheets.
+    auto swap = [target, at](const std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
+        if (!target)
+            return;
+        if (!in.empty()) {
+            target->InsertSheet(at, int(in.size()));
+            for (size_t i = 0; i < in.size(); ++i)
+                target->replaceSheet(at + int(i), in[i]);
+        }
+        if (!out.empty())
+            target->DeleteSheet(at + int(in.size()), int(out.size()));
+    };
+    auto outSheets = std::make_shared<std::vector<CellSheet>>(std::move(removed));
+    auto inSheets = std::make_shared<std::vector<CellSheet>>(std::move(added));
+    record(
+        caption, [swap, outSheets, inSheets] { swap(*outSheets, *inSheets); },
+        [swap, outSheets, inSheets] { swap(*inSheets, *outSheets); }, before, place(), true);
+}
+
+void TCell::InsertCol(int col, int count, int sheet)
+{
+    SaveEdit();
+    applySheet(
+        sheet, [&] { doc->InsertCol(col, count, sheet); }, tr("插入列"));
+}
+
+void TCell::InsertRow(int row, int count, int sheet)
+{
+    SaveEdit();
+    applySheet(
+        sheet, [&] { doc->InsertRow(row, count, sheet); }, tr("插入行"));
+}
+
+void TCell::DeleteCol(int col, int count, int sheet)
+{
+    SaveEdit();
+    applySheet(
+        sheet, [&] { doc->DeleteCol(col, count, sheet); }, tr("删除列"));
+}
+
+void TCell::DeleteRow(int row, int count, int sheet)
+{
+    SaveEdit();
+    applySheet(
+        sheet, [&] { doc->DeleteRow(row, count, sheet); }, tr("删除行"));
+}
+
+void TCell::MergeCells(int col1, int row1, int col2, int row2)
+{
+    SaveEdit();
+    const int s = sheetIndex();
+    applySheet(
+        s, [&] { doc->MergeCells(col1, row1, col2, row2, s); }, tr("组合单元格"));
+}
+
+void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
+{
+    SaveEdit();
+    const int s = sheetIndex();
+    applySheet(
+        s, [&] { doc->UnmergeCells(col1, row1, col2, row2, s); }, tr("取消单元格组合"));
+}
+
+// --- Painting ---
+
+void TCell::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = cellArea();
+    const QRect dirty = event->rect();
+    const int x0 = area.left() - horizontalScrollBar()->value();
+    const int y0 = area.top() - verticalScrollBar()->value();
+    // Only the columns and rows under the dirty rectangle are painted.
+    const QRect cellsDirty = dirty.intersected(area);
+    if (!cellsDirty.isEmpty() && cols.count() > 0 && rows.count() > 0) {
+        const int col1 = std::max(0, cols.indexAt(cellsDirty.left() - x0));
+        const int col2 = std::min(cols.count() - 1, cols.indexAt(cellsDirty.right() - x0));
+        const int row1 = std::max(0, rows.indexAt(cellsDirty.top() - y0));
+        const int row2 = std::min(rows.count() - 1, rows.indexAt(cellsDirty.bottom() - y0));
+        painter.save();
+        painter.setClipRect(cellsDirty);
+        const QColor outside = palette().color(QPalette::Mid).lighter(130);
+        painter.fillRect(cellsDirty, outside);
+        if (col1 <= col2 && row1 <= row2) {
+            paintCells(painter, area, col1, row1, col2, row2);
+            paintSelection(painter, area);
+        }
+        painter.restore();
+    }
+    if (dirty.top() < area.top() || dirty.left() < area.left()) {
+        const int col1 = std::max(0, cols.indexAt(std::max(dirty.left(), area.left()) - x0));
+        const int col2 = std::min(cols.count() - 1, cols.indexAt(dirty.right() - x0));
+        const int row1 = std::max(0, rows.indexAt(std::max(dirty.top(), area.top()) - y0));
+        const int row2 = std::min(rows.count() - 1, rows.indexAt(dirty.bottom() - y0));
+        paintHeadings(painter, area, col1, row1, col2, row2);
+    }
+}
+
+void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2)
+{
+    const int s = sheetIndex();
+    const CellSheet* sheet = doc->sheet(s);
+    if (!sheet)
+        return;
+    const int x0 = area.left() - horizontalScrollBar()->value();
+    const int y0 = area.top() - verticalScrollBar()->value();
+    const QRect sheetRect(x0, y0, cols.total(), rows.total());
+    painter.fillRect(sheetRect.intersected(painter.clipBoundingRect().toAlignedRect()), Qt::white);
+    CellPainter::Options options;
+    options.gridLines = sheet->showGridLine;
+    cellPainter->setOptions(options);
+    // The geometry starts at the first painted cell, so its sums stay short.
+    const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
+                                QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
+    cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
+}
+
+void TCell::paintSelection(QPainter& painter, const QRect& area)
+{
+    Q_UNUSED(area);
+    if (curCol < 0 || selection.isEmpty())
+        return;
+    const QRect sel =
+        viewRect(selection.left(), selection.top(), selection.right(), selection.bottom());
+    const QColor accent = palette().color(QPalette::Highlight);
+    if (selection.width() > 1 || selection.height() > 1) {
+        QColor fill = accent;
+        fill.setAlpha(40);
+        QRegion shaded(sel);
+        shaded -= QRegion(cellRect(curCol, curRow).translated(-viewport()->pos()));
+        painter.save();
+        painter.setClipRegion(shaded, Qt::IntersectClip);
+        painter.fillRect(sel, fill);
+        painter.restore();
+    }
+    painter.setPen(QPen(accent, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(sel.adjusted(0, 0, -1, -1));
+}
+
+void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
+                          int row2)
+{
+    const int x0 = area.left() - horizontalScrollBar()->value();
+    const int y0 = area.top() - verticalScrollBar()->value();
+    const QColor face = palette().color(QPalette::Button);
+    const QColor line = palette().color(QPalette::Mid);
+    const QColor marked = palette().color(QPalette::Highlight).lighter(170);
+    painter.setFont(font());
+    if (area.top() > 0) {
+        painter.save();
+        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()));
+        painter.fillRect(QRect(area.left(), 0, area.width(), area.top()), face);
+        for (int c = col1; c <= col2 && c >= 0; ++c) {
+            const QRect r(x0 + cols.position(c), 0, cols.size(c), area.top());
+            if (!selection.isEmpty() && c >= selection.left() && c <= selection.right())
+                painter.fillRect(r, marked);
+            painter.setPen(line);
+            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
+            painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(r, Qt::AlignCenter, columnName(c));
+        }
+        painter.restore();
+    }
+    if (area.left() > 0) {
+        painter.save();
+        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()));
+        painter.fillRect(QRect(0, area.top(), area.left(), area.height()), face);
+        for (int r = row1; r <= row2 && r >= 0; ++r) {
+            const QRect rect(0, y0 + rows.position(r), area.left(), rows.size(r));
+            if (!selection.isEmpty() && r >= selection.top() && r <= selection.bottom())
+                painter.fillRect(rect, marked);
+            painter.setPen(line);
+            painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(rect, Qt::AlignCenter, QString::number(r + 1));
+        }
+        painter.restore();
+    }
+    if (area.left() > 0 && area.top() > 0) {
+        const QRect corner(0, 0, area.left(), area.top());
+        painter.fillRect(corner, face);
+        painter.setPen(line);
+        painter.drawLine(corner.right(), 0, corner.right(), corner.bottom());
+        painter.drawLine(0, corner.bottom(), corner.right(), corner.bottom());
+    }
+}

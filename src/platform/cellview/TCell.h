@@ -1,0 +1,272 @@
+#pragma once
+
+#include "platform/cell/CellSheet.h"
+#include "platform/cellview/CellAxis.h"
+#include "platform/cellview/CellCommand.h"
+#include "platform/cellview/CellEditor.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CellDocument;
+class CellPainter;
+class CellDropList;
+class QTabBar;
+class QUndoStack;
+struct CellTextChange;
+
+// The spreadsheet widget: shows the current sheet of one CellDocument with headings, grid,
+// merged cells, formats, pictures and sheet tabs, and lets the user select, edit, paste,
+// undo and open context menus. The document's own operations are reached through
+// document(); what is here is the view, the user's actions and their events.
+//
+// Events. The signals keep the control's names and meanings. Arguments passed as int& or
+// QString& are for the handler to change (approve: 1 accept, 0 refuse); they reach the
+// handler only through a direct connection (the default for receivers on the GUI thread),
+// so never connect them queued. The events come from the user's actions only: writes
+// through document() or through the program calls below fire none of them.
+//
+// Undo. Every user action that changes cells is one command on undoStack(); the
+// document's modified flag follows the stack, so undoing back to the state of the last
+// save (or of SetModified(false)) clears it again. Program writes to the document are not
+// recorded; a program change of a sheet's rows, columns or sheets clears the stack.
+class TCell : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Context-menu areas of OnMenuStart.
+    enum MenuArea { CellArea = 1, TopLabelArea = 2, SideLabelArea = 3, SheetTabArea = 5 };
+
+    explicit TCell(QWidget* parent = nullptr);
+    ~TCell() override;
+
+    CellDocument* document() const { return doc; }
+    QUndoStack* undoStack() const { return undo; }
+
+    // --- Current cell and selection (on the current sheet) ---
+    int GetCurrentCol() const { return curCol; }
+    int GetCurrentRow() const { return curRow; }
+    // Makes (col, row) the current cell and the selection, scrolled into view; (-1, -1)
+    // leaves no current cell. A program call: OnSelChanged is not fired.
+    void MoveToCell(int col, int row);
+    // Selects a range with its first cell current (a program call, no event).
+    void selectRange(int col1, int row1, int col2, int row2);
+    // The selection, inclusive and ordered; the current cell when nothing is selected.
+    void GetSelectRange(int& col1, int& row1, int& col2, int& row2) const;
+    // The cells of the selection row by row. GetNextSelectedCell returns 0 while it
+    // delivered a cell and 1 when the selection is exhausted.
+    void GetFirstSelectedCell(int& col, int& row);
+    int GetNextSelectedCell(int& col, int& row);
+    // The rectangle of a cell (its merged area) in this widget's coordinates.
+    void GetCellRect(int col, int row, int& left, int& top, int& right, int& bottom) const;
+    QRect cellRect(int col, int row) const;
+
+    // --- Editing ---
+    // Opens the editor on the current cell as F2 does (asks OnAllowEditCell). 1 opened.
+    int beginEdit();
+    bool isEditing() const;
+    CellEditor* editor() const { return editorWidget; }
+    // Finishes an open editor as Enter would, without moving. Nothing when none is open.
+    void SaveEdit();
+    void cancelEdit();
+
+    // --- Screen ---
+    void SetScreenScale(int sheet, double scale);
+    double GetScreenScale(int sheet) const;
+    // Repaints the whole view.
+    void Invalidate();
+    void ReDraw();
+    QTabBar* sheetTabs() const { return tabs; }
+
+    // --- Context menu: only inside OnMenuStart; an empty caption adds a separator ---
+    int AddPopMenu(int id, const QString& caption, int flags);
+
+    // --- Undo ---
+    // 0 switches undo off and forgets the commands.
+    void EnableUndo(int enable);
+    int GetUndoState() const;
+    int GetRedoState() const;
+    void Undo();
+    void Redo();
+
+    // --- Clipboard ---
+    // Plain text of the selection, tab-separated, as other spreadsheets read and write it.
+    void copy();
+    void cut();
+    // Pastes the clipboard text at the selection; one value fills a larger selection.
+    void paste();
+    // Formatted copy of a range of the current sheet, for Paste within this program.
+    void CopyRange(int col1, int row1, int col2, int row2);
+    // Pastes the cells of the last CopyRange with their formats, top left at (col, row).
+    // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
+    // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
+    int Paste(int col, int row, int what, int keepReadOnly, int reserved);
+
+    // --- Structural commands of the user (undoable; each marks the document modified) ---
+    void InsertCol(int col, int count, int sheet);
+    void InsertRow(int row, int count, int sheet);
+    void DeleteCol(int col, int count, int sheet);
+    void DeleteRow(int row, int count, int sheet);
+    void MergeCells(int col1, int row1, int col2, int row2);
+    void UnmergeCells(int col1, int row1, int col2, int row2);
+    // count new empty sheets before sheet; the first becomes current.
+    void InsertSheet(int sheet, int count);
+    void DeleteSheet(int first, int count);
+    void CopySheet(int target, int source);
+    // Appends the sheets of a file (count -1: all); 1 done.
+    int AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count);
+    void SetSheetLabel(int sheet, const QString& label);
+
+signals:
+    void OnAllowEditCell(int col, int row, int& approve);
+    // Before the edited text of the current cell is stored: the handler may change text;
+    // approve 0 keeps the stored text.
+    void OnEditFinish(QString& text, int& approve);
+    // Before the contents of the selection are deleted (once, for the current cell).
+    void OnAllowDelCell(int col, int row, int& approve);
+    // After a value was picked from a drop-down cell's list and stored.
+    void OnDropCellSelected(int col, int row);
+    void OnSelChanged(int oldCol, int oldRow, int newCol, int newRow);
+    // After the user changed cells (typing, picking, toggling, deleting, pasting, undo).
+    void OnChangeCell(int col, int row);
+    void OnMenuStart(int col, int row, int area);
+    void OnMenuCommand(int col, int row, int id);
+    // upDown: 0 pressed, 1 released.
+    void OnMouseLClick(int col, int row, int upDown);
+    void OnExit();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct Hit
+    {
+        MenuArea area = CellArea;
+        int col = -1;
+        int row = -1;
+        bool corner = false;
+    };
+
+    int sheetIndex() const;
+    QRect cellArea() const;
+    int headerWidth() const;
+    int headerHeight() const;
+    void relayout();
+    void updateScrollBars();
+    void syncTabs();
+    void placeTabs();
+    QRect viewRect(int col1, int row1, int col2, int row2) const;
+    QRect mergedArea(int col, int row) const;
+    QRect expandToMerges(QRect range) const;
+    Hit hitTest(const QPoint& pos) const;
+    void ensureVisible(int col, int row);
+
+    void setCurrent(int col, int row, bool extend, bool byUser);
+    void setSelection(int anchorCol, int anchorRow, int col, int row);
+    void moveBy(int dCol, int dRow, bool extend);
+    void moveAfterEdit(CellEditor::Move move);
+    void updateSelectionArea(const QRect& before);
+
+    bool editable(int col, int row) const;
+    bool askAllowEdit(int col, int row);
+    bool startEdit(const QString& text, bool entry);
+    void commitEdit(CellEditor::Move move);
+    void placeEditor();
+    void deleteSelection();
+    void toggleCheckBox(int col, int row);
+    void openDropList();
+    void dropPicked(const QString& text);
+    void showMenu(int col, int row, int area, const QPoint& globalPos);
+
+    // Applies changes of cell texts as one user action.
+    void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
+    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
+    void pushOrRun(QUndoCommand* command);
+    CellCommand::Place place() const;
+    // Records a user action; applied: the change is already made (only redo replays it).
+    void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
+                const CellCommand::Place& before, const CellCommand::Place& after, bool applied);
+    void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
+                      std::vector<CellSheet> added, const CellCommand::Place& before);
+    std::vector<std::pair<int, int>> shape() const;
+    // Called by the commands after they changed the document.
+    void restoreSelection(int sheet, const QRect& selection, int col, int row);
+
+    void documentCellsChanged(int sheet, int col1, int row1, int col2, int row2);
+    void documentStructureChanged(int sheet);
+    void documentModifiedChanged(bool modified);
+
+    void paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2);
+    void paintSelection(QPainter& painter, const QRect& area);
+    void paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
+                       int row2);
+
+    CellDocument* doc = nullptr;
+    QUndoStack* undo = nullptr;
+    CellEditor* editorWidget = nullptr;
+    CellDropList* dropList = nullptr;
+    QTabBar* tabs = nullptr;
+    // Kept for its picture cache.
+    std::unique_ptr<CellPainter> cellPainter;
+
+    CellAxis cols;
+    CellAxis rows;
+    int shownSheet = -1;
+    struct SheetState
+    {
+        QRect selection;
+        int col = -1;
+        int row = -1;
+        int anchorCol = -1;
+        int anchorRow = -1;
+        int scrollX = 0;
+        int scrollY = 0;
+    };
+    QHash<int, SheetState> sheetStates;
+    std::optional<QPoint> pendingScroll;
+
+    int curCol = -1;
+    int curRow = -1;
+    int anchorCol = -1;
+    int anchorRow = -1;
+    QRect selection; // in cells; left/top = col1/row1, right/bottom = col2/row2
+    int iterIndex = 0;
+
+    int editCol = -1;
+    int editRow = -1;
+    int editSheet = -1;
+    bool committing = false;
+    bool forwardingKey = false;
+    bool dragging = false;
+    bool ownChange = false;
+    bool undoEnabled = true;
+
+    bool inMenuStart = false;
+    QList<QPair<int, QString>> menuItems;
+    // Columns and rows of every sheet as last seen, to tell program changes of the shape.
+    std::vector<std::pair<int, int>> knownShape;
+};

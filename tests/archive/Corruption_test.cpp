@@ -1,0 +1,158 @@
+#include "ArchiveFixture.h"
+
+using namespace FXC;
+
+namespace {
+
+const std::string Damaged =
+    "Invalid size or check sum of file or unsupported compression format - Native error: 00008";
+
+void patch32(std::string& bytes, size_t at, uint32_t value)
+{
+    std::string v;
+    put32(v, value);
+    bytes.replace(at, 4, v);
+}
+
+} // namespace
+
+class Corruption : public ArchiveFixture
+{
+protected:
+    // One entry "data" of two blocks: the local header and name take 34 bytes, the codec
+    // header 50, so the first block's length prefix is at 84.
+    void SetUp() override
+    {
+        ArchiveFixture::SetUp();
+        data = sample(600000);
+        makeArchive(path("good.kpj"), {{"data", data}});
+        good = readFile(path("good.kpj"));
+        dirStart = get32(reinterpret_cast<const unsigned char*>(good.data()) + good.size() - 6);
+    }
+
+    std::string extractFrom(const std::string& bytes)
+    {
+        writeFile(path("bad.kpj"), bytes);
+        return errorOf([&] { extract(path("bad.kpj"), "data"); });
+    }
+
+    std::string data;
+    std::string good;
+    size_t dirStart = 0;
+};
+
+TEST_F(Corruption, DamagedEntriesFailWithNativeEight)
+{
+    std::string badCrc = good;
+    badCrc[dirStart + 16] ^= 0x01;
+    std::string damagedBlock = good;
+    for (size_t i = 200; i < 260; ++i)
+        damagedBlock[i] ^= 0x5A;
+    // Cut inside the second entry's blocks: the scan finds both headers, the second fails.
+    makeArchive(path("two.kpj"), {{"pad", randomBytes(400000)}, {"data", data}});
+    const std::string two = readFile(path("two.kpj"));
+    const std::string truncated = two.substr(0, two.size() - 3000);
+    std::string longerBlock = good;
+    patch32(longerBlock, 84, get32(reinterpret_cast<const unsigned char*>(good.data()) + 84) + 7);
+    std::string shorterBlock = good;
+    patch32(shorterBlock, 84, 10);
+    std::string hugeDeclared = good;
+    patch32(hugeDeclared, dirStart + 24, 0xFFFFFFF0);
+    std::string hugeBlockSize = good;
+    patch32(hugeBlockSize, 34, 0xFFFFFFFF);
+    std::string manyBlocks = good;
+    patch32(manyBlocks, 34 + 16, 0x7FFFFFFF);
+    std::string pastTheEnd = good;
+    patch32(pastTheEnd, dirStart + 20, 0x7FFFFFFF);
+    for (const std::string* bytes : std::vector<const std::string*>{
+             &badCrc, &damagedBlock, &truncated, &longerBlock, &shorterBlock, &hugeDeclared,
+             &hugeBlockSize, &manyBlocks, &pastTheEnd})
+        EXPECT_EQ(extractFrom(*bytes), Damaged);
+    EXPECT_EQ(extractFrom(good), "no error");
+}
+
+TEST_F(Corruption, DamagedExtractionLeavesNoFile)
+{
+    std::string bytes = good;
+    bytes[dirStart + 16] ^= 0x01;
+    writeFile(path("bad.kpj"), bytes);
+    TFlexCompress archive;
+    archive.FileName = path("bad.kpj");
+    archive.BaseDir = path("out");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    std::vector<TFXCFailure> failures;
+    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
+        failures.push_back(f);
+        return fxaIgnore;
+    };
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Prompt, Damaged + ". File processing error, possibly disk is full");
+    EXPECT_FALSE(std::filesystem::exists(path("out/data")));
+}
+
+TEST_F(Corruption, FilesThatAreNoArchive)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string error;
+    };
+    std::string zip64Locator = good;
+    std::string locator;
+    put32(locator, Zip64LocatorSignature);
+    put32(locator, 0);
+    put64(locator, 5);
+    put32(locator, 1);
+    zip64Locator.insert(good.size() - EndRecordSize, locator);
+    std::string countTooLarge = good;
+    countTooLarge[good.size() - 12] = '\x50';
+    countTooLarge[good.size() - 14] = '\x50';
+    std::string sizeTooLarge = good;
+    patch32(sizeTooLarge, good.size() - 10, 0x7FFFFFFF);
+    const Case cases[] = {
+        {"", "Invalid archive file. - Native error: 00035"},
+        {std::string(5000, 'x'), "Invalid archive file. - Native error: 00035"},
+        {zip64Locator, "Cannot find Zip64 directory end record - Native error: 00040"},
+        {countTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
+        {sizeTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
+    };
+    for (const Case& c : cases) {
+        writeFile(path("bad.kpj"), c.bytes);
+        TFlexCompress archive;
+        archive.FileName = path("bad.kpj");
+        EXPECT_EQ(errorOf([&] { archive.OpenArchive(TFlexCompress::fmOpenRead); }), c.error);
+        EXPECT_FALSE(archive.Active());
+    }
+}
+
+TEST_F(Corruption, RecoveryScanWithoutEndRecord)
+{
+    // One byte after the end record hides it; the local headers still give the entry.
+    writeFile(path("scan.kpj"), good + "x");
+    EXPECT_EQ(extract(path("scan.kpj"), "data"), data);
+    EXPECT_EQ(names(path("scan.kpj")), std::vector<std::string>{"data"});
+    // Appending to a scanned archive keeps what was there.
+    {
+        TFlexCompress archive;
+        archive.FileName = path("scan.kpj");
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        std::istringstream in("more");
+        ASSERT_EQ(archive.AddFromStream("more", in), TFXCOutcome::Completed);
+    }
+    EXPECT_EQ(extract(path("scan.kpj"), "data"), data);
+    EXPECT_EQ(extract(path("scan.kpj"), "more"), "more");
+}
+
+TEST_F(Corruption, MethodsThatCannotBeRead)
+{
+    std::string deflate64 = good;
+    deflate64[dirStart + 10] = 9;
+    EXPECT_EQ(extractFrom(deflate64),
+              "Deflate64 compression method is not supported - Native error: 00055");
+    std::string oldVersion = good;
+    oldVersion[dirStart + 10] = 12;
+    oldVersion[dirStart + 6] = 10;
+    oldVersion[dirStart + 7] = 0;
+    EXPECT_EQ(extractFrom(oldVersion), Damaged);
+}

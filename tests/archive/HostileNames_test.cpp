@@ -1,0 +1,87 @@
+#include "ArchiveFixture.h"
+
+#include <unistd.h>
+
+class HostileNames : public ArchiveFixture
+{
+protected:
+    std::vector<std::string> listing(const std::string& folder)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            out.push_back(std::filesystem::relative(e.path(), folder).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// Names that would land outside the base folder are refused with "Cannot create file" and
+// nothing is written outside it.
+TEST_F(HostileNames, RefusedAndNothingLeavesTheBaseFolder)
+{
+    const std::vector<std::string> hostile = {"../evil.txt",
+                                              "/tmp/abs.txt",
+                                              "C:drive.txt",
+                                              "a/../../up.txt",
+                                              "ok/./x.txt",
+                                              "ctl\x01.txt",
+                                              "",
+                                              "sub\\..\\..\\bs.txt",
+                                              "a//b.txt",
+                                              "..",
+                                              "x/../../../y"};
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& name : hostile)
+        entries.emplace_back(name, "bad");
+    entries.emplace_back("good.txt", "good");
+    writeFile(path("h.zip"), storedZip(entries));
+
+    TFlexCompress archive;
+    archive.FileName = path("h.zip");
+    archive.BaseDir = path("base/work");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    std::vector<TFXCFailure> failures;
+    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
+        failures.push_back(f);
+        return fxaIgnore;
+    };
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+    ASSERT_EQ(failures.size(), hostile.size());
+    for (const TFXCFailure& f : failures) {
+        EXPECT_EQ(f.NativeError, 19) << f.FileName;
+        EXPECT_NE(f.Message.find("Cannot create file \""), std::string::npos);
+    }
+    EXPECT_EQ(listing(dir),
+              (std::vector<std::string>{"base", "base/work", "base/work/good.txt", "h.zip"}));
+    EXPECT_EQ(readFile(path("base/work/good.txt")), "good");
+
+    // Without a box the first refusal aborts and the caller learns it.
+    archive.OnProcessFileFailure = nullptr;
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
+}
+
+TEST_F(HostileNames, SymbolicLinksAreNotFollowed)
+{
+    std::filesystem::create_directories(path("outside"));
+    writeFile(path("outside/target.txt"), "precious");
+    std::filesystem::create_directories(path("base"));
+    ASSERT_EQ(symlink(path("outside").c_str(), path("base/linkdir").c_str()), 0);
+    ASSERT_EQ(symlink(path("outside/target.txt").c_str(), path("base/linkfile").c_str()), 0);
+    writeFile(path("h.zip"), storedZip({{"linkdir/x.txt", "bad"}, {"linkfile", "replaced"}}));
+
+    TFlexCompress archive;
+    archive.FileName = path("h.zip");
+    archive.BaseDir = path("base");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    std::vector<int> natives;
+    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
+        natives.push_back(f.NativeError);
+        return fxaIgnore;
+    };
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+    EXPECT_EQ(natives, std::vector<int>{20});
+    EXPECT_FALSE(std::filesystem::exists(path("outside/x.txt")));
+    EXPECT_EQ(readFile(path("outside/target.txt")), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(path("base/linkfile")));
+    EXPECT_EQ(readFile(path("base/linkfile")), "replaced");
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/TFormShowMessage.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+// The next dialog is a message box (the program's own or the system one): its text goes to
+// text and its first button is pressed.
+inline void answerMessage(ScriptedPrompt& prompt, QString& text)
+{
+    prompt.onDialog([&text](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog)) {
+            text = form->Label1->text();
+            return ScriptedPrompt::click(*form, form->answerButtons().first()->text());
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            text = box->text();
+            box->buttons().first()->click();
+            return dialog.result();
+        }
+        ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
+        return 0;
+    });
+}

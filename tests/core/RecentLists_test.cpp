@@ -1,0 +1,99 @@
+#include "core/RecentLists.h"
+#include "platform/settings/RegistryStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecentListsTest : public testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(RegistryStore::defaultFileName()); }
+
+    static QStringList captions(const QMenu& menu)
+    {
+        QStringList list;
+        for (const QAction* action : menu.actions())
+            list << action->text();
+        return list;
+    }
+};
+
+TEST_F(RecentListsTest, EmptyListsShowNone)
+{
+    QMenu projects;
+    QMenu documents;
+    std::vector<RecentDocItem> items{{QStringLiteral("old"), 1}};
+    ASSERT_TRUE(RecentLists::LoadRecentProjectsMenu(&projects, [](const QString&) {}));
+    ASSERT_TRUE(RecentLists::LoadRecentDocumentsMenu(&documents, items, [](int) {}));
+    for (const QMenu* menu : {&projects, &documents}) {
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("无"));
+        EXPECT_FALSE(menu->actions().first()->isEnabled());
+    }
+    EXPECT_TRUE(items.empty());
+}
+
+TEST_F(RecentListsTest, ProjectsKeepTheNewestThreeWithoutDuplicates)
+{
+    for (const char* path : {"/p/a.kpj", "/p/b.kpj", "/p/a.kpj", "/p/c.kpj", "/p/d.kpj"})
+        ASSERT_TRUE(RecentLists::AddProject(QString::fromUtf8(path)));
+    EXPECT_EQ(RecentLists::projects(), (QStringList{"/p/d.kpj", "/p/c.kpj", "/p/a.kpj"}));
+
+    QMenu menu;
+    QString opened;
+    ASSERT_TRUE(RecentLists::LoadRecentProjectsMenu(
+        &menu, [&opened](const QString& path) { opened = path; }));
+    EXPECT_EQ(captions(menu), (QStringList{"/p/d.kpj", "/p/c.kpj", "/p/a.kpj"}));
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(opened, QStringLiteral("/p/c.kpj"));
+}
+
+TEST_F(RecentListsTest, AmpersandInAPathIsShownAsTyped)
+{
+    ASSERT_TRUE(RecentLists::AddProject(QStringLiteral("/p/R&D 工程.kpj")));
+    QMenu menu;
+    QString opened;
+    RecentLists::LoadRecentProjectsMenu(&menu, [&opened](const QString& path) { opened = path; });
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("/p/R&&D 工程.kpj"));
+    EXPECT_EQ(menu.actions().first()->iconText(), QStringLiteral("/p/R&D 工程.kpj"));
+    menu.actions().first()->trigger();
+    EXPECT_EQ(opened, QStringLiteral("/p/R&D 工程.kpj"));
+}
+
+TEST_F(RecentListsTest, DocumentsKeepSixWithoutDuplicatesAndSkipDamagedEntries)
+{
+    for (int i = 1; i <= 7; ++i)
+        ASSERT_TRUE(
+            RecentLists::AddDocument(QStringLiteral("/p/a.kpj"), QStringLiteral("表%1").arg(i), i));
+    ASSERT_TRUE(RecentLists::AddDocument(QStringLiteral("/p/a.kpj"), QStringLiteral("表7"), 7));
+    {
+        RegistryStore store;
+        ASSERT_TRUE(store.openKey(RecentLists::documentsKey(), false));
+        EXPECT_EQ(store.getKeyNames().size(), 6);
+        ASSERT_TRUE(store.openKey(QStringLiteral("ZZZZ"), true));
+        store.writeString(QStringLiteral("docname"), QStringLiteral("坏"));
+        store.writeString(QStringLiteral("pt"), QStringLiteral("x"));
+    }
+    QMenu menu;
+    std::vector<RecentDocItem> items;
+    int opened = -1;
+    ASSERT_TRUE(
+        RecentLists::LoadRecentDocumentsMenu(&menu, items, [&opened](int i) { opened = i; }));
+    QStringList names = captions(menu);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{"表2", "表3", "表4", "表5", "表6", "表7"}));
+    ASSERT_EQ(items.size(), 6u);
+    QAction* last = menu.actions().last();
+    last->trigger();
+    ASSERT_EQ(opened, last->data().toInt());
+    EXPECT_EQ(items.at(std::size_t(opened)).project, QStringLiteral("/p/a.kpj"));
+    EXPECT_EQ(QStringLiteral("表%1").arg(items.at(std::size_t(opened)).pt), last->text());
+}
+
+} // namespace

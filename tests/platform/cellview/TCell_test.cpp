@@ -1,0 +1,598 @@
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellDropList.h"
+#include "platform/cellview/TCell.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TCellTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cell = std::make_unique<TCell>();
+        cell->resize(800, 600);
+        doc()->SetCols(8, 0);
+        doc()->SetRows(30, 0);
+        cell->show();
+        cell->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(cell.get()));
+        cell->setFocus();
+    }
+    void TearDown() override { cell.reset(); }
+
+    CellDocument* doc() const { return cell->document(); }
+    QPoint center(int col, int row) const
+    {
+        return cell->cellRect(col, row).center() - cell->viewport()->pos();
+    }
+    void click(int col, int row, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(cell->viewport(), Qt::LeftButton, mods, center(col, row));
+    }
+    // Keys go where the user's keys go: to the widget that has the focus.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, mods);
+    }
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            // Key codes exist only for Latin-1; other characters come as text alone.
+            const int code = ch.unicode() < 0x80 ? QChar(ch).toUpper().unicode() : 0;
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+    }
+    QString text(int col, int row) const { return doc()->GetCellString(col, row, 0); }
+
+    std::unique_ptr<TCell> cell;
+};
+
+TEST_F(TCellTest, TypingAsksToEditThenFinishesWithTheTypedText)
+{
+    QStringList events;
+    QObject::connect(cell.get(), &TCell::OnAllowEditCell, [&](int col, int row, int& approve) {
+        events << QStringLiteral("allow %1,%2").arg(col).arg(row);
+        EXPECT_EQ(approve, 1);
+    });
+    QObject::connect(cell.get(), &TCell::OnEditFinish, [&](QString& text, int& approve) {
+        events << QStringLiteral("finish ") + text;
+        EXPECT_EQ(approve, 1);
+        EXPECT_EQ(cell->GetCurrentCol(), 1);
+        EXPECT_EQ(cell->GetCurrentRow(), 2);
+        EXPECT_EQ(cell->document()->GetCellString(1, 2, 0), QString()); // not stored yet
+    });
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    click(1, 2);
+    type(QStringLiteral("12.5米"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(events, QStringList({QStringLiteral("allow 1,2"), QStringLiteral("finish 12.5米")}));
+    EXPECT_EQ(text(1, 2), QStringLiteral("12.5米"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(doc()->IsModified());
+    // Enter moved the current cell down.
+    EXPECT_EQ(cell->GetCurrentRow(), 3);
+}
+
+struct FinishCase
+{
+    const char* name;
+    int approve;
+    const char* rewrite; // nullptr: keep the typed text
+    const char* stored;
+};
+
+class TCellFinishTest : public TCellTest, public testing::WithParamInterface<FinishCase>
+{
+};
+
+TEST_P(TCellFinishTest, HandlerDecidesWhatIsStored)
+{
+    const FinishCase c = GetParam();
+    doc()->SetCellString(0, 0, 0, QStringLiteral("old"));
+    QObject::connect(cell.get(), &TCell::OnEditFinish, [&](QString& text, int& approve) {
+        approve = c.approve;
+        if (c.rewrite)
+            text = QString::fromUtf8(c.rewrite);
+    });
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    click(0, 0);
+    type(QStringLiteral("new"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(text(0, 0), QString::fromUtf8(c.stored));
+    EXPECT_EQ(changed.count(), QString::fromUtf8(c.stored) == QLatin1String("old") ? 0 : 1);
+    EXPECT_EQ(cell->GetCurrentCol(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TCellFinishTest,
+                         testing::Values(FinishCase{"accepted", 1, nullptr, "new"},
+                                         FinishCase{"refused", 0, nullptr, "old"},
+                                         FinishCase{"rewritten", 1, "+\r\n12", "+\r\n12"},
+                                         FinishCase{"rewrittenButRefused", 0, "x", "old"}),
+                         [](const testing::TestParamInfo<FinishCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(TCellTest, RefusedOrReadOnlyCellsOpenNoEditor)
+{
+    doc()->SetCellString(2, 2, 0, QStringLiteral("keep"));
+    int asked = 0;
+    QObject::connect(cell.get(), &TCell::OnAllowEditCell, [&](int, int, int& approve) {
+        ++asked;
+        approve = 0;
+    });
+    click(2, 2);
+    type(QStringLiteral("x"));
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(asked, 1);
+
+    QObject::disconnect(cell.get(), &TCell::OnAllowEditCell, nullptr, nullptr);
+    doc()->SetCellInput(2, 2, 0, 5);
+    QTest::mouseDClick(cell->viewport(), Qt::LeftButton, {}, center(2, 2));
+    key(Qt::Key_F2);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(text(2, 2), QStringLiteral("keep"));
+
+    doc()->SetCellInput(2, 2, 0, 1);
+    doc()->SetProperty(CellBook::WorkbookReadonly, 1);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(text(2, 2), QStringLiteral("keep"));
+    EXPECT_EQ(cell->undoStack()->count(), 0);
+}
+
+TEST_F(TCellTest, F2EditsTheStoredTextAndEscapeCancels)
+{
+    doc()->SetCellString(1, 1, 0, QStringLiteral("abc"));
+    click(1, 1);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(cell->isEditing());
+    // In F2 editing the arrows move the caret, not the cell.
+    key(Qt::Key_Left);
+    type(QStringLiteral("X"));
+    EXPECT_TRUE(cell->isEditing());
+    cell->SaveEdit();
+    EXPECT_EQ(text(1, 1), QStringLiteral("abXc"));
+    EXPECT_EQ(cell->GetCurrentRow(), 1);
+
+    key(Qt::Key_F2);
+    type(QStringLiteral("zzz"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(text(1, 1), QStringLiteral("abXc"));
+}
+
+TEST_F(TCellTest, DropDownPickStoresTheItemAndReports)
+{
+    doc()->SetDroplistCell(3, 1, 0, QStringLiteral("合格\r\n不合格\r\n/"), 0xffff);
+    QSignalSpy picked(cell.get(), &TCell::OnDropCellSelected);
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    click(3, 1);
+    key(Qt::Key_Down, Qt::AltModifier);
+    auto* list = cell->findChild<CellDropList*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 3);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(text(3, 1), QStringLiteral("不合格"));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(picked.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(changed.count(), 1);
+
+    // Read-only: no list.
+    doc()->SetCellInput(3, 1, 0, 5);
+    key(Qt::Key_F4);
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(TCellTest, CheckBoxTogglesOnClickAndSpace)
+{
+    doc()->SetCellType(4, 4, 0, 4);
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    click(4, 4);
+    EXPECT_EQ(text(4, 4), QStringLiteral("1"));
+    key(Qt::Key_Space);
+    EXPECT_EQ(text(4, 4), QStringLiteral("0"));
+    EXPECT_EQ(changed.count(), 2);
+    cell->Undo();
+    EXPECT_EQ(text(4, 4), QStringLiteral("1"));
+
+    doc()->SetCellInput(4, 4, 0, 5);
+    key(Qt::Key_Space);
+    EXPECT_EQ(text(4, 4), QStringLiteral("1"));
+}
+
+TEST_F(TCellTest, KeyboardAndMouseSelectionFireSelChanged)
+{
+    QSignalSpy sel(cell.get(), &TCell::OnSelChanged);
+    click(1, 1);
+    ASSERT_EQ(sel.count(), 1);
+    EXPECT_EQ(sel.at(0).at(2).toInt(), 1);
+    EXPECT_EQ(sel.at(0).at(3).toInt(), 1);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    ASSERT_EQ(sel.count(), 3);
+    EXPECT_EQ(sel.at(2), QList<QVariant>({2, 1, 2, 2}));
+    // Clicking the current cell again is a selection too.
+    click(2, 2);
+    EXPECT_EQ(sel.count(), 4);
+
+    // Shift extends without moving the current cell.
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    click(4, 5, Qt::ShiftModifier);
+    int c1, r1, c2, r2;
+    cell->GetSelectRange(c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({2, 2, 4, 5}));
+    EXPECT_EQ(cell->GetCurrentCol(), 2);
+    EXPECT_EQ(cell->GetCurrentRow(), 2);
+
+    int col = -1, row = -1, count = 0;
+    cell->GetFirstSelectedCell(col, row);
+    EXPECT_EQ(QList<int>({col, row}), QList<int>({2, 2}));
+    do {
+        ++count;
+    } while (cell->GetNextSelectedCell(col, row) == 0);
+    EXPECT_EQ(count, 12);
+
+    // Dragging selects a range too.
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, center(0, 0));
+    QMouseEvent move(QEvent::MouseMove, center(2, 3), cell->viewport()->mapToGlobal(center(2, 3)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell->viewport(), &move);
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, center(2, 3));
+    cell->GetSelectRange(c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({0, 0, 2, 3}));
+
+    // Program moves fire nothing.
+    const int before = int(sel.count());
+    cell->MoveToCell(5, 5);
+    EXPECT_EQ(sel.count(), before);
+    EXPECT_EQ(cell->GetCurrentCol(), 5);
+}
+
+TEST_F(TCellTest, MergedAreasSelectAsOneCell)
+{
+    doc()->MergeCells(1, 1, 3, 2, 0);
+    click(2, 2);
+    EXPECT_EQ(cell->GetCurrentCol(), 1);
+    EXPECT_EQ(cell->GetCurrentRow(), 1);
+    key(Qt::Key_Right);
+    EXPECT_EQ(cell->GetCurrentCol(), 4);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(cell->GetCurrentCol(), 0);
+    // A range that touches the merged area grows over it.
+    cell->MoveToCell(0, 2);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    int c1, r1, c2, r2;
+    cell->GetSelectRange(c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({0, 1, 3, 2}));
+    // The rectangle of a merged cell spans its area.
+    int left, top, right, bottom;
+    cell->GetCellRect(2, 2, left, top, right, bottom);
+    const QRect first = cell->cellRect(1, 1);
+    EXPECT_EQ(left, first.left());
+    EXPECT_EQ(right - left, 3 * doc()->GetColWidth(0, 1, 0));
+    EXPECT_EQ(bottom - top, 2 * doc()->GetRowHeight(0, 1, 0));
+}
+
+TEST_F(TCellTest, ContextMenuShowsAddedItemsAndReportsTheChoice)
+{
+    QList<int> areas;
+    QObject::connect(cell.get(), &TCell::OnMenuStart, [&](int, int, int area) {
+        areas << area;
+        cell->AddPopMenu(1201, QStringLiteral("复制(&C)"), 0);
+        cell->AddPopMenu(1004, QString(), 0);
+        cell->AddPopMenu(1042, QStringLiteral("追加表页(&A)"), 0);
+    });
+    QSignalSpy command(cell.get(), &TCell::OnMenuCommand);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        for (QAction* action : menu->actions())
+            if (action->data().toInt() == 1042)
+                action->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, center(2, 3),
+                            cell->viewport()->mapToGlobal(center(2, 3)));
+    QApplication::sendEvent(cell->viewport(), &event);
+    EXPECT_EQ(areas, QList<int>({TCell::CellArea}));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("复制(&C)"), QStringLiteral("-"),
+                                  QStringLiteral("追加表页(&A)")}));
+    ASSERT_EQ(command.count(), 1);
+    EXPECT_EQ(command.at(0).at(2).toInt(), 1042);
+    // The right click made the cell current.
+    EXPECT_EQ(cell->GetCurrentCol(), 2);
+    EXPECT_EQ(cell->GetCurrentRow(), 3);
+    // Outside the event nothing is added.
+    EXPECT_EQ(cell->AddPopMenu(1, QStringLiteral("x"), 0), 0);
+}
+
+TEST_F(TCellTest, SheetTabMenuIsArea5AndEmptyMenusStayClosed)
+{
+    QList<int> areas;
+    QObject::connect(cell.get(), &TCell::OnMenuStart, [&](int, int, int area) { areas << area; });
+    QSignalSpy command(cell.get(), &TCell::OnMenuCommand);
+    QTabBar* tabs = cell->sheetTabs();
+    ASSERT_EQ(tabs->count(), 1);
+    emit tabs->customContextMenuRequested(tabs->tabRect(0).center());
+    EXPECT_EQ(areas, QList<int>({TCell::SheetTabArea}));
+    EXPECT_EQ(command.count(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(TCellTest, MultiCellPasteIsOneUndoStep)
+{
+    doc()->SetCellString(1, 1, 0, QStringLiteral("old"));
+    doc()->SetCellInput(2, 2, 0, 5);
+    QApplication::clipboard()->setText(QStringLiteral("a\tb\r\n\"line1\nline2\"\tro\r\nx\ty\r\n"));
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    click(1, 1);
+    QTest::keyClick(cell.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(text(2, 1), QStringLiteral("b"));
+    EXPECT_EQ(text(1, 2), QStringLiteral("line1\r\nline2"));
+    EXPECT_EQ(text(2, 2), QString()); // read-only: skipped
+    EXPECT_EQ(text(2, 3), QStringLiteral("y"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cell->undoStack()->count(), 1);
+    EXPECT_EQ(cell->GetUndoState(), 1);
+    EXPECT_TRUE(doc()->IsModified());
+
+    cell->Undo();
+    EXPECT_EQ(text(1, 1), QStringLiteral("old"));
+    EXPECT_EQ(text(2, 1), QString());
+    EXPECT_EQ(text(2, 3), QString());
+    EXPECT_FALSE(doc()->IsModified());
+    EXPECT_EQ(cell->GetRedoState(), 1);
+
+    cell->Redo();
+    EXPECT_EQ(text(1, 2), QStringLiteral("line1\r\nline2"));
+    EXPECT_TRUE(doc()->IsModified());
+
+    // Copy gives the block back as tab-separated text.
+    cell->selectRange(1, 1, 2, 1);
+    QTest::keyClick(cell.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("a\tb\r\n"));
+}
+
+TEST_F(TCellTest, SavedStateClearsModifiedOnUndo)
+{
+    click(0, 0);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    doc()->SetModified(false); // as after a save
+    type(QStringLiteral("b"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(doc()->IsModified());
+    cell->Undo();
+    EXPECT_FALSE(doc()->IsModified());
+    cell->Undo();
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_EQ(text(0, 0), QString());
+}
+
+TEST_F(TCellTest, ProgramWritesFireNoChangeEvents)
+{
+    QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+    QSignalSpy sel(cell.get(), &TCell::OnSelChanged);
+    doc()->SetCellString(0, 0, 0, QStringLiteral("program"));
+    doc()->SetCellType(1, 1, 0, 4);
+    doc()->S(1, 1, 0, QStringLiteral("1"));
+    cell->MoveToCell(3, 3);
+    cell->selectRange(0, 0, 2, 2);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(sel.count(), 0);
+    EXPECT_EQ(cell->undoStack()->count(), 0);
+    EXPECT_FALSE(doc()->IsModified());
+}
+
+TEST_F(TCellTest, DeleteAsksOnceAndClearsTheSelection)
+{
+    for (int c = 0; c < 3; ++c)
+        doc()->SetCellString(c, 0, 0, QStringLiteral("v%1").arg(c));
+    int approval = 0;
+    QList<QPoint> asked;
+    QObject::connect(cell.get(), &TCell::OnAllowDelCell, [&](int col, int row, int& approve) {
+        asked << QPoint(col, row);
+        approve = approval;
+    });
+    cell->selectRange(0, 0, 2, 0);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(text(1, 0), QStringLiteral("v1"));
+    approval = 1;
+    key(Qt::Key_Delete);
+    EXPECT_EQ(asked, QList<QPoint>({QPoint(0, 0), QPoint(0, 0)}));
+    EXPECT_EQ(text(0, 0), QString());
+    EXPECT_EQ(text(2, 0), QString());
+    cell->Undo();
+    EXPECT_EQ(text(2, 0), QStringLiteral("v2"));
+}
+
+TEST_F(TCellTest, FormattedCopyCarriesFormatsAndMergesIntoAnotherDocument)
+{
+    doc()->SetCellString(0, 0, 0, QStringLiteral("标题"));
+    doc()->SetCellFont(0, 0, 0, doc()->FindFontIndex(QStringLiteral("黑体"), 1));
+    doc()->SetCellBackColor(1, 0, 0, doc()->FindColorIndex(qRgb(255, 0, 0), 1));
+    doc()->MergeCells(0, 1, 1, 1, 0);
+    cell->CopyRange(0, 0, 1, 1);
+
+    TCell other;
+    other.document()->SetCellString(3, 3, 0, QStringLiteral("x"));
+    EXPECT_EQ(other.Paste(2, 3, 0, 1, 0), 1);
+    CellDocument* target = other.document();
+    EXPECT_EQ(target->GetCellString(2, 3, 0), QStringLiteral("标题"));
+    EXPECT_EQ(target->GetFontName(target->GetCellFont(2, 3, 0)), QStringLiteral("黑体"));
+    EXPECT_EQ(target->GetColor(target->GetCellBackColor(3, 3, 0)) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(target->GetCellString(3, 3, 0), QString());
+    int c1, r1, c2, r2;
+    target->GetMergeRange(3, 4, 0, c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({2, 4, 3, 4}));
+    other.Undo();
+    EXPECT_EQ(target->GetCellString(3, 3, 0), QStringLiteral("x"));
+    target->GetMergeRange(3, 4, 0, c1, r1, c2, r2);
+    EXPECT_EQ(c1, 3);
+    // Other spreadsheets get the texts.
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("标题\t\r\n\t\r\n"));
+}
+
+TEST_F(TCellTest, StructuralCommandsUndoAndMarkModified)
+{
+    doc()->SetCellString(0, 5, 0, QStringLiteral("row5"));
+    doc()->SetSheetLabel(0, QStringLiteral("第1页"));
+    cell->InsertRow(2, 3, 0);
+    EXPECT_EQ(doc()->GetRows(0), 33);
+    EXPECT_EQ(text(0, 8), QStringLiteral("row5"));
+    EXPECT_TRUE(doc()->IsModified());
+    cell->Undo();
+    EXPECT_EQ(doc()->GetRows(0), 30);
+    EXPECT_EQ(text(0, 5), QStringLiteral("row5"));
+    EXPECT_FALSE(doc()->IsModified());
+
+    cell->InsertSheet(1, 1);
+    cell->CopySheet(1, 0);
+    cell->SetSheetLabel(1, QStringLiteral("第1页克隆"));
+    EXPECT_EQ(doc()->GetTotalSheets(), 2);
+    EXPECT_EQ(cell->sheetTabs()->tabText(1), QStringLiteral("第1页克隆"));
+    EXPECT_EQ(doc()->GetCellString(0, 5, 1), QStringLiteral("row5"));
+    cell->DeleteSheet(0, 1);
+    EXPECT_EQ(doc()->GetTotalSheets(), 1);
+    EXPECT_EQ(doc()->GetSheetLabel(0), QStringLiteral("第1页克隆"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 2);
+    EXPECT_EQ(doc()->GetSheetLabel(0), QStringLiteral("第1页"));
+    EXPECT_EQ(text(0, 5), QStringLiteral("row5"));
+    cell->Undo();
+    cell->Undo();
+    cell->Undo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 1);
+    cell->Redo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 2);
+
+    cell->MergeCells(0, 0, 1, 1);
+    int c1, r1, c2, r2;
+    doc()->GetMergeRange(1, 1, c1, r1, c2, r2);
+    EXPECT_EQ(c2, 1);
+    cell->Undo();
+    doc()->GetMergeRange(1, 1, c1, r1, c2, r2);
+    EXPECT_EQ(c1, 1);
+
+    // A program change of the shape forgets the recorded steps.
+    doc()->InsertRow(0, 1, doc()->GetCurSheet());
+    EXPECT_EQ(cell->GetUndoState(), 0);
+}
+
+TEST_F(TCellTest, SheetTabsSwitchSheetsAndScaleIsPerSheet)
+{
+    doc()->InsertSheet(1, 1);
+    doc()->SetCurSheet(0);
+    cell->SetScreenScale(1, 2.0);
+    EXPECT_DOUBLE_EQ(cell->GetScreenScale(0), 1.0);
+    const QRect normal = cell->cellRect(1, 1);
+    cell->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(doc()->GetCurSheet(), 1);
+    const QRect zoomed = cell->cellRect(1, 1);
+    EXPECT_EQ(zoomed.width(), 2 * normal.width());
+    EXPECT_EQ(zoomed.left() - cell->cellRect(0, 1).left(), 2 * normal.width());
+
+    // Hidden headings put cell (0, 0) at the top left.
+    doc()->ShowTopLabel(0, 1);
+    doc()->ShowSideLabel(0, 1);
+    EXPECT_EQ(cell->cellRect(0, 0).topLeft(), cell->viewport()->pos());
+}
+
+TEST_F(TCellTest, KeyboardScrollsTheCurrentCellIntoView)
+{
+    doc()->SetRows(500, 0);
+    cell->MoveToCell(0, 0);
+    for (int i = 0; i < 40; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(cell->GetCurrentRow(), 40);
+    const QRect r = cell->cellRect(0, 40);
+    EXPECT_TRUE(cell->viewport()->geometry().contains(r));
+    EXPECT_GT(cell->verticalScrollBar()->value(), 0);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(cell->GetCurrentRow(), 0);
+    EXPECT_EQ(cell->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TCellTest, InputMethodTextStartsAnEntry)
+{
+    click(1, 1);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("混凝土"));
+    QApplication::sendEvent(cell.get(), &commit);
+    ASSERT_TRUE(cell->isEditing());
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, 1), QStringLiteral("混凝土"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCellTest, SwitchingSheetsKeepsUndoAndEachSheetsSelection)
+{
+    doc()->InsertSheet(1, 1);
+    doc()->SetCurSheet(0);
+    click(2, 3);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    cell->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(cell->GetCurrentCol(), -1);
+    cell->MoveToCell(1, 1);
+    cell->sheetTabs()->setCurrentIndex(0);
+    EXPECT_EQ(cell->GetCurrentCol(), 2);
+    EXPECT_EQ(cell->GetCurrentRow(), 4);
+    cell->sheetTabs()->setCurrentIndex(1);
+    EXPECT_EQ(cell->GetCurrentCol(), 1);
+    ASSERT_EQ(cell->GetUndoState(), 1);
+    // Undo goes back to the sheet of the step.
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCurSheet(), 0);
+    EXPECT_EQ(text(2, 3), QString());
+}
+
+TEST_F(TCellTest, EditorGrowsWithItsText)
+{
+    click(1, 1);
+    type(QStringLiteral("x"));
+    ASSERT_TRUE(cell->isEditing());
+    const QRect start = cell->editor()->geometry();
+    EXPECT_EQ(start.left(), cell->cellRect(1, 1).left() - cell->viewport()->pos().x() + 1);
+    type(QStringLiteral("a long line of text that does not fit"));
+    EXPECT_GT(cell->editor()->width(), start.width());
+    QTest::keyClick(cell->editor(), Qt::Key_Return, Qt::AltModifier);
+    type(QStringLiteral("second"));
+    EXPECT_GT(cell->editor()->height(), start.height());
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(1, 1), QStringLiteral("xa long line of text that does not fit\r\nsecond"));
+}
+
+} // namespace
