@@ -1,11 +1,25 @@
-#include <QApplication>
-#include <QTextStream>
+#include "core/SingleInstance.h"
+#include "core/TformMain.h"
+#include "core/TolvaneApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
-    QTextStream(stdout) << QStringLiteral("岱衡施工资料管理系统 ") << TOLVANE_VERSION << Qt::endl;
+
+    SingleInstance instance;
+    if (!instance.tryStart())
+        return SingleInstance::refuse();
+
+    // Failures while the window is built end the start with their message; failures
+    // later are shown by the application object and the program goes on.
+    try {
+        TformMain window;
+        window.showMaximized();
+        return QApplication::exec();
+    } catch (...) {
+        TolvaneApplication::showException(TolvaneApplication::currentExceptionText());
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
+#include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -571,23 +572,19 @@ int ProjectFile::CreateNew()
     return done(1);
 }
 
-bool ProjectFile::WriteEntries(TFlexCompress& archive)
+bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props,
+                               std::istringstream& sys)
 {
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    MigratePassword();
-    std::istringstream props(joinLines(properties));
-    std::istringstream sys(joinLines(sysProps));
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
         return false;
     const std::string t = toStd(QFileInfo(tableName).completeBaseName());
     archive.Options.Recurse = false;
     for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
-        const QString found = Table::FindTableFile(workDir, QString::fromStdString(t + ext));
-        if (!found.isEmpty() &&
-            QFileInfo(found).suffix().compare(QString::fromLatin1(ext + 1), Qt::CaseInsensitive) ==
-                0 &&
+        const QString found =
+            PathUtil::findCaseInsensitive(workDir, QString::fromStdString(t + ext));
+        if (!found.isEmpty() && QFileInfo(found).isFile() &&
             !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
             return false;
     }
@@ -612,6 +609,11 @@ bool ProjectFile::WriteArchive(const QString& target)
     if (temp.isEmpty())
         return Fail(QStringLiteral("无法写入文件") + target);
     bool ok = false;
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    // The archive reads the two texts when the update is written: they outlive it.
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
     try {
         table->FlushBuffers();
         CloseTables();
@@ -629,10 +631,14 @@ bool ProjectFile::WriteArchive(const QString& target)
         };
         archive.OpenArchive(TFlexCompress::fmCreate);
         archive.BeginUpdate();
-        ok = WriteEntries(archive);
-        if (ok)
-            ok = archive.EndUpdate() == TFXCOutcome::Completed;
-        else
+        try {
+            ok = WriteEntries(archive, props, sys) && archive.EndUpdate() == TFXCOutcome::Completed;
+        } catch (...) {
+            if (archive.InUpdate())
+                archive.CancelUpdate();
+            throw;
+        }
+        if (archive.InUpdate())
             archive.CancelUpdate();
         archive.CloseArchive();
         if (!ok)

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -117,7 +118,7 @@ private:
     void RemoveWorkDir();
     int FirstSave();
     bool WriteArchive(const QString& target);
-    bool WriteEntries(TFlexCompress& archive);
+    bool WriteEntries(TFlexCompress& archive, std::istringstream& props, std::istringstream& sys);
     bool CopyToWorkingCopy(const QString& source);
     void MigratePassword();
     QString ProjectCaption() const;

@@ -1,17 +1,56 @@
 #include "core/TformMain.h"
 
 #include "core/CenterController.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/ProjectNavigator.h"
+#include "core/ProjectTableRename.h"
+#include "core/Settings.h"
+#include "core/StartupError.h"
+#include "core/Sysdatadef.h"
+#include "core/TSetAutoSaveForm.h"
+#include "core/TformGlobalPrintSetup.h"
+#include "core/TformOption.h"
+#include "core/TformTips.h"
+#include "core/TformWithButton.h"
+#include "core/TipsTable.h"
+#include "core/Utility.h"
+#include "platform/paths/PathUtil.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TformMain* formMain = nullptr;
@@ -19,78 +58,718 @@ TformMain* formMain = nullptr;
 namespace {
 
 constexpr int busyIntervalMs = 5;
+constexpr int tipIntervalMs = 20000;
+constexpr int updateIntervalMs = 6000;
+constexpr int designWidth = 1060;
+constexpr int designHeight = 739;
+constexpr double navigatorShare = 0.3;
 
-QAction* makeAction(QObject* parent, const QString& text, const QString& name)
+const QString projectFilter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+
+// The interface font: "宋体" where it exists, else a CJK font of the system.
+QFont interfaceFont(int pointSize)
 {
-    auto* action = new QAction(text, parent);
-    action->setObjectName(name);
-    action->setEnabled(false);
-    return action;
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+    font.setPointSize(pointSize);
+    return font;
+}
+
+// The library table of the worksheet samples that the program keeps itself.
+void createUserSampleTable(const QString& folder)
+{
+    Table::CreateTable(folder, QStringLiteral("UserSample.db"),
+                       {{QStringLiteral("Id"), FieldType::AutoInc, 0, true},
+                        {QStringLiteral("TemplateId"), FieldType::Float, 0, false},
+                        {QStringLiteral("SampleId"), FieldType::Float, 0, false},
+                        {QStringLiteral("SampleFileName"), FieldType::Text, 40, false}},
+                       {{QString(), {QStringLiteral("Id")}, true, true}});
+}
+
+// Opens a table of the library folder, or says clearly which one is missing or damaged.
+std::unique_ptr<Table> openLibraryTable(const QString& folder, const QString& name)
+{
+    if (!Table::Exists(folder, name))
+        throw StartupError(
+            QStringLiteral("找不到程序的资料库文件“%1”，程序无法启动。请重新安装本程序。")
+                .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name)));
+    auto table = std::make_unique<Table>(folder, name);
+    try {
+        table->Open();
+    } catch (const TableError& error) {
+        throw StartupError(
+            QStringLiteral("无法打开程序的资料库文件“%1”：%2")
+                .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name), error.text()));
+    }
+    return table;
+}
+
+// Copies a file through a temporary file beside the target, so the target is replaced
+// only by a complete copy.
+bool copyFileAtomic(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() || out.write(block) != block.size())
+            return false;
+    }
+    return out.commit();
 }
 
 } // namespace
 
 TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
 {
+    // The controller and the recent menus reach the window through formMain while it is
+    // being built.
+    formMain = this;
+    setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
+    setFont(interfaceFont(9));
+    resize(designWidth, designHeight);
+    try {
+        openLibraryTables();
+    } catch (...) {
+        formMain = nullptr;
+        throw;
+    }
+    createActions();
+    createPanels();
+    createStatusBar();
+    createMenus();
+    createToolBars();
+    bindViewSettings();
+
+    busyTimer = new QTimer(this);
+    busyTimer->setInterval(busyIntervalMs);
+    connect(busyTimer, &QTimer::timeout, this, &TformMain::busyTick);
+    tmrTips = new QTimer(this);
+    tmrTips->setObjectName(QStringLiteral("tmrTips"));
+    tmrTips->setInterval(tipIntervalMs);
+    connect(tmrTips, &QTimer::timeout, this, &TformMain::tmrTipsTimer);
+    tmrAutoUpdate = new QTimer(this);
+    tmrAutoUpdate->setObjectName(QStringLiteral("tmrAutoUpdate"));
+    tmrAutoUpdate->setInterval(updateIntervalMs);
+    connect(tmrAutoUpdate, &QTimer::timeout, this, &TformMain::tmrAutoUpdateTimer);
+    tmrAutoUpdate->start();
+
+    controller = std::make_unique<CenterController>();
+    controller->SetupAutoSave();
+
+    LoadRecentMenus();
+    SetStatus(QStringLiteral("就绪"), 0);
+    ApplyRegionTableNames(Settings().read(SettingKeys::Region));
+}
+
+TformMain::~TformMain()
+{
+    viewSettings.saveAtExit();
+    controller.reset();
+    if (formMain == this)
+        formMain = nullptr;
+}
+
+void TformMain::openLibraryTables()
+{
+    const QString folder = GetAppDir() + templateLibDir;
+    tblTips = [&] {
+        if (!Table::Exists(folder, TipsTable::tableName()))
+            openLibraryTable(folder, TipsTable::tableName());
+        try {
+            return std::make_unique<TipsTable>(folder);
+        } catch (const TableError& error) {
+            throw StartupError(QStringLiteral("无法打开程序的资料库文件“%1”：%2")
+                                   .arg(TipsTable::tableName(), error.text()));
+        }
+    }();
+    tipCount = tblTips->tipCount();
+    tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
+    if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
+        try {
+            createUserSampleTable(folder);
+        } catch (const TableError& error) {
+            throw StartupError(
+                QStringLiteral("无法建立资料库文件“UserSample.db”：%1").arg(error.text()));
+        }
+    }
+    tblUserSample = openLibraryTable(folder, QStringLiteral("UserSample.db"));
+}
+
+QAction* TformMain::makeAction(const char* name, const QString& text, const QKeySequence& shortcut)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* TformMain::makeCheck(const char* name, const QString& text, bool checked)
+{
+    QAction* action = makeAction(name, text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    return action;
+}
+
+void TformMain::createActions()
+{
+    QStyle* look = style();
+    FileNewAction = makeAction("FileNewAction", QStringLiteral("新建工程(&N)..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_N));
+    FileNewAction->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    FileNewAction->setToolTip(QStringLiteral("新建工程"));
+    connect(FileNewAction, &QAction::triggered, this, &TformMain::FileNewActionExecute);
+    FileOpenAction = makeAction("FileOpenAction", QStringLiteral("打开工程(&O)..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_O));
+    FileOpenAction->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+    FileOpenAction->setToolTip(QStringLiteral("打开工程"));
+    connect(FileOpenAction, &QAction::triggered, this, &TformMain::FileOpenActionExecute);
+    FileCloseAction = makeAction("FileCloseAction", QStringLiteral("关闭工程(&C)"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F4));
+    FileCloseAction->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+    FileCloseAction->setToolTip(QStringLiteral("关闭工程"));
+    connect(FileCloseAction, &QAction::triggered, this, &TformMain::FileCloseActionExecute);
+    FileSaveAction = makeAction("FileSaveAction", QStringLiteral("保存工程(&S)"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    FileSaveAction->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+    FileSaveAction->setToolTip(QStringLiteral("保存工程"));
+    connect(FileSaveAction, &QAction::triggered, this, &TformMain::FileSaveActionExecut);
+    FileSaveAsAction = makeAction("FileSaveAsAction", QStringLiteral("工程另存为...(&A)"));
+    connect(FileSaveAsAction, &QAction::triggered, this, &TformMain::FileSaveAsActionExecute);
+    // Import from another project belongs to the navigator; it binds the action.
+    actionFileImport =
+        makeAction("actionFileImport", QStringLiteral("从其他工程导入工作表...(&I)"));
+    FileExitAction = makeAction("FileExitAction", QStringLiteral("退出(&X)"),
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
+    FileExitAction->setIcon(look->standardIcon(QStyle::SP_TitleBarCloseButton));
+    FileExitAction->setToolTip(QStringLiteral("退出"));
+    connect(FileExitAction, &QAction::triggered, this, &TformMain::FileExitActionExecute);
+
+    mnuViewProjectAction = makeCheck("mnuViewProjectAction", QStringLiteral("工程操作"), true);
+    mnuViewDocAction = makeCheck("mnuViewDocAction", QStringLiteral("文档打印"), true);
+    mnuViewEdit = makeCheck("mnuViewEdit", QStringLiteral("编辑"), true);
+    mnuViewCellFormat = makeCheck("mnuViewCellFormat", QStringLiteral("单元格格式"), true);
+    mnuViewCellContent = makeCheck("mnuViewCellContent", QStringLiteral("单元格内容"), true);
+    mnuViewCellBorder = makeCheck("mnuViewCellBorder", QStringLiteral("画线抹线"), true);
+    mnuViewStatusBar = makeCheck("mnuViewStatusBar", QStringLiteral("状态栏"), true);
+    ShowContentAction = makeCheck("ShowContentAction", QStringLiteral("导航栏"), false);
+    connect(ShowContentAction, &QAction::triggered, this, &TformMain::ShowContentActionExecute);
+    mnuViewOpenedDocsList =
+        makeCheck("mnuViewOpenedDocsList", QStringLiteral("打开的工作表"), true);
+    mnuAutoPreviewTemplate =
+        makeCheck("mnuAutoPreviewTemplate", QStringLiteral("自动预览模板表"), true);
+    mnuAutoPreviewDoc = makeCheck("mnuAutoPreviewDoc", QStringLiteral("自动预览工作表"), true);
+    mnuShowTrashDoc =
+        makeCheck("mnuShowTrashDoc", QStringLiteral("显示回收站中的工作表(&T)"), false);
+    connect(mnuShowTrashDoc, &QAction::triggered, this, &TformMain::mnuShowTrashDocClick);
+    OfficeXPStyleAction = makeCheck("OfficeXPStyleAction", QStringLiteral("&OfficeXP风格"), true);
+    connect(OfficeXPStyleAction, &QAction::triggered, this,
+            [this](bool checked) { emit officeXPStyleChanged(checked); });
+    actShowInformation =
+        makeCheck("actShowInformation", QStringLiteral("显示提示信息对话框(&I)"), true);
+    actShowInformation->setShortcut(QKeySequence(Qt::Key_F2));
+    actShowInformation->setToolTip(QStringLiteral("是否显示提示信息对话框"));
+    RegisterShowInformationAction(actShowInformation);
+    actShowTips = makeCheck("actShowTips", QStringLiteral("显示工作表提示"), true);
+    actShowTips->setShortcut(QKeySequence(Qt::Key_F3));
+    actShowTips->setToolTip(QStringLiteral("显示工作表提示"));
+    connect(actShowTips, &QAction::triggered, this,
+            [this](bool checked) { emit showTipsChanged(checked); });
+    // Ctrl with the main keyboard's "+" (the "=" key) and "-".
+    actionZoomIn =
+        makeAction("actionZoomIn", QStringLiteral("放大"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    actionZoomOut =
+        makeAction("actionZoomOut", QStringLiteral("缩小"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
+
+    mnuProjectPassword = makeAction("mnuProjectPassword", QStringLiteral("设置工程密码(&P)"));
+    connect(mnuProjectPassword, &QAction::triggered, this, &TformMain::mnuProjectPasswordClick);
+    // The project-property dialog and the worksheet editor's settings dialogs bind their
+    // own commands to these items.
+    ProjectPropertyAction = makeAction("ProjectPropertyAction", QStringLiteral("工程属性"));
+    mnuLimitedEdit = makeCheck("mnuLimitedEdit", QStringLiteral("限制编辑"), true);
+    mnuFullEdit = makeCheck("mnuFullEdit", QStringLiteral("完全编辑"), false);
+    auto* editMode = new QActionGroup(this);
+    editMode->addAction(mnuLimitedEdit);
+    editMode->addAction(mnuFullEdit);
+    mnuSetUnitName = makeAction("mnuSetUnitName", QStringLiteral("自定义下拉列表(&U)..."));
+    mnuAutoEvaluateSetup =
+        makeAction("mnuAutoEvaluateSetup", QStringLiteral("自动评估设置(&V)..."));
+    mnuFrequentWodsSetup =
+        makeAction("mnuFrequentWodsSetup", QStringLiteral("常用词语设置(&W)..."));
+    mnuAutoSaveSetup = makeAction("mnuAutoSaveSetup", QStringLiteral("自动保存(&S)..."));
+    connect(mnuAutoSaveSetup, &QAction::triggered, this, &TformMain::mnuAutoSaveSetupClick);
+    mnuCellRefFields = makeAction("mnuCellRefFields", QStringLiteral("工作表参照内容(&R)..."));
+    mnuAutoFillNum = makeAction("mnuAutoFillNum", QStringLiteral("自动填写数字格式设置(&F)"));
+    mnuOption = makeAction("mnuOption", QStringLiteral("默认工程路径(&O)..."));
+    connect(mnuOption, &QAction::triggered, this, &TformMain::mnuOptionClick);
+    mnuGlobalPrintSetup = makeAction("mnuGlobalPrintSetup", QStringLiteral("全局打印设置...(&P)"));
+    connect(mnuGlobalPrintSetup, &QAction::triggered, this, &TformMain::mnuGlobalPrintSetupClick);
+    for (QAction* seam : {mnuSetUnitName, mnuAutoEvaluateSetup, mnuFrequentWodsSetup,
+                          mnuCellRefFields, mnuAutoFillNum})
+        seam->setEnabled(false);
+
+    mnuTile1 = makeAction("mnuTile1", QStringLiteral("平铺(&T)"));
+    mnuCascade1 = makeAction("mnuCascade1", QStringLiteral("层叠(&C)"));
+    mnuLiveUpdate = makeAction("mnuLiveUpdate", QStringLiteral("检查更新(&U)"));
+    connect(mnuLiveUpdate, &QAction::triggered, this, &TformMain::mnuLiveUpdateClick);
+    mnuOpenHelp =
+        makeAction("mnuOpenHelp", QStringLiteral("打开帮助文件(&H)"), QKeySequence(Qt::Key_F1));
+    mnuOpenHelp->setShortcutContext(Qt::ApplicationShortcut);
+    connect(mnuOpenHelp, &QAction::triggered, this, &TformMain::mnuOpenHelpClick);
+    // The item is not in the menu; its shortcut works from the window.
+    addAction(mnuOpenHelp);
+    About1 = makeAction("About1", QStringLiteral("关于...(&A)"));
+    connect(About1, &QAction::triggered, this, &TformMain::About1Click);
+
+    menuDocSave = makeAction("menuDocSave", QStringLiteral("保存(&S)"));
+    connect(menuDocSave, &QAction::triggered, this, &TformMain::menuDocSaveClick);
+    menuDocClose = makeAction("menuDocClose", QStringLiteral("关闭(&C)"));
+    connect(menuDocClose, &QAction::triggered, this, &TformMain::menuDocCloseClick);
+    mnuSaveAllDoc = makeAction("mnuSaveAllDoc", QStringLiteral("保存所有工作表(&A)"));
+    connect(mnuSaveAllDoc, &QAction::triggered, this, &TformMain::mnuSaveAllDocClick);
+    mnuCloseAllDoc = makeAction("mnuCloseAllDoc", QStringLiteral("关闭所有工作表(&L)"));
+    connect(mnuCloseAllDoc, &QAction::triggered, this, &TformMain::mnuCloseAllDocClick);
+    mnuDocSaveOther = makeAction("mnuDocSaveOther", QStringLiteral("保存其他工作表(&V)"));
+    connect(mnuDocSaveOther, &QAction::triggered, this, &TformMain::mnuDocSaveOtherClick);
+    mnuDocCloseOther = makeAction("mnuDocCloseOther", QStringLiteral("关闭其他工作表(&O)"));
+    connect(mnuDocCloseOther, &QAction::triggered, this, &TformMain::mnuDocCloseOtherClick);
+
+    mnuPauseTips = makeAction("mnuPauseTips", QStringLiteral("暂停(&S)"));
+    connect(mnuPauseTips, &QAction::triggered, this, &TformMain::mnuPauseTipsClick);
+    mnuNextTip = makeAction("mnuNextTip", QStringLiteral("下一条(&N)"));
+    connect(mnuNextTip, &QAction::triggered, this, &TformMain::mnuNextTipClick);
+    mnuPreviousTip = makeAction("mnuPreviousTip", QStringLiteral("上一条(&P)"));
+    connect(mnuPreviousTip, &QAction::triggered, this, &TformMain::mnuPreviousTipClick);
+    mnuViewDetailTip = makeAction("mnuViewDetailTip", QStringLiteral("查看明细(&D)..."));
+    connect(mnuViewDetailTip, &QAction::triggered, this, &TformMain::mnuViewDetailTipClick);
+
+    // The worksheet window binds and enables these while it is active.
+    ToolButtonPrintDoc = makeAction("ToolButtonPrintDoc", QStringLiteral("打印当前文档"));
+    ToolButtonPrintDoc->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ToolButtonPreviewDoc = makeAction("ToolButtonPreviewDoc", QStringLiteral("预览当前文档"));
+    ToolButtonPreviewDoc->setIcon(look->standardIcon(QStyle::SP_FileDialogContentsView));
+    ToolButtonSaveDoc = makeAction("ToolButtonSaveDoc", QStringLiteral("保存当前文档"));
+    ToolButtonSaveDoc->setIcon(look->standardIcon(QStyle::SP_DriveFDIcon));
+    toolbtnExportExcel = makeAction("toolbtnExportExcel", QStringLiteral("导出为Excel"));
+    toolbtnUndo = makeAction("toolbtnUndo", QStringLiteral("后退"));
+    toolbtnUndo->setIcon(look->standardIcon(QStyle::SP_ArrowBack));
+    toolbtnUndo->setStatusTip(QStringLiteral("撤销最后一次操作"));
+    toolbtnCut = makeAction("toolbtnCut", QStringLiteral("剪切"));
+    toolbtnPaste = makeAction("toolbtnPaste", QStringLiteral("粘贴"));
+    toolbtnCopyText = makeAction("toolbtnCopyText", QStringLiteral("删除(&D)"));
+    TB_FontStyleBold = makeCheck("TB_FontStyleBold", QStringLiteral("粗体"), false);
+    TB_FontStyleItalic = makeCheck("TB_FontStyleItalic", QStringLiteral("斜体"), false);
+    TB_FontStyleUnderline = makeCheck("TB_FontStyleUnderline", QStringLiteral("下划线"), false);
+    TB_BackColor = makeAction("TB_BackColor", QStringLiteral("背景色"));
+    toolbtnCellWrap = makeCheck("toolbtnCellWrap", QStringLiteral("折行显示"), false);
+    TB_FontAlignLeft = makeCheck("TB_FontAlignLeft", QStringLiteral("居左"), false);
+    TB_FontAlignBet1 = makeCheck("TB_FontAlignBet1", QStringLiteral("水平居中"), false);
+    TB_FontAlignRight = makeCheck("TB_FontAlignRight", QStringLiteral("居右"), false);
+    TB_FontAligntop = makeCheck("TB_FontAligntop", QStringLiteral("居上"), false);
+    TB_FontAlignBet2 = makeCheck("TB_FontAlignBet2", QStringLiteral("垂直居中"), false);
+    TB_FontAlignbottom = makeCheck("TB_FontAlignbottom", QStringLiteral("居下"), false);
+    toolbtnSlash = makeAction("toolbtnSlash", QStringLiteral("画正斜线"));
+    toolbtnAntiSlash = makeAction("toolbtnAntiSlash", QStringLiteral("画反斜线"));
+    toolbtnCircle = makeAction("toolbtnCircle", QStringLiteral("画圆"));
+    toolbtnSanjiao = makeAction("toolbtnSanjiao", QStringLiteral("画三角"));
+    btnCorrect = makeAction("btnCorrect", QStringLiteral("√"));
+    btnWrong = makeAction("btnWrong", QStringLiteral("×"));
+    btnClearGraphic = makeAction("btnClearGraphic", QStringLiteral("清除单元格图像"));
+    toolbtnClear = makeAction("toolbtnClear", QStringLiteral("清除单元格内容"));
+    btnZoomIn = makeAction("btnZoomIn", QStringLiteral("增大工作表字体"));
+    btnZoomOut = makeAction("btnZoomOut", QStringLiteral("减小工作表字体"));
+    for (QAction* action :
+         {ToolButtonPrintDoc, ToolButtonPreviewDoc, ToolButtonSaveDoc,     toolbtnExportExcel,
+          toolbtnUndo,        toolbtnCut,           toolbtnPaste,          toolbtnCopyText,
+          TB_FontStyleBold,   TB_FontStyleItalic,   TB_FontStyleUnderline, TB_BackColor,
+          toolbtnCellWrap,    TB_FontAlignLeft,     TB_FontAlignBet1,      TB_FontAlignRight,
+          TB_FontAligntop,    TB_FontAlignBet2,     TB_FontAlignbottom,    toolbtnSlash,
+          toolbtnAntiSlash,   toolbtnCircle,        toolbtnSanjiao,        btnCorrect,
+          btnWrong,           btnClearGraphic,      toolbtnClear,          btnZoomIn,
+          btnZoomOut,         actionZoomIn,         actionZoomOut})
+        action->setEnabled(false);
+
+    btnAlphaSort = makeCheck("btnAlphaSort", QStringLiteral("按名称排序"), false);
+    btnAlphaSort->setToolTip(QStringLiteral("工作表是否按名称排序"));
+    connect(btnAlphaSort, &QAction::triggered, this, &TformMain::btnAlphaSortClick);
+
+    EnableProjectActions(false);
+}
+
+void TformMain::createPanels()
+{
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     mdiArea = new QMdiArea(central);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(mdiArea, 1);
+    connect(mnuTile1, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    connect(mnuCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
 
-    auto* docsBar = new QWidget(central);
-    auto* docsLayout = new QHBoxLayout(docsBar);
+    panelOpenedDocs = new QFrame(central);
+    panelOpenedDocs->setObjectName(QStringLiteral("panelOpenedDocs"));
+    static_cast<QFrame*>(panelOpenedDocs)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panelOpenedDocs->setFixedHeight(25);
+    auto* docsLayout = new QHBoxLayout(panelOpenedDocs);
     docsLayout->setContentsMargins(0, 0, 0, 0);
-    docsLayout->addWidget(new QLabel(QStringLiteral("打开工作表(红色需要保存)："), docsBar));
-    docsScroller = new QScrollArea(docsBar);
+    docsLayout->setSpacing(0);
+    auto* label = new QLabel(QStringLiteral(" 打开工作表(红色需要保存)： "), panelOpenedDocs);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setMinimumWidth(168);
+    label->setAlignment(Qt::AlignCenter);
+    docsLayout->addWidget(label);
+    docsScroller = new QScrollArea(panelOpenedDocs);
+    docsScroller->setObjectName(QStringLiteral("PageScroller1"));
     docsScroller->setFrameShape(QFrame::NoFrame);
-    docsScroller->setFixedHeight(26);
     docsScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Buttons are placed by CenterController::LayoutDocButtons, which also sets the width.
     panelDocs = new QWidget;
     panelDocs->setObjectName(QStringLiteral("panelDocs"));
-    panelDocs->setFixedHeight(24);
+    panelDocs->setFixedHeight(23);
     docsScroller->setWidget(panelDocs);
     docsLayout->addWidget(docsScroller, 1);
-    layout->addWidget(docsBar);
+    layout->addWidget(panelOpenedDocs);
     setCentralWidget(central);
 
-    statusText = new QLabel(this);
-    progressBar = new QProgressBar(this);
+    panelLeft = new QDockWidget(this);
+    panelLeft->setObjectName(QStringLiteral("panelLeft"));
+    panelLeft->setAllowedAreas(Qt::LeftDockWidgetArea);
+    panelLeft->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    panelLeft->setTitleBarWidget(new QWidget(panelLeft));
+    addDockWidget(Qt::LeftDockWidgetArea, panelLeft);
+    panelLeft->hide();
+
+    openedDocsPopup = new QMenu(this);
+    openedDocsPopup->setObjectName(QStringLiteral("openedDocsPopup"));
+    openedDocsPopup->setProperty("Tag", -1);
+    openedDocsPopup->addActions({menuDocSave, menuDocClose});
+    openedDocsPopup->addSeparator();
+    openedDocsPopup->addActions({mnuSaveAllDoc, mnuCloseAllDoc});
+    openedDocsPopup->addSeparator();
+    openedDocsPopup->addActions({mnuDocSaveOther, mnuDocCloseOther});
+    openedDocsPopup->setDefaultAction(menuDocSave);
+    connect(openedDocsPopup, &QMenu::aboutToShow, this, &TformMain::openedDocsPopupPopup);
+}
+
+void TformMain::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    statusText = new QLabel(bar);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    statusText->setFixedWidth(220);
+    statusText->setTextFormat(Qt::PlainText);
+    progressBar = new QProgressBar(bar);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
-    progressBar->setMaximumWidth(160);
-    statusBar()->addWidget(statusText, 1);
-    statusBar()->addPermanentWidget(progressBar);
+    progressBar->setFixedWidth(120);
+    statusTips = new QLabel(bar);
+    statusTips->setObjectName(QStringLiteral("statusTips"));
+    statusTips->setTextFormat(Qt::PlainText);
+    statusTips->installEventFilter(this);
+    bar->addWidget(statusText);
+    bar->addWidget(progressBar);
+    bar->addWidget(statusTips, 1);
 
-    openedDocsPopup = new QMenu(this);
-    openedDocsPopup->setProperty("Tag", -1);
-
-    FileCloseAction = makeAction(this, QStringLiteral("关闭工程(&C)"), "FileCloseAction");
-    FileSaveAction = makeAction(this, QStringLiteral("保存工程(&S)"), "FileSaveAction");
-    FileSaveAsAction = makeAction(this, QStringLiteral("工程另存为(&A)..."), "FileSaveAsAction");
-    actionFileImport = makeAction(this, QStringLiteral("导入(&I)..."), "actionFileImport");
-    ProjectPropertyAction =
-        makeAction(this, QStringLiteral("工程属性(&P)..."), "ProjectPropertyAction");
-    mnuProjectPassword = makeAction(this, QStringLiteral("工程密码(&W)..."), "mnuProjectPassword");
-
-    busyTimer = new QTimer(this);
-    busyTimer->setInterval(busyIntervalMs);
-    connect(busyTimer, &QTimer::timeout, this, &TformMain::busyTick);
-
-    formMain = this;
-    controller = std::make_unique<CenterController>();
-    controller->SetupAutoSave();
+    pmTips = new QMenu(this);
+    pmTips->setObjectName(QStringLiteral("pmTips"));
+    pmTips->addActions({mnuPauseTips, mnuNextTip, mnuPreviousTip, mnuViewDetailTip});
+    pmTips->setDefaultAction(mnuPauseTips);
 }
 
-TformMain::~TformMain()
+void TformMain::createMenus()
 {
-    controller.reset();
-    if (formMain == this)
-        formMain = nullptr;
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setFont(interfaceFont(10));
+
+    QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->addActions(
+        {FileNewAction, FileOpenAction, FileCloseAction, FileSaveAction, FileSaveAsAction});
+    file->addSeparator();
+    file->addAction(actionFileImport);
+    file->addSeparator();
+    menuRecentProject = file->addMenu(QStringLiteral("最近打开的工程(&E)"));
+    menuRecentProject->setObjectName(QStringLiteral("menuRecentProject"));
+    menuRecentDocument = file->addMenu(QStringLiteral("最近打开的工作表(&D)"));
+    menuRecentDocument->setObjectName(QStringLiteral("menuRecentDocument"));
+    file->addSeparator();
+    file->addAction(FileExitAction);
+
+    QMenu* view = bar->addMenu(QStringLiteral("查看(&V)"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QMenu* toolBars = view->addMenu(QStringLiteral("工具栏"));
+    toolBars->addActions({mnuViewProjectAction, mnuViewDocAction, mnuViewEdit, mnuViewCellFormat,
+                          mnuViewCellContent, mnuViewCellBorder});
+    view->addActions({mnuViewStatusBar, ShowContentAction, mnuViewOpenedDocsList});
+    QMenu* preview = view->addMenu(QStringLiteral("自动预览"));
+    preview->addActions({mnuAutoPreviewTemplate, mnuAutoPreviewDoc});
+    view->addSeparator();
+    view->addActions({mnuShowTrashDoc, OfficeXPStyleAction, actShowInformation, actShowTips});
+    view->addSeparator();
+    view->addActions({actionZoomIn, actionZoomOut});
+
+    QMenu* setup = bar->addMenu(QStringLiteral("设置(&S)"));
+    setup->setObjectName(QStringLiteral("mnuSetup"));
+    setup->addActions({mnuProjectPassword, ProjectPropertyAction});
+    QMenu* editMode = setup->addMenu(QStringLiteral("编辑模式"));
+    editMode->addActions({mnuLimitedEdit, mnuFullEdit});
+    setup->addSeparator();
+    setup->addActions({mnuSetUnitName, mnuAutoEvaluateSetup, mnuFrequentWodsSetup, mnuAutoSaveSetup,
+                       mnuCellRefFields, mnuAutoFillNum});
+    setup->addSeparator();
+    setup->addActions({mnuOption, mnuGlobalPrintSetup});
+
+    QMenu* window = bar->addMenu(QStringLiteral("窗口(&W)"));
+    window->setObjectName(QStringLiteral("mnuWindow"));
+    window->addActions({mnuTile1, mnuCascade1});
+
+    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addActions({mnuLiveUpdate, About1});
+
+    pmRecentProjects = new QMenu(this);
+    pmRecentProjects->setObjectName(QStringLiteral("pmRecentProjects"));
+
+    PMenu_DrawGridLine = new QMenu(this);
+    PMenu_DrawGridLine->setObjectName(QStringLiteral("PMenu_DrawGridLine"));
+    const char* const drawItems[] = {"画网格线",     "画框线",       "画单元格上线", "画单元格下线",
+                                     "画单元格左线", "画单元格右线", "画正斜线",     "画反斜线"};
+    for (int i = 0; i < 8; ++i) {
+        QAction* item = PMenu_DrawGridLine->addAction(QString::fromUtf8(drawItems[i]));
+        item->setObjectName(QStringLiteral("PMenu_DrawGridLine%1").arg(i));
+    }
+    PMenu_ClearGridLine = new QMenu(this);
+    PMenu_ClearGridLine->setObjectName(QStringLiteral("PMenu_ClearGridLine"));
+    const char* const clearItems[] = {"抹网格线",     "抹框线",       "抹单元格左线",
+                                      "抹单元格右线", "抹单元格上线", "抹单元格下线",
+                                      "抹正斜线",     "抹反斜线"};
+    for (int i = 0; i < 8; ++i) {
+        QAction* item = PMenu_ClearGridLine->addAction(QString::fromUtf8(clearItems[i]));
+        item->setObjectName(QStringLiteral("TB_ClearGridLine%1").arg(i));
+    }
+}
+
+QToolBar* TformMain::makeToolBar(const char* name, const QString& title)
+{
+    QToolBar* bar = addToolBar(title);
+    bar->setObjectName(QLatin1String(name));
+    bar->setAllowedAreas(Qt::TopToolBarArea);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return bar;
+}
+
+void TformMain::createToolBars()
+{
+    tlbProjectAction = makeToolBar("tlbProjectAction", QStringLiteral("工程操作工具栏"));
+    tlbProjectAction->addAction(FileNewAction);
+    tlbProjectAction->addAction(FileOpenAction);
+    if (auto* open =
+            qobject_cast<QToolButton*>(tlbProjectAction->widgetForAction(FileOpenAction))) {
+        open->setMenu(pmRecentProjects);
+        open->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    tlbProjectAction->addActions({FileSaveAction, FileCloseAction, FileExitAction});
+
+    tlbDocAction = makeToolBar("tlbDocAction", QStringLiteral("文档打印工具"));
+    tlbDocAction->addActions(
+        {ToolButtonPrintDoc, ToolButtonPreviewDoc, ToolButtonSaveDoc, toolbtnExportExcel});
+
+    tlbEdit = makeToolBar("tlbEdit", QStringLiteral("编辑工具栏"));
+    tlbEdit->addActions({toolbtnUndo, toolbtnCut, toolbtnPaste, toolbtnCopyText});
+
+    addToolBarBreak();
+    tlbCellFormat = makeToolBar("tlbCellFormat", QStringLiteral("单元格格式工具"));
+    tlbCellFormat->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Combo_FontName = new QComboBox(tlbCellFormat);
+    Combo_FontName->setObjectName(QStringLiteral("Combo_FontName"));
+    Combo_FontName->setToolTip(QStringLiteral("字体"));
+    Combo_FontName->setMinimumWidth(140);
+    Combo_FontName->setEnabled(false);
+    tlbCellFormat->addWidget(Combo_FontName);
+    Combo_FontSize = new QComboBox(tlbCellFormat);
+    Combo_FontSize->setObjectName(QStringLiteral("Combo_FontSize"));
+    Combo_FontSize->setToolTip(QStringLiteral("字号"));
+    Combo_FontSize->setEditable(true);
+    for (int size : {5,  6,  7,  8,  9,  10, 11, 12,  14,  16,  18,  20,  22,   24,
+                     26, 28, 30, 36, 42, 48, 72, 100, 150, 300, 500, 800, 1200, 2000})
+        Combo_FontSize->addItem(QString::number(size));
+    Combo_FontSize->setCurrentText(QStringLiteral("10"));
+    Combo_FontSize->setEnabled(false);
+    tlbCellFormat->addWidget(Combo_FontSize);
+    tlbCellFormat->addActions({TB_FontStyleBold, TB_FontStyleItalic, TB_FontStyleUnderline,
+                               TB_BackColor, toolbtnCellWrap, TB_FontAlignLeft, TB_FontAlignBet1,
+                               TB_FontAlignRight, TB_FontAligntop, TB_FontAlignBet2,
+                               TB_FontAlignbottom});
+
+    tlbCellBorder = makeToolBar("tlbCellBorder", QStringLiteral("画线抹线工具"));
+    tlbCellBorder->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ComboBox3 = new QComboBox(tlbCellBorder);
+    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    ComboBox3->addItems({QStringLiteral("细线"), QStringLiteral("中线"), QStringLiteral("粗线"),
+                         QStringLiteral("划线"), QStringLiteral("点线"), QStringLiteral("点划线"),
+                         QStringLiteral("点点划线")});
+    ComboBox3->setCurrentIndex(0);
+    ComboBox3->setEnabled(false);
+    tlbCellBorder->addWidget(ComboBox3);
+    TB_DrawGridLine = new QToolButton(tlbCellBorder);
+    TB_DrawGridLine->setObjectName(QStringLiteral("TB_DrawGridLine"));
+    TB_DrawGridLine->setText(QStringLiteral("网格线"));
+    TB_DrawGridLine->setMenu(PMenu_DrawGridLine);
+    TB_DrawGridLine->setPopupMode(QToolButton::MenuButtonPopup);
+    TB_DrawGridLine->setEnabled(false);
+    tlbCellBorder->addWidget(TB_DrawGridLine);
+    TB_ClearGridLine = new QToolButton(tlbCellBorder);
+    TB_ClearGridLine->setObjectName(QStringLiteral("TB_ClearGridLine"));
+    TB_ClearGridLine->setText(QStringLiteral("抹网格线"));
+    TB_ClearGridLine->setMenu(PMenu_ClearGridLine);
+    TB_ClearGridLine->setPopupMode(QToolButton::MenuButtonPopup);
+    TB_ClearGridLine->setEnabled(false);
+    tlbCellBorder->addWidget(TB_ClearGridLine);
+    tlbCellBorder->addActions({toolbtnSlash, toolbtnAntiSlash});
+
+    tlbCellInput = makeToolBar("tlbCellInput", QStringLiteral("单元格内容工具"));
+    tlbCellInput->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbCellInput->addActions(
+        {toolbtnCircle, toolbtnSanjiao, btnCorrect, btnWrong, btnClearGraphic, toolbtnClear});
+
+    tlbView = makeToolBar("tlbView", QStringLiteral("查看工具栏"));
+    tlbView->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbView->addActions({actShowInformation, actShowTips, btnAlphaSort});
+    if (QWidget* button = tlbView->widgetForAction(actShowInformation))
+        button->setObjectName(QStringLiteral("btnShowInformation"));
+    if (QWidget* button = tlbView->widgetForAction(actShowTips))
+        button->setObjectName(QStringLiteral("btnShowTips"));
+
+    tlbDocFontSize = makeToolBar("tlbDocFontSize", QStringLiteral("工作表字体工具"));
+    tlbDocFontSize->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbDocFontSize->addActions({btnZoomIn, btnZoomOut});
+}
+
+void TformMain::bindViewSettings()
+{
+    using namespace SettingKeys;
+    viewSettings.bind(ViewProject, mnuViewProjectAction, tlbProjectAction);
+    viewSettings.bind(ViewDocPrint, mnuViewDocAction, tlbDocAction);
+    viewSettings.bind(ViewEdit, mnuViewEdit, tlbEdit);
+    viewSettings.bind(ViewCellFormat, mnuViewCellFormat, tlbCellFormat);
+    viewSettings.bind(ViewCellContent, mnuViewCellContent, tlbCellInput);
+    viewSettings.bind(ViewCellBorder, mnuViewCellBorder, tlbCellBorder);
+    viewSettings.bind(ViewStatusBar, mnuViewStatusBar, statusBar());
+    viewSettings.bind(ViewOpenedDocsList, mnuViewOpenedDocsList, panelOpenedDocs);
+    viewSettings.bind(ViewShowTrashDoc, mnuShowTrashDoc);
+    viewSettings.bind(ViewAutoPreviewTemplate, mnuAutoPreviewTemplate);
+    viewSettings.bind(ViewAutoPreviewDoc, mnuAutoPreviewDoc);
+    viewSettings.bind(ViewShowInformation, actShowInformation);
+    viewSettings.bind(ViewShowTips, actShowTips, nullptr, ViewSettings::Store::AtExit);
+    viewSettings.bind(SortByName, btnAlphaSort);
+}
+
+void TformMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown)
+        FormShow();
+}
+
+void TformMain::FormShow()
+{
+    Combo_FontName->addItems(QFontDatabase::families());
+    viewSettings.apply();
+    showDeletedDocs = mnuShowTrashDoc->isChecked();
+    applyCommandLine();
+    shown = true;
+    const bool rotate = Settings().read(SettingKeys::ViewScrollTips);
+    setTipsRunning(rotate);
+    if (rotate)
+        tmrTipsTimer();
+    showStartTip();
+}
+
+QString TformMain::ProjectArgument(const QStringList& arguments)
+{
+    // A path with blanks may arrive split into several arguments.
+    QString joined;
+    for (const QString& argument : arguments)
+        joined += argument + QLatin1Char(' ');
+    if (joined.size() > 4 &&
+        joined.chopped(1).right(4).compare(QStringLiteral(".kpj"), Qt::CaseInsensitive) == 0)
+        return joined.trimmed();
+    return {};
+}
+
+void TformMain::applyCommandLine()
+{
+    const QString project = ProjectArgument(QCoreApplication::arguments().mid(1));
+    if (!project.isEmpty() && content && content->OpenProject(project)) {
+        projectOpened();
+        return;
+    }
+    ShowNavigator(false);
+    ShowContentAction->setChecked(false);
+}
+
+void TformMain::showStartTip()
+{
+    if (!Settings().read(SettingKeys::ViewTipAtStart) || !tblTips->randomTip())
+        return;
+    auto* tip = new TformTips(*tblTips, this);
+    tip->setAttribute(Qt::WA_DeleteOnClose);
+    tip->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(tip, &QDialog::finished, tip, &QWidget::close);
+    tip->show();
+}
+
+void TformMain::closeEvent(QCloseEvent* event)
+{
+    if (controller && controller->CloseAll() != 1) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TformMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // The long part of a hint goes to status panel 0.
+        statusText->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && shown) {
+        mnuViewProjectAction->setChecked(tlbProjectAction->isVisible());
+        mnuViewDocAction->setChecked(tlbDocAction->isVisible());
+    }
+    return QMainWindow::event(event);
+}
+
+bool TformMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == statusTips) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                pmTips->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            StatusBar1DblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TformMain::SetStatus(const QString& text, int progress)
@@ -102,6 +781,8 @@ void TformMain::SetStatus(const QString& text, int progress)
 
 void TformMain::StartBusy(const QString& text)
 {
+    busyCounter = 0;
+    busyText = text;
     statusText->setText(text);
     progressBar->setValue(0);
     busyTimer->start();
@@ -110,8 +791,8 @@ void TformMain::StartBusy(const QString& text)
 void TformMain::StopBusy(const QString& text)
 {
     busyTimer->stop();
-    progressBar->setValue(0);
-    statusText->setText(text);
+    busyCounter = 0;
+    SetStatus(text, 0);
 }
 
 bool TformMain::IsBusy() const
@@ -121,14 +802,42 @@ bool TformMain::IsBusy() const
 
 void TformMain::busyTick()
 {
-    progressBar->setValue((progressBar->value() + 1) % 101);
+    // No event processing here: the tick itself runs inside the step's own processing.
+    busyCounter = (busyCounter + 1) % 100;
+    statusText->setText(busyText);
+    progressBar->setValue(busyCounter);
+}
+
+QString TformMain::StatusText() const
+{
+    return statusText->text();
+}
+
+QString TformMain::TipText() const
+{
+    return statusTips->text();
+}
+
+QString TformMain::IntToText(int value)
+{
+    return QString::number(value);
 }
 
 void TformMain::EnableProjectActions(bool enabled)
 {
+    // Import and project properties are no-ops until the navigator and the property
+    // dialog bind their commands.
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
                             ProjectPropertyAction, mnuProjectPassword})
         action->setEnabled(enabled);
+}
+
+void TformMain::setTipsRunning(bool running)
+{
+    if (running)
+        tmrTips->start();
+    else
+        tmrTips->stop();
 }
 
 QString TformMain::dlgSave(const FileRequest& request)
@@ -138,3 +847,417 @@ QString TformMain::dlgSave(const FileRequest& request)
         withParent.parent = this;
     return Prompt::current().saveFileName(withParent);
 }
+
+void TformMain::SetContent(ProjectNavigator* navigator)
+{
+    content = navigator;
+    if (content && content->window())
+        panelLeft->setWidget(content->window());
+}
+
+void TformMain::ShowNavigator(bool show, QWidget* window)
+{
+    if (window && panelLeft->widget() != window)
+        panelLeft->setWidget(window);
+    panelLeft->setVisible(show);
+    if (show) {
+        if (window)
+            window->show();
+        resizeDocks({panelLeft}, {int(width() * navigatorShare)}, Qt::Horizontal);
+    }
+}
+
+void TformMain::ShowContentActionExecute()
+{
+    QWidget* window = content ? content->window() : nullptr;
+    ShowNavigator(ShowContentAction->isChecked() && window, window);
+    if (!window)
+        ShowContentAction->setChecked(false);
+}
+
+void TformMain::projectOpened()
+{
+    EnableProjectActions(true);
+    if (!panelLeft->isVisible() && content) {
+        ShowNavigator(true, content->window());
+        ShowContentAction->setChecked(true);
+    }
+}
+
+void TformMain::openProject(const QString& fileName)
+{
+    if (content && content->OpenProject(fileName))
+        projectOpened();
+}
+
+void TformMain::FileNewActionExecute()
+{
+    if (!content || !content->NewProject())
+        return;
+    if (content->PageCount() == 1)
+        projectOpened();
+}
+
+void TformMain::FileOpenActionExecute()
+{
+    const Settings settings;
+    FileRequest request;
+    request.parent = this;
+    request.title = QStringLiteral("选择要打开的工程文件");
+    request.filter = QStringLiteral("岱衡资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.directory = settings.read(SettingKeys::RememberLastPath)
+                            ? settings.read(SettingKeys::LastProjectDir)
+                            : settings.read(SettingKeys::DefaultProjectPath);
+    const QString fileName = Prompt::current().openFileName(request);
+    if (fileName.isEmpty())
+        return;
+    Settings().write(SettingKeys::LastProjectDir,
+                     QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
+    openProject(fileName);
+}
+
+void TformMain::FileCloseActionExecute()
+{
+    if (ProjectFile* project = controller->ActiveProject())
+        project->Close();
+    if (controller->ProjectCount() == 0)
+        EnableProjectActions(false);
+}
+
+void TformMain::FileSaveActionExecut()
+{
+    if (ProjectFile* project = controller->ActiveProject())
+        project->Save(false);
+}
+
+void TformMain::FileSaveAsActionExecute()
+{
+    ProjectFile* project = controller->ActiveProject();
+    if (!project)
+        return;
+    // A project that was never saved is saved under a name it asks for itself: its current
+    // file is the working copy, which must keep the project's table.
+    if (!project->IsNamed()) {
+        project->Save(false);
+        if (project->IsNamed() && content)
+            content->SetActivePageCaption(QFileInfo(project->GetFileName()).fileName());
+        return;
+    }
+    FileRequest request;
+    request.filter = projectFilter;
+    request.defaultSuffix = QStringLiteral("kpj");
+    request.fileName = project->GetFileName();
+    const QString chosen = dlgSave(request);
+    if (chosen.isEmpty())
+        return;
+    const QString previous = project->GetFileName();
+    const QFileInfo chosenInfo(chosen);
+    const QFileInfo previousInfo(previous);
+    // Onto its own file Save As is a plain save: a file is never copied onto itself.
+    if (chosenInfo.exists() && previousInfo.exists() &&
+        chosenInfo.canonicalFilePath() == previousInfo.canonicalFilePath()) {
+        project->Save(false);
+        return;
+    }
+    if (!copyFileAtomic(previous, chosen)) {
+        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(chosen),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    project->SetFileName(chosen);
+    if (project->Save(false) != 1 && project->LastSaveFailed()) {
+        // The copy stays usable; the project goes on in its previous file.
+        project->SetFileName(previous);
+        return;
+    }
+    // The previous file no longer shares the project's table name.
+    QString freshName;
+    QString error;
+    if (ProjectTableRename::Rename(previous, freshName, error) == 0)
+        ShowMessageBox({}, error, MessageKind::Warning, MessageButton::OK);
+    if (content)
+        content->SetActivePageCaption(chosenInfo.fileName());
+}
+
+void TformMain::FileExitActionExecute()
+{
+    if (controller->CloseAll() != 1)
+        return;
+    close();
+}
+
+void TformMain::openedDocsPopupPopup()
+{
+    const int tag = openedDocsPopup->property("Tag").toInt();
+    const TformWithButton* window =
+        tag >= 0 ? controller->GetButtonDocument(unsigned(tag)) : nullptr;
+    menuDocSave->setEnabled(window != nullptr);
+}
+
+void TformMain::menuDocSaveClick()
+{
+    const int tag = openedDocsPopup->property("Tag").toInt();
+    if (tag < 0)
+        return;
+    if (TformWithButton* window = controller->GetButtonDocument(unsigned(tag)))
+        window->docSaveActionExecute();
+}
+
+void TformMain::menuDocCloseClick()
+{
+    const int tag = openedDocsPopup->property("Tag").toInt();
+    if (tag < 0)
+        return;
+    if (TformWithButton* window = controller->GetButtonForm(unsigned(tag)))
+        window->CloseWindow();
+}
+
+void TformMain::mnuSaveAllDocClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int i = 0; i < controller->DocButtonCount(); ++i) {
+        TformWithButton* window = controller->GetButtonDocument(unsigned(i));
+        if (!window)
+            continue;
+        statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
+                            QStringLiteral("..."));
+        QApplication::processEvents();
+        window->docSaveActionExecute();
+    }
+    QApplication::restoreOverrideCursor();
+    statusText->setText(QStringLiteral("操作完成。"));
+    QApplication::processEvents();
+}
+
+void TformMain::mnuCloseAllDocClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (controller->DocButtonCount() > 0) {
+        QPointer<TformWithButton> window = controller->GetButtonForm(0);
+        if (!window)
+            break;
+        statusText->setText(QStringLiteral("正在关闭工作表") + window->windowTitle() +
+                            QStringLiteral("..."));
+        QApplication::processEvents();
+        // A window that refuses (its save question was cancelled) ends the command instead
+        // of being asked again and again.
+        if (!window->CloseWindow() && window && controller->GetButtonForm(0) == window)
+            break;
+    }
+    QApplication::restoreOverrideCursor();
+    statusText->setText(QStringLiteral("操作完成。"));
+    QApplication::processEvents();
+}
+
+void TformMain::mnuDocSaveOtherClick()
+{
+    const int tag = openedDocsPopup->property("Tag").toInt();
+    for (int i = 0; i < controller->DocButtonCount(); ++i) {
+        if (i == tag)
+            continue;
+        if (TformWithButton* window = controller->GetButtonDocument(unsigned(i)))
+            window->docSaveActionExecute();
+    }
+}
+
+void TformMain::mnuDocCloseOtherClick()
+{
+    const int tag = openedDocsPopup->property("Tag").toInt();
+    // Closing removes buttons, so the windows are collected first.
+    std::vector<QPointer<TformWithButton>> others;
+    for (int i = 0; i < controller->DocButtonCount(); ++i) {
+        if (i != tag)
+            others.emplace_back(controller->GetButtonForm(unsigned(i)));
+    }
+    for (const QPointer<TformWithButton>& window : others) {
+        if (window)
+            window->CloseWindow();
+    }
+}
+
+void TformMain::mnuProjectPasswordClick() {}
+
+void TformMain::mnuAutoSaveSetupClick()
+{
+    TSetAutoSaveForm form(this);
+    if (Prompt::current().exec(form) != QDialog::Accepted)
+        return;
+    form.SaveSettings();
+    controller->SetupAutoSave();
+}
+
+void TformMain::mnuOptionClick()
+{
+    TformOption form(this);
+    if (Prompt::current().exec(form) == QDialog::Accepted)
+        form.SaveSettings();
+}
+
+void TformMain::mnuGlobalPrintSetupClick()
+{
+    TformGlobalPrintSetup form;
+    if (Prompt::current().exec(form) == QDialog::Accepted)
+        form.SaveSettings();
+}
+
+void TformMain::mnuShowTrashDocClick()
+{
+    showDeletedDocs = mnuShowTrashDoc->isChecked();
+    for (int i = 0; i < controller->ProjectCount(); ++i)
+        controller->GetProject(i)->BuildTree();
+}
+
+void TformMain::btnAlphaSortClick()
+{
+    for (int i = 0; i < controller->ProjectCount(); ++i) {
+        ProjectFile* project = controller->GetProject(i);
+        if (btnAlphaSort->isChecked() && project->TreeView())
+            project->TreeView()->sortItems(0, Qt::AscendingOrder);
+        else
+            project->BuildTree();
+    }
+}
+
+void TformMain::LoadRecentMenus()
+{
+    const auto openProjectItem = [this](const QString& path) { RecentProjectClick(path); };
+    RecentLists::LoadRecentProjectsMenu(menuRecentProject, openProjectItem);
+    RecentLists::LoadRecentDocumentsMenu(menuRecentDocument, recentDocs,
+                                         [this](int index) { RecentDocumentClick(index); });
+    RecentLists::LoadRecentProjectsMenu(pmRecentProjects, openProjectItem);
+}
+
+void TformMain::RecentProjectClick(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName)) {
+        ShowMessageBox(QStringLiteral("文件不存在"),
+                       QStringLiteral("工程文件不存在，无法打开:\n\r“") + fileName +
+                           QStringLiteral("“已经被删除或者已经被移动。"),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    openProject(fileName);
+}
+
+void TformMain::RecentDocumentClick(int index)
+{
+    if (index < 0 || std::size_t(index) >= recentDocs.size() || !content)
+        return;
+    const RecentDocItem item = recentDocs.at(std::size_t(index));
+    if (!content->OpenProject(item.project))
+        return;
+    projectOpened();
+    QApplication::processEvents();
+    if (ProjectFile* project = controller->ActiveProject())
+        project->OpenDocument(item.pt, nullptr, 0);
+}
+
+void TformMain::tmrTipsTimer()
+{
+    statusTips->setText(tblTips->randomTip() ? tblTips->title() : QString());
+}
+
+void TformMain::mnuPauseTipsClick()
+{
+    setTipsRunning(!tmrTips->isActive());
+    mnuPauseTips->setText(tmrTips->isActive() ? QStringLiteral("暂停(&P)")
+                                              : QStringLiteral("继续自动显示(&P)"));
+}
+
+void TformMain::mnuNextTipClick()
+{
+    tblTips->next();
+    statusTips->setText(tblTips->title());
+}
+
+void TformMain::mnuPreviousTipClick()
+{
+    tblTips->previous();
+    statusTips->setText(tblTips->title());
+}
+
+void TformMain::mnuViewDetailTipClick()
+{
+    const bool wasRunning = tmrTips->isActive();
+    tmrTips->stop();
+    TformTips form(*tblTips, this);
+    Prompt::current().exec(form);
+    applyTipDialogChoice(form, wasRunning);
+}
+
+void TformMain::StatusBar1DblClick()
+{
+    const bool wasRunning = tmrTips->isActive();
+    tmrTips->stop();
+    TformTips form(*tblTips, this);
+    if (Prompt::current().exec(form) != QDialog::Accepted) {
+        setTipsRunning(wasRunning);
+        return;
+    }
+    applyTipDialogChoice(form, wasRunning);
+}
+
+void TformMain::applyTipDialogChoice(const TformTips& form, bool wasRunning)
+{
+    if (!form.chkAutoTipGoes->isChecked()) {
+        statusTips->setText(QStringLiteral("提示已关闭。"));
+        tmrTips->stop();
+        return;
+    }
+    // Paused from the menu: the rotation stays as it was.
+    const bool pausedFromMenu = !mnuPauseTips->text().contains(QStringLiteral("暂停"));
+    setTipsRunning(pausedFromMenu ? wasRunning : true);
+}
+
+QString TformMain::HelpFileName()
+{
+    return GetAppDir() + QStringLiteral("tolvane.chm");
+}
+
+QString TformMain::UpdateClientName()
+{
+    const QString found =
+        PathUtil::findCaseInsensitive(GetAppDir(), QStringLiteral("AuClient.exe"));
+    return found.isEmpty() ? GetAppDir() + QStringLiteral("AuClient.exe") : found;
+}
+
+void TformMain::mnuOpenHelpClick()
+{
+    const QString help = HelpFileName();
+    if (!QFileInfo::exists(help)) {
+        ShowMessageBox({},
+                       QStringLiteral("找不到帮助文件“%1”。").arg(QDir::toNativeSeparators(help)),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        ShowMessageBox({},
+                       QStringLiteral("无法打开帮助文件“%1”。").arg(QDir::toNativeSeparators(help)),
+                       MessageKind::Warning, MessageButton::OK);
+}
+
+bool TformMain::startUpdateClient(const QStringList& arguments)
+{
+    const QString client = UpdateClientName();
+    if (!QFileInfo(client).isFile())
+        return false;
+    // Started directly with an argument list: no shell reads the path.
+    QProcess::startDetached(client, arguments);
+    return true;
+}
+
+void TformMain::mnuLiveUpdateClick()
+{
+    startUpdateClient({});
+}
+
+void TformMain::tmrAutoUpdateTimer()
+{
+    if (!QFileInfo(UpdateClientName()).isFile())
+        return;
+    statusText->setText(QStringLiteral("检查更新"));
+    startUpdateClient({QStringLiteral("/Tray")});
+    tmrAutoUpdate->stop();
+}
+
+void TformMain::About1Click() {}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "archive/TFlexCompress.h"
+#include "core/CenterController.h"
+#include "core/ProjectFile.h"
+#include "core/Sysdatadef.h"
+#include "core/TformMain.h"
+#include "core/TformWithButton.h"
+#include "core/Utility.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <sstream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
+// A worksheet window without the worksheet editor: it saves fixed bytes into the work
+// folder and can be told to fail.
+class FakeWorksheet : public TformWithButton
+{
+public:
+    using TformWithButton::TformWithButton;
+    bool IsWorksheet() const override { return true; }
+    bool IsModified() const override { return modified; }
+    void SetModified(bool value) override { modified = value; }
+    int SaveDocument(bool keepModified) override
+    {
+        ++saves;
+        if (!modified)
+            return 1;
+        if (saveResult != 1)
+            return 0;
+        QFile file(project->GetWorkDir() + fileName + QStringLiteral(".cll"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return 0;
+        if (!keepModified)
+            modified = false;
+        return 1;
+    }
+
+    bool modified = false;
+    int saveResult = 1;
+    int saves = 0;
+    QString fileName;
+    QByteArray content;
+};
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QList<FieldDef> ProjectTableFields()
+{
+    return {{QStringLiteral("Pt"), FieldType::Float},
+            {QStringLiteral("Fpt"), FieldType::Float},
+            {QStringLiteral("OriginPt"), FieldType::Float},
+            {QStringLiteral("Title"), FieldType::Text, 120},
+            {QStringLiteral("FileName"), FieldType::Text, 40},
+            {QStringLiteral("Type"), FieldType::Integer},
+            {QStringLiteral("Jj"), FieldType::Boolean},
+            {QStringLiteral("Deleted"), FieldType::Boolean},
+            {QStringLiteral("TempID"), FieldType::Integer},
+            {QStringLiteral("DirCode"), FieldType::Text, 20}};
+}
+
+class ProjectFixture : public ::testing::Test
+{
+protected:
+    static const QString openingKey()
+    {
+        return QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
+    }
+    static const QString recentKey()
+    {
+        return QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\RECENT\\PROJECTS");
+    }
+
+    void SetUp() override
+    {
+        const QString lib = GetAppDir() + templateLibDir;
+        QDir().mkpath(lib);
+        if (!Table::Exists(lib, projectTableTemplateName))
+            Table::CreateTable(lib, projectTableTemplateName, ProjectTableFields(),
+                               {{QString(), {QStringLiteral("Pt")}, true, true}});
+        RegistryStore registry;
+        registry.deleteKey(openingKey());
+        registry.deleteKey(recentKey());
+        ASSERT_TRUE(dir.isValid());
+        main = std::make_unique<TformMain>();
+        tabs = std::make_unique<QTabWidget>();
+        main->controller->SetPageControl(tabs.get());
+        ProjectFile::SetDocumentFactory(
+            [this](ProjectFile&, double key, QTreeWidgetItem*, qint16) -> TformWithButton* {
+                auto* window = new FakeWorksheet;
+                window->setWindowTitle(QStringLiteral("表%1").arg(key));
+                window->title = window->windowTitle();
+                window->fileName = QStringLiteral("W%1").arg(int(key));
+                window->content = "sheet " + QByteArray::number(key);
+                main->mdiArea->addSubWindow(window);
+                main->controller->AddDocButton(window);
+                window->ShowDocument();
+                return window;
+            });
+    }
+
+    void TearDown() override
+    {
+        ProjectFile::SetDocumentFactory(nullptr);
+        main.reset();
+        tabs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A tab and tree for a project, as the navigator makes them.
+    std::unique_ptr<ProjectFile> makeProject()
+    {
+        auto* sheet = new QWidget;
+        tabs->addTab(sheet, QString());
+        auto* tree = new QTreeWidget(sheet);
+        return std::make_unique<ProjectFile>(sheet, tree);
+    }
+
+    ProjectFile* createProject(const QString& name)
+    {
+        std::unique_ptr<ProjectFile> project = makeProject();
+        project->SetProperty(QStringLiteral("工程名称"), name);
+        project->SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
+        if (project->CreateNew() != 1) {
+            ADD_FAILURE() << project->ErrorText().toStdString();
+            return nullptr;
+        }
+        return main->controller->AddProject(std::move(project));
+    }
+
+    ProjectFile* openProject(const QString& path)
+    {
+        std::unique_ptr<ProjectFile> project = makeProject();
+        project->SetFileName(path);
+        if (project->Open() != 1) {
+            lastError = project->ErrorText();
+            tabs->removeTab(tabs->count() - 1);
+            return nullptr;
+        }
+        return main->controller->AddProject(std::move(project));
+    }
+
+    static void addRecord(ProjectFile& project, double pt, double fpt, const QString& title,
+                          const QString& fileName, int type = 0, bool deleted = false)
+    {
+        Table& table = *project.table;
+        if (!table.Active())
+            table.Open();
+        table.Append();
+        table.FieldByName(QStringLiteral("Pt")).SetFloat(pt);
+        table.FieldByName(QStringLiteral("Fpt")).SetFloat(fpt);
+        table.FieldByName(QStringLiteral("OriginPt")).SetFloat(pt + 1000);
+        table.FieldByName(QStringLiteral("Title")).SetString(title);
+        table.FieldByName(QStringLiteral("FileName")).SetString(fileName);
+        table.FieldByName(QStringLiteral("Type")).SetInteger(type);
+        table.FieldByName(QStringLiteral("Jj")).SetBoolean(true);
+        table.FieldByName(QStringLiteral("Deleted")).SetBoolean(deleted);
+        table.Post();
+        project.SetModified(true);
+    }
+
+    static QStringList rows(ProjectFile& project)
+    {
+        Table& table = *project.table;
+        if (!table.Active())
+            table.Open();
+        QStringList out;
+        for (table.First(); !table.Eof(); table.Next())
+            out << table.FieldByName(QStringLiteral("Pt")).AsString() + QLatin1Char('|') +
+                       table.FieldByName(QStringLiteral("Title")).AsString() + QLatin1Char('|') +
+                       table.FieldByName(QStringLiteral("FileName")).AsString() + QLatin1Char('|') +
+                       table.FieldByName(QStringLiteral("Deleted")).AsString();
+        return out;
+    }
+
+    static bool recoveryEntryExists(const QString& key)
+    {
+        RegistryStore registry;
+        return !key.isEmpty() && registry.keyExists(openingKey() + QLatin1Char('\\') + key);
+    }
+
+    static QStringList recentProjects()
+    {
+        RegistryStore registry;
+        QStringList out;
+        if (!registry.openKey(recentKey(), false))
+            return out;
+        for (const QString& name : registry.getValueNames())
+            out << registry.readString(name).value_or(QString());
+        return out;
+    }
+
+    // Every entry of an archive with its bytes, by stored name.
+    static std::map<std::string, std::string> entries(const QString& archivePath)
+    {
+        std::map<std::string, std::string> out;
+        TFlexCompress archive;
+        archive.FileName = archivePath.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        TFXCArchiveItem item;
+        std::vector<std::string> names;
+        for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
+            names.push_back(item.StoredPath + item.FileName);
+        for (const std::string& name : names) {
+            if (!name.empty() && name.back() == '/')
+                continue;
+            std::ostringstream data;
+            archive.ExtractToStream(name, data);
+            out[name] = data.str();
+        }
+        archive.CloseArchive();
+        return out;
+    }
+
+    static std::vector<std::string> entryOrder(const QString& archivePath)
+    {
+        TFlexCompress archive;
+        archive.FileName = archivePath.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        TFXCArchiveItem item;
+        std::vector<std::string> names;
+        for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
+            names.push_back(item.StoredPath + item.FileName);
+        archive.CloseArchive();
+        return names;
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QString lastError;
+    std::unique_ptr<TformMain> main;
+    std::unique_ptr<QTabWidget> tabs;
+};
