@@ -760,7 +760,7 @@ int ProjectFile::FirstSave()
     SetTabCaption(tabSheet, ProjectCaption());
     RegistryStore registry;
     if (!recoveryKey.isEmpty() &&
-        registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true)) {
+        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true)) {
         registry.writeString(QStringLiteral("ProjectName"), fileName);
         registry.writeString(QStringLiteral("FileName"), fileName);
     }
@@ -776,7 +776,7 @@ void ProjectFile::RegisterOpenProject()
     do {
         recoveryKey = RandomLetters(8);
     } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
-    if (!registry.openKey(openingKey + QLatin1Char('\\') + recoveryKey, true))
+    if (!registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
         return;
     registry.writeString(QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称")));
     if (named)
