@@ -1,6 +1,7 @@
 #include "core/SingleInstance.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
+#include "navigator/TformContent.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     // later are shown by the application object and the program goes on.
     try {
         TformMain window;
+        window.SetContent(new TformContent(&window));
         window.showMaximized();
         return QApplication::exec();
     } catch (...) {
