@@ -187,10 +187,9 @@ TformContent::TformContent(QWidget* parent)
 TformContent::~TformContent()
 {
     closing = true;
-    for (int i = 0; i < PageControl1->count(); ++i) {
-        for (QTreeWidget* tree : PageControl1->widget(i)->findChildren<QTreeWidget*>())
-            disconnect(tree, nullptr, this, nullptr);
-    }
+    // Trees of open and of just closed projects go with the window's children, after this.
+    for (QTreeWidget* tree : findChildren<QTreeWidget*>())
+        disconnect(tree, nullptr, this, nullptr);
 }
 
 void TformContent::createImages()
