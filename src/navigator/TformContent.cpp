@@ -14,10 +14,14 @@
 #include "navigator/ProjectPasswordDialog.h"
 #include "navigator/ProjectPropertyPage.h"
 #include "navigator/ProjectTabs.h"
+#include "navigator/ReferenceFiller.h"
 #include "navigator/TformProjectSubItems.h"
+#include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
 #include "navigator/WorksheetAdder.h"
+#include "navigator/WorksheetFiles.h"
 #include "navigator/WorksheetPasswords.h"
+#include "platform/cell/CellDocument.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -309,6 +313,10 @@ void TformContent::createProjectPopup()
     };
     add(ActionNewDoc, "ActionNewDoc", QStringLiteral("增加工作表(&A)"),
         &TformContent::ActionNewDocExecute);
+    add(mnuRefCellAddDoc, "mnuRefCellAddDoc", QStringLiteral("参照字段增加工作表(&F)..."),
+        &TformContent::mnuRefCellAddDocClick);
+    add(mnuQuickAddDoc, "mnuQuickAddDoc", QStringLiteral("参考其他工作表增加(&R)..."),
+        &TformContent::mnuQuickAddDocClick);
     add(mnuEditDoc, "mnuEditDoc", QStringLiteral("编辑(&B)"), &TformContent::mnuEditDocClick);
     projectPopup->addSeparator();
     add(mnuClone, "mnuClone", QStringLiteral("克隆(&K)"), &TformContent::mnuCloneClick);
@@ -792,8 +800,9 @@ void TformContent::tvSysStructureClick()
 
 void TformContent::projectPopupPopup()
 {
-    for (QAction* action : {ActionNewDoc, mnuEditDoc, mnuClone, mnuSaveDoc, mnuCloseDoc, mnuRename,
-                            mnuDeleteDoc, mnuRestoreFromTrash, mnuMoveUp, mnuMoveDown})
+    for (QAction* action :
+         {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone, mnuSaveDoc,
+          mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash, mnuMoveUp, mnuMoveDown})
         action->setVisible(false);
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
@@ -814,6 +823,8 @@ void TformContent::projectPopupPopup()
         mnuMoveDown->setVisible(moveable);
     } else if (rec.Type == NodeType::TemplateNode) {
         ActionNewDoc->setVisible(true);
+        mnuRefCellAddDoc->setVisible(true);
+        mnuQuickAddDoc->setVisible(true);
         mnuRename->setVisible(true);
         projectPopup->setDefaultAction(ActionNewDoc);
     } else if (rec.Type >= NodeType::FirstDocument) {
@@ -1081,13 +1092,97 @@ QTreeWidgetItem* TformContent::AddNewDoc(ProjectFile& project, double k)
 QTreeWidgetItem* TformContent::AddDocFromTemplate(ProjectFile& project, double k,
                                                   const QString& sample)
 {
+    return addDoc(project, k, sample, Filler());
+}
+
+QTreeWidgetItem* TformContent::addDoc(ProjectFile& project, double k, const QString& sample,
+                                      const Filler& fill)
+{
     if (!project.TreeView())
         return nullptr;
     WorksheetAdder adder(project, project.TreeView(), *tblResource, libraryDir, treeOptions());
     QTreeWidgetItem* node = adder.AddDocFromTemplate(k, sample);
-    if (node)
-        project.OpenDocument(adder.NewKey(), node, NodeType::Worksheet);
+    if (!node)
+        return nullptr;
+    if (fill)
+        fillWorksheet(project, adder.NewKey(), fill);
+    project.OpenDocument(adder.NewKey(), node, NodeType::Worksheet);
     return node;
+}
+
+bool TformContent::openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
+                                     QString* path, QString* password)
+{
+    Table& table = *project.table;
+    if (!table.Active())
+        table.Open();
+    table.SetFiltered(false);
+    if (!table.FindKey(key))
+        return false;
+    const QString file = WorksheetFiles::FindCll(
+        project.GetWorkDir(), table.FieldByName(QStringLiteral("FileName")).AsString());
+    if (file.isEmpty())
+        return false;
+    // A file copied from the library keeps the library's password.
+    for (const QString& candidate :
+         {WorksheetPasswords::ForProject(project), WorksheetPasswords::BuiltIn()}) {
+        if (doc.OpenFile(file, candidate) == 1) {
+            if (path)
+                *path = file;
+            if (password)
+                *password = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TformContent::fillWorksheet(ProjectFile& project, double key, const Filler& fill)
+{
+    // The fields are filled in the new file before its window loads it.
+    CellDocument doc;
+    QString path;
+    QString password;
+    if (!openWorksheetFile(project, key, doc, &path, &password) || fill(doc) == 0)
+        return;
+    doc.SetFilePassword(password);
+    if (doc.SaveFile(path, 0) != 1)
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("参照内容没有写入新的工作表。"),
+                       MessageKind::Error, MessageButton::OK, doc.lastErrorText());
+}
+
+void TformContent::mnuQuickAddDocClick()
+{
+    ProjectFile* project = ActiveProject();
+    QTreeWidgetItem* node = selectedNode();
+    if (!project || !node || GetNodeRec(node).Type != NodeType::TemplateNode)
+        return;
+    TformSelectDoc dialog(this);
+    dialog.LoadTree(*project, ilTreeViewStatus);
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    node->treeWidget()->setCurrentItem(node);
+    CellDocument reference;
+    const bool haveReference = openWorksheetFile(*project, dialog.SelectedPt(), reference);
+    const QStringList labels =
+        Settings().ini().readSection(QString::fromUtf8(SettingKeys::RefNames));
+    addDoc(*project, GetNodeRec(node).OriginPt, QString(),
+           haveReference ? Filler([&](CellDocument& doc) {
+               return ReferenceFiller::FromWorksheet(doc, reference, labels);
+           })
+                         : Filler());
+}
+
+void TformContent::mnuRefCellAddDocClick()
+{
+    ProjectFile* project = ActiveProject();
+    QTreeWidgetItem* node = selectedNode();
+    CenterController* c = controller();
+    if (!project || !node || !c || GetNodeRec(node).Type != NodeType::TemplateNode)
+        return;
+    const QStringList contents = c->refContents;
+    addDoc(*project, GetNodeRec(node).OriginPt, QString(),
+           [&](CellDocument& doc) { return ReferenceFiller::FromContents(doc, contents); });
 }
 
 void TformContent::mnuCloneClick()

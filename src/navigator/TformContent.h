@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CellDocument;
 class DisciplineBoxes;
 class ProjectFile;
 class QAction;
@@ -87,6 +88,10 @@ public:
     QTreeWidgetItem* AddDocFromTemplate(ProjectFile& project, double k, const QString& sample);
     QTreeWidgetItem* AddNewDoc(ProjectFile& project, double k);
     void mnuCloneClick();
+    // A worksheet whose labelled fields come from another worksheet of the project, or from
+    // the stored reference contents.
+    void mnuQuickAddDocClick();
+    void mnuRefCellAddDocClick();
 
     // Search.
     void btnSearchClick();
@@ -124,6 +129,8 @@ public:
 
     QAction* ActionNewDoc = nullptr;
     QAction* mnuClone = nullptr;
+    QAction* mnuRefCellAddDoc = nullptr;
+    QAction* mnuQuickAddDoc = nullptr;
     QAction* mnuSaveDoc = nullptr;
     QAction* mnuCloseDoc = nullptr;
     QAction* mnuEditDoc = nullptr;
@@ -157,6 +164,12 @@ private:
     void followMovedKeys(ProjectFile& project, double a, double b);
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);
+    using Filler = std::function<int(CellDocument& doc)>;
+    QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
+                            const Filler& fill);
+    void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
+    bool openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
+                           QString* path = nullptr, QString* password = nullptr);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;

@@ -2,6 +2,7 @@
 
 #include "core/RecentLists.h"
 #include "core/TformWithButton.h"
+#include "navigator/TformSelectDoc.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -426,6 +427,101 @@ TEST_F(TreeCommandsTest, ASingleClickPreviewsWorksheetsAndTemplates)
     tree()->scrollToItem(t);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(t).center());
     EXPECT_EQ(previews, (QList<std::pair<double, int>>{{31.1, 3}, {32, 2}}));
+}
+
+// The template 钢筋原材料 with read-only labels: 工程名称 (merged over two columns),
+// 施工单位 and 备注.
+void writeLabelledTemplate(const QString& path)
+{
+    CellDocument doc;
+    doc.SetCellString(0, 0, 0, QStringLiteral("工程名称"));
+    doc.MergeCells(0, 0, 1, 0, 0);
+    doc.SetCellString(0, 2, 0, QStringLiteral("施工单位"));
+    doc.SetCellString(0, 3, 0, QStringLiteral("备注"));
+    doc.SetCellString(0, 4, 0, QStringLiteral("施工单位"));
+    for (int row : {0, 2, 3})
+        doc.SetCellInput(0, row, 0, 5);
+    ASSERT_EQ(doc.SaveFile(path, 0), 1);
+}
+
+TEST_F(TreeCommandsTest, AddingWithAnotherWorksheetAsReference)
+{
+    writeLabelledTemplate(libDir + QStringLiteral("/T31.cll"));
+    Settings settings;
+    settings.ini().writeString(QStringLiteral("参照名称列表"), QStringLiteral("工程名称"),
+                               QString());
+    settings.ini().writeString(QStringLiteral("参照名称列表"), QStringLiteral("施工单位"),
+                               QString());
+    addWorksheet(*project, 21.5, 21, QStringLiteral("参照表"), {QString(), QString()});
+    {
+        CellDocument reference;
+        const QString path = project->GetWorkDir() + QStringLiteral("W21500.cll");
+        ASSERT_EQ(reference.OpenFile(path, QString()), 1);
+        reference.SetCellString(3, 4, 0, QStringLiteral("工程 名称"));
+        reference.SetCellString(4, 4, 0, QStringLiteral("一号楼"));
+        reference.SetCellString(0, 6, 0, QStringLiteral("施工单位"));
+        reference.MergeCells(0, 6, 2, 6, 0);
+        reference.SetCellString(3, 6, 0, QStringLiteral("建工集团"));
+        reference.SetCellString(0, 0, 1, QStringLiteral("工程名称"));
+        reference.SetCellString(1, 0, 1, QStringLiteral("别的楼"));
+        ASSERT_EQ(reference.SaveFile(path, 0), 1);
+    }
+    project->BuildTree();
+    select(QStringLiteral("钢筋原材料"));
+    ScriptedPrompt prompt;
+    QString refusal;
+    prompt.onDialog([&](QDialog& dialog) {
+        auto& form = static_cast<TformSelectDoc&>(dialog);
+        form.tvProjectStructure->setCurrentItem(
+            nodeByTitle(form.tvProjectStructure, QStringLiteral("监理月报")));
+        ScriptedPrompt inner;
+        answerBox(inner, QStringLiteral("btnOK"), &refusal);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), 0);
+        form.tvProjectStructure->setCurrentItem(
+            nodeByTitle(form.tvProjectStructure, QStringLiteral("参照表")));
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    answerInput(prompt, QStringLiteral("新表"));
+    content->mnuQuickAddDoc->trigger();
+    EXPECT_EQ(refusal, QStringLiteral("你选择的不是工作表。"));
+    QTreeWidgetItem* node = tree()->currentItem();
+    ASSERT_EQ(node->text(0), QStringLiteral("新表"));
+    QString file;
+    recordOf(*project, GetNodeRec(node).Pt, nullptr, &file);
+    CellDocument doc;
+    ASSERT_EQ(doc.OpenFile(project->GetWorkDir() + file + QStringLiteral(".cll"), QString()), 1);
+    EXPECT_EQ(doc.GetCellString(2, 0, 0), QStringLiteral("一号楼"));
+    EXPECT_EQ(doc.GetCellString(1, 2, 0), QStringLiteral("建工集团"));
+    // Not read-only: left alone.
+    EXPECT_EQ(doc.GetCellString(1, 4, 0), QString());
+    EXPECT_EQ(doc.GetCellString(1, 3, 0), QString());
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(TreeCommandsTest, AddingWithTheStoredReferenceContents)
+{
+    writeLabelledTemplate(libDir + QStringLiteral("/T31.cll"));
+    main->controller->refContents = {QStringLiteral("工程名称=二号楼"), QStringLiteral("备注=无"),
+                                     QStringLiteral("备注=第二行")};
+    select(QStringLiteral("钢筋原材料"));
+    ScriptedPrompt prompt;
+    answerInput(prompt, QStringLiteral("参照字段表"));
+    content->mnuRefCellAddDoc->trigger();
+    QString file;
+    recordOf(*project, GetNodeRec(tree()->currentItem()).Pt, nullptr, &file);
+    CellDocument doc;
+    ASSERT_EQ(doc.OpenFile(project->GetWorkDir() + file + QStringLiteral(".cll"), QString()), 1);
+    EXPECT_EQ(doc.GetCellString(2, 0, 0), QStringLiteral("二号楼"));
+    EXPECT_EQ(doc.GetCellString(1, 3, 0), QStringLiteral("无"));
+    EXPECT_EQ(doc.GetCellString(1, 2, 0), QString());
+
+    // Cancelled: nothing added, nothing filled.
+    select(QStringLiteral("钢筋原材料"));
+    const int children = tree()->currentItem()->childCount();
+    answerInput(prompt, QString(), false);
+    content->mnuRefCellAddDoc->trigger();
+    EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("钢筋原材料"))->childCount(), children);
 }
 
 } // namespace
