@@ -117,6 +117,25 @@ int main(int argc, char** argv)
             tableTimes.push_back(timedRepaint(table.viewport()));
         }
     }
+    // Wheel-like steps of 20 pixels: only the uncovered strip is painted again.
+    table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    std::vector<double> cellSteps;
+    std::vector<double> tableSteps;
+    auto step = [](QAbstractScrollArea& view, int value) {
+        QElapsedTimer timer;
+        timer.start();
+        view.verticalScrollBar()->setValue(value);
+        QApplication::processEvents();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    cell.verticalScrollBar()->setValue(0);
+    table.verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    for (int i = 1; i <= 200; ++i) {
+        cellSteps.push_back(step(cell, i * 20));
+        tableSteps.push_back(step(table, i * 20));
+    }
+
     const double cellMedian = median(cellTimes);
     const double tableMedian = median(tableTimes);
     std::printf("view 1920x1080, %d sheets of %d rows x %d columns, %zu repaints each\n", kSheets,
@@ -125,5 +144,7 @@ int main(int argc, char** argv)
     std::printf("QTableView  median paint %.2f ms\n", tableMedian);
     std::printf("ratio TCell/QTableView %.2f (target <= 1.5)\n",
                 tableMedian > 0 ? cellMedian / tableMedian : 0.0);
+    std::printf("scroll step of 20 px: TCell %.2f ms, QTableView %.2f ms (medians)\n",
+                median(cellSteps), median(tableSteps));
     return 0;
 }

@@ -97,10 +97,43 @@ struct Figures
     double rawMs = 0;
     double openOnlyMs = 0;
     double openMs = 0;
+    double textMs = 0;
     qint64 cells = 0;
     qint64 chars = 0;
     qint64 inflated = 0;
 };
+
+// Opens every worksheet hidden and reads the text of every cell (with all, also its note,
+// input type and cell type), in the callers' loop order: sheets, columns, rows.
+double openAndRead(const QTemporaryDir& dir, int count, bool all, Figures& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f.cells = 0;
+    for (int i = 0; i < count; ++i) {
+        CellDocument hidden;
+        if (!hidden.OpenFile(dir.filePath(QStringLiteral("%1.cll").arg(i)),
+                             i % 2 ? kPassword : QString())) {
+            std::printf("open failed: %s\n", qPrintable(hidden.lastErrorText()));
+            std::exit(1);
+        }
+        for (int s = 0; s < hidden.GetTotalSheets(); ++s) {
+            const int cols = hidden.GetCols(s);
+            const int rows = hidden.GetRows(s);
+            for (int c = 0; c < cols; ++c) {
+                for (int r = 0; r < rows; ++r) {
+                    f.chars += hidden.GetCellString(c, r, s).size();
+                    if (all) {
+                        f.chars += hidden.GetCellNote(c, r, s).size();
+                        f.chars += hidden.GetCellInput(c, r, s) + hidden.GetCellType(c, r, s);
+                    }
+                    ++f.cells;
+                }
+            }
+        }
+    }
+    return t.nsecsElapsed() / 1e6;
+}
 
 Figures measure(const QTemporaryDir& dir, int count)
 {
@@ -123,28 +156,8 @@ Figures measure(const QTemporaryDir& dir, int count)
                         i % 2 ? kPassword : QString());
     }
     f.openOnlyMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    for (int i = 0; i < count; ++i) {
-        CellDocument hidden;
-        if (!hidden.OpenFile(dir.filePath(QStringLiteral("%1.cll").arg(i)),
-                             i % 2 ? kPassword : QString())) {
-            std::printf("open failed: %s\n", qPrintable(hidden.lastErrorText()));
-            std::exit(1);
-        }
-        for (int s = 0; s < hidden.GetTotalSheets(); ++s) {
-            const int cols = hidden.GetCols(s);
-            const int rows = hidden.GetRows(s);
-            for (int c = 0; c < cols; ++c) {
-                for (int r = 0; r < rows; ++r) {
-                    f.chars += hidden.GetCellString(c, r, s).size();
-                    f.chars += hidden.GetCellNote(c, r, s).size();
-                    f.chars += hidden.GetCellInput(c, r, s) + hidden.GetCellType(c, r, s);
-                    ++f.cells;
-                }
-            }
-        }
-    }
-    f.openMs = t.nsecsElapsed() / 1e6;
+    f.textMs = openAndRead(dir, count, false, f);
+    f.openMs = openAndRead(dir, count, true, f);
     return f;
 }
 
@@ -154,10 +167,10 @@ void print(const char* title, const Figures& f, int count)
     std::printf("  raw zlib inflate of %d bodies (%lld bytes each): %8.1f ms\n", count,
                 f.inflated / count, f.rawMs);
     std::printf("  open hidden only:                              %8.1f ms\n", f.openOnlyMs);
-    std::printf("  open hidden + read %lld cells (text, note, input, type): %8.1f ms\n", f.cells,
-                f.openMs);
-    std::printf("  ratio open+read / raw inflate: %.2f   open only / raw inflate: %.2f\n",
-                f.openMs / f.rawMs, f.openOnlyMs / f.rawMs);
+    std::printf("  open hidden + text of %lld cells:           %8.1f ms\n", f.cells, f.textMs);
+    std::printf("  open hidden + text, note, input and type:      %8.1f ms\n", f.openMs);
+    std::printf("  ratio to raw inflate: open only %.2f, open + text %.2f, open + all four %.2f\n",
+                f.openOnlyMs / f.rawMs, f.textMs / f.rawMs, f.openMs / f.rawMs);
 }
 
 int writeSeeds(const QString& folder)

@@ -16,6 +16,7 @@ int main(int argc, char* argv[])
     // Failures while the window is built end the start with their message; failures
     // later are shown by the application object and the program goes on.
     try {
+        TformMain::CheckLibrary();
         TformMain window;
         window.SetContent(new TformContent(&window));
         window.showMaximized();

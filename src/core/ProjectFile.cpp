@@ -2,6 +2,7 @@
 
 #include "archive/EFXCException.h"
 #include "archive/TFlexCompress.h"
+#include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
@@ -10,6 +11,7 @@
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
+#include "platform/cell/CellDocument.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
@@ -24,6 +26,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -102,6 +105,14 @@ void setValue(QStringList& list, const QString& name, const QString& value)
     list << name + QLatin1Char('=') + value;
 }
 
+void removeValue(QStringList& list, const QString& name)
+{
+    list.removeIf([&](const QString& line) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        return eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 // A stored name that stays inside the folder it is extracted to: relative, no drive, no
 // empty, "." or ".." part, no backslash or control character.
 bool IsSafeEntryName(const std::string& name)
@@ -169,6 +180,12 @@ bool CopyAtomically(const QString& source, const QString& target)
         return false;
     }
     return true;
+}
+
+bool WriteEmptyFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
 }
 
 void FreeNodes(QTreeWidget* tree)
@@ -308,10 +325,51 @@ bool ProjectFile::CheckProjectPassword(const QString& password) const
 
 void ProjectFile::SetProjectPassword(const QString& password)
 {
-    SetSysProperty(QStringLiteral("Password"), QString());
-    SetSysProperty(ProjectPassword::hashKey,
-                   password.isEmpty() ? QString() : ProjectPassword::Hash(password));
-    SetModified(true);
+    removeValue(sysProps, QStringLiteral("Password"));
+    removeValue(sysProps, ProjectPassword::hashKey);
+    if (!password.isEmpty())
+        SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(password));
+}
+
+bool ProjectFile::UpdateProperties(const QString& target)
+{
+    const QString temp = TempBeside(target);
+    if (temp.isEmpty())
+        return Fail(QStringLiteral("无法写入文件") + target);
+    QFile::remove(temp);
+    bool ok = QFile::copy(target, temp);
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
+    try {
+        TFlexCompress archive;
+        archive.FileName = toStd(temp);
+        if (ok) {
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            ok = archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed &&
+                 archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed;
+            archive.CloseArchive();
+        }
+    } catch (const std::exception& error) {
+        ok = Fail(QString::fromStdString(error.what()));
+    }
+    if (ok && (!SyncFile(temp) || !RenameOver(temp, target)))
+        ok = Fail(GetLastErrorText());
+    if (!ok) {
+        QFile::remove(temp);
+        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + errorText);
+    }
+    return true;
+}
+
+bool ProjectFile::WriteProperties()
+{
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    if (named && fileName != workingCopy && !UpdateProperties(fileName))
+        return false;
+    return UpdateProperties(workingCopy);
 }
 
 void ProjectFile::MigratePassword()
@@ -320,7 +378,7 @@ void ProjectFile::MigratePassword()
     if (plain.isEmpty())
         return;
     SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(plain));
-    SetSysProperty(QStringLiteral("Password"), QString());
+    removeValue(sysProps, QStringLiteral("Password"));
 }
 
 void ProjectFile::SetModified(bool value)
@@ -1122,4 +1180,176 @@ int ProjectFile::EmptyRecycleBin()
     } catch (const TableError&) {
         return -1;
     }
+}
+
+bool ProjectFile::IsOldFormat() const
+{
+    const QString version = GetSysProperty(QStringLiteral("version"));
+    return version.isEmpty() || version == QLatin1String("0") || version == QLatin1String("1");
+}
+
+bool ProjectFile::ConvertRecords(const QString& folder, Table& target, bool protect)
+{
+    const QString password = GetBuiltInCellPassword();
+    table->SetFiltered(false);
+    table->Refresh();
+    const int count = table->RecordCount();
+    int number = 0;
+    int nextName = 1;
+    const auto copyField = [&](const QString& to, const QString& from) {
+        if (target.FindField(to) && table->FindField(from))
+            target.FieldByName(to).SetValue(table->FieldByName(from).Value());
+    };
+    for (table->First(); !table->Eof(); table->Next()) {
+        ++number;
+        const Field type = table->FieldByName(QStringLiteral("Type"));
+        const qint64 kind = type.AsInteger();
+        const bool worksheet = !type.IsNull() && kind == NodeType::Worksheet;
+        const bool document = !type.IsNull() && kind >= NodeType::FirstDocument;
+        if (worksheet || document) {
+            QString baseName;
+            if (worksheet) {
+                do {
+                    baseName = QStringLiteral("W%1").arg(nextName++);
+                } while (QFileInfo::exists(folder + baseName + QStringLiteral(".cll")));
+                const QString file = folder + baseName + QStringLiteral(".cll");
+                if (table->FindField(QStringLiteral("Content")))
+                    table->FieldByName(QStringLiteral("Content")).SaveToFile(file);
+                if (!QFileInfo::exists(file) && !WriteEmptyFile(file))
+                    return Fail(QStringLiteral("无法写入文件") + file);
+                if (protect && QFileInfo(file).size() > 0) {
+                    CellDocument cell;
+                    if (cell.OpenFile(file, QString()) != 1 ||
+                        cell.SetFilePassword(password) != 1 || cell.SaveFile(file, 0) != 1)
+                        return Fail(QStringLiteral("工作表转换失败：") +
+                                    table->FieldByName(QStringLiteral("Title")).AsString());
+                }
+            }
+            target.Append();
+            for (const char* name :
+                 {"Pt", "Fpt", "TempID", "Jj", "Title", "Deleted", "Type", "OriginPt"})
+                copyField(QString::fromLatin1(name), QString::fromLatin1(name));
+            copyField(QStringLiteral("CreateTime"), QStringLiteral("ModifyTime"));
+            if (worksheet)
+                target.FieldByName(QStringLiteral("FileName")).SetString(baseName);
+            else if (target.FindField(QStringLiteral("LinkResource")) &&
+                     table->FindField(QStringLiteral("Content")) &&
+                     !table->FieldByName(QStringLiteral("Content")).AsBytes().isEmpty())
+                copyField(QStringLiteral("LinkResource"), QStringLiteral("Content"));
+            target.Post();
+        }
+        const int p = count > 0 ? number * 100 / count : 100;
+        if (formMain)
+            formMain->SetStatus(QStringLiteral("正在转换...") + QString::number(double(p), 'f', 2) +
+                                    QLatin1Char('%'),
+                                p);
+    }
+    return true;
+}
+
+int ProjectFile::ConvertOldFormat(const QString& target)
+{
+    const auto fail = [this]() {
+        CloseTables();
+        RemoveWorkDir();
+        workDir.clear();
+        if (formMain)
+            formMain->StopBusy(QString());
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程格式转换失败。"),
+                       MessageKind::Error, MessageButton::OK, errorText);
+        return 0;
+    };
+    if (!ReadProperties() || !ExtractArchive())
+        return fail();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorGuard
+    {
+        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    // A private folder of our own, removed with this object.
+    QTemporaryDir conversion(GetTempDir() + projectDirName + QStringLiteral("/XXXXXXXX"));
+    if (!conversion.isValid())
+        return fail();
+    const QString folder = conversion.path() + QLatin1Char('/');
+    const QString newTable = RandomLetters(8) + QStringLiteral(".DB");
+    const QString source =
+        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+    if (source.isEmpty() || !QFile::copy(source, folder + newTable)) {
+        Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
+        return fail();
+    }
+    QFile::setPermissions(folder + newTable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool hadPassword =
+        GetSysProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y") ||
+        GetProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y");
+    if (formMain)
+        formMain->StartBusy(QStringLiteral("正在转换"));
+    try {
+        Table converted(folder, newTable);
+        converted.SetIndexFieldNames(QStringLiteral("Pt"));
+        converted.Open();
+        if (!ConvertRecords(folder, converted, !hadPassword))
+            return fail();
+        converted.Close();
+    } catch (const TableError& error) {
+        Fail(error.text());
+        return fail();
+    }
+    if (formMain)
+        formMain->StopBusy(QStringLiteral("转换完成"));
+    removeValue(properties, QStringLiteral("HasPassword"));
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
+    MigratePassword();
+    // The converted archive replaces the target only when it is complete.
+    const QString temp = TempBeside(target);
+    bool ok = !temp.isEmpty();
+    std::istringstream props(joinLines(properties));
+    std::istringstream sys(joinLines(sysProps));
+    try {
+        if (ok) {
+            TFlexCompress archive;
+            archive.FileName = toStd(temp);
+            archive.BaseDir = toStd(folder);
+            archive.OnProcessFileFailure = nullptr;
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            archive.BeginUpdate();
+            try {
+                ok = archive.AddFiles("*.*") == TFXCOutcome::Completed &&
+                     archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive,
+                                           0) == TFXCOutcome::Completed &&
+                     archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0) ==
+                         TFXCOutcome::Completed &&
+                     archive.EndUpdate() == TFXCOutcome::Completed;
+            } catch (...) {
+                if (archive.InUpdate())
+                    archive.CancelUpdate();
+                throw;
+            }
+            if (archive.InUpdate())
+                archive.CancelUpdate();
+            archive.CloseArchive();
+        }
+    } catch (const std::exception& error) {
+        ok = Fail(QString::fromStdString(error.what()));
+    }
+    if (ok && (!SyncFile(temp) || !RenameOver(temp, target))) {
+        QFile::remove(temp);
+        ShowSystemMessageBox(QStringLiteral("删除文件失败."), QApplication::applicationName(),
+                             QMessageBox::Critical);
+        CloseTables();
+        RemoveWorkDir();
+        workDir.clear();
+        return 0;
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        return fail();
+    }
+    // The old project's work folder has served; Open makes the project's own.
+    CloseTables();
+    RemoveWorkDir();
+    workDir.clear();
+    fileName = target;
+    return 1;
 }

@@ -45,6 +45,11 @@ public:
     int Open();
     // Reads "properties" and "sysProp"; false (with errorText) when they cannot be read.
     bool ReadProperties();
+    // Whether the read "version" marks the old format (worksheets kept in the table).
+    bool IsOldFormat() const;
+    // Converts the old-format project fileName into a current one at target and makes
+    // target the fileName: 1 done; 0 failed after a message, with target unchanged.
+    int ConvertOldFormat(const QString& target);
     // Makes an untitled project from the library's empty project table: 1 done, 0 failed.
     int CreateNew();
     // 1 written; 0 when there was nothing to write, the user cancelled or the save failed
@@ -80,8 +85,11 @@ public:
     // accepted and replaced by its hash on the next save.
     bool HasProjectPassword() const;
     bool CheckProjectPassword(const QString& password) const;
-    // An empty text removes the password. Marks the project modified.
+    // An empty text removes the password; WriteProperties stores it.
     void SetProjectPassword(const QString& password);
+    // Replaces "properties" and "sysProp" in the project file (when it has one) and the
+    // working copy, each through a complete temporary copy.
+    bool WriteProperties();
 
     // How the navigator shows the tree: tree view (its toggle down) or list view, and the
     // key of each discipline's top record.
@@ -111,6 +119,7 @@ public:
 
 private:
     bool ExtractArchive();
+    bool ConvertRecords(const QString& folder, Table& target, bool protect);
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);
     bool CheckWorksheetNames();
     bool MakeWorkDir();
@@ -120,6 +129,7 @@ private:
     bool WriteArchive(const QString& target);
     bool WriteEntries(TFlexCompress& archive, std::istringstream& props, std::istringstream& sys);
     bool CopyToWorkingCopy(const QString& source);
+    bool UpdateProperties(const QString& target);
     void MigratePassword();
     QString ProjectCaption() const;
     void UpdateRecentProjects();

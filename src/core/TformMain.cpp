@@ -9,13 +9,17 @@
 #include "core/StartupError.h"
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
+#include "core/TformAboutBox.h"
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
+#include "core/TformProjectPassword.h"
+#include "core/TformRecoveryProject.h"
 #include "core/TformTips.h"
 #include "core/TformWithButton.h"
 #include "core/TipsTable.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
@@ -174,21 +178,35 @@ TformMain::~TformMain()
         formMain = nullptr;
 }
 
-void TformMain::openLibraryTables()
+void TformMain::CheckLibrary()
 {
     const QString folder = GetAppDir() + templateLibDir;
-    tblTips = [&] {
-        if (!Table::Exists(folder, TipsTable::tableName()))
-            openLibraryTable(folder, TipsTable::tableName());
+    for (const QString& name : {TipsTable::tableName(), QStringLiteral("SysSample.db")}) {
+        if (!Table::Exists(folder, name))
+            throw StartupError(
+                QStringLiteral("找不到程序的资料库文件“%1”，程序无法启动。请重新安装本程序。")
+                    .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name)));
+    }
+}
+
+void TformMain::openLibraryTables()
+{
+    // The start-up refuses a library without these tables (CheckLibrary); a window built
+    // without them has no tips and no samples.
+    const QString folder = GetAppDir() + templateLibDir;
+    if (Table::Exists(folder, TipsTable::tableName())) {
         try {
-            return std::make_unique<TipsTable>(folder);
+            tblTips = std::make_unique<TipsTable>(folder);
         } catch (const TableError& error) {
             throw StartupError(QStringLiteral("无法打开程序的资料库文件“%1”：%2")
                                    .arg(TipsTable::tableName(), error.text()));
         }
-    }();
-    tipCount = tblTips->tipCount();
-    tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
+        tipCount = tblTips->tipCount();
+    }
+    if (Table::Exists(folder, QStringLiteral("SysSample.db")))
+        tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
+    if (!QFileInfo(folder).isDir())
+        return;
     if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
         try {
             createUserSampleTable(folder);
@@ -687,6 +705,7 @@ void TformMain::showEvent(QShowEvent* event)
 void TformMain::FormShow()
 {
     Combo_FontName->addItems(QFontDatabase::families());
+    offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
     applyCommandLine();
@@ -723,7 +742,7 @@ void TformMain::applyCommandLine()
 
 void TformMain::showStartTip()
 {
-    if (!Settings().read(SettingKeys::ViewTipAtStart) || !tblTips->randomTip())
+    if (!tblTips || !Settings().read(SettingKeys::ViewTipAtStart) || !tblTips->randomTip())
         return;
     auto* tip = new TformTips(*tblTips, this);
     tip->setAttribute(Qt::WA_DeleteOnClose);
@@ -1075,7 +1094,11 @@ void TformMain::mnuDocCloseOtherClick()
     }
 }
 
-void TformMain::mnuProjectPasswordClick() {}
+void TformMain::mnuProjectPasswordClick()
+{
+    if (ProjectFile* project = controller->ActiveProject())
+        TformProjectPassword::Execute(*project, this);
+}
 
 void TformMain::mnuAutoSaveSetupClick()
 {
@@ -1154,7 +1177,7 @@ void TformMain::RecentDocumentClick(int index)
 
 void TformMain::tmrTipsTimer()
 {
-    statusTips->setText(tblTips->randomTip() ? tblTips->title() : QString());
+    statusTips->setText(tblTips && tblTips->randomTip() ? tblTips->title() : QString());
 }
 
 void TformMain::mnuPauseTipsClick()
@@ -1166,18 +1189,24 @@ void TformMain::mnuPauseTipsClick()
 
 void TformMain::mnuNextTipClick()
 {
+    if (!tblTips)
+        return;
     tblTips->next();
     statusTips->setText(tblTips->title());
 }
 
 void TformMain::mnuPreviousTipClick()
 {
+    if (!tblTips)
+        return;
     tblTips->previous();
     statusTips->setText(tblTips->title());
 }
 
 void TformMain::mnuViewDetailTipClick()
 {
+    if (!tblTips)
+        return;
     const bool wasRunning = tmrTips->isActive();
     tmrTips->stop();
     TformTips form(*tblTips, this);
@@ -1187,6 +1216,8 @@ void TformMain::mnuViewDetailTipClick()
 
 void TformMain::StatusBar1DblClick()
 {
+    if (!tblTips)
+        return;
     const bool wasRunning = tmrTips->isActive();
     tmrTips->stop();
     TformTips form(*tblTips, this);
@@ -1260,4 +1291,25 @@ void TformMain::tmrAutoUpdateTimer()
     tmrAutoUpdate->stop();
 }
 
-void TformMain::About1Click() {}
+void TformMain::About1Click()
+{
+    TformAboutBox box;
+    Prompt::current().exec(box);
+}
+
+void TformMain::offerRecovery()
+{
+    RegistryStore registry;
+    if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
+        !registry.hasSubKeys())
+        return;
+    auto* recovery = new TformRecoveryProject(this);
+    recovery->setAttribute(Qt::WA_DeleteOnClose);
+    recovery->openProject = [this](const QString& fileName) {
+        if (!content || !content->OpenProject(fileName))
+            return false;
+        projectOpened();
+        return true;
+    };
+    recovery->show();
+}

@@ -35,8 +35,11 @@ class TformMain : public QMainWindow
     Q_OBJECT
 
 public:
-    // Throws StartupError when a library table is missing or cannot be read.
+    // Throws StartupError when a library table cannot be read.
     explicit TformMain(QWidget* parent = nullptr);
+    // Throws StartupError, with a message for the user, when the library lacks a table the
+    // program needs; run before the window is built.
+    static void CheckLibrary();
     ~TformMain() override;
 
     // Status text and progress in per cent; lets pending events run so the bar repaints.
@@ -265,6 +268,7 @@ private:
     void bindViewSettings();
     void FormShow();
     void applyCommandLine();
+    void offerRecovery();
     void showStartTip();
     void busyTick();
     void openProject(const QString& fileName);

@@ -5,6 +5,7 @@
 #include "core/StartupError.h"
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
+#include "core/TformAboutBox.h"
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
 #include "core/TformTips.h"
@@ -141,17 +142,30 @@ TEST_F(MainWindowTest, MissingLibraryTablesStopTheStartWithAClearMessage)
 {
     QFile::remove(Table::FindTableFile(libDir, QStringLiteral("SysSample.db")));
     try {
-        TformMain window;
-        FAIL() << "the window was built without SysSample.db";
+        TformMain::CheckLibrary();
+        FAIL() << "the library was accepted without SysSample.db";
     } catch (const StartupError& error) {
         EXPECT_TRUE(error.text().contains(QStringLiteral("SysSample.db")));
         EXPECT_TRUE(error.text().startsWith(QStringLiteral("找不到程序的资料库文件")));
     }
-    EXPECT_EQ(formMain, nullptr);
-
     makeTable(QStringLiteral("SysSample.db"));
     QFile::remove(Table::FindTableFile(libDir, QStringLiteral("tips.db")));
-    EXPECT_THROW(TformMain(), StartupError);
+    EXPECT_THROW(TformMain::CheckLibrary(), StartupError);
+    makeTipsTable({1});
+    EXPECT_NO_THROW(TformMain::CheckLibrary());
+
+    // A damaged table is refused with its name, not with an engine error alone.
+    QFile damaged(Table::FindTableFile(libDir, QStringLiteral("SysSample.db")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a table");
+    damaged.close();
+    try {
+        TformMain window;
+        FAIL() << "the window was built on a damaged SysSample.db";
+    } catch (const StartupError& error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("SysSample.db")));
+    }
+    EXPECT_EQ(formMain, nullptr);
 }
 
 TEST_F(MainWindowTest, UserSampleTableIsCreatedWhenMissing)
@@ -418,6 +432,21 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSo)
     window->mnuOpenHelp->trigger();
     EXPECT_TRUE(text.startsWith(QStringLiteral("找不到帮助文件")));
     EXPECT_TRUE(text.contains(QStringLiteral("tolvane.chm")));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheBuildVersion)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    auto window = makeWindow();
+    ScriptedPrompt prompt;
+    QString version;
+    prompt.onDialog([&version](QDialog& dialog) {
+        auto& about = dynamic_cast<TformAboutBox&>(dialog);
+        version = about.lblVersion->text();
+        return int(QDialog::Accepted);
+    });
+    window->About1->trigger();
+    EXPECT_TRUE(version.contains(QStringLiteral("9.8.7")));
 }
 
 TEST(MainWindowArguments, ProjectArgumentNeedsAKpjEnding)

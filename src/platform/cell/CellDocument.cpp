@@ -169,6 +169,7 @@ int CellDocument::SaveFile(const QString& path, int type)
     error = CellFile::writeFile(path, data, password);
     if (error != CellFileError::None)
         return 0;
+    lastSaved = path;
     if (type == 0) {
         fileName = path;
         SetModified(false);
@@ -188,7 +189,7 @@ void CellDocument::closefile()
 
 QString CellDocument::GetFileName() const
 {
-    return fileName;
+    return fileName.isEmpty() ? lastSaved : fileName;
 }
 
 int CellDocument::appendFrom(const QString& path, const QString& filePassword, int first, int count)
@@ -218,6 +219,7 @@ void CellDocument::ResetContent()
 {
     data = CellBook();
     fileName.clear();
+    lastSaved.clear();
     password.clear();
     error = CellFileError::None;
     emit structureChanged(-1);

@@ -51,7 +51,8 @@ public:
     QByteArray saveData() const;
     // Detaches the document from its file; the content stays.
     void closefile();
-    // The attached or last saved file ("" after closefile or for a new document).
+    // The attached file; once detached, the file last saved (a copy included); "" for a
+    // document never opened or saved.
     QString GetFileName() const;
     // Appends sheets of an unprotected file: count sheets from first, -1 all. 1 done.
     int AppendSheetFromFile(const QString& path, int first, int count);
@@ -267,6 +268,7 @@ private:
 
     CellBook data;
     QString fileName;
+    QString lastSaved;
     QString password;
     bool modifiedFlag = false;
     CellFileError error = CellFileError::None;

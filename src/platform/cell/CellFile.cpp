@@ -509,7 +509,10 @@ struct BodyReader
             const int style = r.count(qint64(styles.size()) - 1);
             if (!r.ok || (fields & ~quint64(KnownCellFields)))
                 return false;
-            Cell cell;
+            Cell* loaded = s.appendLoaded(col, row);
+            if (!loaded)
+                return false;
+            Cell& cell = *loaded;
             cell.style = styles[style];
             if (fields & HasText)
                 cell.text = r.string();
@@ -526,8 +529,8 @@ struct BodyReader
                 cell.image.vertical = r.sint();
                 maxImageIndex = std::max(maxImageIndex, cell.image.index);
             }
-            if (!s.appendLoaded(col, row, std::move(cell)))
-                return false;
+            if (cell.isFormula())
+                s.noteTextChanged(col, row, true);
         }
         if (!r.ok)
             return false;

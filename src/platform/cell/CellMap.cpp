@@ -2,11 +2,52 @@
 
 #include <algorithm>
 
+CellMap::CellMap(const CellMap& o) : keys(o.keys), cellIndex(o.cellIndex), storeKeys(o.storeKeys)
+{
+    for (std::size_t j = 0; j < o.storeSize; ++j)
+        pushStored() = o.stored(j);
+}
+
+CellMap& CellMap::operator=(const CellMap& o)
+{
+    if (this != &o) {
+        CellMap copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Cell& CellMap::pushStored()
+{
+    if (storeSize == blocks.size() * kBlockSize)
+        blocks.push_back(std::make_unique<Cell[]>(kBlockSize));
+    return stored(storeSize++);
+}
+
+void CellMap::popStored()
+{
+    stored(--storeSize) = Cell();
+    // Keep one spare block so that a cell added and removed again does not churn.
+    if (blocks.size() > storeSize / kBlockSize + 2)
+        blocks.pop_back();
+}
+
 std::size_t CellMap::position(Key key) const
 {
     if (lastPosition < keys.size() && keys[lastPosition] == key)
         return lastPosition;
-    lastPosition = std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+    // Branch-free lower bound: the keys are small and hot, so the search is bound by
+    // mispredicted branches, not memory.
+    const Key* base = keys.data();
+    std::size_t n = keys.size();
+    if (n == 0)
+        return lastPosition = 0;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = base[half] < key ? base + half : base;
+        n -= half;
+    }
+    lastPosition = std::size_t(base - keys.data()) + (*base < key ? 1 : 0);
     return lastPosition;
 }
 
@@ -19,18 +60,18 @@ CellMap::const_iterator CellMap::find(Key key) const
 const Cell* CellMap::get(Key key) const
 {
     const std::size_t pos = position(key);
-    return pos < keys.size() && keys[pos] == key ? &store[cellIndex[pos]] : nullptr;
+    return pos < keys.size() && keys[pos] == key ? &stored(cellIndex[pos]) : nullptr;
 }
 
 Cell& CellMap::getOrCreate(Key key)
 {
     const std::size_t pos = position(key);
     if (pos < keys.size() && keys[pos] == key)
-        return store[cellIndex[pos]];
+        return stored(cellIndex[pos]);
     keys.insert(keys.begin() + std::ptrdiff_t(pos), key);
-    cellIndex.insert(cellIndex.begin() + std::ptrdiff_t(pos), std::uint32_t(store.size()));
+    cellIndex.insert(cellIndex.begin() + std::ptrdiff_t(pos), std::uint32_t(storeSize));
     storeKeys.push_back(key);
-    return store.emplace_back();
+    return pushStored();
 }
 
 void CellMap::erase(Key key)
@@ -42,13 +83,13 @@ void CellMap::erase(Key key)
     keys.erase(keys.begin() + std::ptrdiff_t(pos));
     cellIndex.erase(cellIndex.begin() + std::ptrdiff_t(pos));
     // Fill the hole with the last stored cell.
-    const std::uint32_t last = std::uint32_t(store.size() - 1);
+    const std::uint32_t last = std::uint32_t(storeSize - 1);
     if (slot != last) {
-        store[slot] = std::move(store[last]);
+        stored(slot) = std::move(stored(last));
         storeKeys[slot] = storeKeys[last];
         cellIndex[position(storeKeys[slot])] = slot;
     }
-    store.pop_back();
+    popStored();
     storeKeys.pop_back();
 }
 
@@ -56,32 +97,29 @@ void CellMap::reserve(std::size_t count)
 {
     keys.reserve(count);
     cellIndex.reserve(count);
-    store.reserve(count);
     storeKeys.reserve(count);
+    blocks.reserve((count + kBlockSize - 1) / kBlockSize);
 }
 
-bool CellMap::appendInOrder(Key key, Cell&& cell)
+Cell* CellMap::appendInOrder(Key key)
 {
     if (!keys.empty() && key <= keys.back())
-        return false;
+        return nullptr;
     keys.push_back(key);
-    cellIndex.push_back(std::uint32_t(store.size()));
+    cellIndex.push_back(std::uint32_t(storeSize));
     storeKeys.push_back(key);
-    store.push_back(std::move(cell));
-    return true;
+    return &pushStored();
 }
 
 void CellMap::compact()
 {
     // Store the kept cells in key order again; dropped ones go.
-    std::vector<Cell> kept;
+    CellMap kept;
     kept.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        kept.push_back(std::move(store[cellIndex[i]]));
-        cellIndex[i] = std::uint32_t(i);
-    }
-    store = std::move(kept);
-    storeKeys = keys;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (Cell* cell = kept.appendInOrder(keys[i]))
+            *cell = std::move(stored(cellIndex[i]));
+    *this = std::move(kept);
 }
 
 bool CellMap::operator==(const CellMap& o) const
@@ -89,7 +127,7 @@ bool CellMap::operator==(const CellMap& o) const
     if (keys != o.keys)
         return false;
     for (std::size_t i = 0; i < keys.size(); ++i)
-        if (!(store[cellIndex[i]] == o.store[o.cellIndex[i]]))
+        if (!(stored(cellIndex[i]) == o.stored(o.cellIndex[i])))
             return false;
     return true;
 }

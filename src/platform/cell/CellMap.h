@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-// The stored cells of a sheet, ordered by key (row, then column). Keys and cells live in
-// flat arrays: a worksheet of thousands of cells is a few allocations, lookups are a
-// binary search over contiguous keys, and a file's cells, which arrive in order, are
-// appended without searching. Iteration looks like a std::map's: it->first is the key,
+// The stored cells of a sheet, ordered by key (row, then column). Keys live in flat arrays
+// and cells in blocks of kBlockSize: a worksheet of thousands of cells is a few
+// allocations, lookups are a binary search over contiguous keys, and a file's cells, which
+// arrive in order, are appended without searching. Blocks stay below the size at which
+// freeing them makes glibc hand memory back to the system, which would make the next
+// worksheet fault every page in again. Iteration looks like a std::map's: it->first is the key,
 // it->second the cell.
 class CellMap
 {
@@ -33,7 +36,7 @@ public:
 
         const_iterator() = default;
         const_iterator(const CellMap* map, std::size_t pos) : map(map), pos(pos) {}
-        Entry operator*() const { return {map->keys[pos], map->store[map->cellIndex[pos]]}; }
+        Entry operator*() const { return {map->keys[pos], map->stored(map->cellIndex[pos])}; }
         Arrow operator->() const { return {**this}; }
         const_iterator& operator++()
         {
@@ -72,8 +75,8 @@ public:
     Cell& getOrCreate(Key key);
     void erase(Key key);
     void reserve(std::size_t count);
-    // Appends a cell whose key is greater than every key held. False otherwise.
-    bool appendInOrder(Key key, Cell&& cell);
+    // Appends an empty cell whose key is greater than every key held; nullptr otherwise.
+    Cell* appendInOrder(Key key);
     // Gives every cell the key fn(key) returns, dropping those for which fn gives false.
     // fn must keep the order of the keys it keeps.
     template <typename Fn>
@@ -81,14 +84,27 @@ public:
 
     bool operator==(const CellMap& o) const;
 
+    CellMap() = default;
+    CellMap(const CellMap& o);
+    CellMap& operator=(const CellMap& o);
+    CellMap(CellMap&&) noexcept = default;
+    CellMap& operator=(CellMap&&) noexcept = default;
+
 private:
+    static constexpr std::size_t kBlockSize = 128;
+
+    Cell& stored(std::size_t j) { return blocks[j / kBlockSize][j % kBlockSize]; }
+    const Cell& stored(std::size_t j) const { return blocks[j / kBlockSize][j % kBlockSize]; }
+    Cell& pushStored();
+    void popStored();
     std::size_t position(Key key) const;
     void compact();
 
-    std::vector<Key> keys;                // sorted
-    std::vector<std::uint32_t> cellIndex; // keys[i]'s cell is store[cellIndex[i]]
-    std::vector<Cell> store;              // cells in no particular order
-    std::vector<Key> storeKeys;           // the key of store[j]
+    std::vector<Key> keys;                       // sorted
+    std::vector<std::uint32_t> cellIndex;        // keys[i]'s cell is stored(cellIndex[i])
+    std::vector<std::unique_ptr<Cell[]>> blocks; // cells in no particular order
+    std::size_t storeSize = 0;
+    std::vector<Key> storeKeys; // the key of store[j]
     // The position of the last lookup: callers read several values of one cell in a row.
     mutable std::size_t lastPosition = 0;
 };

@@ -96,17 +96,6 @@ void CellSheet::erase(int col, int row)
     formulas.erase(key(col, row));
 }
 
-bool CellSheet::appendLoaded(int col, int row, Cell&& cell)
-{
-    const Key k = key(col, row);
-    const bool formula = cell.isFormula();
-    if (!cellMap.appendInOrder(k, std::move(cell)))
-        return false;
-    if (formula)
-        formulas.insert(formulas.end(), k);
-    return true;
-}
-
 void CellSheet::noteTextChanged(int col, int row, bool isFormula)
 {
     if (isFormula)

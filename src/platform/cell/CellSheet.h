@@ -48,8 +48,9 @@ public:
     void erase(int col, int row);
     // Cells in row-major order (row, then column).
     const CellMap& cells() const { return cellMap; }
-    // Appends a cell read from a file; cells must arrive in row-major order (false if not).
-    bool appendLoaded(int col, int row, Cell&& cell);
+    // Appends an empty cell for a file's reader to fill; cells must arrive in row-major
+    // order (nullptr if not). noteTextChanged() tells about a formula put in.
+    Cell* appendLoaded(int col, int row) { return cellMap.appendInOrder(key(col, row)); }
     void reserveCells(std::size_t count) { cellMap.reserve(count); }
     // Cells whose text is a formula, by key.
     const std::set<Key>& formulaKeys() const { return formulas; }

@@ -76,6 +76,6 @@ void CellEditor::keyPressEvent(QKeyEvent* event)
 void CellEditor::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && isVisible())
+    if (event->reason() != Qt::PopupFocusReason && !isHidden())
         emit focusLost();
 }

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     undo->setUndoLimit(kUndoLimit);
     editorWidget = new CellEditor(viewport());
     dropList = new CellDropList(this);
+    autoScroll = new QTimer(this);
+    autoScroll->setInterval(50);
+    connect(autoScroll, &QTimer::timeout, this, [this] {
+        if (dragging && (QApplication::mouseButtons() & Qt::LeftButton))
+            dragTo(lastDragPos);
+        else
+            autoScroll->stop();
+    });
     tabs = new QTabBar(this);
     tabs->setShape(QTabBar::RoundedSouth);
     tabs->setDrawBase(false);
@@ -76,15 +85,22 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setMouseTracking(false);
+    // Tracking shows the resize cursor over the borders of the headings.
+    viewport()->setMouseTracking(true);
 
     connect(doc, &CellDocument::cellsChanged, this, &TCell::documentCellsChanged);
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
     // Switching sheets keeps the undo steps: they know their sheet.
-    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) { relayout(); });
+    connect(doc, &CellDocument::currentSheetChanged, this, [this](int) {
+        if (isEditing() && editSheet != sheetIndex())
+            cancelEdit();
+        relayout();
+    });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
-    connect(undo, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { doc->SetModified(!clean); });
+    connect(undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!forgettingUndo)
+            doc->SetModified(!clean);
+    });
     connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
     connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
     connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
@@ -154,6 +170,10 @@ QRect TCell::cellArea() const
 
 void TCell::relayout()
 {
+    const QFrame::Shape frame =
+        doc->GetProperty(CellBook::Border) != 0 ? QFrame::StyledPanel : QFrame::NoFrame;
+    if (frameShape() != frame)
+        setFrameShape(frame);
     const int s = sheetIndex();
     const CellSheet* sheet = doc->sheet(s);
     const double scale = doc->GetScreenScale(s);
@@ -206,7 +226,7 @@ void TCell::relayout()
     }
     if (isEditing())
         placeEditor();
-    viewport()->update();
+    requestPaint(viewport()->rect());
 }
 
 void TCell::updateScrollBars()
@@ -327,24 +347,23 @@ TCell::Hit TCell::hitTest(const QPoint& pos) const
 
 void TCell::ensureVisible(int col, int row)
 {
-    if (col < 0 || row < 0)
+    // -1 leaves that direction as it is.
+    if (col >= cols.count() || row >= rows.count() || (col < 0 && row < 0))
         return;
-    const QRect m = mergedArea(col, row);
+    const QRect m = (col >= 0 && row >= 0) ? mergedArea(col, row) : QRect(col, row, 1, 1);
     const QRect area = cellArea();
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    const int left = cols.position(m.left());
-    const int right = cols.position(m.right() + 1);
-    const int top = rows.position(m.top());
-    const int bottom = rows.position(m.bottom() + 1);
-    if (left < h->value() || right - left > area.width())
-        h->setValue(left);
-    else if (right > h->value() + area.width())
-        h->setValue(right - area.width());
-    if (top < v->value() || bottom - top > area.height())
-        v->setValue(top);
-    else if (bottom > v->value() + area.height())
-        v->setValue(bottom - area.height());
+    auto bring = [](QScrollBar* bar, int first, int last, int length) {
+        if (first < bar->value() || last - first > length)
+            bar->setValue(first);
+        else if (last > bar->value() + length)
+            bar->setValue(last - length);
+    };
+    if (col >= 0)
+        bring(horizontalScrollBar(), cols.position(m.left()), cols.position(m.right() + 1),
+              area.width());
+    if (row >= 0)
+        bring(verticalScrollBar(), rows.position(m.top()), rows.position(m.bottom() + 1),
+              area.height());
 }
 
 void TCell::resizeEvent(QResizeEvent* event)
@@ -363,15 +382,31 @@ bool TCell::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+void TCell::requestPaint(const QRect& rect)
+{
+    pendingPaint += rect;
+    viewport()->update(rect);
+}
+
 void TCell::scrollContentsBy(int dx, int dy)
 {
-    // Only the cells move; the headings are repainted along the scrolled direction.
+    // The cells move together with their headings along the scrolled direction; only the
+    // uncovered strip is painted again, and what was waiting to be painted moves along.
     const QRect area = cellArea();
-    viewport()->scroll(dx, dy, area);
-    if (dx != 0 && headerHeight() > 0)
-        viewport()->update(QRect(area.left(), 0, area.width(), headerHeight()));
-    if (dy != 0 && headerWidth() > 0)
-        viewport()->update(QRect(0, area.top(), headerWidth(), area.height()));
+    const QRect all = viewport()->rect();
+    QRect moved;
+    if (dx == 0)
+        moved = QRect(0, area.top(), all.width(), area.height());
+    else if (dy == 0)
+        moved = QRect(area.left(), 0, area.width(), all.height());
+    if (moved.isEmpty()) {
+        requestPaint(all);
+    } else {
+        viewport()->scroll(dx, dy, moved);
+        const QRegion waiting = pendingPaint.translated(dx, dy).intersected(moved);
+        for (const QRect& r : waiting)
+            requestPaint(r);
+    }
     if (isEditing())
         placeEditor();
 }
@@ -380,6 +415,7 @@ void TCell::scrollContentsBy(int dx, int dy)
 
 void TCell::MoveToCell(int col, int row)
 {
+    SaveEdit();
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count()) {
         const QRect before = selection;
         curCol = curRow = anchorCol = anchorRow = -1;
@@ -454,15 +490,15 @@ void TCell::updateSelectionArea(const QRect& before)
     // The old and new selection plus the headings that highlight them.
     QRect cellsChanged = before.united(selection);
     if (cellsChanged.isEmpty()) {
-        viewport()->update();
+        requestPaint(viewport()->rect());
         return;
     }
     QRect r = viewRect(cellsChanged.left(), cellsChanged.top(), cellsChanged.right(),
                        cellsChanged.bottom())
                   .adjusted(-3, -3, 3, 3);
-    viewport()->update(r.intersected(cellArea()));
-    viewport()->update(QRect(r.left(), 0, r.width(), headerHeight()));
-    viewport()->update(QRect(0, r.top(), headerWidth(), r.height()));
+    requestPaint(r.intersected(cellArea()));
+    requestPaint(QRect(r.left(), 0, r.width(), headerHeight()));
+    requestPaint(QRect(0, r.top(), headerWidth(), r.height()));
 }
 
 void TCell::setCurrent(int col, int row, bool extend, bool byUser)
@@ -586,14 +622,22 @@ bool TCell::askAllowEdit(int col, int row)
     return approve != 0;
 }
 
+QString TCell::storedText(int col, int row, int sheet) const
+{
+    // What was entered: the formula of a formula cell, not its value.
+    const int s = sheet < 0 ? sheetIndex() : sheet;
+    const QString formula = doc->GetCellFormula(col, row, s);
+    return formula.isEmpty() ? doc->GetCellString(col, row, s) : formula;
+}
+
 bool TCell::isEditing() const
 {
-    return editorWidget->isVisible();
+    return !editorWidget->isHidden();
 }
 
 int TCell::beginEdit()
 {
-    return startEdit(doc->GetCellString(curCol, curRow, sheetIndex()), false) ? 1 : 0;
+    return startEdit(storedText(curCol, curRow), false) ? 1 : 0;
 }
 
 bool TCell::startEdit(const QString& text, bool entry)
@@ -677,11 +721,15 @@ void TCell::commitEdit(CellEditor::Move move)
     editorWidget->hide();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
+    if (s != sheetIndex() || col != curCol || row != curRow) {
+        // The program moved away under the editor: the edit has no cell to go to.
+        committing = false;
+        return;
+    }
     int approve = 1;
-    if (s == sheetIndex() && col == curCol && row == curRow)
-        emit OnEditFinish(text, approve);
-    const QString old = doc->GetCellString(col, row, s);
-    if (approve != 0 && s == sheetIndex() && text != doc->GetCellString(col, row, s))
+    emit OnEditFinish(text, approve);
+    const QString old = storedText(col, row, s);
+    if (approve != 0 && text != old)
         applyTexts({{col, row, old, text}}, tr("输入"));
     committing = false;
     moveAfterEdit(move);
@@ -699,7 +747,7 @@ void TCell::deleteSelection()
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             if (doc->GetCellInput(c, r, s) != 5)
-                changes.append({c, r, doc->GetCellString(c, r, s), QString()});
+                changes.append({c, r, storedText(c, r, s), QString()});
     int approve = 1;
     emit OnAllowDelCell(curCol, curRow, approve);
     if (approve == 0)
@@ -714,7 +762,7 @@ void TCell::toggleCheckBox(int col, int row)
     if (!askAllowEdit(col, row))
         return;
     const int s = sheetIndex();
-    const QString old = doc->GetCellString(col, row, s);
+    const QString old = storedText(col, row, s);
     const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
     applyTexts({{col, row, old, now}}, tr("勾选"));
 }
@@ -747,7 +795,7 @@ void TCell::dropPicked(const QString& text)
     const int s = sheetIndex();
     if (editSheet != s || !editable(editCol, editRow))
         return;
-    const QString old = doc->GetCellString(editCol, editRow, s);
+    const QString old = storedText(editCol, editRow, s);
     if (old != text)
         applyTexts({{editCol, editRow, old, text}}, tr("选择"));
     emit OnDropCellSelected(editCol, editRow);
@@ -860,11 +908,23 @@ void TCell::applySheet(int sheet, const std::function<void()>& change, const QSt
         before, place(), true);
 }
 
+void TCell::forgetUndo()
+{
+    // Forgetting the steps changes nothing in the document: a modified document stays
+    // modified, and no undo can bring back the saved state any more.
+    const bool modified = doc->IsModified();
+    forgettingUndo = true;
+    undo->clear();
+    if (modified)
+        undo->resetClean();
+    forgettingUndo = false;
+}
+
 void TCell::EnableUndo(int enable)
 {
     undoEnabled = enable != 0;
     if (!undoEnabled)
-        undo->clear();
+        forgetUndo();
 }
 
 int TCell::GetUndoState() const
@@ -906,7 +966,7 @@ void TCell::documentCellsChanged(int sheet, int col1, int row1, int col2, int ro
     const QRect changed = expandToMerges(normalizedCells(col1, row1, col2, row2));
     // Text that overflows into neighbours is not tracked: repaint the rows in full.
     QRect r = viewRect(0, changed.top(), std::max(0, cols.count() - 1), changed.bottom());
-    viewport()->update(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
+    requestPaint(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
 }
 
 std::vector<std::pair<int, int>> TCell::shape() const
@@ -922,8 +982,12 @@ void TCell::documentStructureChanged(int sheet)
     // A program change of the document or of a sheet's size makes the recorded positions
     // meaningless; merges, sizes and view options leave them valid.
     auto now = shape();
-    if (!ownChange && (sheet < 0 || now != knownShape))
-        undo->clear();
+    if (!ownChange && (sheet < 0 || now != knownShape)) {
+        forgetUndo();
+        // The edit would land in a document or place that is no longer there.
+        if (sheet < 0)
+            cancelEdit();
+    }
     if (now.size() != knownShape.size()) {
         sheetStates.clear();
         shownSheet = -1;
@@ -953,9 +1017,15 @@ double TCell::GetScreenScale(int sheet) const
     return doc->GetScreenScale(sheet);
 }
 
+void TCell::LocalizeControl(int language)
+{
+    // The control's own texts are Chinese already.
+    Q_UNUSED(language);
+}
+
 void TCell::Invalidate()
 {
-    viewport()->update();
+    requestPaint(viewport()->rect());
 }
 
 void TCell::ReDraw()
@@ -1134,10 +1204,6 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (type == 3) {
-            openDropList();
-            return;
-        }
         if (startEdit(QString(), true))
             editorWidget->insertPlainText(text);
         return;
@@ -1159,7 +1225,8 @@ QVariant TCell::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
         return viewRect(std::max(curCol, 0), std::max(curRow, 0), std::max(curCol, 0),
-                        std::max(curRow, 0));
+                        std::max(curRow, 0))
+            .translated(viewport()->pos());
     if (query == Qt::ImEnabled)
         return true;
     return QAbstractScrollArea::inputMethodQuery(query);
@@ -1187,6 +1254,8 @@ void TCell::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    if (startResize(event->position().toPoint()))
+        return;
     if (hit.corner) {
         selectRange(0, 0, cols.count() - 1, rows.count() - 1);
         return;
@@ -1194,23 +1263,30 @@ void TCell::mousePressEvent(QMouseEvent* event)
     if (hit.area == TopLabelArea && hit.col >= 0) {
         if (!shift)
             setCurrent(hit.col, 0, false, true);
-        setSelection(shift ? anchorCol : hit.col, 0, hit.col, rows.count() - 1);
+        if (!shift)
+            anchorCol = hit.col;
+        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
         anchorRow = 0;
         dragging = true;
+        dragKind = DragKind::Cols;
         return;
     }
     if (hit.area == SideLabelArea && hit.row >= 0) {
         if (!shift)
             setCurrent(0, hit.row, false, true);
-        setSelection(0, shift ? anchorRow : hit.row, cols.count() - 1, hit.row);
+        if (!shift)
+            anchorRow = hit.row;
+        setSelection(0, anchorRow, cols.count() - 1, hit.row);
         anchorCol = 0;
         dragging = true;
+        dragKind = DragKind::Rows;
         return;
     }
     if (hit.col < 0 || hit.row < 0)
         return;
     setCurrent(hit.col, hit.row, shift, true);
     dragging = true;
+    dragKind = DragKind::Cells;
     emit OnMouseLClick(hit.col, hit.row, 0);
     if (shift)
         return;
@@ -1228,40 +1304,172 @@ void TCell::mousePressEvent(QMouseEvent* event)
 
 void TCell::mouseMoveEvent(QMouseEvent* event)
 {
+    if (resizing.kind != Resize::None) {
+        moveResize(event->position().toPoint());
+        return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) {
+        const Resize border = resizeBorderAt(event->position().toPoint());
+        if (border.kind == Resize::Col)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else if (border.kind == Resize::Row)
+            viewport()->setCursor(Qt::SplitVCursor);
+        else
+            viewport()->unsetCursor();
+    }
     if (!dragging || !(event->buttons() & Qt::LeftButton))
         return;
-    const QPoint pos = event->position().toPoint();
+    dragTo(event->position().toPoint());
+}
+
+void TCell::dragTo(const QPoint& pos)
+{
+    lastDragPos = pos;
     const QRect area = cellArea();
     const QPoint inside(std::clamp(pos.x(), area.left(), std::max(area.left(), area.right())),
                         std::clamp(pos.y(), area.top(), std::max(area.top(), area.bottom())));
     Hit hit = hitTest(inside);
-    // Past the edge the selection follows the pointer and the view scrolls along.
+    // Past the edge the selection reaches one cell further and the view scrolls along; the
+    // timer keeps it going while the pointer stays outside.
+    const bool outside = !area.contains(pos);
     if (pos.x() > area.right())
         hit.col = std::min(hit.col + 1, cols.count() - 1);
     if (pos.y() > area.bottom())
         hit.row = std::min(hit.row + 1, rows.count() - 1);
+    if (pos.x() < area.left() && dragKind != DragKind::Rows)
+        hit.col = std::max(hit.col - 1, 0);
+    if (pos.y() < area.top() && dragKind != DragKind::Cols)
+        hit.row = std::max(hit.row - 1, 0);
     if (hit.col < 0)
         hit.col = cols.count() - 1;
     if (hit.row < 0)
         hit.row = rows.count() - 1;
-    setSelection(anchorCol, anchorRow, hit.col, hit.row);
-    ensureVisible(hit.col, hit.row);
+    if (dragKind == DragKind::Cols)
+        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
+    else if (dragKind == DragKind::Rows)
+        setSelection(0, anchorRow, cols.count() - 1, hit.row);
+    else
+        setSelection(anchorCol, anchorRow, hit.col, hit.row);
+    // Whole columns scroll sideways only, whole rows up and down only.
+    ensureVisible(dragKind == DragKind::Rows ? -1 : hit.col,
+                  dragKind == DragKind::Cols ? -1 : hit.row);
+    if (outside)
+        autoScroll->start();
+    else
+        autoScroll->stop();
 }
 
 void TCell::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && resizing.kind != Resize::None) {
+        finishResize();
+        return;
+    }
     if (event->button() == Qt::LeftButton && dragging) {
         dragging = false;
+        autoScroll->stop();
         const Hit hit = hitTest(event->position().toPoint());
         if (hit.area == CellArea && hit.col >= 0 && hit.row >= 0)
             emit OnMouseLClick(hit.col, hit.row, 1);
     }
 }
 
+TCell::Resize TCell::resizeBorderAt(const QPoint& pos) const
+{
+    Resize border;
+    const QRect area = cellArea();
+    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return border;
+    const int grip = 3;
+    auto nearest = [grip](const CellAxis& axis, int at) {
+        const int index = std::clamp(axis.indexAt(at), 0, axis.count() - 1);
+        if (axis.count() == 0)
+            return -1;
+        if (std::abs(at - axis.position(index + 1)) <= grip)
+            return index;
+        if (index > 0 && std::abs(at - axis.position(index)) <= grip)
+            return index - 1;
+        return -1;
+    };
+    if (pos.y() < area.top() && pos.x() >= area.left()) {
+        border.index = nearest(cols, pos.x() - area.left() + horizontalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Col : Resize::None;
+    } else if (pos.x() < area.left() && pos.y() >= area.top()) {
+        border.index = nearest(rows, pos.y() - area.top() + verticalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Row : Resize::None;
+    }
+    return border;
+}
+
+bool TCell::startResize(const QPoint& pos)
+{
+    Resize border = resizeBorderAt(pos);
+    if (border.kind == Resize::None)
+        return false;
+    const int s = sheetIndex();
+    border.start = border.kind == Resize::Col ? pos.x() : pos.y();
+    border.startSize = border.kind == Resize::Col ? doc->GetColWidth(0, border.index, s)
+                                                  : doc->GetRowHeight(0, border.index, s);
+    border.before = std::make_shared<CellSheet>(*doc->sheet(s));
+    border.place = place();
+    resizing = border;
+    return true;
+}
+
+void TCell::moveResize(const QPoint& pos)
+{
+    const int s = sheetIndex();
+    const double scale = doc->GetScreenScale(s);
+    const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
+    const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
+    const bool wasOwn = std::exchange(ownChange, true);
+    if (resizing.kind == Resize::Col)
+        doc->SetColWidth(0, size, resizing.index, s);
+    else
+        doc->SetRowHeight(0, size, resizing.index, s);
+    ownChange = wasOwn;
+}
+
+void TCell::finishResize()
+{
+    const Resize done = resizing;
+    resizing = Resize();
+    const int s = sheetIndex();
+    const CellSheet* now = doc->sheet(s);
+    if (!now || !done.before ||
+        (done.kind == Resize::Col
+             ? now->colWidth(done.index) == done.before->colWidth(done.index)
+             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
+        return;
+    auto after = std::make_shared<CellSheet>(*now);
+    QPointer<CellDocument> target(doc);
+    record(
+        done.kind == Resize::Col ? tr("列宽") : tr("行高"),
+        [target, s, after] {
+            if (target)
+                target->replaceSheet(s, *after);
+        },
+        [target, s, before = done.before] {
+            if (target)
+                target->replaceSheet(s, *before);
+        },
+        done.place, place(), true);
+}
+
 void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    const Resize border = resizeBorderAt(event->position().toPoint());
+    if (border.kind == Resize::Row) {
+        // A double click on a row border fits the row to its texts.
+        const int s = sheetIndex();
+        const int best = doc->GetRowBestHeight(border.index, s);
+        if (best > 0 && best != doc->GetRowHeight(0, border.index, s))
+            applySheet(
+                s, [&] { doc->SetRowHeight(0, best, border.index, s); }, tr("行高"));
+        return;
+    }
     const Hit hit = hitTest(event->position().toPoint());
     if (hit.area != CellArea || hit.corner || hit.col < 0 || hit.row < 0)
         return;
@@ -1330,7 +1538,7 @@ void TCell::paste()
             const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
             if (!askAllowEdit(c, r))
                 continue;
-            const QString old = doc->GetCellString(c, r, s);
+            const QString old = storedText(c, r, s);
             if (old != text)
                 changes.append({c, r, old, text});
         }
@@ -1570,9 +1778,21 @@ void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
 
 void TCell::paintEvent(QPaintEvent* event)
 {
+    pendingPaint = QRegion();
     QPainter painter(viewport());
+    // Scrolling leaves a strip or two to paint; their bounding rectangle may be most of the
+    // view.
+    for (const QRect& dirty : event->region())
+        paintArea(painter, dirty);
+}
+
+void TCell::paintArea(QPainter& painter, const QRect& dirty)
+{
+    // Everything stays inside this rectangle: the next one of the region must not be
+    // painted over.
+    painter.save();
+    painter.setClipRect(dirty);
     const QRect area = cellArea();
-    const QRect dirty = event->rect();
     const int x0 = area.left() - horizontalScrollBar()->value();
     const int y0 = area.top() - verticalScrollBar()->value();
     // Only the columns and rows under the dirty rectangle are painted.
@@ -1583,7 +1803,7 @@ void TCell::paintEvent(QPaintEvent* event)
         const int row1 = std::max(0, rows.indexAt(cellsDirty.top() - y0));
         const int row2 = std::min(rows.count() - 1, rows.indexAt(cellsDirty.bottom() - y0));
         painter.save();
-        painter.setClipRect(cellsDirty);
+        painter.setClipRect(cellsDirty, Qt::IntersectClip);
         const QColor outside = palette().color(QPalette::Mid).lighter(130);
         painter.fillRect(cellsDirty, outside);
         if (col1 <= col2 && row1 <= row2) {
@@ -1599,6 +1819,7 @@ void TCell::paintEvent(QPaintEvent* event)
         const int row2 = std::min(rows.count() - 1, rows.indexAt(dirty.bottom() - y0));
         paintHeadings(painter, area, col1, row1, col2, row2);
     }
+    painter.restore();
 }
 
 void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2)
@@ -1618,6 +1839,19 @@ void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1,
     const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
                                 QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
     cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
+    if (doc->IsPageBreakShown()) {
+        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
+        for (auto it = sheet->rowBreaks.lower_bound(row1);
+             it != sheet->rowBreaks.end() && *it <= row2 + 1; ++it) {
+            const int y = y0 + rows.position(*it);
+            painter.drawLine(x0 + cols.position(col1), y, x0 + cols.position(col2 + 1), y);
+        }
+        for (auto it = sheet->colBreaks.lower_bound(col1);
+             it != sheet->colBreaks.end() && *it <= col2 + 1; ++it) {
+            const int x = x0 + cols.position(*it);
+            painter.drawLine(x, y0 + rows.position(row1), x, y0 + rows.position(row2 + 1));
+        }
+    }
 }
 
 void TCell::paintSelection(QPainter& painter, const QRect& area)
@@ -1654,7 +1888,7 @@ void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int ro
     painter.setFont(font());
     if (area.top() > 0) {
         painter.save();
-        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()));
+        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()), Qt::IntersectClip);
         painter.fillRect(QRect(area.left(), 0, area.width(), area.top()), face);
         for (int c = col1; c <= col2 && c >= 0; ++c) {
             const QRect r(x0 + cols.position(c), 0, cols.size(c), area.top());
@@ -1670,7 +1904,7 @@ void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int ro
     }
     if (area.left() > 0) {
         painter.save();
-        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()));
+        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()), Qt::IntersectClip);
         painter.fillRect(QRect(0, area.top(), area.left(), area.height()), face);
         for (int r = row1; r <= row2 && r >= 0; ++r) {
             const QRect rect(0, y0 + rows.position(r), area.left(), rows.size(r));

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,7 @@ class CellDocument;
 class CellPainter;
 class CellDropList;
 class QTabBar;
+class QTimer;
 class QUndoStack;
 struct CellTextChange;
 
@@ -40,6 +42,11 @@ struct CellTextChange;
 // document's modified flag follows the stack, so undoing back to the state of the last
 // save (or of SetModified(false)) clears it again. Program writes to the document are not
 // recorded; a program change of a sheet's rows, columns or sheets clears the stack.
+//
+// Editing. Typing replaces the current cell's text, F2 or a double click edits it; Enter
+// finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
+// 4 up, other values stay), Tab right, Escape cancels. Read-only cells (input type 5) and
+// a WorkbookReadonly document open no editor, list or check box and ask nothing.
 class TCell : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -88,6 +95,8 @@ public:
     void Invalidate();
     void ReDraw();
     QTabBar* sheetTabs() const { return tabs; }
+    // Kept for the callers' sake: the texts of the widget are Chinese whatever the language.
+    void LocalizeControl(int language);
 
     // --- Context menu: only inside OnMenuStart; an empty caption adds a separator ---
     int AddPopMenu(int id, const QString& caption, int flags);
@@ -106,9 +115,11 @@ public:
     void cut();
     // Pastes the clipboard text at the selection; one value fills a larger selection.
     void paste();
-    // Formatted copy of a range of the current sheet, for Paste within this program.
+    // Formatted copy of a range of the current sheet, for Paste within this program (also
+    // into another window: the cells travel on the clipboard, beside their plain text).
     void CopyRange(int col1, int row1, int col2, int row2);
-    // Pastes the cells of the last CopyRange with their formats, top left at (col, row).
+    // Pastes the cells of the last CopyRange with their formats and merges, top left at
+    // (col, row), as one undo step.
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
     int Paste(int col, int row, int what, int keepReadOnly, int reserved);
@@ -140,6 +151,7 @@ signals:
     void OnSelChanged(int oldCol, int oldRow, int newCol, int newRow);
     // After the user changed cells (typing, picking, toggling, deleting, pasting, undo).
     void OnChangeCell(int col, int row);
+    // Area: 1 cells, 2 column headings, 3 row headings, 5 sheet tabs.
     void OnMenuStart(int col, int row, int area);
     void OnMenuCommand(int col, int row, int id);
     // upDown: 0 pressed, 1 released.
@@ -185,13 +197,30 @@ private:
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
 
+    // Dragging a border of the headings sets a column width or row height.
+    struct Resize
+    {
+        enum Kind { None, Col, Row } kind = None;
+        int index = -1;
+        int start = 0;
+        int startSize = 0;
+        std::shared_ptr<CellSheet> before;
+        CellCommand::Place place;
+    };
+    Resize resizeBorderAt(const QPoint& pos) const;
+    bool startResize(const QPoint& pos);
+    void moveResize(const QPoint& pos);
+    void finishResize();
+
     void setCurrent(int col, int row, bool extend, bool byUser);
+    void dragTo(const QPoint& pos);
     void setSelection(int anchorCol, int anchorRow, int col, int row);
     void moveBy(int dCol, int dRow, bool extend);
     void moveAfterEdit(CellEditor::Move move);
     void updateSelectionArea(const QRect& before);
 
     bool editable(int col, int row) const;
+    QString storedText(int col, int row, int sheet = -1) const;
     bool askAllowEdit(int col, int row);
     bool startEdit(const QString& text, bool entry);
     void commitEdit(CellEditor::Move move);
@@ -206,6 +235,7 @@ private:
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     void pushOrRun(QUndoCommand* command);
+    void forgetUndo();
     CellCommand::Place place() const;
     // Records a user action; applied: the change is already made (only redo replays it).
     void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
@@ -220,6 +250,9 @@ private:
     void documentStructureChanged(int sheet);
     void documentModifiedChanged(bool modified);
 
+    // Asks for a paint and remembers it, so a scroll before the paint moves it along.
+    void requestPaint(const QRect& rect);
+    void paintArea(QPainter& painter, const QRect& dirty);
     void paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2);
     void paintSelection(QPainter& painter, const QRect& area);
     void paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
@@ -261,9 +294,15 @@ private:
     int editSheet = -1;
     bool committing = false;
     bool forwardingKey = false;
+    Resize resizing;
+    QRegion pendingPaint;
     bool dragging = false;
+    enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
+    QPoint lastDragPos;
+    QTimer* autoScroll = nullptr;
     bool ownChange = false;
     bool undoEnabled = true;
+    bool forgettingUndo = false;
 
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;

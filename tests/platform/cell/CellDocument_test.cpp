@@ -268,14 +268,19 @@ TEST_F(CellDocumentFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.cll")});
 }
 
-TEST_F(CellDocumentFile, CloseFileKeepsContent)
+TEST_F(CellDocumentFile, CloseFileKeepsContentAndNamesTheLastSavedFile)
 {
     CellDocument doc;
+    EXPECT_EQ(doc.GetFileName(), QString());
     doc.SetCellString(1, 1, 0, QStringLiteral("x"));
     ASSERT_EQ(doc.SaveFile(path("c.cll"), 0), 1);
+    ASSERT_EQ(doc.SaveFile(path("copy.cll"), 1), 1);
+    EXPECT_EQ(doc.GetFileName(), path("c.cll"));
     doc.closefile();
-    EXPECT_EQ(doc.GetFileName(), QString());
+    EXPECT_EQ(doc.GetFileName(), path("copy.cll"));
     EXPECT_EQ(doc.GetCellString(1, 1, 0), QStringLiteral("x"));
+    ASSERT_EQ(doc.OpenFile(path("copy.cll"), QString()), 1);
+    EXPECT_EQ(doc.GetFileName(), path("copy.cll"));
 }
 
 TEST_F(CellDocumentFile, AppendSheetFromFileRemapsPalettesAndPictures)

@@ -2,10 +2,14 @@
 #include "platform/cellview/TCell.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +141,53 @@ TEST(TCellScreenshot, ScaledSheetAndSelectionPaint)
     const QColor frame = cell.palette().color(QPalette::Highlight);
     const QRgb left = image.pixel(range.left(), range.center().y() + 20);
     EXPECT_EQ(QColor(left).name(), frame.name());
+}
+
+} // namespace
+
+namespace {
+
+// What scrolling leaves on screen (moved pixels plus repainted strips) equals a full paint.
+TEST(TCellScreenshot, ScrolledPixelsMatchAFullPaint)
+{
+    TCell cell;
+    cell.resize(500, 300);
+    CellDocument& doc = *cell.document();
+    doc.SetCols(30, 0);
+    doc.SetRows(200, 0);
+    for (int r = 0; r < 200; r += 3)
+        for (int c = 0; c < 30; c += 2)
+            doc.SetCellString(c, r, 0, QStringLiteral("格%1").arg(r * 30 + c));
+    doc.MergeCells(2, 10, 4, 14, 0);
+    doc.DrawGridLine(1, 5, 6, 30, 0, 1, -1);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+    cell.selectRange(1, 8, 3, 12);
+    for (int i = 1; i <= 12; ++i) {
+        cell.verticalScrollBar()->setValue(i * 17);
+        QApplication::processEvents();
+    }
+    for (int i = 1; i <= 5; ++i) {
+        cell.horizontalScrollBar()->setValue(i * 23);
+        QApplication::processEvents();
+    }
+    const QImage onScreen = cell.screen()->grabWindow(cell.winId()).toImage();
+    const QImage painted = cell.grab().toImage();
+    ASSERT_FALSE(onScreen.isNull());
+    const QRect view = cell.viewport()->geometry();
+    const QImage a = onScreen.copy(view).convertToFormat(QImage::Format_RGB32);
+    const QImage b = painted.copy(view).convertToFormat(QImage::Format_RGB32);
+    if (a != b) {
+        a.save(QDir(TestEnvironment::outputDir()).filePath("TCell_scrolled_screen.png"));
+        b.save(QDir(TestEnvironment::outputDir()).filePath("TCell_scrolled_painted.png"));
+    }
+    QRect diff;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                diff |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(diff.isEmpty()) << "differs in " << diff.x() << "," << diff.y() << " "
+                                << diff.width() << "x" << diff.height();
 }
 
 } // namespace

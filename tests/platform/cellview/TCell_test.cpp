@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -593,6 +594,162 @@ TEST_F(TCellTest, EditorGrowsWithItsText)
     EXPECT_GT(cell->editor()->height(), start.height());
     key(Qt::Key_Return);
     EXPECT_EQ(text(1, 1), QStringLiteral("xa long line of text that does not fit\r\nsecond"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCellTest, DraggingAHeadingBorderResizesAndUndoes)
+{
+    const int before = doc()->GetColWidth(0, 1, 0);
+    const QRect col1 = cell->cellRect(1, 0).translated(-cell->viewport()->pos());
+    const QPoint border(col1.right() + 1, col1.top() - 5); // in the column headings
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, border);
+    QMouseEvent move(QEvent::MouseMove, border + QPoint(30, 0),
+                     cell->viewport()->mapToGlobal(border + QPoint(30, 0)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell->viewport(), &move);
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, border + QPoint(30, 0));
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), before + 30);
+    EXPECT_EQ(cell->undoStack()->count(), 1);
+    EXPECT_TRUE(doc()->IsModified());
+    cell->Undo();
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), before);
+}
+
+TEST_F(TCellTest, FormulasAreEditedAsFormulasAndDropDownCellsTakeTyping)
+{
+    doc()->SetCellString(0, 0, 0, QStringLiteral("2"));
+    doc()->SetCellString(1, 0, 0, QStringLiteral("=A1*3"));
+    click(1, 0);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(cell->isEditing());
+    EXPECT_EQ(cell->editor()->toPlainText(), QStringLiteral("=A1*3"));
+    type(QStringLiteral("+1"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(doc()->GetCellFormula(1, 0, 0), QStringLiteral("=A1*3+1"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellFormula(1, 0, 0), QStringLiteral("=A1*3"));
+
+    // A value that is not in the list can be typed (the window may learn it).
+    doc()->SetDroplistCell(2, 2, 0, QStringLiteral("甲\r\n乙"), 0xffff);
+    click(2, 2);
+    type(QStringLiteral("丙"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(2, 2), QStringLiteral("丙"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TCellFocus, LeavingTheControlFinishesTheEditAndReportsExit)
+{
+    QWidget window;
+    auto* cell = new TCell(&window);
+    auto* other = new QLineEdit(&window);
+    cell->setGeometry(0, 0, 400, 300);
+    other->setGeometry(0, 310, 200, 24);
+    window.resize(400, 340);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy exits(cell, &TCell::OnExit);
+    QSignalSpy finished(cell, &TCell::OnEditFinish);
+    cell->MoveToCell(1, 1);
+    cell->setFocus();
+    QTest::keyClick(cell, Qt::Key_A);
+    ASSERT_TRUE(cell->isEditing());
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(cell->isEditing());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(cell->document()->GetCellString(1, 1, 0), QStringLiteral("a"));
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(TCellTest, WithUndoOffChangesStillCountButAreNotKept)
+{
+    cell->EnableUndo(0);
+    click(0, 0);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(text(0, 0), QStringLiteral("a"));
+    EXPECT_EQ(cell->GetUndoState(), 0);
+    EXPECT_TRUE(doc()->IsModified());
+    cell->InsertRow(0, 1, 0);
+    EXPECT_EQ(text(0, 1), QStringLiteral("a"));
+    cell->EnableUndo(1);
+    type(QStringLiteral("b"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(cell->GetUndoState(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCellTest, DraggingPastTheEdgeKeepsScrollingAndHeadingsSelectWholeColumns)
+{
+    doc()->SetRows(200, 0);
+    const QPoint start = center(1, 1);
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, start);
+    const QPoint below(start.x(), cell->viewport()->height() + 20);
+    QTest::mouseMove(cell->viewport(), below);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int c1, r1, c2, r2;
+        cell->GetSelectRange(c1, r1, c2, r2);
+        return r2 > 40;
+    }));
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_GT(cell->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(cell->GetCurrentRow(), 1);
+
+    cell->verticalScrollBar()->setValue(0);
+    const int headingY = cell->cellRect(0, 0).top() - cell->viewport()->pos().y() - 5;
+    QTest::mousePress(cell->viewport(), Qt::LeftButton, {}, QPoint(center(1, 0).x(), headingY));
+    QTest::mouseMove(cell->viewport(), center(3, 5));
+    QTest::mouseRelease(cell->viewport(), Qt::LeftButton, {}, center(3, 5));
+    int c1, r1, c2, r2;
+    cell->GetSelectRange(c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({1, 0, 3, 199}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCellTest, ForgottenStepsLeaveTheDocumentModified)
+{
+    click(0, 0);
+    type(QStringLiteral("a"));
+    key(Qt::Key_Return);
+    doc()->InsertRow(5, 1, 0); // a program change of the shape
+    EXPECT_EQ(cell->GetUndoState(), 0);
+    EXPECT_TRUE(doc()->IsModified());
+    type(QStringLiteral("b"));
+    key(Qt::Key_Return);
+    cell->Undo();
+    // The saved state is out of reach: the document stays modified.
+    EXPECT_TRUE(doc()->IsModified());
+    cell->EnableUndo(0);
+    EXPECT_TRUE(doc()->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TCellTest, DoubleClickOnARowBorderFitsTheRow)
+{
+    doc()->SetCellString(0, 2, 0, QStringLiteral("第一行\r\n第二行\r\n第三行"));
+    doc()->SetCellTextStyle(0, 2, 0, 2);
+    const int before = doc()->GetRowHeight(0, 2, 0);
+    const QRect row = cell->cellRect(0, 2).translated(-cell->viewport()->pos());
+    QTest::mouseDClick(cell->viewport(), Qt::LeftButton, {}, QPoint(5, row.bottom() + 1));
+    EXPECT_GT(doc()->GetRowHeight(0, 2, 0), before);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetRowHeight(0, 2, 0), before);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Asks for a project's current password; the caller reads Password.
+class TPasswordDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TPasswordDlg(QWidget* owner = nullptr);
+
+    QLineEdit* Password = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+};

@@ -1,0 +1,1105 @@
+#include "worksheet/TformDocument.h"
+
+#include "core/CellFilePassword.h"
+#include "core/CellNoteProps.h"
+#include "core/CenterController.h"
+#include "core/DhSpeedButton.h"
+#include "core/MessageBox.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/RecentLists.h"
+#include "core/Settings.h"
+#include "core/Sysdatadef.h"
+#include "core/TformMain.h"
+#include "core/Utility.h"
+#include "platform/cell/CellBook.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "platform/paths/PathUtil.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+#include "worksheet/CellRules.h"
+#include "worksheet/ProjPropListDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int tipsPaneHeight = 100;
+constexpr int noTipsPaneHeight = 20;
+
+// The main window's parts; none while there is no main window.
+using MainAction = QAction* TformMain::*;
+using MainBar = QToolBar* TformMain::*;
+
+QAction* mainAction(MainAction member)
+{
+    return formMain ? formMain->*member : nullptr;
+}
+
+bool mainChecked(MainAction member, bool fallback)
+{
+    QAction* action = mainAction(member);
+    return action ? action->isChecked() : fallback;
+}
+
+void enableBar(MainBar member, bool enabled)
+{
+    if (formMain && formMain->*member)
+        EnableToolBar(formMain->*member, enabled);
+}
+
+void enableAction(MainAction member, bool enabled)
+{
+    if (QAction* action = mainAction(member))
+        action->setEnabled(enabled);
+}
+
+QIcon saveStateIcon(bool unsaved)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(unsaved ? QColor(0xd0, 0x20, 0x20) : QColor(0x30, 0x90, 0x30));
+    painter.drawEllipse(3, 3, 10, 10);
+    return QIcon(pixmap);
+}
+
+double parentKey(QTreeWidgetItem* node)
+{
+    if (!node || !node->parent())
+        return -1;
+    return GetNodeRec(node->parent()).Pt;
+}
+
+} // namespace
+
+TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project)
+    : TformWithButton(owner), mode(mode)
+{
+    setObjectName(QStringLiteral("formDocument"));
+    setWindowTitle(QStringLiteral("文档"));
+    this->project = project;
+    this->pt = pt;
+    buildForm();
+    createActions();
+    connectCell();
+
+    judge = std::make_unique<CellJudge>(*doc);
+    judge->settings = AutoEvaluateSettings::read();
+    judge->onTreeIcon = [this](int icon) { SetTreeIcon(icon); };
+
+    FollowMainWindow();
+
+    const Settings settings;
+    const QString fill = QString::fromUtf8(SettingKeys::AutoFillNumbers);
+    fillSignNewLine = settings.ini().readBool(fill, QStringLiteral("SignNewLine"), true);
+    fillSigned = settings.ini().readBool(fill, QStringLiteral("Signed"), true);
+}
+
+TformDocument::~TformDocument()
+{
+    FormDestroy();
+}
+
+void TformDocument::RegisterDocumentFactory()
+{
+    ProjectFile::SetDocumentFactory([](ProjectFile& project, double key, QTreeWidgetItem* node,
+                                       qint16 kind) -> TformWithButton* {
+        if (kind != NodeType::Worksheet)
+            return nullptr;
+        auto* window = new TformDocument(nullptr, 1, key, &project);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (formMain && formMain->mdiArea) {
+            QMdiSubWindow* frame = formMain->mdiArea->addSubWindow(window);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(formMain->mdiArea, &QMdiArea::subWindowActivated, window,
+                             [window, frame](QMdiSubWindow* active) {
+                                 if (active == frame)
+                                     window->FormActivate();
+                             });
+        }
+        window->SetMode(1);
+        window->SetTreeNode(node);
+        if (!window->LoadDocument()) {
+            window->project = nullptr;
+            window->modified = false;
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                delete frame;
+            else
+                delete window;
+            return nullptr;
+        }
+        window->ShowDocument();
+        window->docExportExcelAction->setEnabled(true);
+        if (project.TreeView() && project.TreeView()->currentItem())
+            window->SetTreeNode(project.TreeView()->currentItem());
+        return window;
+    });
+}
+
+void TformDocument::FollowMainWindow()
+{
+    if (!formMain)
+        return;
+    if (formMain->mnuFullEdit) {
+        connect(formMain->mnuFullEdit, &QAction::toggled, this, [this](bool full) {
+            if (mode != 1)
+                return;
+            if (full)
+                ShowHeadings();
+            else
+                HideHeadings();
+        });
+    }
+    connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
+        tipsHeight = show ? loadedTipsHeight : 0;
+        ApplyTipsHeight();
+    });
+}
+
+void TformDocument::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    editTitle = new QLineEdit(this);
+    editTitle->setObjectName(QStringLiteral("editTitle"));
+    editTitle->setVisible(false);
+    layout->addWidget(editTitle);
+
+    spl1 = new QSplitter(Qt::Vertical, this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setChildrenCollapsible(true);
+    docCell = new TCell(spl1);
+    docCell->setObjectName(QStringLiteral("docCell"));
+    doc = docCell->document();
+    pnlBottom = new QWidget(spl1);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    redtTips = new QTextEdit(pnlBottom);
+    redtTips->setObjectName(QStringLiteral("redtTips"));
+    redtTips->setReadOnly(true);
+    redtTips->setContextMenuPolicy(Qt::CustomContextMenu);
+    bottom->addWidget(redtTips);
+    spl1->setStretchFactor(0, 1);
+    spl1->setStretchFactor(1, 0);
+    connect(spl1, &QSplitter::splitterMoved, this, [this] { tipsHeight = spl1->sizes().value(1); });
+    layout->addWidget(spl1);
+
+    txt1 = new QLabel(this);
+    txt1->setObjectName(QStringLiteral("txt1"));
+    txt1->setAutoFillBackground(true);
+    txt1->setStyleSheet(QStringLiteral("background: yellow; color: red;"));
+    txt1->setFont(QFont(QStringLiteral("宋体"), 11));
+    txt1->setVisible(false);
+
+    doc->SetProperty(CellBook::Border, 0);
+}
+
+void TformDocument::createActions()
+{
+    auto make = [this](const char* name, const QString& text, const QString& hint,
+                       const QKeySequence& key = {}) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(action);
+        }
+        return action;
+    };
+    docSaveAction = make("docSaveAction", QStringLiteral("保存当前工作表(&D)"),
+                         QStringLiteral("保存当前工作表"), QKeySequence(QStringLiteral("Ctrl+S")));
+    docExportExcelAction = make("docExportExcelAction", QStringLiteral("工作表导出为Exc&el..."),
+                                QStringLiteral("导出工作表为Excel"));
+    docCloseAction =
+        make("docCloseAction", QStringLiteral("关闭当前工作表(&M)"),
+             QStringLiteral("关闭当前工作表"), QKeySequence(QStringLiteral("Ctrl+F4")));
+    docPrintAction = make("docPrintAction", QStringLiteral("打印工作表(&P)"),
+                          QStringLiteral("打印当前工作表"), QKeySequence(QStringLiteral("Ctrl+P")));
+    docPrintPreview = make("docPrintPreview", QStringLiteral("工作表打印预览(&R)"),
+                           QStringLiteral("预览当前工作表"));
+    docPrintSetup =
+        make("docPrintSetup", QStringLiteral("打印设置(&U)..."), QStringLiteral("工作表打印设置"));
+    actionCellLock =
+        make("actionCellLock", QStringLiteral("单元格锁定(&K)"), QStringLiteral("锁定单元格"));
+    actionCellUnlock = make("actionCellUnlock", QStringLiteral("解除单元格锁定(&U)"),
+                            QStringLiteral("单元格解锁"));
+    actionUndo = make("actionUndo", QStringLiteral("撤消"), QStringLiteral("撤销操作"),
+                      QKeySequence(QStringLiteral("Ctrl+Z")));
+    actionRedo = make("actionRedo", QStringLiteral("恢复操作"), QStringLiteral("恢复操作"),
+                      QKeySequence(QStringLiteral("Ctrl+Y")));
+    actionCut = make("actionCut", QStringLiteral("剪切"), QStringLiteral("剪切"),
+                     QKeySequence(QStringLiteral("Ctrl+X")));
+    actionPaste = make("actionPaste", QStringLiteral("粘贴"), QStringLiteral("粘贴"),
+                       QKeySequence(QStringLiteral("Ctrl+V")));
+    actionDelete = make("actionDelete", QStringLiteral("删除"), QStringLiteral("删除"));
+    actionCopyText = make("actionCopyText", QStringLiteral("复制"), QStringLiteral("复制"),
+                          QKeySequence(QStringLiteral("Ctrl+C")));
+    actionCellAsProjectProp =
+        make("actionCellAsProjectProp", QStringLiteral("设置为工程属性(&R)..."),
+             QStringLiteral("设置单元格为工程属性"));
+    actSetReadOnly = make("actSetReadOnly", QStringLiteral("actSetReadOnly"), QString());
+    for (QAction* action : {actionUndo, actionRedo, actionCut, actionPaste, actionDelete})
+        action->setEnabled(false);
+
+    connect(docSaveAction, &QAction::triggered, this,
+            [this] { docSaveActionExecute(docSaveAction); });
+    connect(docCloseAction, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(actionCellLock, &QAction::triggered, this, &TformDocument::actionCellLockExecute);
+    connect(actionCellUnlock, &QAction::triggered, this, &TformDocument::actionCellUnlockExecute);
+    connect(actionCellAsProjectProp, &QAction::triggered, this,
+            &TformDocument::actionCellAsProjectPropExecute);
+    connect(actSetReadOnly, &QAction::triggered, this, &TformDocument::actSetReadOnlyExecute);
+    connect(actionUndo, &QAction::triggered, this, [this] {
+        docCell->Undo();
+        UpdateUndoRedo();
+    });
+    connect(actionRedo, &QAction::triggered, this, [this] {
+        docCell->Redo();
+        UpdateUndoRedo();
+    });
+    connect(actionCut, &QAction::triggered, this, &TformDocument::actionCutExecute);
+    connect(actionPaste, &QAction::triggered, this, &TformDocument::actionPasteExecute);
+    connect(actionCopyText, &QAction::triggered, this, &TformDocument::actionCopyTextExecute);
+
+    mnuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEdit->addAction(actionUndo);
+    mnuEdit->addAction(actionRedo);
+    mnuLockCell = new QAction(this);
+    mnuLockCell->setObjectName(QStringLiteral("mnuLockCell"));
+    connect(mnuLockCell, &QAction::triggered, this, [this] {
+        if (lockTarget)
+            lockTarget->trigger();
+    });
+    BindLockMenu(actionCellLock);
+    mnuEdit->addAction(mnuLockCell);
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(actionCopyText);
+    mnuEdit->addAction(actionCut);
+    mnuEdit->addAction(actionPaste);
+
+    pmTipsPopup = new QMenu(this);
+    pmTipsPopup->setObjectName(QStringLiteral("pmTipsPopup"));
+    mnuCopy = pmTipsPopup->addAction(QStringLiteral("&C复制"));
+    mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
+    mnuCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    pmTipsPopup->addSeparator();
+    mnuSelectAll = pmTipsPopup->addAction(QStringLiteral("&S全选"));
+    mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
+    mnuSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    connect(pmTipsPopup, &QMenu::aboutToShow, this,
+            [this] { mnuCopy->setEnabled(redtTips->textCursor().hasSelection()); });
+    connect(mnuCopy, &QAction::triggered, this, [this] {
+        QApplication::clipboard()->setText(redtTips->textCursor().selectedText().replace(
+            QChar::ParagraphSeparator, QLatin1Char('\n')));
+    });
+    connect(mnuSelectAll, &QAction::triggered, redtTips, &QTextEdit::selectAll);
+    connect(redtTips, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmTipsPopup->popup(redtTips->mapToGlobal(pos)); });
+}
+
+void TformDocument::connectCell()
+{
+    connect(docCell, &TCell::OnAllowEditCell, this, &TformDocument::docCellAllowEditCell);
+    connect(docCell, &TCell::OnChangeCell, this, &TformDocument::docCellChangeCell);
+    connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
+    connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
+    connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
+    connect(docCell, &TCell::OnAllowDelCell, this, [this](int, int, int& approve) {
+        approve = 1;
+        int col1, row1, col2, row2;
+        docCell->GetSelectRange(col1, row1, col2, row2);
+        const int sheet = doc->GetCurSheet();
+        for (int col = col1; col <= col2; ++col)
+            for (int row = row1; row <= row2; ++row)
+                EvaluateCellValue(col, row, sheet, QString(), false);
+    });
+}
+
+void TformDocument::docCellEditFinish(QString& text, int& approve)
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    // Under full editing a read-only cell may be opened, but keeps its text.
+    if (CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row)) {
+        text = doc->GetCellString(col, row, sheet);
+        return;
+    }
+    // The limits this cell gives others, list learning, the property question, remarks and
+    // signs are rules of the edit pipeline; what is done here is the judging.
+    if (text.isEmpty())
+        return;
+    editApproval = 1;
+    if (doc->GetCellType(col, row, sheet) == 3)
+        IsUnqualifiedWord(text);
+    EvaluateCellValue(col, row, sheet, text, false);
+    approve = editApproval;
+}
+
+void TformDocument::docCellDropCellSelected(int col, int row)
+{
+    const int sheet = doc->GetCurSheet();
+    const QString value = doc->GetCellString(col, row, sheet);
+    judge->IsUnqualifiedWord(col, row, sheet, value);
+    SetModified(true);
+    EvaluateCellValue(col, row, sheet, value, false);
+}
+
+void TformDocument::BindLockMenu(QAction* action)
+{
+    lockTarget = action;
+    mnuLockCell->setText(action->text());
+    mnuLockCell->setToolTip(action->toolTip());
+}
+
+void TformDocument::SetProject(ProjectFile* value)
+{
+    project = value;
+}
+
+void TformDocument::SetModified(bool flag)
+{
+    modified = flag;
+    if (docButton) {
+        docButton->setIcon(saveStateIcon(flag));
+        docButton->setProperty("unsaved", flag);
+    }
+    if (flag && project)
+        project->SetModified(true);
+    UpdateUndoRedo();
+}
+
+void TformDocument::UpdateUndoRedo()
+{
+    actionUndo->setEnabled(docCell->GetUndoState() != 0);
+    actionRedo->setEnabled(docCell->GetRedoState() != 0);
+}
+
+void TformDocument::docCellChangeCell(int, int)
+{
+    SetModified(true);
+    UpdateUndoRedo();
+}
+
+bool TformDocument::LoadDocument()
+{
+    docCell->setCursor(Qt::ArrowCursor);
+    if (!doc->GetFileName().isEmpty())
+        doc->closefile();
+    loaded = false;
+    if (!project || !project->table)
+        return false;
+    Table& table = *project->table;
+    QString fileName;
+    double originPt = 0;
+    bool recordJj = true;
+    try {
+        if (!table.Active())
+            table.Open();
+        if (!table.FindKey(pt)) {
+            ShowMessageBox(QStringLiteral("错误"), QStringLiteral("没有定位到工作表节点。"),
+                           MessageKind::Error, MessageButton::OK);
+            return false;
+        }
+        title = table.FieldByName(QStringLiteral("Title")).AsString();
+        deleted = table.FieldByName(QStringLiteral("Deleted")).AsBoolean();
+        if (const auto field = table.FindField(QStringLiteral("CreateTime")))
+            createTime = field->AsDateTime();
+        if (const auto field = table.FindField(QStringLiteral("ModifyTime")))
+            modifyTime = field->AsDateTime();
+        originPt = table.FieldByName(QStringLiteral("OriginPt")).AsFloat();
+        recordJj = table.FieldByName(QStringLiteral("Jj")).AsBoolean();
+        fileName = table.FieldByName(QStringLiteral("FileName")).AsString();
+    } catch (const TableError& error) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法读取工作表记录。"),
+                       MessageKind::Error, MessageButton::OK, error.text());
+        return false;
+    }
+    setWindowTitle(title);
+    editTitle->setText(title);
+
+    QString templateFile;
+    LoadTips(originPt, &templateFile);
+
+    if (mode == 1 || mode == 3) {
+        judge->jj = recordJj;
+        if (!PathUtil::isPlainName(fileName + QStringLiteral(".cll"))) {
+            ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工作表文件名不正确。"),
+                           MessageKind::Error, MessageButton::OK, fileName);
+            return false;
+        }
+        cellFileName = PathUtil::join(table.DatabaseName(), fileName + QStringLiteral(".cll"));
+        if (!OpenCellFile(cellFileName, GetCellFilePassword(project)))
+            return false;
+        if (mode == 3)
+            doc->closefile();
+    } else if (mode == 2) {
+        if (!PathUtil::isPlainName(templateFile + QStringLiteral(".cll")) ||
+            !OpenCellFile(
+                PathUtil::join(GetAppDir() + templateLibDir, templateFile + QStringLiteral(".cll")),
+                GetBuiltInCellPassword()))
+            return false;
+        doc->closefile();
+    }
+
+    SetZoom(1.0);
+    SetPrintScale(1.0);
+    doc->SetProperty(CellBook::RdonlyCellColor, 0xEEEEEE);
+    doc->SetProperty(CellBook::Border, 1);
+    docCell->MoveToCell(-1, -1);
+    doc->SetProperty(CellBook::CurCellMoveDir, 2);
+    doc->SetProperty(CellBook::NumCellColor, 0);
+    doc->SetProperty(CellBook::FormulaCellColor, 0);
+
+    if (!judge->ReadMarkIndexes())
+        LoadEvaluationMarks();
+    CellRules::LabelSheets(*doc);
+    const bool headings = FullEdit() && mode == 1;
+    for (int s = 0; s < doc->GetTotalSheets(); ++s) {
+        doc->ShowTopLabel(headings ? 1 : 0, s);
+        doc->ShowSideLabel(headings ? 1 : 0, s);
+    }
+    doc->SetProperty(CellBook::AllowDragdrop, 0);
+    doc->ShowPageBreak(0);
+    docCell->EnableUndo(1);
+
+    if (mode == 1 || mode == 3) {
+        if (mode == 1) {
+            if (formMain && formMain->controller && !docButton)
+                formMain->controller->AddDocButton(this);
+            SetModified(false);
+            if (!treeNode && project->TreeView())
+                treeNode = project->TreeView()->currentItem();
+        }
+        RefreshPropertyCells();
+    }
+    if (mode == 1) {
+        CellRules::MarkTemplateReadOnlyCells(*doc);
+    } else {
+        docSaveAction->setEnabled(false);
+        CellRules::ShowReadOnlyColor(*doc);
+    }
+    if (LimitedEdit() || mode != 1)
+        HideHeadings();
+    else
+        ShowHeadings();
+    if (mode != 1)
+        SetReadOnly(true);
+    loaded = true;
+    return true;
+}
+
+bool TformDocument::OpenCellFile(const QString& path, const QString& password)
+{
+    if (doc->OpenFile(path, password) == 1)
+        return true;
+    // What the window holds now is not the worksheet: it must never be saved over it.
+    docSaveAction->setEnabled(false);
+    SetReadOnly(true);
+    ShowMessageBox(QStringLiteral("错误"),
+                   QStringLiteral("打开工作表文件") + QStringLiteral("\"") + title +
+                       QStringLiteral("\"") + QStringLiteral("发生错误。"),
+                   MessageKind::Error, MessageButton::OK,
+                   doc->lastErrorText() + QStringLiteral("\r\nfilename=") + path);
+    return false;
+}
+
+bool TformDocument::LoadTips(double originPt, QString* templateFile)
+{
+    const QString folder = GetAppDir() + templateLibDir;
+    bool found = false;
+    QByteArray tips;
+    try {
+        if (Table::Exists(folder, templateTableName)) {
+            Table library(folder, templateTableName);
+            library.SetIndexFieldNames(QStringLiteral("Pt"));
+            library.Open();
+            if (library.FindKey(originPt)) {
+                found = true;
+                *templateFile = library.FieldByName(QStringLiteral("FileName")).AsString();
+                if (const auto field = library.FindField(QStringLiteral("tips")))
+                    tips = field->AsBytes();
+            }
+        }
+    } catch (const TableError&) {
+        found = false;
+    }
+    if (!found) {
+        ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("没有找到模板"),
+                       MessageKind::Information, MessageButton::OK);
+        return false;
+    }
+    int height = tipsPaneHeight;
+    if (tips.isEmpty()) {
+        redtTips->setPlainText(QStringLiteral("（没有提示）"));
+        height = noTipsPaneHeight;
+    } else {
+        const QString text = QString::fromUtf8(tips);
+        if (Qt::mightBeRichText(text))
+            redtTips->setHtml(text);
+        else
+            redtTips->setPlainText(text);
+    }
+    loadedTipsHeight = height;
+    if (!mainChecked(&TformMain::actShowTips, true))
+        height = 0;
+    tipsHeight = height;
+    ApplyTipsHeight();
+    return true;
+}
+
+void TformDocument::ApplyTipsHeight()
+{
+    pnlBottom->setVisible(tipsHeight > 0);
+    const int rest = std::max(0, spl1->height() - spl1->handleWidth() - tipsHeight);
+    spl1->setSizes({rest, tipsHeight});
+}
+
+void TformDocument::resizeEvent(QResizeEvent* event)
+{
+    TformWithButton::resizeEvent(event);
+    // The tips pane keeps its height; the sheet takes the rest.
+    ApplyTipsHeight();
+}
+
+void TformDocument::ShowDocument()
+{
+    if (docButton)
+        docButton->setChecked(true);
+    TformWithButton::ShowDocument();
+    doc->ShowGridLine(0, doc->GetCurSheet());
+    docCell->Invalidate();
+}
+
+void TformDocument::SetZoom(double scale)
+{
+    screenScale = scale;
+    docCell->SetScreenScale(doc->GetCurSheet(), scale);
+}
+
+void TformDocument::SetPrintScale(double scale)
+{
+    printScale = scale;
+    doc->PrintSetScale(scale);
+}
+
+void TformDocument::ShowHeadings()
+{
+    doc->ShowTopLabel(1, 0);
+    doc->ShowSideLabel(1, 0);
+}
+
+void TformDocument::HideHeadings()
+{
+    doc->ShowTopLabel(0, 0);
+    doc->ShowSideLabel(0, 0);
+}
+
+void TformDocument::SetReadOnly(bool flag)
+{
+    doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
+    enableBar(&TformMain::tlbCellInput, !flag);
+}
+
+bool TformDocument::LimitedEdit() const
+{
+    return !FullEdit();
+}
+
+bool TformDocument::FullEdit() const
+{
+    return mainChecked(&TformMain::mnuFullEdit, false);
+}
+
+// --- Saving and closing ---
+
+bool TformDocument::IsEvaluationKey(double parentPt)
+{
+    static constexpr double keys[] = {3203, 3203.5, 3204, 3205, 3206, 3207, 3208, 3211.5, 3212};
+    for (double key : keys)
+        if (parentPt == key)
+            return true;
+    return false;
+}
+
+void TformDocument::docSaveActionExecute(QObject* sender)
+{
+    if (mode != 1) {
+        ShowMessageBox(QString(), QStringLiteral("本操作不被支持。"), MessageKind::Error,
+                       MessageButton::OK);
+        return;
+    }
+    SaveDocument(sender == nullptr);
+}
+
+int TformDocument::SaveDocument(bool keepModified)
+{
+    if (!modified)
+        return 1;
+    // A save already under way (re-entered while it runs) writes nothing more.
+    if (busy)
+        return 0;
+    // A window whose file never loaded holds nothing that may replace it.
+    if (!loaded || cellFileName.isEmpty())
+        return 0;
+    busy = true;
+    doc->closefile();
+    doc->SetFilePassword(GetCellFilePassword(project));
+    const int result = doc->SaveFile(cellFileName, 0);
+    if (result <= 0) {
+        busy = false;
+        ReportSaveFailure(QStringLiteral("errorcode=") + QString::number(result) +
+                          QStringLiteral("\r\nfilename=") + cellFileName + QStringLiteral("\r\n") +
+                          doc->lastErrorText());
+        return 0;
+    }
+    WriteJjBack();
+    if (!keepModified)
+        SetModified(false);
+    busy = false;
+    if (IsEvaluationKey(parentKey(treeNode)))
+        RefreshScoreWindows();
+    return 1;
+}
+
+void TformDocument::ReportSaveFailure(const QString& detail)
+{
+    ShowMessageBox(QStringLiteral("警告"),
+                   QStringLiteral("保存工作表") + windowTitle() + QStringLiteral("发生错误。"),
+                   MessageKind::Error, MessageButton::OK, detail);
+}
+
+bool TformDocument::WriteJjBack()
+{
+    if (!project || !project->table)
+        return false;
+    Table& table = *project->table;
+    if (!table.Active())
+        table.Open();
+    if (!table.FindKey(pt)) {
+        ShowMessageBox(QApplication::applicationDisplayName(),
+                       QStringLiteral("没有定位到工作表节点。"), MessageKind::Error,
+                       MessageButton::OK);
+        return false;
+    }
+    table.Edit();
+    table.FieldByName(QStringLiteral("Jj")).SetBoolean(judge->jj);
+    table.Post();
+    return true;
+}
+
+void TformDocument::RefreshScoreWindows()
+{
+    if (!project)
+        return;
+    for (const auto& window : project->Documents()) {
+        auto* other = qobject_cast<TformDocument*>(window.data());
+        if (other && parentKey(other->treeNode) == scoresKey)
+            other->RefreshPropertyCells();
+    }
+}
+
+void TformDocument::closeEvent(QCloseEvent* event)
+{
+    if (modified) {
+        const MessageResult answer = ShowMessageBox(
+            QStringLiteral("确认保存"), QStringLiteral("工作表已经被修改，是否需要保存？"),
+            MessageKind::Confirmation,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+        if (answer == MessageResult::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == MessageResult::Yes) {
+            const bool saved = project && !project->IsNamed() ? project->Save(false) == 1
+                                                              : SaveDocument(false) == 1;
+            // An unsaved worksheet keeps its window: closing would lose the edits.
+            if (!saved) {
+                event->ignore();
+                return;
+            }
+        }
+    } else if (mode != 1) {
+        // The one preview window lives as long as the program.
+        event->ignore();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->showMinimized();
+        else
+            showMinimized();
+        return;
+    }
+    RemoveScratchFiles();
+    if (mode == 1 && project && project->IsNamed())
+        RecentLists::AddDocument(project->GetFileName(), title, pt);
+    if (mode == 1)
+        ReleaseFromProject();
+    UpdateMainWindowOnClose();
+    event->accept();
+}
+
+void TformDocument::RemoveScratchFiles()
+{
+    // The worksheet file stays: the project archives it and the next opening loads it.
+    if (!doc->GetFileName().isEmpty())
+        doc->closefile();
+    if (!cellFileName.isEmpty())
+        QFile::remove(cellFileName + QStringLiteral(".bak"));
+}
+
+void TformDocument::UpdateMainWindowOnClose()
+{
+    UnbindMainActions();
+    if (!formMain || !formMain->controller)
+        return;
+    formMain->LoadRecentMenus();
+    if (formMain->controller->DocButtonCount() == 0) {
+        for (MainBar bar :
+             {&TformMain::tlbDocAction, &TformMain::tlbCellBorder, &TformMain::tlbCellFormat,
+              &TformMain::tlbCellInput, &TformMain::tlbEdit})
+            enableBar(bar, false);
+        for (MainAction action :
+             {&TformMain::ToolButtonPrintDoc, &TformMain::ToolButtonPreviewDoc,
+              &TformMain::ToolButtonSaveDoc, &TformMain::toolbtnUndo, &TformMain::toolbtnCut,
+              &TformMain::toolbtnPaste, &TformMain::toolbtnCopyText, &TformMain::actionZoomIn,
+              &TformMain::actionZoomOut})
+            enableAction(action, false);
+    }
+    enableAction(&TformMain::toolbtnExportExcel, false);
+    enableAction(&TformMain::btnZoomIn, false);
+    enableAction(&TformMain::btnZoomOut, false);
+}
+
+void TformDocument::FormDestroy()
+{
+    for (const QString& file : std::as_const(tempFiles))
+        QFile::remove(file);
+    tempFiles.clear();
+}
+
+// --- Activation and edit actions ---
+
+bool TformDocument::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow*>(parentWidget()))
+        FormActivate();
+    return TformWithButton::event(event);
+}
+
+void TformDocument::FormActivate()
+{
+    docCell->setCursor(Qt::ArrowCursor);
+    if (docCell->isHidden()) {
+        docCell->show();
+        spl1->show();
+        redtTips->show();
+    }
+    enableAction(&TformMain::actionZoomIn, true);
+    enableAction(&TformMain::actionZoomOut, true);
+    enableBar(&TformMain::tlbDocAction, true);
+    BindMainActions();
+    enableAction(&TformMain::toolbtnExportExcel, true);
+
+    if (mode == 1) {
+        enableAction(&TformMain::btnZoomIn, true);
+        enableAction(&TformMain::btnZoomOut, true);
+        txt1->hide();
+    } else {
+        enableAction(&TformMain::btnZoomIn, false);
+        enableAction(&TformMain::btnZoomOut, false);
+        txt1->setText(
+            mode == 2
+                ? QStringLiteral("正在预览模板表，增加工作表的方法是在左边的导航窗口中的模"
+                                 "板名称上点击右键，执行“增加工作表”菜单。")
+                : QStringLiteral("正在预览工作表，在左边导航窗口中双击工作表名称进入编辑状态。"));
+        txt1->adjustSize();
+        txt1->show();
+        txt1->raise();
+    }
+    if (docButton)
+        docButton->setChecked(true);
+    actionCopyText->setEnabled(true);
+    actionCut->setEnabled(mode == 1);
+    actionPaste->setEnabled(mode == 1);
+    UpdateCellActions();
+
+    if (project) {
+        SelectTreeNode();
+    } else {
+        docCell->hide();
+        spl1->hide();
+        redtTips->hide();
+    }
+    if (loaded) {
+        if (QAction* tips = mainAction(&TformMain::actShowTips))
+            tips->setChecked(tipsHeight > 0);
+    }
+}
+
+void TformDocument::BindMainActions()
+{
+    if (!formMain)
+        return;
+    // The shared buttons act on the last activated window only.
+    for (TformDocument* other : formMain->findChildren<TformDocument*>())
+        other->UnbindMainActions();
+    UnbindMainActions();
+    const std::pair<MainAction, QAction*> pairs[] = {
+        {&TformMain::ToolButtonPrintDoc, docPrintAction},
+        {&TformMain::ToolButtonPreviewDoc, docPrintPreview},
+        {&TformMain::ToolButtonSaveDoc, docSaveAction},
+        {&TformMain::toolbtnUndo, actionUndo},
+        {&TformMain::toolbtnCut, actionCut},
+        {&TformMain::toolbtnPaste, actionPaste},
+        {&TformMain::toolbtnCopyText, actionCopyText},
+    };
+    for (const auto& [member, own] : pairs) {
+        QAction* shared = mainAction(member);
+        if (!shared)
+            continue;
+        shared->setEnabled(own->isEnabled());
+        mainBindings << connect(shared, &QAction::triggered, own, [own] { own->trigger(); });
+        mainBindings << connect(own, &QAction::changed, shared,
+                                [shared, own] { shared->setEnabled(own->isEnabled()); });
+    }
+}
+
+void TformDocument::UnbindMainActions()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(mainBindings))
+        disconnect(connection);
+    mainBindings.clear();
+}
+
+void TformDocument::SelectTreeNode()
+{
+    QTreeWidget* tree = project->TreeView();
+    if (!tree)
+        return;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QVariant data = (*it)->data(0, NodeRecRole);
+        if (!data.isValid() || GetNodeRec(*it).Pt != pt)
+            continue;
+        if (!(*it)->isHidden())
+            tree->setCurrentItem(*it);
+        return;
+    }
+}
+
+void TformDocument::UpdateCellActions()
+{
+    // The lock item follows the current cell; the other aids of the selected cell (check
+    // boxes, drop-down lists, calendar, remark and sample buttons, format tool bars) are
+    // set by the selection handlers. Nothing here changes the worksheet.
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    if (col >= 0 && row >= 0)
+        BindLockMenu(CellNoteProps::IsCellLocked(*doc, doc->GetCurSheet(), col, row)
+                         ? actionCellUnlock
+                         : actionCellLock);
+}
+
+void TformDocument::actionCutExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    QApplication::clipboard()->setText(doc->GetCellString(col, row, sheet));
+    doc->SetCellString(col, row, sheet, QString());
+    SetModified(true);
+    // A cut value leaves the cell as a deleted one does.
+    EvaluateCellValue(col, row, sheet, QString(), false);
+}
+
+void TformDocument::actionPasteExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    const QString text = QApplication::clipboard()->text();
+    doc->SetCellString(col, row, sheet, text);
+    SetModified(true);
+    editApproval = 1;
+    EvaluateCellValue(col, row, sheet, text, false);
+}
+
+void TformDocument::actionCopyTextExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    QApplication::clipboard()->clear();
+    if (col >= 0 && row >= 0)
+        QApplication::clipboard()->setText(doc->GetCellString(col, row, doc->GetCurSheet()));
+}
+
+// --- Cell rules ---
+
+QString TformDocument::PropertyValue(const QString& name) const
+{
+    return project ? project->GetProperty(name) : QString();
+}
+
+void TformDocument::RefreshPropertyCells()
+{
+    CellRules::RefreshPropertyCells(*doc,
+                                    [this](const QString& name) { return PropertyValue(name); });
+    docCell->Invalidate();
+}
+
+void TformDocument::SetCellLocked(int sheet, int col, int row)
+{
+    CellRules::SetCellLocked(*doc, sheet, col, row);
+}
+
+void TformDocument::ClearCellLocked(int sheet, int col, int row)
+{
+    CellRules::ClearCellLocked(*doc, sheet, col, row,
+                               [this](const QString& name) { return PropertyValue(name); });
+}
+
+void TformDocument::actionCellLockExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    if (CellNoteProps::IsCellLocked(*doc, sheet, col, row)) {
+        ShowMessageBox(QString(), QStringLiteral("该单元格已经被锁定，不必再次锁定。"),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    SetCellLocked(sheet, col, row);
+    BindLockMenu(actionCellUnlock);
+    SetModified(true);
+}
+
+void TformDocument::actionCellUnlockExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    if (!CellNoteProps::IsCellLocked(*doc, sheet, col, row)) {
+        ShowMessageBox(QString(), QStringLiteral("该单元格没有被锁定，不能解锁。"),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    ClearCellLocked(sheet, col, row);
+    BindLockMenu(actionCellLock);
+    SetModified(true);
+}
+
+void TformDocument::actionCellAsProjectPropExecute()
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    ProjPropListDialog dialog(this, project);
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString name = dialog.SelectedName();
+    if (!CellRules::BindCellToProperty(*doc, sheet, col, row, name,
+                                       [this](const QString& n) { return PropertyValue(n); })) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程属性的名称不正确。"),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    SetModified(true);
+}
+
+void TformDocument::actSetReadOnlyExecute()
+{
+    int col1, row1, col2, row2;
+    docCell->GetSelectRange(col1, row1, col2, row2);
+    const int sheet = doc->GetCurSheet();
+    if (col1 < 0 || row1 < 0)
+        return;
+    CellRules::SwitchReadOnly(*doc, sheet, col1, row1, col2, row2,
+                              CellNoteProps::IsReadOnlyCell(*doc, sheet, docCell->GetCurrentCol(),
+                                                            docCell->GetCurrentRow()));
+    SetModified(true);
+}
+
+void TformDocument::docCellAllowEditCell(int col, int row, int& approve)
+{
+    editApproval = CellRules::AllowEditCell(*doc, doc->GetCurSheet(), col, row, LimitedEdit());
+    approve = editApproval;
+}
+
+// --- Judging ---
+
+void TformDocument::EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent)
+{
+    if (!judge->EvaluateCellValue(col, row, sheet, text, silent))
+        editApproval = 0;
+}
+
+void TformDocument::RefreshQualifiedMarks(bool qualified)
+{
+    judge->RefreshQualifiedMarks(docCell->GetCurrentCol(), docCell->GetCurrentRow(),
+                                 doc->GetCurSheet(), qualified);
+}
+
+void TformDocument::IsUnqualifiedWord(const QString& value)
+{
+    judge->IsUnqualifiedWord(docCell->GetCurrentCol(), docCell->GetCurrentRow(), doc->GetCurSheet(),
+                             value);
+}
+
+QString TformDocument::ExpandCellReferences(const QString& limit) const
+{
+    return judge->ExpandCellReferences(limit, doc->GetCurSheet());
+}
+
+void TformDocument::LoadEvaluationMarks()
+{
+    judge->LoadEvaluationMarks();
+    SaveDocument(true);
+}
+
+void TformDocument::SetTreeIcon(int icon)
+{
+    if (!treeNode)
+        return;
+    // The navigator's icons are kept with the tree; the index is what it reads.
+    treeNode->setData(0, NodeImageRole, icon);
+    NodeRec rec = GetNodeRec(treeNode);
+    rec.Jj = icon == CellJudge::QualifiedIcon;
+    SetNodeRec(treeNode, rec);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "core/TformWithButton.h"
+#include "worksheet/CellJudge.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class CellDocument;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTextEdit;
+class QTreeWidgetItem;
+class TCell;
+
+// What a worksheet window shows: 1 a worksheet of an open project for editing, 2 a
+// template of the library, 3 a worksheet read-only.
+using DocumentMode = std::uint8_t;
+
+// The worksheet window: one worksheet of an open project (or a preview) in the spreadsheet
+// widget docCell, with the tips of its template below it. It loads the worksheet file from
+// the project's work folder, applies the template's cell rules (property-bound, locked and
+// read-only cells), judges measured values, and saves the file back.
+class TformDocument : public TformWithButton
+{
+    Q_OBJECT
+
+public:
+    TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project);
+    ~TformDocument() override;
+
+    // Opens the window of a worksheet node for ProjectFile::OpenDocument: made, loaded and
+    // shown in the main window's MDI area; null (after a message) when it cannot be loaded.
+    static void RegisterDocumentFactory();
+
+    bool IsWorksheet() const override { return true; }
+    bool IsModified() const override { return modified; }
+    void SetModified(bool flag) override;
+    int SaveDocument(bool keepModified) override;
+    void ShowDocument() override;
+    void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
+
+    void SetMode(DocumentMode value) { mode = value; }
+    DocumentMode GetMode() const { return mode; }
+    void SetProject(ProjectFile* value);
+    // Loads the worksheet or template of pt. False, after telling the user, when its
+    // record or file could not be read: the window then holds nothing to save.
+    bool LoadDocument();
+    void SetZoom(double scale);
+    double GetZoom() const { return screenScale; }
+    void SetPrintScale(double scale);
+    double GetPrintScale() const { return printScale; }
+    void ShowHeadings();
+    void HideHeadings();
+    void SetReadOnly(bool flag);
+    void UpdateUndoRedo();
+    // The height of the tips pane (0 hidden).
+    int TipsHeight() const { return tipsHeight; }
+
+    // Activation: points the main window's shared buttons at this window.
+    void FormActivate();
+    void docSaveActionExecute(QObject* sender);
+
+    // Cell rules.
+    void RefreshPropertyCells();
+    void SetCellLocked(int sheet, int col, int row);
+    void ClearCellLocked(int sheet, int col, int row);
+    void actionCellLockExecute();
+    void actionCellUnlockExecute();
+    void actionCellAsProjectPropExecute();
+    void actSetReadOnlyExecute();
+    void docCellAllowEditCell(int col, int row, int& approve);
+    void docCellEditFinish(QString& text, int& approve);
+    void docCellDropCellSelected(int col, int row);
+
+    // Judging (see CellJudge); verdicts go to the judged cell.
+    void EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent);
+    void RefreshQualifiedMarks(bool qualified);
+    void IsUnqualifiedWord(const QString& value);
+    QString ExpandCellReferences(const QString& limit) const;
+    void LoadEvaluationMarks();
+    void SetCriticalColor(int color) { judge->settings.criticalColor = color; }
+    void SetUnqualifiedColor(int color) { judge->settings.unqualifiedColor = color; }
+    bool Jj() const { return judge->jj; }
+
+    // Text clipboard on the current cell.
+    void actionCutExecute();
+    void actionPasteExecute();
+    void actionCopyTextExecute();
+
+    // The parent keys whose worksheets feed the project's evaluation, and the one whose
+    // worksheets show its scores.
+    static bool IsEvaluationKey(double parentPt);
+    static constexpr double scoresKey = 3209;
+
+    TCell* docCell = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QTextEdit* redtTips = nullptr;
+    QSplitter* spl1 = nullptr;
+    QLabel* txt1 = nullptr;
+    QLineEdit* editTitle = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* pmTipsPopup = nullptr;
+
+    QAction* docSaveAction = nullptr;
+    QAction* docExportExcelAction = nullptr;
+    QAction* docCloseAction = nullptr;
+    QAction* docPrintAction = nullptr;
+    QAction* docPrintPreview = nullptr;
+    QAction* docPrintSetup = nullptr;
+    QAction* actionCellLock = nullptr;
+    QAction* actionCellUnlock = nullptr;
+    QAction* actionUndo = nullptr;
+    QAction* actionRedo = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionDelete = nullptr;
+    QAction* actionCopyText = nullptr;
+    QAction* actionCellAsProjectProp = nullptr;
+    QAction* actSetReadOnly = nullptr;
+    // The edit menu's lock item: runs and shows actionCellLock or actionCellUnlock.
+    QAction* mnuLockCell = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuSelectAll = nullptr;
+
+    QString cellFileName;
+    bool loaded = false;
+    bool busy = false;
+    double screenScale = 1.0;
+    double printScale = 1.0;
+    // The approval the edit events share: 1 accept, 0 refuse.
+    int editApproval = 0;
+    bool fillSignNewLine = true;
+    bool fillSigned = true;
+    bool deleted = false;
+    QDateTime createTime;
+    QDateTime modifyTime;
+    QStringList tempFiles;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildForm();
+    void createActions();
+    void connectCell();
+    void BindLockMenu(QAction* action);
+    void ApplyTipsHeight();
+    void BindMainActions();
+    void UnbindMainActions();
+    void FollowMainWindow();
+    bool LoadTips(double originPt, QString* templateFile);
+    bool OpenCellFile(const QString& path, const QString& password);
+    bool WriteJjBack();
+    void RefreshScoreWindows();
+    void SelectTreeNode();
+    void SetTreeIcon(int icon);
+    void UpdateCellActions();
+    bool LimitedEdit() const;
+    bool FullEdit() const;
+    void ReportSaveFailure(const QString& detail);
+    void docCellChangeCell(int col, int row);
+    void FormDestroy();
+    void RemoveScratchFiles();
+    void UpdateMainWindowOnClose();
+    QString PropertyValue(const QString& name) const;
+
+    CellDocument* doc = nullptr;
+    std::unique_ptr<CellJudge> judge;
+    DocumentMode mode = 1;
+    bool modified = false;
+    QTreeWidgetItem* treeNode = nullptr;
+    QAction* lockTarget = nullptr;
+    int tipsHeight = 0;
+    // The height the template's tips ask for, while the main window's switch hides them.
+    int loadedTipsHeight = 0;
+    QList<QMetaObject::Connection> mainBindings;
+};

@@ -1,0 +1,179 @@
+#include "ProjectFixture.h"
+
+#include "archive/FXCRecords.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QMessageBox>
+#include <zlib.h>
+
+namespace {
+
+// A standard ZIP with stored entries, as another tool might write; names are taken as they
+// stand.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    using namespace FXC;
+    std::string body;
+    std::string central;
+    for (const auto& [name, data] : entries) {
+        const auto crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        TFXCZipFileHeader local;
+        local.Signature = ZipLocalSignature;
+        local.VersionNeeded = 20;
+        local.Crc = crc;
+        local.CompressedSize = local.UncompressedSize = static_cast<uint32_t>(data.size());
+        local.NameLength = static_cast<uint16_t>(name.size());
+        TFXCZipCentralDir c;
+        c.Signature = ZipCentralSignature;
+        c.VersionMadeBy = c.VersionNeeded = 20;
+        c.Crc = crc;
+        c.CompressedSize = c.UncompressedSize = local.CompressedSize;
+        c.NameLength = local.NameLength;
+        c.ExternalAttributes = 0x20;
+        c.LocalHeaderOffset = static_cast<uint32_t>(body.size());
+        local.encode(body);
+        body += name + data;
+        c.encode(central);
+        central += name;
+    }
+    TFXCZipCentralDirEnd end;
+    end.Signature = ZipEndSignature;
+    end.EntriesOnDisk = end.TotalEntries = static_cast<uint16_t>(entries.size());
+    end.DirSize = static_cast<uint32_t>(central.size());
+    end.DirOffset = static_cast<uint32_t>(body.size());
+    std::string out = body + central;
+    end.encode(out);
+    return out;
+}
+
+class ProjectHostileTest : public ProjectFixture
+{
+protected:
+    // The bytes of a project table with one worksheet record.
+    std::string tableBytes(const QString& worksheetFile)
+    {
+        QTemporaryDir folder;
+        Table::CreateTable(folder.path(), QStringLiteral("T.DB"), ProjectTableFields(),
+                           {{QString(), {QStringLiteral("Pt")}, true, true}});
+        {
+            Table table(folder.path(), QStringLiteral("T.DB"));
+            table.Open();
+            table.Append();
+            table.FieldByName(QStringLiteral("Pt")).SetFloat(1);
+            table.FieldByName(QStringLiteral("FileName")).SetString(worksheetFile);
+            table.Post();
+            table.Close();
+        }
+        return ReadAll(folder.filePath(QStringLiteral("T.DB"))).toStdString();
+    }
+
+    static QStringList listing(const QString& folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(ProjectHostileTest, RefusedWithNothingWrittenOutside)
+{
+    const std::string props = "properties";
+    const std::string goodTable = tableBytes(QStringLiteral("W1"));
+    const std::string outside = dir.filePath(QStringLiteral("abs.cll")).toStdString();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const std::vector<Case> cases = {
+        {"parent name",
+         {{props, ""}, {"sysProp", ""}, {"ABCDEFGH.DB", goodTable}, {"../evil.cll", "x"}}},
+        {"absolute name",
+         {{props, ""}, {"sysProp", ""}, {"ABCDEFGH.DB", goodTable}, {outside, "x"}}},
+        {"table folder escape",
+         {{props, ""},
+          {"sysProp", ""},
+          {"ABCDEFGH.DB", goodTable},
+          {"ABCDEFGH/../../up.txt", "x"}}},
+        {"table name", {{props, ""}, {"sysProp", ""}, {"A;x.DB", goodTable}}},
+        {"worksheet file name",
+         {{props, ""}, {"sysProp", ""}, {"ABCDEFGH.DB", tableBytes(QStringLiteral("../../z"))}}},
+        {"no table", {{props, ""}, {"sysProp", ""}, {"a.cll", "x"}}},
+        {"no properties", {{"ABCDEFGH.DB", goodTable}}},
+    };
+    const QString work = GetTempDir() + projectDirName;
+    const QString copies = GetAppDir() + projectDirName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("sub/hostile.kpj"));
+        ASSERT_TRUE(WriteAll(file, QByteArray::fromStdString(StoredZip(c.entries))));
+        const QStringList before = listing(dir.path());
+        const QStringList workBefore = listing(work);
+        const QStringList copiesBefore = listing(copies);
+        ScriptedPrompt prompt;
+        QString message;
+        prompt.onDialog([&](QDialog& box) {
+            message = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+            return int(QMessageBox::Ok);
+        });
+        EXPECT_EQ(openProject(file), nullptr);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("工程文件的格式不正确！")))
+            << message.toStdString();
+        EXPECT_EQ(main->controller->ProjectCount(), 0);
+        EXPECT_EQ(listing(dir.path()), before);
+        EXPECT_EQ(listing(work), workBefore);
+        EXPECT_EQ(listing(copies), copiesBefore);
+        RegistryStore registry;
+        EXPECT_FALSE(registry.openKey(openingKey(), false) && registry.hasSubKeys());
+    }
+}
+
+TEST_F(ProjectHostileTest, BrokenArchiveIsNotHalfOpened)
+{
+    ProjectFile* project = createProject(QStringLiteral("断"));
+    ASSERT_NE(project, nullptr);
+    addRecord(*project, 1, 0, QStringLiteral("表"), QStringLiteral("W1"));
+    QByteArray sheet(200000, '\0');
+    for (int i = 0; i < sheet.size(); ++i)
+        sheet[i] = char(i % 251);
+    WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), sheet);
+    const QString target = path(QStringLiteral("broken.kpj"));
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        ASSERT_EQ(project->Save(false), 1);
+    }
+    ASSERT_EQ(project->Close(), 1);
+    // Damage the worksheet's compressed data in the middle of the file.
+    QByteArray bytes = ReadAll(target);
+    for (int i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5A);
+    ASSERT_TRUE(WriteAll(target, bytes));
+
+    const QString work = GetTempDir() + projectDirName;
+    const QStringList workBefore = listing(work);
+    const QStringList copiesBefore = listing(GetAppDir() + projectDirName);
+    ScriptedPrompt prompt;
+    prompt.onDialog([](QDialog&) { return int(QMessageBox::Ok); });
+    EXPECT_EQ(openProject(target), nullptr);
+    EXPECT_EQ(main->controller->ProjectCount(), 0);
+    EXPECT_EQ(listing(work), workBefore);
+    EXPECT_EQ(listing(GetAppDir() + projectDirName), copiesBefore);
+    RegistryStore registry;
+    EXPECT_FALSE(registry.openKey(openingKey(), false) && registry.hasSubKeys());
+}
+
+TEST_F(ProjectHostileTest, MissingFileIsReported)
+{
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    EXPECT_EQ(openProject(path(QStringLiteral("none.kpj"))), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "ProjectFixture.h"
+
+#include "core/TformRecoveryProject.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <csignal>
+
+namespace {
+
+const char childVariable[] = "TOLVANE_RECOVERY_CHILD";
+
+class ProjectRecoveryTest : public ProjectFixture
+{
+protected:
+    // Runs the child below in a process of its own, which dies without closing its project.
+    void runKilledChild(const QString& target)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childVariable), target);
+        env.insert(QStringLiteral("TMPDIR"), dir.path());
+        // The child's test main makes its own folders; it takes over these.
+        env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
+        env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ProjectRecoveryTest.ChildLeavesProjectOpen")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+};
+
+// Not a test of its own: the process that the recovery test starts and kills.
+TEST_F(ProjectRecoveryTest, ChildLeavesProjectOpen)
+{
+    const QString target = qEnvironmentVariable(childVariable);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by RestoredFromTheWorkingCopyAfterAKill";
+    qputenv("TOLVANE_HOME", qgetenv("RECOVERY_HOME"));
+    qputenv("XDG_CONFIG_HOME", qgetenv("RECOVERY_CONFIG"));
+    ProjectFile* project = createProject(QStringLiteral("崩溃"));
+    ASSERT_NE(project, nullptr);
+    addRecord(*project, 1, 0, QStringLiteral("表"), QStringLiteral("W1"));
+    WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "saved");
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        ASSERT_EQ(project->Save(false), 1);
+    }
+    WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "auto-saved");
+    project->SetModified(true);
+    ASSERT_EQ(project->Save(true), 1);
+    std::raise(SIGKILL);
+}
+
+TEST_F(ProjectRecoveryTest, RestoredFromTheWorkingCopyAfterAKill)
+{
+    if (!qEnvironmentVariableIsEmpty(childVariable))
+        GTEST_SKIP();
+    const QString target = path(QStringLiteral("crashed.kpj"));
+    runKilledChild(target);
+    ASSERT_EQ(entries(target).at("W1.cll"), "saved");
+
+    QString openedName;
+    TformRecoveryProject window;
+    window.openProject = [&](const QString& fileName) {
+        openedName = fileName;
+        return openProject(fileName) != nullptr;
+    };
+    ASSERT_EQ(window.strgridProjects->rowCount(), 1);
+    EXPECT_EQ(window.strgridProjects->item(0, 0)->text(), target);
+    EXPECT_NE(window.strgridProjects->item(0, 1)->text(), QStringLiteral("N/A"));
+    const QString key = window.strgridProjects->item(0, 2)->text();
+    RegistryStore registry;
+    ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
+    const QString workingCopy =
+        registry.readString(QStringLiteral("TempFileName")).value_or(QString());
+    ASSERT_TRUE(QFileInfo::exists(workingCopy));
+
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(openedName, target);
+    EXPECT_EQ(entries(target).at("W1.cll"), "auto-saved");
+    EXPECT_FALSE(QFileInfo::exists(workingCopy));
+    EXPECT_FALSE(recoveryEntryExists(key));
+    EXPECT_EQ(window.strgridProjects->rowCount(), 0);
+    ASSERT_EQ(main->controller->ProjectCount(), 1);
+    EXPECT_EQ(ReadAll(main->controller->GetProject(0)->GetWorkDir() + QStringLiteral("W1.cll")),
+              "auto-saved");
+}
+
+TEST_F(ProjectRecoveryTest, RefusedWhileTheProjectIsOpenAndRemovedOnRequest)
+{
+    if (!qEnvironmentVariableIsEmpty(childVariable))
+        GTEST_SKIP();
+    // Entries left by an earlier run: one whose project is open now, one of a new project.
+    ProjectFile* open = createProject(QStringLiteral("开着"));
+    ASSERT_NE(open, nullptr);
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(QStringLiteral("open.kpj")));
+        ASSERT_EQ(open->Save(false), 1);
+    }
+    ProjectFile* unsaved = createProject(QString());
+    ASSERT_NE(unsaved, nullptr);
+    const QString unsavedCopy = unsaved->GetWorkingCopy();
+    TformRecoveryProject window;
+    ASSERT_EQ(window.strgridProjects->rowCount(), 2);
+    EXPECT_TRUE(window.btnRemoveFromList->isEnabled());
+
+    // Two rows at once: refused.
+    window.strgridProjects->selectAll();
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+
+    // The open project is not overwritten.
+    const QByteArray before = ReadAll(path(QStringLiteral("open.kpj")));
+    window.strgridProjects->clearSelection();
+    window.strgridProjects->selectRow(0);
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+    EXPECT_EQ(ReadAll(path(QStringLiteral("open.kpj"))), before);
+    EXPECT_EQ(window.strgridProjects->rowCount(), 2);
+
+    // Removing the second entry deletes its working copy and its entry.
+    const QString key = window.strgridProjects->item(1, 2)->text();
+    window.strgridProjects->clearSelection();
+    window.strgridProjects->selectRow(1);
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    QTest::mouseClick(window.btnRemoveFromList, Qt::LeftButton);
+    EXPECT_EQ(window.strgridProjects->rowCount(), 1);
+    EXPECT_FALSE(recoveryEntryExists(key));
+    EXPECT_FALSE(QFileInfo::exists(unsavedCopy));
+}
+
+} // namespace
