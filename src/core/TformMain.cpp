@@ -614,7 +614,8 @@ void TformMain::createToolBars()
     Combo_FontName = new QComboBox(tlbCellFormat);
     Combo_FontName->setObjectName(QStringLiteral("Combo_FontName"));
     Combo_FontName->setToolTip(QStringLiteral("字体"));
-    Combo_FontName->setMinimumWidth(140);
+    Combo_FontName->setMinimumWidth(120);
+    Combo_FontName->setMaximumWidth(160);
     Combo_FontName->setEnabled(false);
     tlbCellFormat->addWidget(Combo_FontName);
     Combo_FontSize = new QComboBox(tlbCellFormat);
@@ -658,13 +659,17 @@ void TformMain::createToolBars()
     tlbCellBorder->addWidget(TB_ClearGridLine);
     tlbCellBorder->addActions({toolbtnSlash, toolbtnAntiSlash});
 
+    addToolBarBreak();
     tlbCellInput = makeToolBar("tlbCellInput", QStringLiteral("单元格内容工具"));
     tlbCellInput->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tlbCellInput->addActions(
         {toolbtnCircle, toolbtnSanjiao, btnCorrect, btnWrong, btnClearGraphic, toolbtnClear});
 
     tlbView = makeToolBar("tlbView", QStringLiteral("查看工具栏"));
-    tlbView->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbView->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    actShowInformation->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    actShowTips->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    btnAlphaSort->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
     tlbView->addActions({actShowInformation, actShowTips, btnAlphaSort});
     if (QWidget* button = tlbView->widgetForAction(actShowInformation))
         button->setObjectName(QStringLiteral("btnShowInformation"));
