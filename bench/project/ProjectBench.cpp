@@ -16,8 +16,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -73,13 +71,6 @@ double run(const QString& program, const QStringList& args, const QString& folde
 
 int main(int argc, char** argv)
 {
-    // "--no-trim": keep freed memory in the process, as a tuned program start would.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-trim") == 0) {
-            mallopt(M_TRIM_THRESHOLD, 256 << 20);
-            mallopt(M_MMAP_THRESHOLD, 64 << 20);
-        }
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
     qputenv("TOLVANE_HOME", root.filePath(QStringLiteral("program")).toLocal8Bit());

@@ -94,10 +94,14 @@ bool FXCMask::IsInternalFileMatchMask(std::string_view name, std::string_view ma
 {
     if (mask.empty())
         return false;
-    std::string pattern(mask);
-    const size_t all = pattern.find("*.*");
-    if (all != std::string::npos)
-        pattern.replace(all, 3, "*");
+    std::string pattern;
+    const size_t all = mask.find("*.*");
+    if (all == std::string_view::npos) {
+        pattern.assign(mask);
+    } else {
+        pattern.assign(mask.substr(0, all + 1));
+        pattern.append(mask.substr(all + 3));
+    }
     const bool noExtension = mask.back() == '.';
     if (noExtension && !pattern.empty() && pattern.back() == '.')
         pattern.pop_back();

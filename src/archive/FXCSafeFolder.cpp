@@ -49,9 +49,7 @@ int FXCSafeFolder::createFolders(const std::string& relativeFolder) const
 
 int FXCSafeFolder::createFile(int dirFd, const std::string& name)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
         ::unlinkat(dirFd, name.c_str(), 0);
     return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -6,6 +6,7 @@
 #include "archive/TFXCFile.h"
 #include "archive/TFXCSource.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -35,6 +36,19 @@ struct InflateEnd
 };
 
 using Deflater = std::unique_ptr<z_stream, DeflateEnd>;
+
+// An uninitialised byte buffer: zeroing would cost more than the data it holds.
+class Buffer
+{
+public:
+    explicit Buffer(size_t size) : bytes(new char[size]), length(size) {}
+    char* data() { return bytes.get(); }
+    size_t size() const { return length; }
+
+private:
+    std::unique_ptr<char[]> bytes;
+    size_t length;
+};
 using Inflater = std::unique_ptr<z_stream, InflateEnd>;
 
 Inflater makeInflater(int windowBits)
@@ -55,7 +69,8 @@ public:
     EntryReader(const TFXCFile& file, uint64_t start, uint64_t size, uint64_t declared,
                 const TFXCCodec::Sink& sink)
         : file(file), next(start), end(start + size), declared(declared), sink(sink),
-          input(ChunkSize), output(ChunkSize)
+          input(static_cast<size_t>(std::clamp<uint64_t>(size, 1, ChunkSize))),
+          output(static_cast<size_t>(std::clamp<uint64_t>(declared + 1, 4096, ChunkSize)))
     {
     }
 
@@ -135,8 +150,9 @@ private:
     uint64_t end;
     uint64_t declared;
     const TFXCCodec::Sink& sink;
-    std::vector<char> input;
-    std::vector<char> output;
+    // Bounded by the entry's own sizes, so small entries need small buffers.
+    Buffer input;
+    Buffer output;
     uint64_t total = 0;
     uint32_t crcValue = 0;
 };

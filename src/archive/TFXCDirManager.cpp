@@ -87,6 +87,13 @@ bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& positi
 
 void TFXCDirManager::LoadDir()
 {
+    signatureIndex.clear();
+    loadDir();
+    signatureIndex.clear();
+}
+
+void TFXCDirManager::loadDir()
+{
     InitCentralDirEnd();
     StubSize = 0;
     IsZip64 = false;
@@ -209,28 +216,39 @@ bool TFXCDirManager::IsLocalHeaderOf(int64_t position, const TDirItem& item) con
            h.UncompressedSize == c.UncompressedSize;
 }
 
-int64_t TFXCDirManager::FindSignature(int64_t from, uint32_t signature, size_t window,
-                                      size_t minTail) const
+const std::vector<uint64_t>& TFXCDirManager::signaturePositions(uint32_t signature) const
 {
+    auto found = signatureIndex.find(signature);
+    if (found != signatureIndex.end())
+        return found->second;
+    // One pass over the file; later searches are lookups, so a file full of signatures
+    // cannot make the scans quadratic.
+    std::vector<uint64_t>& positions = signatureIndex[signature];
     const uint64_t size = Stream.size();
+    indexedSize = size;
+    constexpr size_t window = 65536;
     std::vector<unsigned char> buffer(window);
-    uint64_t at = static_cast<uint64_t>(std::max<int64_t>(from, 0));
-    while (at + 4 <= size) {
+    for (uint64_t at = 0; at + 4 <= size; at += window - 3) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(window, size - at));
         if (Stream.readAt(at, buffer.data(), n) != n)
-            return -1;
-        for (size_t i = 0; i + 4 <= n; ++i) {
-            if (get32(&buffer[i]) != signature)
-                continue;
-            if (size - (at + i) < minTail)
-                return -1;
-            return static_cast<int64_t>(at + i);
-        }
+            break;
+        for (size_t i = 0; i + 4 <= n; ++i)
+            if (get32(&buffer[i]) == signature && (positions.empty() || positions.back() < at + i))
+                positions.push_back(at + i);
         if (at + n >= size)
             break;
-        at += n - 3;
     }
-    return -1;
+    return positions;
+}
+
+int64_t TFXCDirManager::FindSignature(int64_t from, uint32_t signature, size_t minTail) const
+{
+    const std::vector<uint64_t>& positions = signaturePositions(signature);
+    const auto it = std::lower_bound(positions.begin(), positions.end(),
+                                     static_cast<uint64_t>(std::max<int64_t>(from, 0)));
+    if (it == positions.end() || indexedSize - *it < minTail)
+        return -1;
+    return static_cast<int64_t>(*it);
 }
 
 void TFXCDirManager::CalculateStubSize(int64_t endPosition)
@@ -244,12 +262,24 @@ void TFXCDirManager::CalculateStubSize(int64_t endPosition)
     const uint64_t start = first.localHeaderOffset();
     if (start >= Stream.size())
         return;
-    for (int64_t p = FindSignature(static_cast<int64_t>(start), localSignature(), 10000, 4); p >= 0;
-         p = FindSignature(p + 1, localSignature(), 10000, 4)) {
-        if (IsLocalHeaderOf(p, first)) {
-            StubSize = p;
+    // A forward pass from the stated offset: the header is normally right there, and a
+    // large archive is not read as a whole to find it.
+    const uint64_t size = Stream.size();
+    const uint32_t signature = localSignature();
+    constexpr size_t window = 65536;
+    std::vector<unsigned char> buffer(window);
+    for (uint64_t at = start; at + 4 <= size; at += window - 3) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(window, size - at));
+        if (Stream.readAt(at, buffer.data(), n) != n)
             return;
+        for (size_t i = 0; i + 4 <= n; ++i) {
+            if (get32(&buffer[i]) == signature && IsLocalHeaderOf(int64_t(at + i), first)) {
+                StubSize = int64_t(at + i);
+                return;
+            }
         }
+        if (at + n >= size)
+            return;
     }
 }
 
@@ -269,13 +299,16 @@ void TFXCDirManager::ApplyStubOffset()
 void TFXCDirManager::RecoverDirFromLocalHeaders()
 {
     const uint64_t size = Stream.size();
-    int64_t p = FindSignature(0, localSignature(), 65535, LocalHeaderSize);
+    int64_t p = FindSignature(0, localSignature(), LocalHeaderSize);
     if (p < 0)
         throw EFXCException(35);
     // Nothing here is known to be free: a later update appends after all of it.
     DirStart = size;
     StubSize = static_cast<int64_t>(size);
-    for (; p >= 0; p = FindSignature(p + 4, localSignature(), 65535, LocalHeaderSize)) {
+    // The header of a taken entry is passed over, so no input yields more than one
+    // entry per 30 bytes.
+    for (int64_t next = p + 4; p >= 0; p = FindSignature(next, localSignature(), LocalHeaderSize)) {
+        next = p + 4;
         unsigned char raw[LocalHeaderSize];
         if (Stream.readAt(uint64_t(p), raw, sizeof raw) != sizeof raw)
             break;
@@ -306,7 +339,7 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         item.Name = FXCNames::decode(name, h.Flags);
         c.NameLength = static_cast<uint16_t>(name.size());
         if ((h.Flags & 8) != 0) {
-            const int64_t d = FindSignature(p, DataDescriptorSignature, 10000, 16);
+            const int64_t d = FindSignature(p, DataDescriptorSignature, 16);
             unsigned char desc[16];
             if (d >= 0 && Stream.readAt(uint64_t(d), desc, 16) == 16) {
                 c.Crc = get32(desc + 4);
@@ -315,6 +348,7 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
             }
         }
         CurrentDir.push_back(std::move(item));
+        next = p + static_cast<int64_t>(LocalHeaderSize);
     }
 }
 

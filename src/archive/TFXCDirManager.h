@@ -4,6 +4,7 @@
 #include "archive/TDirItem.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,14 @@ private:
     void ApplyStubOffset();
     void RecoverDirFromLocalHeaders();
     bool IsLocalHeaderOf(int64_t position, const TDirItem& item) const;
-    int64_t FindSignature(int64_t from, uint32_t signature, size_t window, size_t minTail) const;
+    // The first position from `from` on where `signature` starts, -1 when there is none or
+    // fewer than `minTail` bytes follow it.
+    int64_t FindSignature(int64_t from, uint32_t signature, size_t minTail) const;
+    const std::vector<uint64_t>& signaturePositions(uint32_t signature) const;
+    void loadDir();
     std::string centralExtra(const TDirItem& item) const;
 
     TFXCFile& Stream;
+    mutable std::map<uint32_t, std::vector<uint64_t>> signatureIndex;
+    mutable uint64_t indexedSize = 0;
 };

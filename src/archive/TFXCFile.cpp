@@ -58,9 +58,7 @@ std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
 
 uint64_t TFXCFile::size() const
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return 0;
     return static_cast<uint64_t>(st.st_size);

@@ -51,9 +51,7 @@ Listing list(const std::string& folder)
 
 int fileAttributes(const std::string& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     const bool readOnly = ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
     return AttrArchive | (readOnly ? AttrReadOnly : 0);
 }

@@ -46,9 +46,7 @@ std::unique_ptr<TFXCSource> TFXCSource::fromFile(const std::string& path)
 {
     std::unique_ptr<TFXCSource> source(new TFXCSource);
     source->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (source->fd < 0 || ::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw EFXCException(33, {path});
     source->length = static_cast<uint64_t>(st.st_size);

@@ -7,6 +7,7 @@
 #include "archive/TFXCFile.h"
 #include "archive/TFXCSource.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,9 +40,17 @@ uint64_t TFXCUpdateEngine::cutOffsetFor(size_t k) const
     return dir.DirStart;
 }
 
-void TFXCUpdateEngine::CopyTailToTempFile(size_t k)
+bool TFXCUpdateEngine::entriesSplitAt(size_t k) const
 {
-    const uint64_t from = dir.SavedDir[k].localHeaderOffset();
+    for (size_t i = 0; i < dir.SavedDir.size(); ++i)
+        if ((dir.SavedDir[i].localHeaderOffset() >= cutOffset) != (i >= k))
+            return false;
+    return true;
+}
+
+void TFXCUpdateEngine::CopyTailToTempFile()
+{
+    const uint64_t from = cutOffset;
     const uint64_t size = archive.size();
     if (from > size)
         throw EFXCException(35);
@@ -53,10 +62,17 @@ void TFXCUpdateEngine::CopyTailToTempFile(size_t k)
 
 TFXCOutcome TFXCUpdateEngine::run()
 {
-    const size_t k = FindFirstChangedIndex();
+    size_t k = FindFirstChangedIndex();
     cutOffset = cutOffsetFor(k);
+    if (!entriesSplitAt(k)) {
+        // The directory's order is not the file's order (another tool's archive): rewrite
+        // every entry from the lowest one, so no kept entry lies after the cut.
+        k = 0;
+        for (const TDirItem& item : dir.SavedDir)
+            cutOffset = std::min(cutOffset, item.localHeaderOffset());
+    }
     if (k < dir.SavedDir.size())
-        CopyTailToTempFile(k);
+        CopyTailToTempFile();
     if (cutOffset > archive.size())
         throw EFXCException(35);
 

@@ -28,7 +28,8 @@ public:
 
 private:
     size_t FindFirstChangedIndex() const;
-    void CopyTailToTempFile(size_t k);
+    bool entriesSplitAt(size_t k) const;
+    void CopyTailToTempFile();
     uint64_t cutOffsetFor(size_t k) const;
     bool WriteEntry(size_t i, TFXCAction& action);
     void writeEntryData(TDirItem& item);

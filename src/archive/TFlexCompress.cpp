@@ -103,6 +103,8 @@ void TFlexCompress::OpenArchive()
         throw EFXCException(9);
     if (!fileExists(FileName))
         throw EFXCException(12, {FileName});
+    // Our own hold on the file must not make it look busy.
+    CloseArchive();
     uint16_t mode = fmOpenReadWrite | fmShareDenyWrite;
     try {
         TFXCFile::open(FileName, true, false, TFXCFile::Lock::Exclusive);
@@ -239,9 +241,7 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, bool fr
                                 bool isFolder, uint32_t attributes)
 {
     std::time_t when = std::time(nullptr);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (fromDisk && ::stat(path.c_str(), &st) == 0)
         when = st.st_mtime;
     item.Modified = true;
@@ -279,7 +279,7 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
     uint32_t attributes = AttrArchive;
     if (isFolder)
         attributes = AttrDirectory;
-    else if (struct stat st{};
+    else if (struct stat st = {};
              fromDisk && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
         attributes |= AttrReadOnly;
     TFXCDirArray& current = dirManager->CurrentDir;
@@ -532,7 +532,6 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     const FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
     if (out.fd < 0)
         throw EFXCException(19, {target});
-    bool ok = true;
     try {
         ExtractItem(index, [fd = out.fd](const char* data, size_t size) {
             while (size > 0) {
@@ -545,17 +544,14 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
             return true;
         });
     } catch (...) {
-        ok = false;
         FXCSafeFolder::removeFile(dir.fd, file);
         throw;
     }
     const std::time_t when = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
     const struct timespec times[2] = {{when, 0}, {when, 0}};
     ::futimens(out.fd, times);
-    struct stat st
-    {
-    };
-    if (ok && Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
+    struct stat st = {};
+    if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
         ::fstat(out.fd, &st) == 0)
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
 }

@@ -110,7 +110,8 @@ protected:
     }
 
     // A standard ZIP with stored entries and raw name bytes, as another tool might write.
-    static std::string storedZip(const std::vector<std::pair<std::string, std::string>>& entries)
+    static std::string storedZip(const std::vector<std::pair<std::string, std::string>>& entries,
+                                 bool reverseDirectory = false)
     {
         using namespace FXC;
         std::string body;
@@ -134,8 +135,10 @@ protected:
             c.LocalHeaderOffset = static_cast<uint32_t>(body.size());
             local.encode(body);
             body += name + data;
-            c.encode(central);
-            central += name;
+            std::string record;
+            c.encode(record);
+            record += name;
+            central = reverseDirectory ? record + central : central + record;
         }
         TFXCZipCentralDirEnd end;
         end.Signature = ZipEndSignature;

@@ -75,7 +75,9 @@ TEST_F(Component, OpenWithoutModeIsReadOnlyWhileAnotherHoldsTheFile)
     reader.ExtractToStream("x", out);
     EXPECT_EQ(out.str(), "data");
     holder.CloseArchive();
-    reader.CloseArchive();
+    reader.OpenArchive();
+    EXPECT_EQ(reader.OpenMode(), TFlexCompress::fmOpenReadWrite | TFlexCompress::fmShareDenyWrite);
+    // Opening again through the same component closes it first.
     reader.OpenArchive();
     EXPECT_EQ(reader.OpenMode(), TFlexCompress::fmOpenReadWrite | TFlexCompress::fmShareDenyWrite);
 }
@@ -155,9 +157,7 @@ TEST_F(Component, ExtractReplacesReadOnlyFilesAndKeepsDates)
     ASSERT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Completed);
     const TDirItem& item = archive.DirManager()->CurrentDir.front();
     EXPECT_EQ(item.CentralDir.ExternalAttributes & 1u, 1u);
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(stat(path("out/deep/r.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time));
     EXPECT_EQ(st.st_mode & 0222, 0u);

@@ -144,6 +144,77 @@ TEST_F(Corruption, RecoveryScanWithoutEndRecord)
     EXPECT_EQ(extract(path("scan.kpj"), "more"), "more");
 }
 
+TEST_F(Corruption, Zip64EndRecordIsFollowed)
+{
+    // The same directory, announced through the ZIP64 end record and its locator.
+    const size_t dirSize = good.size() - EndRecordSize - dirStart;
+    std::string bytes = good.substr(0, good.size() - EndRecordSize);
+    TFXCZip64CentralDirEnd end64;
+    end64.EntriesOnDisk = end64.TotalEntries = 1;
+    end64.DirSize = dirSize;
+    end64.DirOffset = dirStart;
+    TFXCZip64CentralDirEndLocator locator;
+    locator.EndOffset = bytes.size();
+    end64.encode(bytes);
+    locator.encode(bytes);
+    TFXCZipCentralDirEnd end;
+    end.EntriesOnDisk = end.TotalEntries = 0xFFFF;
+    end.DirSize = end.DirOffset = Max32;
+    end.encode(bytes);
+    writeFile(path("z64.kpj"), bytes);
+    EXPECT_EQ(extract(path("z64.kpj"), "data"), data);
+}
+
+// 4 GiB of foreign data in front (a sparse file) puts the next entry beyond 32-bit offsets.
+TEST_F(Corruption, EntriesBeyondFourGigabytesUseZip64)
+{
+    const uint64_t front = 0x100000010ull;
+    {
+        std::ofstream out(path("big.kpj"), std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(front));
+        std::string end;
+        TFXCZipCentralDirEnd{}.encode(end);
+        out << end;
+    }
+    {
+        TFlexCompress archive;
+        archive.FileName = path("big.kpj");
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        EXPECT_EQ(archive.DirManager()->StubSize, static_cast<int64_t>(front));
+        std::istringstream in(data);
+        ASSERT_EQ(archive.AddFromStream("data", in), TFXCOutcome::Completed);
+        const TDirItem& item = archive.DirManager()->CurrentDir.front();
+        EXPECT_EQ(item.CentralDir.LocalHeaderOffset, Max32);
+        EXPECT_EQ(item.CentralDir.VersionNeeded, VersionOwnZip64);
+    }
+    TFlexCompress archive;
+    archive.FileName = path("big.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    EXPECT_TRUE(archive.DirManager()->IsZip64);
+    std::ostringstream out;
+    archive.ExtractToStream("data", out);
+    EXPECT_EQ(out.str(), data);
+}
+
+TEST_F(Corruption, FileFullOfLocalSignaturesStaysBounded)
+{
+    std::string bytes;
+    for (int i = 0; i < 30000; ++i)
+        put32(bytes, OwnLocalSignature);
+    // Then empty headers back to back: each is an entry without a name.
+    for (int i = 0; i < 1000; ++i) {
+        put32(bytes, OwnLocalSignature);
+        bytes.append(LocalHeaderSize - 4, '\0');
+    }
+    writeFile(path("sigs.kpj"), bytes);
+    TFlexCompress archive;
+    archive.FileName = path("sigs.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    EXPECT_GE(archive.DirManager()->CurrentDir.size(), 1000u);
+    EXPECT_LE(archive.DirManager()->CurrentDir.size(), bytes.size() / LocalHeaderSize);
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
+}
+
 TEST_F(Corruption, MethodsThatCannotBeRead)
 {
     std::string deflate64 = good;

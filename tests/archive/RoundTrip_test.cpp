@@ -17,8 +17,8 @@ TEST_F(RoundTrip, SizesAroundTheBlockSize)
         int mode;
         uint32_t blocks;
     };
-    const Case cases[] = {{0, 1, 0},        {1, 1, 1},       {524288, 1, 1}, {524289, 1, 2},
-                          {5 << 20, 1, 10}, {1048577, 0, 2}, {300000, 9, 1}};
+    const Case cases[] = {{0, 1, 0},       {1, 1, 1},       {524288, 1, 1}, {524289, 1, 2},
+                          {3 << 20, 1, 6}, {1048577, 0, 2}, {300000, 9, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, mode " << c.mode);
         const std::string data = c.size == 1048577 ? randomBytes(c.size) : sample(c.size);

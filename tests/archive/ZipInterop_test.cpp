@@ -89,3 +89,32 @@ TEST_F(ZipInterop, InfoZipArchiveMadeNow)
     EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Completed);
     EXPECT_EQ(readFile(path("out/d/y.txt")), "y");
 }
+
+// A directory listed in another order than the entries lie in the file.
+TEST_F(ZipInterop, DirectoryOrderDiffersFromFileOrder)
+{
+    writeFile(
+        path("r.zip"),
+        storedZip({{"one", sample(3000, 1)}, {"two", sample(4000, 2)}, {"three", "3"}}, true));
+    EXPECT_EQ(names(path("r.zip")), (std::vector<std::string>{"three", "two", "one"}));
+    for (const char* replaced : {"two", "three", "one"}) {
+        TFlexCompress archive;
+        archive.FileName = path("r.zip");
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        std::istringstream in(std::string("new ") + replaced);
+        ASSERT_EQ(archive.AddFromStream(replaced, in), TFXCOutcome::Completed);
+    }
+    EXPECT_EQ(extract(path("r.zip"), "one"), "new one");
+    EXPECT_EQ(extract(path("r.zip"), "two"), "new two");
+    EXPECT_EQ(extract(path("r.zip"), "three"), "new three");
+    TFlexCompress archive;
+    archive.FileName = path("r.zip");
+    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+    std::istringstream in("four");
+    ASSERT_EQ(archive.AddFromStream("four", in), TFXCOutcome::Completed);
+    ASSERT_EQ(archive.DeleteFiles("two"), TFXCOutcome::Completed);
+    archive.CloseArchive();
+    EXPECT_EQ(extract(path("r.zip"), "one"), "new one");
+    EXPECT_EQ(extract(path("r.zip"), "three"), "new three");
+    EXPECT_EQ(extract(path("r.zip"), "four"), "four");
+}

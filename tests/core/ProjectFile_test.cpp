@@ -177,6 +177,51 @@ TEST_F(ProjectFileTest, DocumentsButtonsAndRecycleBin)
     EXPECT_EQ(rows(*project).size(), 2);
 }
 
+TEST_F(ProjectFileTest, RecycleBinRenameAndTreeDoubleClick)
+{
+    ProjectFile* project = createProject(QStringLiteral("回收"));
+    ASSERT_NE(project, nullptr);
+    addRecord(*project, 1, 0, QStringLiteral("土建"), QString(), 1);
+    addRecord(*project, 2, 1, QStringLiteral("表一"), QStringLiteral("W2"));
+    project->BuildTree();
+    QTreeWidget* tree = project->TreeView();
+    QTreeWidgetItem* node = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+
+    // A double click on a worksheet node opens its window once.
+    tree->setCurrentItem(node);
+    project->TreeDblClick();
+    project->TreeDblClick();
+    ASSERT_EQ(project->Documents().size(), 1u);
+    QPointer<TformWithButton> window = project->Documents().front().data();
+
+    project->SetModified(false);
+    project->SetDocTitle(2, QStringLiteral("改名"));
+    EXPECT_TRUE(project->IsModified());
+    EXPECT_TRUE(rows(*project).contains(QStringLiteral("2|改名|W2|False")));
+
+    // Into the bin while deleted worksheets are hidden: the node goes, its window closes.
+    project->MoveToRecycleBin(node);
+    EXPECT_TRUE(rows(*project).contains(QStringLiteral("2|改名|W2|True")));
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+    EXPECT_TRUE(project->Documents().empty());
+
+    // Shown again and restored.
+    NodeTreeOptions options;
+    options.showDeletedDocs = true;
+    project->SetTreeOptions(options);
+    project->BuildTree();
+    node = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(GetNodeRec(node).Deleted);
+    tree->setCurrentItem(node);
+    project->RestoreFromRecycleBin();
+    EXPECT_FALSE(GetNodeRec(node).Deleted);
+    EXPECT_TRUE(rows(*project).contains(QStringLiteral("2|改名|W2|False")));
+    project->DeleteDocument(node);
+    EXPECT_TRUE(rows(*project).size() == 1);
+}
+
 TEST_F(ProjectFileTest, TreeFollowsTheDisciplines)
 {
     ProjectFile* project = createProject(QStringLiteral("树"));

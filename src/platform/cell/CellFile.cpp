@@ -277,8 +277,18 @@ struct StyleTable
 {
     std::vector<CellStyle> styles;
     QHash<QByteArray, int> index;
+    int last = -1;
 
     int intern(const CellStyle& st)
+    {
+        // Neighbouring cells mostly share their style.
+        if (last >= 0 && styles[size_t(last)] == st)
+            return last;
+        last = lookup(st);
+        return last;
+    }
+
+    int lookup(const CellStyle& st)
     {
         ByteWriter key;
         writeStyle(key, st);
