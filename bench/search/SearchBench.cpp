@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -116,16 +117,21 @@ int main(int argc, char* argv[])
         files << work + name + QStringLiteral(".cll");
     }
 
-    // Reference: only open the same worksheets hidden, one document for all.
-    QElapsedTimer timer;
-    timer.start();
-    CellDocument hidden;
-    for (const QString& file : files) {
-        if (hidden.OpenFile(file, QString()) != 1)
-            return 1;
-        hidden.closefile();
+    // Reference: only open the same worksheets hidden, one document for all; the better of
+    // two runs, the first of which also warms the file cache.
+    double openMs = 0;
+    for (int run = 0; run < 2; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        CellDocument hidden;
+        for (const QString& file : files) {
+            if (hidden.OpenFile(file, QString()) != 1)
+                return 1;
+            hidden.closefile();
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        openMs = run == 0 ? ms : std::min(openMs, ms);
     }
-    const double openMs = double(timer.nsecsElapsed()) / 1e6;
 
     WorksheetSearch search;
     search.projectTable = &table;

@@ -2,6 +2,7 @@
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/TformContent.h"
+#include "worksheet/TformDocument.h"
 
 int main(int argc, char* argv[])
 {
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     try {
         TformMain::CheckLibrary();
         TformMain window;
+        TformDocument::RegisterDocumentFactory();
         window.SetContent(new TformContent(&window));
         window.showMaximized();
         return QApplication::exec();

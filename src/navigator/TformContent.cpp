@@ -1,17 +1,19 @@
 #include "navigator/TformContent.h"
 
+#include "core/CellFilePassword.h"
 #include "core/CenterController.h"
+#include "core/DhSpeedButton.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TPasswordDlg.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
-#include "navigator/ProjectPasswordDialog.h"
 #include "navigator/ProjectPropertyPage.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
@@ -20,12 +22,13 @@
 #include "navigator/TreeKeyExchange.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetFiles.h"
-#include "navigator/WorksheetPasswords.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
+#include "worksheet/TformDocument.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -39,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -128,6 +132,8 @@ QString appTitle()
 
 } // namespace
 
+QPointer<TformDocument> TformContent::PreviewDocument;
+
 void TformContent::SetPreviewHandler(PreviewHandler handler)
 {
     previewHandler() = std::move(handler);
@@ -167,6 +173,7 @@ TformContent::TformContent(QWidget* parent)
         panelUserProject->setVisible(!any);
         // The closing project leaves the controller's list after its tab.
         QMetaObject::invokeMethod(this, &TformContent::LoadCheckStatus, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TformContent::forgetClosedPreview, Qt::QueuedConnection);
     });
 
     popUserProjectTab = new QMenu(this);
@@ -547,10 +554,10 @@ bool TformContent::OpenProject(const QString& fileName)
         return discard();
     }
     if (project->HasProjectPassword()) {
-        ProjectPasswordDialog dialog(this);
+        TPasswordDlg dialog(this);
         if (Prompt::current().exec(dialog) != QDialog::Accepted)
             return discard();
-        if (!project->CheckProjectPassword(dialog.password())) {
+        if (!project->CheckProjectPassword(dialog.Password->text())) {
             discard();
             ShowMessageBox(QStringLiteral("错误"),
                            QStringLiteral("你输入的工程密码错误，不能打开工程。"),
@@ -558,19 +565,8 @@ bool TformContent::OpenProject(const QString& fileName)
             return false;
         }
     }
-    const QString version = project->GetSysProperty(QStringLiteral("version"));
-    if (version.isEmpty() || version == QLatin1String("0") || version == QLatin1String("1")) {
-        if (ShowSystemMessageBox(
-                QStringLiteral("工程文件格式需要进行转换后才能使用，现在进行格式转换吗？"),
-                appTitle(), QMessageBox::Question,
-                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return discard();
-        // This build cannot convert old projects yet: the file stays as it is.
-        discard();
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法转换这个旧格式的工程文件。"),
-                       MessageKind::Error, MessageButton::OK);
-        return false;
-    }
+    if (project->IsOldFormat() && !convertOldFormat(*project))
+        return discard();
     int index = 0;
     {
         const QSignalBlocker blocker(PageControl1);
@@ -647,11 +643,51 @@ bool TformContent::NewProject()
         index, name.isEmpty() ? QStringLiteral("新工程") + QString::number(index + 1) : name);
     ProjectFile* created = c->AddProject(std::move(project));
     Settings().write(SettingKeys::LastCheckStatus, mask);
-    created->SetModified(true);
+    created->WriteProperties();
     LoadCheckStatus();
     prepareProject(*created);
     created->BuildTree();
     return true;
+}
+
+void TformContent::forgetClosedPreview()
+{
+    // The preview must not keep a project that closed.
+    CenterController* c = controller();
+    if (!PreviewDocument || !PreviewDocument->project || !c)
+        return;
+    for (int i = 0; i < c->ProjectCount(); ++i) {
+        if (c->GetProject(i) == PreviewDocument->project)
+            return;
+    }
+    PreviewDocument->SetProject(nullptr);
+    PreviewDocument->hide();
+    if (QWidget* frame = PreviewDocument->parentWidget())
+        frame->hide();
+}
+
+bool TformContent::convertOldFormat(ProjectFile& project)
+{
+    if (ShowSystemMessageBox(
+            QStringLiteral("工程文件格式需要进行转换后才能使用，现在进行格式转换吗？"), appTitle(),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    const QMessageBox::StandardButton answer = ShowSystemMessageBox(
+        QStringLiteral("新文件是否覆盖原文件？"), appTitle(), QMessageBox::Question,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QString target;
+    if (answer == QMessageBox::Yes) {
+        target = project.GetFileName();
+    } else if (answer == QMessageBox::No) {
+        FileRequest request;
+        request.parent = this;
+        request.title = QStringLiteral("选择一个新的工程文件名");
+        request.filter = QStringLiteral("岱衡资料工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+        request.defaultSuffix = QStringLiteral("kpj");
+        request.overwritePrompt = true;
+        target = Prompt::current().saveFileName(request);
+    }
+    return !target.isEmpty() && project.ConvertOldFormat(target) == 1;
 }
 
 void TformContent::LoadCheckStatus()
@@ -698,8 +734,9 @@ void TformContent::chkDqClick(int bit)
     prepareProject(*project);
     project->BuildTree();
     QApplication::restoreOverrideCursor();
-    // The mask is part of the project: it is written with the project's next save.
-    project->SetModified(true);
+    if (!project->WriteProperties())
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法保存工程的专业选择。"),
+                       MessageKind::Error, MessageButton::OK, project->ErrorText());
 }
 
 void TformContent::btnHideChkBoxClick()
@@ -790,12 +827,42 @@ void TformContent::tvSysStructureClick()
     }
     const bool previewDocs = formMain && formMain->mnuAutoPreviewDoc->isChecked();
     const bool previewTemplates = formMain && formMain->mnuAutoPreviewTemplate->isChecked();
-    if (!previewHandler())
-        return;
+    const PreviewHandler preview =
+        previewHandler() ? previewHandler() : [this](ProjectFile& p, double pt, int mode) {
+            previewInDocument(p, pt, mode);
+        };
     if (rec.Type == NodeType::Worksheet && previewDocs)
-        previewHandler()(*project, rec.Pt, 3);
+        preview(*project, rec.Pt, 3);
     else if (rec.Type == NodeType::TemplateNode && previewTemplates)
-        previewHandler()(*project, rec.Pt, 2);
+        preview(*project, rec.Pt, 2);
+}
+
+void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
+{
+    if (!PreviewDocument) {
+        PreviewDocument = new TformDocument(nullptr, DocumentMode(mode), pt, &project);
+        if (formMain && formMain->mdiArea)
+            formMain->mdiArea->addSubWindow(PreviewDocument);
+    } else {
+        PreviewDocument->SetProject(&project);
+    }
+    PreviewDocument->SetMode(DocumentMode(mode));
+    PreviewDocument->pt = pt;
+    if (!PreviewDocument->LoadDocument())
+        return;
+    PreviewDocument->docCell->setVisible(true);
+    if (CellDocument* doc = PreviewDocument->docCell->document())
+        doc->ShowGridLine(0, doc->GetCurSheet());
+    QWidget* frame =
+        PreviewDocument->parentWidget() ? PreviewDocument->parentWidget() : PreviewDocument.data();
+    PreviewDocument->show();
+    frame->showMaximized();
+    if (CenterController* c = controller()) {
+        for (int i = 0; i < c->DocButtonCount(); ++i) {
+            if (DhSpeedButton* button = c->DocButton(i))
+                button->setChecked(false);
+        }
+    }
 }
 
 void TformContent::projectPopupPopup()
@@ -1111,7 +1178,7 @@ QTreeWidgetItem* TformContent::addDoc(ProjectFile& project, double k, const QStr
 }
 
 bool TformContent::openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
-                                     QString* path, QString* password)
+                                     QString* path)
 {
     Table& table = *project.table;
     if (!table.Active())
@@ -1124,13 +1191,10 @@ bool TformContent::openWorksheetFile(ProjectFile& project, double key, CellDocum
     if (file.isEmpty())
         return false;
     // A file copied from the library keeps the library's password.
-    for (const QString& candidate :
-         {WorksheetPasswords::ForProject(project), WorksheetPasswords::BuiltIn()}) {
+    for (const QString& candidate : {GetCellFilePassword(&project), GetBuiltInCellPassword()}) {
         if (doc.OpenFile(file, candidate) == 1) {
             if (path)
                 *path = file;
-            if (password)
-                *password = candidate;
             return true;
         }
     }
@@ -1142,10 +1206,9 @@ void TformContent::fillWorksheet(ProjectFile& project, double key, const Filler&
     // The fields are filled in the new file before its window loads it.
     CellDocument doc;
     QString path;
-    QString password;
-    if (!openWorksheetFile(project, key, doc, &path, &password) || fill(doc) == 0)
+    // The document keeps the password it was opened with for the save.
+    if (!openWorksheetFile(project, key, doc, &path) || fill(doc) == 0)
         return;
-    doc.SetFilePassword(password);
     if (doc.SaveFile(path, 0) != 1)
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("参照内容没有写入新的工作表。"),
                        MessageKind::Error, MessageButton::OK, doc.lastErrorText());
@@ -1242,10 +1305,10 @@ void TformContent::btnStartSearchClick()
     WorksheetSearch search;
     search.projectTable = project->table.get();
     search.workDir = project->GetWorkDir();
-    search.password = WorksheetPasswords::ForProject(*project);
+    search.password = GetCellFilePassword(project);
     search.library = tblResource.get();
     search.libraryDir = libraryDir;
-    search.libraryPassword = WorksheetPasswords::BuiltIn();
+    search.libraryPassword = GetBuiltInCellPassword();
     std::vector<WorksheetSearch::Hit> hits;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Table;
+class TformDocument;
 
 // The navigation window ("导航窗口"): one tab and tree per open project, the 18 discipline
 // boxes that choose which parts of the tree show, the commands of the project trees
@@ -43,6 +44,8 @@ public:
     // preview window. Registered by the worksheet window.
     using PreviewHandler = std::function<void(ProjectFile& project, double pt, int mode)>;
     static void SetPreviewHandler(PreviewHandler handler);
+    // The one preview window (modes 2 and 3): made by the first preview, then re-targeted.
+    static QPointer<TformDocument> PreviewDocument;
 
     explicit TformContent(QWidget* parent = nullptr);
     ~TformContent() override;
@@ -164,12 +167,15 @@ private:
     void followMovedKeys(ProjectFile& project, double a, double b);
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);
+    bool convertOldFormat(ProjectFile& project);
+    void previewInDocument(ProjectFile& project, double pt, int mode);
+    void forgetClosedPreview();
     using Filler = std::function<int(CellDocument& doc)>;
     QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
                             const Filler& fill);
     void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
     bool openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
-                           QString* path = nullptr, QString* password = nullptr);
+                           QString* path = nullptr);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;

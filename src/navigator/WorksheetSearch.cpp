@@ -124,7 +124,12 @@ std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vecto
             for (auto it = sheet->cells().begin(); it != sheet->cells().end(); ++it) {
                 const int col = CellSheet::colOf(it->first);
                 const int row = CellSheet::rowOf(it->first);
-                if (col < cols && row < rows && Matches(doc.GetCellString(col, row, s), request)) {
+                if (col >= cols || row >= rows)
+                    continue;
+                // A formula shows its computed value; other cells their text.
+                const Cell& cell = it->second;
+                if (Matches(cell.isFormula() ? doc.GetCellString(col, row, s) : cell.text,
+                            request)) {
                     hits.push_back({node.pt, node.title});
                     break;
                 }

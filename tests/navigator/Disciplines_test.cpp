@@ -1,7 +1,7 @@
 #include "NavigatorFixture.h"
 
+#include "core/TPasswordDlg.h"
 #include "navigator/DisciplineBoxes.h"
-#include "navigator/ProjectPasswordDialog.h"
 #include "navigator/TformProjectSubItems.h"
 
 #include <QGroupBox>
@@ -187,7 +187,7 @@ TEST_F(DisciplinesTest, WrongOrRefusedPasswordAndOldFormatLeaveNoTab)
         ScriptedPrompt prompt;
         QString text;
         prompt.onDialog([](QDialog& dialog) {
-            static_cast<ProjectPasswordDialog&>(dialog).Password->setText(QStringLiteral("nope"));
+            static_cast<TPasswordDlg&>(dialog).Password->setText(QStringLiteral("nope"));
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
         answerBox(prompt, QStringLiteral("btnOK"), &text);
@@ -199,7 +199,7 @@ TEST_F(DisciplinesTest, WrongOrRefusedPasswordAndOldFormatLeaveNoTab)
     {
         ScriptedPrompt prompt;
         prompt.onDialog([](QDialog& dialog) {
-            static_cast<ProjectPasswordDialog&>(dialog).Password->setText(QStringLiteral("secret"));
+            static_cast<TPasswordDlg&>(dialog).Password->setText(QStringLiteral("secret"));
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
         EXPECT_TRUE(content->OpenProject(path));

@@ -172,6 +172,8 @@ protected:
             doc.InsertSheet(doc.GetTotalSheets(), int(sheets.size()) - 1);
         for (int s = 0; s < sheets.size(); ++s)
             doc.SetCellString(1, 1, s, sheets[s]);
+        // Files keep the computed values of their formulas, as the worksheet window saves them.
+        doc.CalculateAll();
         ASSERT_EQ(doc.SaveFile(path, 0), 1) << path.toStdString();
     }
 

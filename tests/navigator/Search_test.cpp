@@ -20,6 +20,7 @@ protected:
                      {QStringLiteral("合格"), QStringLiteral("x"), QStringLiteral("不合格")});
         addWorksheet(*project, 31.3, 31, QStringLiteral("钢筋"), {QStringLiteral("直径")});
         addWorksheet(*project, 31.4, 31, QStringLiteral("旧钢筋"), {QStringLiteral("合格")}, true);
+        addWorksheet(*project, 31.5, 31, QStringLiteral("公式表"), {QStringLiteral("=6*7")});
         showDeletedDocs = true;
         content->btnShowTreeToggleClick();
     }
@@ -81,6 +82,10 @@ TEST_F(SearchTest, ByContentOneHitPerMatchingSheetSkippingDeletedWorksheets)
                            QStringLiteral("原材料钢筋")}));
     EXPECT_EQ(search(1, 1, QStringLiteral("直径")),
               (QStringList{QStringLiteral("钢筋原材料检验"), QStringLiteral("钢筋")}));
+    // A formula is found by its value.
+    EXPECT_EQ(search(1, 0, QStringLiteral("42")), QStringList{QStringLiteral("公式表")});
+    EXPECT_EQ(search(1, 1, QStringLiteral("6*7")),
+              QStringList{QStringLiteral("没有找到任何结果，请改变查找条件再试。")});
     // Templates only when asked for.
     EXPECT_EQ(search(1, 1, QStringLiteral("模板钢筋")),
               QStringList{QStringLiteral("没有找到任何结果，请改变查找条件再试。")});
