@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -215,6 +216,7 @@ void TformDocument::buildForm()
     txt1->setStyleSheet(QStringLiteral("background: yellow; color: red;"));
     txt1->setFont(QFont(QStringLiteral("宋体"), 11));
     txt1->setVisible(false);
+    txt1->installEventFilter(this);
 
     doc->SetProperty(CellBook::Border, 0);
 }
@@ -682,7 +684,13 @@ int TformDocument::SaveDocument(bool keepModified)
                           doc->lastErrorText());
         return 0;
     }
-    WriteJjBack();
+    try {
+        WriteJjBack();
+    } catch (const TableError& error) {
+        // The file is written; only the record's flag could not follow.
+        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
+                       MessageKind::Error, MessageButton::OK, error.text());
+    }
     if (!keepModified)
         SetModified(false);
     busy = false;
@@ -730,6 +738,16 @@ void TformDocument::RefreshScoreWindows()
 
 void TformDocument::closeEvent(QCloseEvent* event)
 {
+    if (mode != 1) {
+        // The one preview window lives as long as the program; what it shows is painted
+        // read-only and is never saved over the worksheet.
+        event->ignore();
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->showMinimized();
+        else
+            showMinimized();
+        return;
+    }
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QStringLiteral("确认保存"), QStringLiteral("工作表已经被修改，是否需要保存？"),
@@ -748,20 +766,11 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 return;
             }
         }
-    } else if (mode != 1) {
-        // The one preview window lives as long as the program.
-        event->ignore();
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->showMinimized();
-        else
-            showMinimized();
-        return;
     }
     RemoveScratchFiles();
-    if (mode == 1 && project && project->IsNamed())
+    if (project && project->IsNamed())
         RecentLists::AddDocument(project->GetFileName(), title, pt);
-    if (mode == 1)
-        ReleaseFromProject();
+    ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();
 }
@@ -806,6 +815,57 @@ void TformDocument::FormDestroy()
 }
 
 // --- Activation and edit actions ---
+
+bool TformDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != txt1)
+        return TformWithButton::eventFilter(watched, event);
+    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return TformWithButton::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        txt1MouseDown(txt1->mapToParent(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseMove:
+        txt1MouseMove(txt1->mapToParent(mouse->position().toPoint()));
+        return true;
+    case QEvent::MouseButtonRelease:
+        dragging = false;
+        return true;
+    default:
+        return TformWithButton::eventFilter(watched, event);
+    }
+}
+
+void TformDocument::txt1MouseDown(QPoint pos)
+{
+    dragging = true;
+    dragStart = pos;
+    dragStartPos = txt1->pos();
+    dragLast = pos;
+    update();
+}
+
+void TformDocument::txt1MouseMove(QPoint pos)
+{
+    // Positions are the window's: the label's own would move with it while it is dragged.
+    const QPoint step = pos - dragLast;
+    if (dragging && step.x() * step.x() + step.y() * step.y() > 4)
+        txt1->move(pos + dragStartPos - dragStart);
+    dragLast = pos;
+    update();
+}
+
+void TformDocument::showEvent(QShowEvent* event)
+{
+    TformWithButton::showEvent(event);
+    // FormShow: the preview hint starts in the middle of the window.
+    if (mode != 1) {
+        txt1->adjustSize();
+        txt1->move((width() - txt1->width()) / 2, (height() - txt1->height()) / 2);
+    }
+}
 
 bool TformDocument::event(QEvent* event)
 {
@@ -1097,8 +1157,17 @@ void TformDocument::SetTreeIcon(int icon)
 {
     if (!treeNode)
         return;
-    // The navigator's icons are kept with the tree; the index is what it reads.
     treeNode->setData(0, NodeImageRole, icon);
+    // The tree's own picture of that index, from a node that shows it already.
+    if (QTreeWidget* tree = treeNode->treeWidget()) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (*it != treeNode && (*it)->data(0, NodeImageRole).toInt() == icon &&
+                (*it)->data(0, NodeImageRole).isValid()) {
+                treeNode->setIcon(0, (*it)->icon(0));
+                break;
+            }
+        }
+    }
     NodeRec rec = GetNodeRec(treeNode);
     rec.Jj = icon == CellJudge::QualifiedIcon;
     SetNodeRec(treeNode, rec);

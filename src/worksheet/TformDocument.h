@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -149,6 +150,8 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
@@ -156,6 +159,8 @@ private:
     void connectCell();
     void BindLockMenu(QAction* action);
     void ApplyTipsHeight();
+    void txt1MouseDown(QPoint pos);
+    void txt1MouseMove(QPoint pos);
     void BindMainActions();
     void UnbindMainActions();
     void FollowMainWindow();
@@ -180,6 +185,11 @@ private:
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
+    // Dragging the preview hint.
+    bool dragging = false;
+    QPoint dragStart;
+    QPoint dragStartPos;
+    QPoint dragLast;
     QAction* lockTarget = nullptr;
     int tipsHeight = 0;
     // The height the template's tips ask for, while the main window's switch hides them.

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -116,7 +118,8 @@ TEST_F(TformDocumentTest, PreviewsAreDetachedAndReadOnly)
         const int shade = doc.FindColorIndex(qRgb(0xEE, 0xEE, 0xEE), 0);
         EXPECT_EQ(doc.GetCellBackColor(3, 4, 0), shade);
         EXPECT_EQ(window->cellFileName, mode == 2 ? QString() : worksheetFile());
-        // The preview window is minimised, never closed.
+        // The preview window is minimised, never closed, and never saved over the worksheet.
+        window->SetModified(true);
         EXPECT_FALSE(window->close());
         EXPECT_TRUE(window->isMinimized());
         ScriptedPrompt prompt;
@@ -406,4 +409,34 @@ TEST_F(TformDocumentTest, ProtectedProjectSavesWithItsPassword)
     EXPECT_EQ(plain.OpenFile(worksheetFile(), QString()), 0);
     EXPECT_EQ(plain.OpenFile(worksheetFile(), GetCellFilePassword(project.get())), 1);
     EXPECT_EQ(plain.GetCellString(3, 5, 0), QStringLiteral("6"));
+}
+
+TEST_F(TformDocumentTest, PreviewHintAndTipsMenu)
+{
+    auto window = open(2);
+    window->show();
+    window->FormActivate();
+    ASSERT_TRUE(window->txt1->isVisible());
+    EXPECT_TRUE(window->txt1->text().startsWith(QStringLiteral("正在预览模板表")));
+    EXPECT_FALSE(window->actionCut->isEnabled());
+    EXPECT_FALSE(window->actionPaste->isEnabled());
+    EXPECT_TRUE(window->actionCopyText->isEnabled());
+
+    // The hint follows the pointer once it moved more than two pixels.
+    const QPoint start = window->txt1->pos();
+    QTest::mousePress(window->txt1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(window->txt1, QPoint(7, 5));
+    EXPECT_EQ(window->txt1->pos(), start) << "a move of two pixels in one direction";
+    QTest::mouseMove(window->txt1, QPoint(25, 15));
+    EXPECT_EQ(window->txt1->pos(), start + QPoint(20, 10));
+    QTest::mouseRelease(window->txt1, Qt::LeftButton, {}, QPoint(25, 15));
+
+    // The tips pane's copy entry needs a selection.
+    emit window->pmTipsPopup->aboutToShow();
+    EXPECT_FALSE(window->mnuCopy->isEnabled());
+    window->mnuSelectAll->trigger();
+    emit window->pmTipsPopup->aboutToShow();
+    EXPECT_TRUE(window->mnuCopy->isEnabled());
+    window->mnuCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("钢筋检验批填写说明"));
 }
