@@ -3,6 +3,8 @@
 #include "core/RecentLists.h"
 #include "core/TformWithButton.h"
 #include "navigator/TformSelectDoc.h"
+#include "platform/cellview/TCell.h"
+#include "worksheet/TformDocument.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -427,6 +429,27 @@ TEST_F(TreeCommandsTest, ASingleClickPreviewsWorksheetsAndTemplates)
     tree()->scrollToItem(t);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(t).center());
     EXPECT_EQ(previews, (QList<std::pair<double, int>>{{31.1, 3}, {32, 2}}));
+}
+
+TEST_F(TreeCommandsTest, PreviewsShareTheOnePreviewWindow)
+{
+    addThree();
+    select(QStringLiteral("A"));
+    content->tvSysStructureClick();
+    QPointer<TformDocument> preview = TformContent::PreviewDocument;
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->GetMode(), 3);
+    EXPECT_EQ(preview->pt, 31.1);
+    EXPECT_EQ(preview->docCell->document()->GetCellString(1, 1, 0), QStringLiteral("a"));
+
+    select(QStringLiteral("混凝土"));
+    content->tvSysStructureClick();
+    EXPECT_EQ(TformContent::PreviewDocument, preview);
+    EXPECT_EQ(preview->GetMode(), 2);
+    EXPECT_EQ(preview->docCell->document()->GetCellString(1, 1, 0), QStringLiteral("模板混凝土"));
+    // A preview is no open worksheet of the project.
+    EXPECT_TRUE(project->Documents().empty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 // The template 钢筋原材料 with read-only labels: 工程名称 (merged over two columns),
