@@ -1,6 +1,7 @@
 #include "core/SingleInstance.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
+#include "navigator/TformContent.h"
 #include "worksheet/TformDocument.h"
 
 int main(int argc, char* argv[])
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         TformMain::CheckLibrary();
         TformDocument::RegisterDocumentFactory();
         TformMain window;
+        window.SetContent(new TformContent(&window));
         window.showMaximized();
         return QApplication::exec();
     } catch (...) {

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "core/NodeTree.h"
+#include "core/ProjectNavigator.h"
+#include "navigator/WorksheetSearch.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class CellDocument;
+class DisciplineBoxes;
+class ProjectFile;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Table;
+class TformDocument;
+
+// The navigation window ("导航窗口"): one tab and tree per open project, the 18 discipline
+// boxes that choose which parts of the tree show, the commands of the project trees
+// (preview, open, rename, move, recycle bin, adding and cloning worksheets) and the search.
+// It acts on the project of the active tab; tab k belongs to project k of the controller.
+class TformContent : public QWidget, public ProjectNavigator
+{
+    Q_OBJECT
+
+public:
+    static constexpr int disciplineCount = 18;
+
+    // Shows a worksheet (mode 3) or template (mode 2) of a project read-only in the one
+    // preview window. Registered by the worksheet window.
+    using PreviewHandler = std::function<void(ProjectFile& project, double pt, int mode)>;
+    static void SetPreviewHandler(PreviewHandler handler);
+    // The one preview window (modes 2 and 3): made by the first preview, then re-targeted.
+    static QPointer<TformDocument> PreviewDocument;
+
+    explicit TformContent(QWidget* parent = nullptr);
+    ~TformContent() override;
+
+    // ProjectNavigator.
+    QWidget* window() override { return this; }
+    bool NewProject() override;
+    bool OpenProject(const QString& fileName) override;
+    int PageCount() const override;
+    void SetActivePageCaption(const QString& caption) override;
+
+    ProjectFile* ActiveProject() const;
+    void LoadCheckStatus();
+    void ApplyCheckStatus(int mask);
+    int CheckMask() const;
+    int RootPt(int bit) const { return rootPts[size_t(bit)]; }
+    QCheckBox* DisciplineBox(int bit) const;
+    bool CheckEventsOn() const { return checkEventsOn; }
+
+    // Discipline boxes and top row.
+    void chkDqClick(int bit);
+    void btnHideChkBoxClick();
+    void btnLessSizeClick();
+    void btnShowTreeToggleClick();
+    void PageControl1Change();
+
+    // Tree events and commands on the active project's selected node.
+    void tvSysStructureClick();
+    void projectPopupPopup();
+    void mnuEditDocClick();
+    void mnuRenameClick();
+    void mnuDeleteDocClick();
+    void mnuRestoreFromTrashClick();
+    void mnuClearDeletedDocClick();
+    void mnuMoveUpClick();
+    void mnuMoveDownClick();
+    void mnuSaveDocClick();
+    void mnuCloseDocClick();
+
+    // Adding worksheets.
+    void ActionNewDocExecute();
+    // The new node, or null when cancelled or failed. Opens the new worksheet.
+    QTreeWidgetItem* AddDocFromTemplate(ProjectFile& project, double k, const QString& sample);
+    QTreeWidgetItem* AddNewDoc(ProjectFile& project, double k);
+    void mnuCloneClick();
+    // A worksheet whose labelled fields come from another worksheet of the project, or from
+    // the stored reference contents.
+    void mnuQuickAddDocClick();
+    void mnuRefCellAddDocClick();
+
+    // Search.
+    void btnSearchClick();
+    void btnStartSearchClick();
+    void btnSearchAgainClick();
+    void btnCloseSearchResultClick();
+    void tvSearchResultClick();
+
+    // The template library table ("lib" of the program folder).
+    std::unique_ptr<Table> tblResource;
+    QString libraryDir;
+    QList<QIcon> ilTreeViewStatus;
+
+    QWidget* panelSysStructure = nullptr;
+    QToolButton* btnSearch = nullptr;
+    QToolButton* btnSearchAgain = nullptr;
+    QToolButton* btnCloseSearchResult = nullptr;
+    QToolButton* btnHideChkBox = nullptr;
+    QToolButton* btnLessSize = nullptr;
+    QToolButton* btnLargerSize = nullptr;
+    QToolButton* btnShowTreeToggle = nullptr;
+    DisciplineBoxes* pnlChkBox = nullptr;
+    QWidget* pnlSearch = nullptr;
+    QComboBox* cbbSearchCondition = nullptr;
+    QComboBox* cbbSearchOper = nullptr;
+    QLineEdit* edtSearchValue = nullptr;
+    QCheckBox* chkNotIncludeTemplate = nullptr;
+    QPushButton* btnStartSearch = nullptr;
+    QWidget* pnlSearchResult = nullptr;
+    QTreeWidget* tvSearchResult = nullptr;
+    QLabel* panelUserProject = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QMenu* popUserProjectTab = nullptr;
+    QMenu* projectPopup = nullptr;
+
+    QAction* ActionNewDoc = nullptr;
+    QAction* mnuClone = nullptr;
+    QAction* mnuRefCellAddDoc = nullptr;
+    QAction* mnuQuickAddDoc = nullptr;
+    QAction* mnuSaveDoc = nullptr;
+    QAction* mnuCloseDoc = nullptr;
+    QAction* mnuEditDoc = nullptr;
+    QAction* mnuRename = nullptr;
+    QAction* mnuDeleteDoc = nullptr;
+    QAction* mnuRestoreFromTrash = nullptr;
+    QAction* mnuClearDeletedDoc = nullptr;
+    QAction* mnuMoveUp = nullptr;
+    QAction* mnuMoveDown = nullptr;
+
+private:
+    void createTopRow();
+    void createSearchPanels();
+    void createProjectPopup();
+    void createImages();
+    void readRootKeys();
+    QTreeWidget* makeTab(QWidget*& sheet);
+    void discardTab(QWidget* sheet);
+    void prepareProject(ProjectFile& project) const;
+    NodeTreeOptions treeOptions() const;
+    bool alphaSort() const;
+    QTreeWidget* activeTree() const;
+    QTreeWidgetItem* selectedNode() const;
+    void treeItemChanged(QTreeWidgetItem* item, int column);
+    void treeContextMenu(QTreeWidget* tree, const QPoint& pos);
+    void treeExpanded(QTreeWidgetItem* item, bool expanded);
+    void treeGone(QTreeWidget* tree);
+    void renameTemplateInLibrary(double originPt, const QString& title);
+    void moveNode(bool down);
+    bool windowOpenFor(ProjectFile& project, double pt) const;
+    void followMovedKeys(ProjectFile& project, double a, double b);
+    void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
+    void enableTreeSignals(QTreeWidget* tree);
+    bool convertOldFormat(ProjectFile& project);
+    void previewInDocument(ProjectFile& project, double pt, int mode);
+    void forgetClosedPreview();
+    using Filler = std::function<int(CellDocument& doc)>;
+    QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
+                            const Filler& fill);
+    void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
+    bool openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
+                           QString* path = nullptr);
+
+    std::array<int, disciplineCount> rootPts{};
+    bool checkEventsOn = false;
+    int savedWidth = 0;
+    QTreeWidgetItem* renaming = nullptr;
+    QWidget* discarding = nullptr;
+    bool closing = false;
+};

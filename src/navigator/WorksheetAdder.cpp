@@ -1,0 +1,193 @@
+#include "navigator/WorksheetAdder.h"
+
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/Utility.h"
+#include "navigator/WorksheetFiles.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTreeWidget>
+
+namespace {
+
+const QString titleField = QStringLiteral("Title");
+
+QString FloatToStr(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+void operationStopped()
+{
+    ShowSystemMessageBox(QStringLiteral("操作终止。"), QGuiApplication::applicationDisplayName(),
+                         QMessageBox::Critical);
+}
+
+} // namespace
+
+WorksheetAdder::WorksheetAdder(ProjectFile& project, QTreeWidget* tree, Table& library,
+                               const QString& libraryDir, const NodeTreeOptions& options)
+    : project(project), tree(tree), library(library), libraryDir(libraryDir), options(options)
+{
+}
+
+QTreeWidgetItem* WorksheetAdder::InsertRecord(bool asChild, const QString& title, double originKey,
+                                              const QString& fileBase)
+{
+    Table& table = *project.table;
+    const QString file = project.GetWorkDir() + fileBase + QStringLiteral(".cll");
+    newKey = -1;
+    QTreeWidgetItem* node = nullptr;
+    try {
+        node = InsertTreeRecord(tree, table, asChild, titleField, title, &newKey, 0, originKey,
+                                options);
+        if (node) {
+            table.SetFiltered(false);
+            if (!table.FindKey(newKey))
+                throw TableError(QStringLiteral("没有定位到纪录"));
+            table.Edit();
+            table.FieldByName(QStringLiteral("FileName")).SetString(fileBase);
+            table.Post();
+            return node;
+        }
+    } catch (const TableError&) {
+        // The record is taken out again below: a worksheet without its file is no use.
+        try {
+            if (table.Active() && table.GetState() != Table::State::Browse)
+                table.Cancel();
+            if (newKey != -1 && table.Active() && table.FindKey(newKey))
+                table.Delete();
+        } catch (const TableError&) {
+        }
+    }
+    delete node;
+    QFile::remove(file);
+    newKey = -1;
+    operationStopped();
+    return nullptr;
+}
+
+QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sample)
+{
+    Table& table = *project.table;
+    if (!table.Active())
+        table.Open();
+    table.SetFiltered(false);
+    if (!table.FindKey(k)) {
+        ShowMessageBox(QString(),
+                       QStringLiteral("错误：没有定位到纪录") + FloatToStr(k) +
+                           QStringLiteral("，请与软件供应商联系。"),
+                       MessageKind::Error, MessageButton::OK);
+        return nullptr;
+    }
+    const int type = table.FieldByName(QStringLiteral("Type")).AsInteger();
+    const QString dirCode = table.FieldByName(QStringLiteral("DirCode")).AsString();
+    QTreeWidgetItem* parent = tree->currentItem();
+    if (!parent)
+        return nullptr;
+
+    // The library changes under us (renamed, imported and deleted templates).
+    if (library.Active())
+        library.Refresh();
+    else
+        library.Open();
+    library.SetFilter(TableFilter::Equals(QStringLiteral("Type"), type) &&
+                      TableFilter::Equals(QStringLiteral("DirCode"), dirCode));
+    library.SetFiltered(true);
+    if (library.Eof()) {
+        library.SetFiltered(false);
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中无法找到此模板的记录！"),
+                       MessageKind::Error, MessageButton::OK,
+                       QStringLiteral("此模板如果是一个自定义的模板，可能已经被删除，如果不是自定"
+                                      "义的模板，请重新安装程序再试。"));
+        return nullptr;
+    }
+    QString title = library.FieldByName(titleField).AsString();
+    const QString source =
+        sample.isEmpty() ? library.FieldByName(QStringLiteral("FileName")).AsString() : sample;
+    library.SetFiltered(false);
+    if (!InputQueryBox(QStringLiteral("工作表名称"), QStringLiteral("请输入工作表的名称"), title))
+        return nullptr;
+
+    tree->setCurrentItem(parent);
+    const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
+    if (!WorksheetFiles::CopyNew(WorksheetFiles::FindCll(libraryDir, source),
+                                 project.GetWorkDir() + fileBase + QStringLiteral(".cll"))) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("无法复制模板文件“%1.cll”，工作表没有增加。").arg(source),
+                       MessageKind::Error, MessageButton::OK);
+        return nullptr;
+    }
+    const bool asChild = parent->childCount() == 0;
+    if (!asChild)
+        tree->setCurrentItem(parent->child(parent->childCount() - 1));
+    QTreeWidgetItem* node = InsertRecord(asChild, title, k, fileBase);
+    if (!node) {
+        tree->setCurrentItem(parent);
+        return nullptr;
+    }
+    if (options.alphaSort)
+        tree->sortItems(0, Qt::AscendingOrder);
+    tree->setCurrentItem(node);
+    project.SetModified(true);
+    return node;
+}
+
+QTreeWidgetItem* WorksheetAdder::Clone()
+{
+    QTreeWidgetItem* source = tree->currentItem();
+    if (!source)
+        return nullptr;
+    const NodeRec rec = GetNodeRec(source);
+    if (rec.Type != 0)
+        return nullptr;
+    QString title = source->text(0);
+    if (!InputQueryBox(QStringLiteral("输入标题"), QStringLiteral("请输入新的工作表的标题："),
+                       title))
+        return nullptr;
+    Table& table = *project.table;
+    if (!table.Active())
+        table.Open();
+    table.SetFiltered(false);
+    const QString sourceFile =
+        table.FindKey(rec.Pt)
+            ? WorksheetFiles::FindCll(project.GetWorkDir(),
+                                      table.FieldByName(QStringLiteral("FileName")).AsString())
+            : QString();
+    if (sourceFile.isEmpty()) {
+        ShowMessageBox(QStringLiteral("克隆错误"), QStringLiteral("找不到源内容。"),
+                       MessageKind::Error, MessageButton::OK,
+                       QStringLiteral("Pt=") + FloatToStr(rec.Pt));
+        return nullptr;
+    }
+    const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
+    if (!WorksheetFiles::CopyNew(sourceFile,
+                                 project.GetWorkDir() + fileBase + QStringLiteral(".cll"))) {
+        ShowMessageBox(QStringLiteral("克隆错误"),
+                       QStringLiteral("无法复制工作表文件，没有克隆工作表。"), MessageKind::Error,
+                       MessageButton::OK);
+        return nullptr;
+    }
+    QTreeWidgetItem* node = InsertRecord(false, title, rec.OriginPt, fileBase);
+    if (!node) {
+        tree->setCurrentItem(source);
+        return nullptr;
+    }
+    // The clone's key follows its source's: show it there now, not only after a rebuild.
+    if (QTreeWidgetItem* parent = source->parent()) {
+        parent->removeChild(node);
+        parent->insertChild(parent->indexOfChild(source) + 1, node);
+    } else {
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+        tree->insertTopLevelItem(tree->indexOfTopLevelItem(source) + 1, node);
+    }
+    if (options.alphaSort)
+        tree->sortItems(0, Qt::AscendingOrder);
+    tree->setCurrentItem(node);
+    project.SetModified(true);
+    return node;
+}

@@ -1,0 +1,47 @@
+#include "navigator/WorksheetFiles.h"
+
+#include "core/Utility.h"
+#include "platform/paths/PathUtil.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool WorksheetFiles::IsPlainBaseName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            c == QLatin1Char(':'))
+            return false;
+    }
+    return true;
+}
+
+QString WorksheetFiles::FindCll(const QString& folder, const QString& base)
+{
+    if (!IsPlainBaseName(base))
+        return {};
+    return PathUtil::findCaseInsensitive(folder, base + QStringLiteral(".cll"));
+}
+
+QString WorksheetFiles::NewBaseName(const QString& folder)
+{
+    for (;;) {
+        const QString name = RandomLetters(8);
+        if (FindCll(folder, name).isEmpty())
+            return name;
+    }
+}
+
+bool WorksheetFiles::CopyNew(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || QFileInfo::exists(target))
+        return false;
+    // QFile::copy writes a temporary file beside target and renames it into place; it
+    // refuses an existing target and leaves nothing behind when it fails.
+    if (!QFile::copy(source, target))
+        return false;
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}

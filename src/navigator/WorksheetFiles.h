@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The worksheet files of a work folder: names that stay inside it, fresh names, and copies
+// that never replace an existing file.
+class WorksheetFiles
+{
+public:
+    // A bare file name: not empty, no separator, drive, "." or "..", no control character.
+    static bool IsPlainBaseName(const QString& name);
+    // folder + base + ".cll", found without regard to case; empty when missing.
+    static QString FindCll(const QString& folder, const QString& base);
+    // A base name that no file of folder has with ".cll" (in any letter case).
+    static QString NewBaseName(const QString& folder);
+    // Copies source to target, which must not exist yet; a failed copy leaves no target.
+    static bool CopyNew(const QString& source, const QString& target);
+};

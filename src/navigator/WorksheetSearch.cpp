@@ -1,0 +1,143 @@
+#include "navigator/WorksheetSearch.h"
+
+#include "core/NodeTree.h"
+#include "navigator/WorksheetFiles.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cell/CellSheet.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+void collect(const QTreeWidgetItem* item, std::vector<WorksheetSearch::Node>& out)
+{
+    const NodeRec rec = GetNodeRec(item);
+    out.push_back({rec.Pt, rec.OriginPt, rec.Type, rec.Deleted, item->text(0)});
+    for (int i = 0; i < item->childCount(); ++i)
+        collect(item->child(i), out);
+}
+
+// Stands on the record with key k with the filter switched off; the caller restores it.
+QString fileNameOf(Table& table, double k)
+{
+    if (!table.Active())
+        table.Open();
+    table.SetFiltered(false);
+    if (!table.FindKey(k))
+        return {};
+    return table.FieldByName(QStringLiteral("FileName")).AsString();
+}
+
+} // namespace
+
+std::vector<WorksheetSearch::Node> WorksheetSearch::Nodes(const QTreeWidget& tree)
+{
+    std::vector<Node> out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        collect(tree.topLevelItem(i), out);
+    return out;
+}
+
+bool WorksheetSearch::Matches(const QString& text, const Request& request)
+{
+    if (request.oper == Equal)
+        return text == request.value;
+    return text.contains(request.value, Qt::CaseSensitive);
+}
+
+std::vector<WorksheetSearch::Hit> WorksheetSearch::Run(const std::vector<Node>& nodes,
+                                                       const Request& request) const
+{
+    if (request.value.isEmpty())
+        return {};
+    return request.condition == ByContent ? RunByContent(nodes, request)
+                                          : RunByTitle(nodes, request);
+}
+
+std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByTitle(const std::vector<Node>& nodes,
+                                                              const Request& request) const
+{
+    std::vector<Hit> hits;
+    for (const Node& node : nodes) {
+        if (request.worksheetsOnly && node.type != 0)
+            continue;
+        if (Matches(node.title, request))
+            hits.push_back({node.pt, node.title});
+    }
+    return hits;
+}
+
+QString WorksheetSearch::WorksheetFile(double pt) const
+{
+    if (!projectTable)
+        return {};
+    const QString name = fileNameOf(*projectTable, pt);
+    if (!WorksheetFiles::IsPlainBaseName(name))
+        return {};
+    return workDir + name + QStringLiteral(".cll");
+}
+
+QString WorksheetSearch::TemplateFile(double originPt) const
+{
+    if (!library)
+        return {};
+    const bool wasFiltered = library->Active() && library->Filtered();
+    const Table::Bookmark mark = library->Active() ? library->GetBookmark() : 0;
+    const QString name = fileNameOf(*library, originPt);
+    library->SetFiltered(wasFiltered);
+    if (mark)
+        library->GotoBookmark(mark);
+    if (!WorksheetFiles::IsPlainBaseName(name))
+        return {};
+    return WorksheetFiles::FindCll(libraryDir, name);
+}
+
+std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vector<Node>& nodes,
+                                                                const Request& request) const
+{
+    std::vector<Hit> hits;
+    const bool wasFiltered = projectTable && projectTable->Active() && projectTable->Filtered();
+    CellDocument doc;
+    for (const Node& node : nodes) {
+        if (node.deleted)
+            continue;
+        QString path;
+        QString pass;
+        if (node.type == 0) {
+            path = WorksheetFile(node.pt);
+            pass = password;
+        } else if (node.type == 2 && !request.worksheetsOnly) {
+            path = TemplateFile(node.originPt);
+            pass = libraryPassword;
+        }
+        if (path.isEmpty() || doc.OpenFile(path, pass) != 1)
+            continue;
+        for (int s = 0; s < doc.GetTotalSheets(); ++s) {
+            const CellSheet* sheet = doc.sheet(s);
+            if (!sheet)
+                continue;
+            const int cols = doc.GetCols(s);
+            const int rows = doc.GetRows(s);
+            // Only written cells can hold the text; a sheet counts once.
+            for (auto it = sheet->cells().begin(); it != sheet->cells().end(); ++it) {
+                const int col = CellSheet::colOf(it->first);
+                const int row = CellSheet::rowOf(it->first);
+                if (col >= cols || row >= rows)
+                    continue;
+                // A formula shows its computed value; other cells their text.
+                const Cell& cell = it->second;
+                if (Matches(cell.isFormula() ? doc.GetCellString(col, row, s) : cell.text,
+                            request)) {
+                    hits.push_back({node.pt, node.title});
+                    break;
+                }
+            }
+        }
+        doc.closefile();
+    }
+    if (projectTable && projectTable->Active())
+        projectTable->SetFiltered(wasFiltered);
+    return hits;
+}

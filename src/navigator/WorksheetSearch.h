@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class QTreeWidget;
+class Table;
+
+// Looks for the nodes of a project tree by title or by the text of any cell of their
+// worksheet files. One hidden document serves the whole content search; each file is
+// opened, scanned and dropped in turn and never written.
+class WorksheetSearch
+{
+public:
+    enum Condition { ByTitle = 0, ByContent = 1 };
+    enum Oper { Equal = 0, Contains = 1 };
+
+    struct Request
+    {
+        int condition = ByTitle;
+        int oper = Contains;
+        QString value;
+        // Only worksheets (and, by content, no template nodes).
+        bool worksheetsOnly = true;
+    };
+
+    // A node of the tree in the tree's own order (each node before its children).
+    struct Node
+    {
+        double pt = 0;
+        double originPt = 0;
+        qint16 type = 0;
+        bool deleted = false;
+        QString title;
+    };
+
+    // One hit per matching node, by title; by content one per sheet with a match.
+    struct Hit
+    {
+        double pt = 0;
+        QString title;
+    };
+
+    static std::vector<Node> Nodes(const QTreeWidget& tree);
+    static bool Matches(const QString& text, const Request& request);
+
+    // Where the files are: the project table (for each worksheet's FileName), its work
+    // folder and password; the template library table, its folder and password.
+    Table* projectTable = nullptr;
+    QString workDir;
+    QString password;
+    Table* library = nullptr;
+    QString libraryDir;
+    QString libraryPassword;
+
+    std::vector<Hit> Run(const std::vector<Node>& nodes, const Request& request) const;
+
+private:
+    std::vector<Hit> RunByTitle(const std::vector<Node>& nodes, const Request& request) const;
+    std::vector<Hit> RunByContent(const std::vector<Node>& nodes, const Request& request) const;
+    QString WorksheetFile(double pt) const;
+    QString TemplateFile(double originPt) const;
+};
