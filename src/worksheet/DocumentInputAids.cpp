@@ -1,14 +1,18 @@
 #include "worksheet/DocumentInputAids.h"
 
+#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "core/Sysdatadef.h"
 #include "core/TformMain.h"
+#include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -19,9 +23,13 @@
 #include "worksheet/TformCellRemarks.h"
 #include "worksheet/TformCellSample.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/TformMultiCellRemark.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCursor>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 
@@ -56,6 +64,10 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     btnCellSample = cornerButton(window, QStringLiteral("示范..."));
     connect(btnRemarks, &QPushButton::clicked, this, &DocumentInputAids::btnRemarksClick);
     connect(btnCellSample, &QPushButton::clicked, this, &DocumentInputAids::actCellSampleExecute);
+    actSetSpecRemarks = new QAction(QStringLiteral("设置专用评语(&Z)..."), window);
+    actSetSpecRemarks->setObjectName(QStringLiteral("actSetSpecRemarks"));
+    connect(actSetSpecRemarks, &QAction::triggered, this,
+            &DocumentInputAids::actSetSpecRemarksExecute);
 
     TCell* cell = window->docCell;
     // Finishing an edit and picking from a list reach this object through the window's
@@ -173,6 +185,8 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
         btnCellSample->hide();
     }
 
+    window->UpdateCellTools(c, r);
+
     const bool editable = editing && !CellNoteProps::IsReadOnlyCell(doc, sheet, c, r);
     if (SelectionRules::SelectionChanged(doc, sheet, c, r, editable, rules.dropDownFile)) {
         window->docCell->Invalidate();
@@ -192,6 +206,47 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
         calPicker->show();
         calPicker->raise();
     }
+    ShowCellFont(c, r, sheet);
+}
+
+void DocumentInputAids::ShowCellFont(int col, int row, int sheet) const
+{
+    if (!formMain)
+        return;
+    const CellDocument& doc = *window->docCell->document();
+    const int font = doc.GetCellFont(col, row, sheet);
+    if (QComboBox* names = formMain->Combo_FontName; names && font >= -1) {
+        const QString name = font == -1 ? QStringLiteral("宋体") : doc.GetFontName(font);
+        int index = names->findText(name);
+        if (index < 0) {
+            names->addItem(name);
+            index = names->count() - 1;
+        }
+        names->setCurrentIndex(index);
+    }
+    if (QComboBox* sizes = formMain->Combo_FontSize) {
+        const int size = int(doc.GetCellFontSize(col, row, sheet));
+        sizes->setCurrentText(QString::number(size == 0 ? 10 : size));
+    }
+    const auto check = [](QAction* button, bool down) {
+        if (button)
+            button->setChecked(down);
+    };
+    const int style = doc.GetCellFontStyle(col, row, sheet);
+    // Other values are not style combinations the buttons can show.
+    if (style >= 0 && style <= 14 && style % 2 == 0) {
+        check(formMain->TB_FontStyleBold, (style & 2) != 0);
+        check(formMain->TB_FontStyleItalic, (style & 4) != 0);
+        check(formMain->TB_FontStyleUnderline, (style & 8) != 0);
+    }
+    const int align = doc.GetCellAlign(col, row, sheet);
+    check(formMain->TB_FontAlignLeft, (align & 1) != 0);
+    check(formMain->TB_FontAlignRight, (align & 2) != 0);
+    check(formMain->TB_FontAlignBet1, (align & 4) != 0);
+    check(formMain->TB_FontAligntop, (align & 8) != 0);
+    check(formMain->TB_FontAlignbottom, (align & 16) != 0);
+    check(formMain->TB_FontAlignBet2, (align & 32) != 0);
+    check(formMain->toolbtnCellWrap, doc.GetCellTextStyle(col, row, sheet) == 2);
 }
 
 void DocumentInputAids::calPickerClick(const QDate& date)
@@ -353,4 +408,69 @@ void DocumentInputAids::actCellSampleExecute()
     doc.SetCellString(col, row, sheet, editor.MemoText());
     window->SetModified(true);
     window->docCell->Invalidate();
+}
+
+QString DocumentInputAids::TemplateFile(double originPt) const
+{
+    const QString folder = PathUtil::join(GetAppDir(), templateLibDir);
+    if (!Table::Exists(folder, templateTableName))
+        return {};
+    Table library(folder, templateTableName);
+    library.SetIndexFieldNames(QStringLiteral("Pt"));
+    library.Open();
+    if (!library.FindKey(originPt))
+        return {};
+    // The name comes from the library table: it must stay inside the library folder.
+    const QString name =
+        library.FieldByName(QStringLiteral("FileName")).AsString() + QStringLiteral(".cll");
+    return PathUtil::isPlainName(name) ? PathUtil::join(folder, name) : QString();
+}
+
+void DocumentInputAids::actSetSpecRemarksExecute()
+{
+    TCell* cell = window->docCell;
+    CellDocument& doc = *cell->document();
+    const int sheet = doc.GetCurSheet();
+    int col = -1, row = -1;
+    cell->GetFirstSelectedCell(col, row);
+    if (col < 0 || row < 0)
+        return;
+    TformMultiCellRemark dialog(window);
+    dialog.mmo1->setPlainText(doc.GetCellString(col, row, sheet));
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString text = dialog.mmo1->toPlainText();
+    const QString verdict = dialog.Verdict();
+    const auto fail = [](const QString& detail) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法设置专用评语。"),
+                       MessageKind::Error, MessageButton::OK, detail);
+    };
+    try {
+        const std::optional<double> originPt = RecordKey(QStringLiteral("OriginPt"));
+        const QString templatePath = originPt ? TemplateFile(*originPt) : QString();
+        if (templatePath.isEmpty()) {
+            fail(QStringLiteral("没有找到工作表的模板。"));
+            return;
+        }
+        // The template is opened before anything is written, so a missing or damaged one
+        // leaves the library as it was.
+        CellDocument templ;
+        if (templ.OpenFile(templatePath, GetBuiltInCellPassword()) != 1) {
+            fail(templatePath);
+            return;
+        }
+        RemarkLibrary library;
+        do {
+            library.AddSpecific(verdict, text, *originPt, col, row);
+            CellNoteProps::SetCellNoteValue(templ, sheet, col, row, QStringLiteral("name"),
+                                            QStringLiteral("评语"));
+            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
+                                            QStringLiteral("评语"));
+        } while (cell->GetNextSelectedCell(col, row) == 0);
+        if (templ.SaveFile(templatePath, 1) != 1)
+            fail(templatePath);
+        templ.closefile();
+    } catch (const TableError& error) {
+        fail(error.text());
+    }
 }

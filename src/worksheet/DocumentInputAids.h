@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+class QAction;
 class QCalendarWidget;
 class QPushButton;
 class TformDocument;
@@ -36,10 +37,14 @@ public:
     // The remark and sample buttons' commands.
     void btnRemarksClick();
     void actCellSampleExecute();
+    // "设置专用评语": one remark as a specific remark of every selected cell, which become
+    // remark cells in the worksheet and in its library template.
+    void actSetSpecRemarksExecute();
 
     QCalendarWidget* calPicker = nullptr;
     QPushButton* btnRemarks = nullptr;
     QPushButton* btnCellSample = nullptr;
+    QAction* actSetSpecRemarks = nullptr;
 
 private:
     CellEditRules::Hooks makeHooks();
@@ -47,6 +52,9 @@ private:
     void AskPropertyUpdate(int col, int row, int sheet, const QString& value);
     void LearnRemark(int col, int row, const QString& text);
     std::optional<double> RecordKey(const QString& field) const;
+    // The library template's file of this worksheet; empty when there is none.
+    QString TemplateFile(double originPt) const;
+    void ShowCellFont(int col, int row, int sheet) const;
     void PlaceAtCorner(QPushButton* button, int col, int row);
     bool HasSamples(int sheet, int col, int row);
 

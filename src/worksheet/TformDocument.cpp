@@ -947,6 +947,34 @@ void TformDocument::SelectTreeNode()
     }
 }
 
+void TformDocument::UpdateCellTools(int col, int row)
+{
+    const int sheet = doc->GetCurSheet();
+    const bool workbookReadonly = doc->GetProperty(CellBook::WorkbookReadonly) != 0;
+    // A check box that cannot be edited keeps its value.
+    const bool enabled =
+        mode == 1 && !workbookReadonly && !CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row);
+    for (MainBar bar :
+         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
+        if (formMain && formMain->*bar)
+            (formMain->*bar)->setEnabled(enabled);
+    }
+    for (QAction* action : {actionCut, actionPaste, actionCellLock, actionCellUnlock})
+        action->setEnabled(enabled);
+    actionCopyText->setEnabled(true);
+    for (MainBar bar :
+         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
+        if (formMain && formMain->*bar)
+            EnableToolBar(formMain->*bar, (formMain->*bar)->isEnabled());
+    }
+    if (workbookReadonly)
+        return;
+    const bool locked = CellNoteProps::IsCellLocked(*doc, sheet, col, row);
+    actionCellLock->setEnabled(!locked);
+    actionCellUnlock->setEnabled(locked);
+    BindLockMenu(locked ? actionCellUnlock : actionCellLock);
+}
+
 void TformDocument::UpdateCellActions()
 {
     // The lock item follows the current cell; the other aids of the selected cell (check

@@ -150,6 +150,10 @@ public:
     QDateTime modifyTime;
     QStringList tempFiles;
 
+    // The main window's cell tool bars, the window's edit actions and the lock commands for
+    // the cell at (col, row) of the current sheet.
+    void UpdateCellTools(int col, int row);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "WorksheetFixture.h"
+#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/Settings.h"
 #include "platform/cellview/TCell.h"
@@ -10,9 +11,11 @@
 #include "worksheet/TformAddRemarkConfirm.h"
 #include "worksheet/TformCellRemarks.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/TformMultiCellRemark.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -188,4 +191,64 @@ TEST_F(DocumentInputAidsTest, RemarkCellsTakeRemarksFromTheLibraryAndOfferTypedO
     // Known now: typing it again asks nothing.
     type(*window, 1, 8, QStringLiteral("Accepted"));
     window->SetModified(false);
+}
+
+TEST_F(DocumentInputAidsTest, SpecificRemarksMarkTheSelectedCellsInWorksheetAndTemplate)
+{
+    LibraryTables::createRemarks(libDir);
+    const QString templateFile = libDir + QStringLiteral("/T100.cll");
+    {
+        CellDocument templ;
+        ASSERT_EQ(templ.OpenFile(templateFile, QString()), 1);
+        templ.SetFilePassword(GetBuiltInCellPassword());
+        ASSERT_EQ(templ.SaveFile(templateFile, 0), 1);
+    }
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellString(1, 7, 0, QStringLiteral("原有结论"));
+    window->docCell->selectRange(1, 7, 3, 7);
+    // A quote and a line break are kept as they are typed.
+    const QString text = QStringLiteral("符合'规范'要求\n同意验收");
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&text](QDialog& dialog) {
+            auto& remark = static_cast<TformMultiCellRemark&>(dialog);
+            EXPECT_EQ(remark.mmo1->toPlainText(), QStringLiteral("原有结论"));
+            remark.mmo1->setPlainText(text);
+            remark.rg1->button(1)->click();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        window->inputAids->actSetSpecRemarksExecute();
+    }
+    CellDocument templ;
+    ASSERT_EQ(templ.OpenFile(templateFile, GetBuiltInCellPassword()), 1);
+    for (int col = 1; col <= 3; ++col) {
+        const auto remarks = RemarkLibrary(libDir).SpecificRemarks(templatePt, col, 7,
+                                                                   RemarkLibrary::Order::LastUse);
+        ASSERT_EQ(remarks.size(), 1) << col;
+        EXPECT_EQ(remarks[0].remarks, text);
+        EXPECT_EQ(remarks[0].qualified, QStringLiteral("不合格"));
+        EXPECT_EQ(note(*window, col, 7, "name"), QStringLiteral("评语"));
+        EXPECT_EQ(CellNoteProps::GetCellNoteValue(templ, 0, col, 7, QStringLiteral("name")),
+                  QStringLiteral("评语"));
+    }
+    EXPECT_TRUE(RemarkLibrary(libDir)
+                    .SpecificRemarks(templatePt, 4, 7, RemarkLibrary::Order::LastUse)
+                    .isEmpty());
+    EXPECT_FALSE(window->IsModified());
+
+    // Without the template file nothing is added and the clerk is told.
+    QFile::remove(templateFile);
+    window->docCell->selectRange(5, 8, 5, 8);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("确定(&O)"));
+        prompt.pressButton(QStringLiteral("确定(&O)"));
+        window->inputAids->actSetSpecRemarksExecute();
+    }
+    EXPECT_TRUE(RemarkLibrary(libDir)
+                    .SpecificRemarks(templatePt, 5, 8, RemarkLibrary::Order::LastUse)
+                    .isEmpty());
+    EXPECT_TRUE(note(*window, 5, 8, "name").isEmpty());
+    EXPECT_FALSE(QFile::exists(templateFile));
 }

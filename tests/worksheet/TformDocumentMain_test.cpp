@@ -9,6 +9,7 @@
 #include "platform/cellview/TCell.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -38,6 +39,14 @@ protected:
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WorksheetFixture::TearDown();
+    }
+
+    // Selects a cell with a click in its middle, as the user does.
+    static void click(TformDocument& window, int col, int row)
+    {
+        const QRect rect = window.docCell->cellRect(col, row);
+        QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
+                          window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
     }
 
     std::unique_ptr<TformMain> main;
@@ -121,4 +130,64 @@ TEST_F(TformDocumentMainTest, UnreadableWorksheetOpensNoWindow)
     EXPECT_EQ(main->controller->DocButtonCount(), 0);
     EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
     EXPECT_EQ(readFile(worksheetFile()), QByteArray("damaged"));
+}
+
+TEST_F(TformDocumentMainTest, SelectedCellDrivesTheFormatToolBarsAndFontDisplay)
+{
+    auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
+    ASSERT_TRUE(window);
+    CellDocument& doc = *window->docCell->document();
+    doc.SetCellFont(3, 4, 0, doc.FindFontIndex(QStringLiteral("黑体"), 1));
+    doc.SetCellFontSize(3, 4, 0, 14);
+    doc.SetCellFontStyle(3, 4, 0, 2 | 8);
+    doc.SetCellAlign(3, 4, 0, 4 | 32);
+    doc.SetCellTextStyle(3, 4, 0, 2);
+    doc.SetCellFontSize(4, 4, 0, 12);
+    doc.SetCellFontStyle(4, 4, 0, 4);
+    doc.SetCellAlign(4, 4, 0, 1 | 16);
+
+    click(*window, 3, 4);
+    EXPECT_TRUE(main->tlbCellFormat->isEnabled());
+    EXPECT_TRUE(main->Combo_FontName->isEnabled());
+    EXPECT_TRUE(window->actionCut->isEnabled());
+    EXPECT_EQ(main->Combo_FontName->currentText(), QStringLiteral("黑体"));
+    EXPECT_EQ(main->Combo_FontSize->currentText(), QStringLiteral("14"));
+    EXPECT_TRUE(main->TB_FontStyleBold->isChecked());
+    EXPECT_FALSE(main->TB_FontStyleItalic->isChecked());
+    EXPECT_TRUE(main->TB_FontStyleUnderline->isChecked());
+    EXPECT_TRUE(main->TB_FontAlignBet1->isChecked());
+    EXPECT_TRUE(main->TB_FontAlignBet2->isChecked());
+    EXPECT_FALSE(main->TB_FontAlignLeft->isChecked());
+    EXPECT_TRUE(main->toolbtnCellWrap->isChecked());
+    EXPECT_EQ(doc.GetCellFontStyle(3, 4, 0), 2 | 8) << "showing the font changes nothing";
+
+    // The default font shows as 宋体.
+    click(*window, 4, 4);
+    EXPECT_EQ(main->Combo_FontName->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(main->Combo_FontSize->currentText(), QStringLiteral("12"));
+    EXPECT_FALSE(main->TB_FontStyleBold->isChecked());
+    EXPECT_TRUE(main->TB_FontStyleItalic->isChecked());
+    EXPECT_FALSE(main->TB_FontStyleUnderline->isChecked());
+    EXPECT_TRUE(main->TB_FontAlignLeft->isChecked());
+    EXPECT_TRUE(main->TB_FontAlignbottom->isChecked());
+    EXPECT_FALSE(main->TB_FontAlignBet1->isChecked());
+    EXPECT_FALSE(main->toolbtnCellWrap->isChecked());
+
+    // A read-only heading cell: the cell tools go off, copying stays, the lock commands
+    // follow the cell.
+    click(*window, 0, 0);
+    EXPECT_FALSE(main->tlbCellFormat->isEnabled());
+    EXPECT_FALSE(main->tlbCellBorder->isEnabled());
+    EXPECT_FALSE(main->Combo_FontName->isEnabled());
+    EXPECT_FALSE(window->actionCut->isEnabled());
+    EXPECT_FALSE(window->actionPaste->isEnabled());
+    EXPECT_TRUE(window->actionCopyText->isEnabled());
+    EXPECT_TRUE(window->actionCellLock->isEnabled());
+    EXPECT_FALSE(window->actionCellUnlock->isEnabled());
+
+    click(*window, 3, 5);
+    EXPECT_TRUE(main->tlbCellFormat->isEnabled());
+    EXPECT_TRUE(main->Combo_FontSize->isEnabled());
+    window->SetModified(false);
+    window->CloseWindow();
 }

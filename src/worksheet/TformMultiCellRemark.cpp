@@ -1,0 +1,53 @@
+#include "worksheet/TformMultiCellRemark.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList verdicts = {QStringLiteral("合格"), QStringLiteral("不合格"),
+                              QStringLiteral("/")};
+
+} // namespace
+
+TformMultiCellRemark::TformMultiCellRemark(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("评语"));
+    auto* layout = new QVBoxLayout(this);
+    mmo1 = new QPlainTextEdit(this);
+    mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(mmo1);
+
+    auto* verdictBox = new QGroupBox(QStringLiteral("评语结论"), this);
+    auto* verdictLayout = new QHBoxLayout(verdictBox);
+    rg1 = new QButtonGroup(this);
+    for (int i = 0; i < verdicts.size(); ++i) {
+        auto* button = new QRadioButton(verdicts[i], verdictBox);
+        rg1->addButton(button, i);
+        verdictLayout->addWidget(button);
+    }
+    rg1->button(0)->setChecked(true);
+    layout->addWidget(verdictBox);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setDefault(true);
+    auto* btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TformMultiCellRemark::Verdict() const
+{
+    return verdicts.value(rg1->checkedId(), QStringLiteral("/"));
+}
