@@ -1,0 +1,419 @@
+// A clerk's day through the real windows and the installed library: a new project with two
+// disciplines, three worksheets filled cell by cell, saved, the program started again and
+// the project reopened from its file.
+#include "core/CellNoteProps.h"
+#include "core/CenterController.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/Settings.h"
+#include "core/TformInputQuery.h"
+#include "core/TformMain.h"
+#include "navigator/TformContent.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/DocumentInputAids.h"
+#include "worksheet/TformDocument.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDate>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int jsdw = 1 << 0;
+constexpr int tj = 1 << 2;
+
+const QString registration = QStringLiteral("A2_建设工程质量监督注册登记表");
+const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
+const QString backfill = QStringLiteral("土方回填检验批质量验收记录");
+
+struct Spot
+{
+    int col;
+    int row;
+    bool operator<(const Spot& other) const
+    {
+        return std::pair(col, row) < std::pair(other.col, other.row);
+    }
+};
+
+// The program as main() builds it: the main window with the navigator docked in it.
+struct Program
+{
+    Program()
+    {
+        TformDocument::RegisterDocumentFactory();
+        main = std::make_unique<TformMain>();
+        content = new TformContent(main.get());
+        main->SetContent(content);
+        main->resize(1200, 800);
+        main->show();
+    }
+    ~Program()
+    {
+        ProjectFile::SetDocumentFactory(nullptr);
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTreeWidget* tree() const { return content->ActiveProject()->TreeView(); }
+
+    std::unique_ptr<TformMain> main;
+    TformContent* content = nullptr;
+};
+
+void clickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+// The node titled title; folders are opened until it shows.
+QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& title)
+{
+    for (int round = 0; round < 8; ++round) {
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty())
+            return found.first();
+        tree->expandAll();
+        QCoreApplication::processEvents();
+    }
+    return nullptr;
+}
+
+// Adds a worksheet from the template node title, named as the template, and returns its window.
+TformDocument* addFromTemplate(Program& program, const QString& title)
+{
+    QTreeWidgetItem* node = findNode(program.tree(), title);
+    if (!node) {
+        ADD_FAILURE() << "no template node " << title.toStdString();
+        return nullptr;
+    }
+    program.tree()->setCurrentItem(node);
+    ProjectFile* project = program.content->ActiveProject();
+    const size_t before = project->Documents().size();
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto* form = qobject_cast<TformInputQuery*>(&dialog);
+            return form ? ScriptedPrompt::click(dialog, form->OKBtn->text()) : 0;
+        });
+        program.content->ActionNewDoc->trigger();
+    }
+    if (project->Documents().size() != before + 1) {
+        ADD_FAILURE() << "no worksheet window for " << title.toStdString();
+        return nullptr;
+    }
+    return qobject_cast<TformDocument*>(project->Documents().back().data());
+}
+
+CellDocument& docOf(TformDocument& window)
+{
+    return *window.docCell->document();
+}
+
+void focusCell(TformDocument& window, int col, int row)
+{
+    window.docCell->MoveToCell(col, row);
+    window.docCell->setFocus();
+}
+
+void type(TformDocument& window, int col, int row, const QString& text)
+{
+    focusCell(window, col, row);
+    QTest::keyClicks(window.docCell, text);
+    QTest::keyClick(window.docCell, Qt::Key_Return);
+}
+
+void clickCell(TformDocument& window, int col, int row)
+{
+    const QRect rect = window.docCell->cellRect(col, row);
+    QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
+                      window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
+}
+
+// The limit named key ("max", "min") in a cell note, as in "max=[20]".
+std::optional<double> limitOf(const QString& note, const QString& key)
+{
+    const QRegularExpression pattern(key + QStringLiteral("=\\[?(-?[0-9.]+)\\]?"));
+    const QRegularExpressionMatch match = pattern.match(note);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+// Every non-empty cell note of sheet 0 by its cell.
+std::map<Spot, QString> notesOf(CellDocument& doc)
+{
+    std::map<Spot, QString> notes;
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            const QString note = doc.GetCellNote(col, row, 0);
+            if (!note.isEmpty())
+                notes[{col, row}] = note;
+        }
+    }
+    return notes;
+}
+
+// What the clerk typed or picked, by cell, to be found again after the restart.
+using Entries = std::map<Spot, QString>;
+
+// The cell's text after typing value: the installed settings sign numbers on their own line.
+QString shown(TformDocument& window, Spot cell, const QString& value)
+{
+    const QString text = docOf(window).GetCellString(cell.col, cell.row, 0);
+    EXPECT_TRUE(text.endsWith(value.startsWith(QLatin1Char('-')) ? value.mid(1) : value))
+        << text.toStdString();
+    return text;
+}
+
+// Types a value inside the limits into the first two measured cells of each row; with
+// bad, the second one of the last row gets a value above its maximum. Returns that cell.
+std::optional<Spot> fillMeasured(TformDocument& window, Entries& entries, bool bad)
+{
+    std::map<int, int> perRow;
+    std::optional<Spot> last;
+    for (const auto& [cell, note] : notesOf(docOf(window))) {
+        const std::optional<double> max = limitOf(note, QStringLiteral("max"));
+        const std::optional<double> min = limitOf(note, QStringLiteral("min"));
+        if (!max || !min || perRow[cell.row]++ >= 2)
+            continue;
+        const QString value = QString::number((*max + *min) / 2);
+        type(window, cell.col, cell.row, value);
+        entries[cell] = shown(window, cell, value);
+        if (*max > 0)
+            last = cell;
+    }
+    if (!bad || !last)
+        return std::nullopt;
+    const std::optional<double> max = limitOf(notesOf(docOf(window))[*last], QStringLiteral("max"));
+    const QString value = QString::number(*max + 1);
+    type(window, last->col, last->row, value);
+    entries[*last] = shown(window, *last, value);
+    return last;
+}
+
+// Picks the first item of the first verdict drop-down (√).
+void pickVerdict(TformDocument& window, Entries& entries)
+{
+    CellDocument& doc = docOf(window);
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            if (!doc.GetDroplistCellItemString(col, row, 0).contains(QStringLiteral("√")))
+                continue;
+            focusCell(window, col, row);
+            QTest::keyClick(window.docCell, Qt::Key_Down, Qt::AltModifier);
+            QWidget* list = QApplication::activePopupWidget();
+            ASSERT_NE(list, nullptr);
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_EQ(doc.GetCellString(col, row, 0), QStringLiteral("√"));
+            entries[{col, row}] = QStringLiteral("√");
+            return;
+        }
+    }
+    ADD_FAILURE() << "no verdict drop-down";
+}
+
+// Picks a date for the cell named 日期1 in the calendar that selecting it opens.
+void pickDate(TformDocument& window, Entries& entries)
+{
+    for (const auto& [cell, note] : notesOf(docOf(window))) {
+        if (!note.contains(QStringLiteral("name=日期1")))
+            continue;
+        clickCell(window, cell.col, cell.row);
+        QCalendarWidget* calendar = window.inputAids->calPicker;
+        ASSERT_TRUE(calendar->isVisible());
+        emit calendar->clicked(QDate(2026, 12, 12));
+        const QString text = docOf(window).GetCellString(cell.col, cell.row, 0);
+        EXPECT_EQ(text, QStringLiteral("2026年12月12日"));
+        entries[cell] = text;
+        return;
+    }
+    ADD_FAILURE() << "no date cell";
+}
+
+// Ticks the first check box cell.
+void tickBox(TformDocument& window, Entries& entries)
+{
+    CellDocument& doc = docOf(window);
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            if (doc.GetCellType(col, row, 0) != 4)
+                continue;
+            clickCell(window, col, row);
+            EXPECT_EQ(doc.GetCellString(col, row, 0), QStringLiteral("1"));
+            entries[{col, row}] = QStringLiteral("1");
+            return;
+        }
+    }
+    ADD_FAILURE() << "no check box";
+}
+
+// The cells bound to a project property hold its value.
+int checkPropertyCells(TformDocument& window, ProjectFile& project, const QString& name)
+{
+    CellDocument& doc = docOf(window);
+    int found = 0;
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            if (CellNoteProps::GetCellPropertyName(doc, 0, col, row) != name)
+                continue;
+            ++found;
+            EXPECT_EQ(doc.GetCellString(col, row, 0), project.GetProperty(name))
+                << col << "," << row;
+        }
+    }
+    return found;
+}
+
+void checkEntries(TformDocument& window, const Entries& entries)
+{
+    for (const auto& [cell, text] : entries)
+        EXPECT_EQ(docOf(window).GetCellString(cell.col, cell.row, 0), text)
+            << cell.col << "," << cell.row;
+}
+
+// The worksheet node titled title (its template node bears the same title).
+QTreeWidgetItem* worksheetNode(Program& program, const QString& title)
+{
+    findNode(program.tree(), title);
+    for (QTreeWidgetItemIterator it(program.tree()); *it; ++it) {
+        if ((*it)->text(0) == title && GetNodeRec(*it).Type == 0)
+            return *it;
+    }
+    return nullptr;
+}
+
+TformDocument* reopen(Program& program, const QString& title)
+{
+    QTreeWidgetItem* node = worksheetNode(program, title);
+    if (!node) {
+        ADD_FAILURE() << "no worksheet " << title.toStdString();
+        return nullptr;
+    }
+    ProjectFile* project = program.content->ActiveProject();
+    return qobject_cast<TformDocument*>(project->OpenDocument(GetNodeRec(node).Pt, node, 0));
+}
+
+int iconOf(Program& program, TformDocument& window)
+{
+    QTreeWidgetItem* node = worksheetNode(program, window.title);
+    return node ? node->data(0, NodeImageRole).toInt() : -1;
+}
+
+} // namespace
+
+TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
+{
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("一号楼.kpj"));
+    const std::map<QString, QString> properties = {
+        {QStringLiteral("工程名称"), QStringLiteral("一号楼")},
+        {QStringLiteral("施工单位"), QStringLiteral("建工集团")},
+        {QStringLiteral("工程地点"), QStringLiteral("南山区")}};
+    Entries registrationEntries;
+    Entries excavationEntries;
+    Entries backfillEntries;
+    std::optional<Spot> badCell;
+
+    {
+        Program program;
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+            for (int k = 0; k < 18 && k < boxes.size(); ++k) {
+                const bool wanted = ((jsdw | tj) >> k) & 1;
+                if (boxes[k]->isChecked() != wanted)
+                    clickBox(boxes[k]);
+            }
+            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+        });
+        prompt.onDialog([&properties](QDialog& dialog) {
+            auto* grid = dialog.findChild<QTableWidget*>();
+            for (int row = 0; grid && row < grid->rowCount(); ++row) {
+                const auto it = properties.find(grid->item(row, 0)->text());
+                if (it != properties.end())
+                    grid->item(row, 1)->setText(it->second);
+            }
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        ASSERT_TRUE(program.content->NewProject());
+        ProjectFile* project = program.content->ActiveProject();
+        ASSERT_NE(project, nullptr);
+        for (const auto& [name, value] : properties)
+            EXPECT_EQ(project->GetProperty(name), value) << name.toStdString();
+
+        TformDocument* first = addFromTemplate(program, registration);
+        ASSERT_NE(first, nullptr);
+        EXPECT_GT(checkPropertyCells(*first, *project, QStringLiteral("工程名称")), 0);
+        EXPECT_GT(checkPropertyCells(*first, *project, QStringLiteral("工程地点")), 0);
+        tickBox(*first, registrationEntries);
+
+        TformDocument* second = addFromTemplate(program, excavation);
+        ASSERT_NE(second, nullptr);
+        EXPECT_GT(checkPropertyCells(*second, *project, QStringLiteral("施工单位")), 0);
+        fillMeasured(*second, excavationEntries, false);
+        pickVerdict(*second, excavationEntries);
+        pickDate(*second, excavationEntries);
+        EXPECT_TRUE(second->Jj());
+
+        TformDocument* third = addFromTemplate(program, backfill);
+        ASSERT_NE(third, nullptr);
+        badCell = fillMeasured(*third, backfillEntries, true);
+        ASSERT_TRUE(badCell);
+        EXPECT_EQ(CellNoteProps::GetCellNoteValue(docOf(*third), 0, badCell->col, badCell->row,
+                                                  QStringLiteral("qualified")),
+                  QStringLiteral("false"));
+        EXPECT_FALSE(third->Jj());
+        EXPECT_EQ(iconOf(program, *third), 11);
+        EXPECT_EQ(iconOf(program, *second), 2);
+
+        for (TformDocument* window : {first, second, third})
+            ASSERT_EQ(window->SaveDocument(false), 1);
+        prompt.answerFile(path);
+        ASSERT_EQ(project->Save(false), 1);
+        ASSERT_EQ(project->Close(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(QFileInfo(path).size() > 0);
+
+    // The restart: a fresh main window and navigator open the file.
+    Program program;
+    ASSERT_TRUE(program.content->OpenProject(path));
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(program.content->CheckMask(), jsdw | tj);
+    for (const auto& [name, value] : properties)
+        EXPECT_EQ(project->GetProperty(name), value) << name.toStdString();
+
+    TformDocument* first = reopen(program, registration);
+    TformDocument* second = reopen(program, excavation);
+    TformDocument* third = reopen(program, backfill);
+    ASSERT_TRUE(first && second && third);
+    checkEntries(*first, registrationEntries);
+    checkEntries(*second, excavationEntries);
+    checkEntries(*third, backfillEntries);
+    EXPECT_GT(checkPropertyCells(*first, *project, QStringLiteral("工程名称")), 0);
+    EXPECT_TRUE(second->Jj());
+    EXPECT_FALSE(third->Jj());
+    EXPECT_EQ(CellNoteProps::GetCellNoteValue(docOf(*third), 0, badCell->col, badCell->row,
+                                              QStringLiteral("qualified")),
+              QStringLiteral("false"));
+    EXPECT_EQ(iconOf(program, *third), 11);
+    EXPECT_EQ(iconOf(program, *second), 2);
+    ASSERT_EQ(project->Close(), 1);
+}
