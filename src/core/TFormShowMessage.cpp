@@ -141,12 +141,12 @@ void TFormShowMessage::SetDetail(const QString& detail)
 
 void TFormShowMessage::SetButtons(MessageButtons buttons)
 {
-    for (const ButtonSpec& spec : buttonOrder) {
-        if (!buttons.testFlag(spec.bit))
+    for (const ButtonSpec& entry : buttonOrder) {
+        if (!buttons.testFlag(entry.bit))
             continue;
-        auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        const int result = static_cast<int>(spec.result);
+        auto* button = new QPushButton(QString::fromUtf8(entry.caption), this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        const int result = static_cast<int>(entry.result);
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
         m_buttons << button;
     }

@@ -40,8 +40,8 @@ TEST(LibrarySources, EveryTemplateOfTheTreeParses)
         const QString path = dataDir + "/templates/" + name + ".tpl";
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         try {
-            const TemplateSpec spec = TemplateSource::readFile(path);
-            EXPECT_FALSE(spec.sheets.isEmpty());
+            const TemplateSpec layout = TemplateSource::readFile(path);
+            EXPECT_FALSE(layout.sheets.isEmpty());
         } catch (const SourceError& e) {
             ADD_FAILURE() << e.what();
         }
@@ -53,10 +53,10 @@ TEST(LibrarySources, EveryTemplateOfTheTreeParses)
 
 TEST(LibrarySources, RowsAreLaidOutLikeATable)
 {
-    const TemplateSpec spec = parse("sheet 第1页\ncols 10*4\ntitle 标题\n"
-                                    "row:30 | 1x2:甲 | 2:_x{max=[5];list=a,b} | @工程名称 |\n"
-                                    "row | 3*_ |\nrow*2 | 4*_ |\n");
-    const TemplateSheet& s = spec.sheets[0];
+    const TemplateSpec layout = parse("sheet 第1页\ncols 10*4\ntitle 标题\n"
+                                      "row:30 | 1x2:甲 | 2:_x{max=[5];list=a,b} | @工程名称 |\n"
+                                      "row | 3*_ |\nrow*2 | 4*_ |\n");
+    const TemplateSheet& s = layout.sheets[0];
     ASSERT_EQ(s.rows(), 5);
     EXPECT_EQ(s.rowHeights[1], 30);
     const TemplateCell* title = s.cellAt(0, 0);

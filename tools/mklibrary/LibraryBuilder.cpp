@@ -126,11 +126,11 @@ void LibraryBuilder::buildTemplates(const LibraryTree& tree, const QString& dir)
                  QString());
 }
 
-void LibraryBuilder::saveTemplate(const TemplateSpec& spec, const QString& path,
+void LibraryBuilder::saveTemplate(const TemplateSpec& layout, const QString& path,
                                   const QString& filePassword)
 {
     CellDocument doc;
-    TemplateWriter::write(spec, doc);
+    TemplateWriter::write(layout, doc);
     doc.CalculateAll();
     doc.SetFilePassword(filePassword);
     if (doc.SaveFile(path, 1) <= 0)

@@ -32,7 +32,7 @@ private:
     void buildMarks(const QString& imgDir);
     void buildIcons(const QString& imgDir);
     void buildIni(const QString& source, const QString& target);
-    void saveTemplate(const TemplateSpec& spec, const QString& path, const QString& password);
+    void saveTemplate(const TemplateSpec& layout, const QString& path, const QString& password);
     // The cell of label in the template file of the given library key.
     void cellOf(double templatePt, const QString& label, int& col, int& row);
 

@@ -43,12 +43,12 @@ TemplateSpec TemplateSource::parse(const QString& name, const QString& text,
     TemplateSource source(name, partsDir);
     source.expand(name + ".tpl", text, {}, 0);
     source.run();
-    return source.spec;
+    return source.layout;
 }
 
 TemplateSource::TemplateSource(const QString& name, const QString& partsDir) : partsDir(partsDir)
 {
-    spec.name = name;
+    layout.name = name;
 }
 
 void TemplateSource::expand(const QString& file, const QString& text, const QStringList& args,
@@ -91,7 +91,7 @@ void TemplateSource::run()
                 tips << lines[i].text;
             if (i == lines.size())
                 fail(line, QStringLiteral("tips without their closing >>"));
-            spec.tips = tips.join('\n');
+            layout.tips = tips.join('\n');
         } else if (word == "sheet") {
             startSheet(line, rest);
         } else if (word == "cols") {
@@ -116,12 +116,12 @@ void TemplateSource::run()
         fail(pendingTitle->first, QStringLiteral("a title without columns"));
     if (!lines.empty())
         checkSpansEnd(lines.back());
-    if (spec.sheets.isEmpty())
-        throw SourceError(spec.name + ".tpl: no sheet");
-    for (const TemplateSheet& s : spec.sheets) {
+    if (layout.sheets.isEmpty())
+        throw SourceError(layout.name + ".tpl: no sheet");
+    for (const TemplateSheet& s : layout.sheets) {
         if (s.rows() == 0)
             throw SourceError(
-                QStringLiteral("%1.tpl: sheet %2 has no rows").arg(spec.name, s.label));
+                QStringLiteral("%1.tpl: sheet %2 has no rows").arg(layout.name, s.label));
     }
 }
 
@@ -140,7 +140,7 @@ void TemplateSource::startSheet(const Line& line, const QString& rest)
     if (pendingTitle)
         fail(pendingTitle->first, QStringLiteral("a title without columns"));
     checkSpansEnd(line);
-    spec.sheets << s;
+    layout.sheets << s;
     taken.clear();
 }
 
@@ -364,16 +364,16 @@ void TemplateSource::place(const Line& line, QList<TemplateCell> cells, int heig
 
 void TemplateSource::checkSpansEnd(const Line& line) const
 {
-    if (!spec.sheets.isEmpty() && taken.size() > size_t(spec.sheets.last().rows()))
+    if (!layout.sheets.isEmpty() && taken.size() > size_t(layout.sheets.last().rows()))
         fail(line, QStringLiteral("a cell spans below the last row of sheet %1")
-                       .arg(spec.sheets.last().label));
+                       .arg(layout.sheets.last().label));
 }
 
 TemplateSheet& TemplateSource::sheet(const Line& line)
 {
-    if (spec.sheets.isEmpty())
+    if (layout.sheets.isEmpty())
         fail(line, QStringLiteral("sheet must come first"));
-    return spec.sheets.last();
+    return layout.sheets.last();
 }
 
 void TemplateSource::fail(const Line& line, const QString& text) const

@@ -42,7 +42,7 @@ private:
     TemplateSheet& sheet(const Line& line);
     [[noreturn]] void fail(const Line& line, const QString& text) const;
 
-    TemplateSpec spec;
+    TemplateSpec layout;
     QString partsDir;
     std::vector<Line> lines;
     int defaultHeight = 24;

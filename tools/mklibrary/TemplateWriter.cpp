@@ -30,28 +30,28 @@ constexpr double kPixelsPerTenthMm = 96.0 / 254.0;
 
 } // namespace
 
-void TemplateWriter::write(const TemplateSpec& spec, CellDocument& doc)
+void TemplateWriter::write(const TemplateSpec& layout, CellDocument& doc)
 {
     doc.ResetContent();
-    if (spec.sheets.size() > 1)
-        doc.InsertSheet(1, int(spec.sheets.size()) - 1);
-    for (int i = 0; i < spec.sheets.size(); ++i)
-        writeSheet(spec.sheets[i], i, doc);
+    if (layout.sheets.size() > 1)
+        doc.InsertSheet(1, int(layout.sheets.size()) - 1);
+    for (int i = 0; i < layout.sheets.size(); ++i)
+        writeSheet(layout.sheets[i], i, doc);
     doc.SetCurSheet(0);
     doc.PrintSetPaper(kPaperA4);
-    doc.PrintSetOrient(spec.sheets.first().landscape ? 1 : 0);
+    doc.PrintSetOrient(layout.sheets.first().landscape ? 1 : 0);
     doc.PrintSetMargin(kMarginTop, kMarginLeft, kMarginBottom, kMarginRight);
-    doc.PrintSetScale(fitScale(spec));
+    doc.PrintSetScale(fitScale(layout));
     doc.PrintSetAlign(1, 0);
     doc.PrintSetSheetOpt(3);
 }
 
-double TemplateWriter::fitScale(const TemplateSpec& spec)
+double TemplateWriter::fitScale(const TemplateSpec& layout)
 {
-    const int paper = spec.sheets.first().landscape ? kPaperHeight : kPaperWidth;
+    const int paper = layout.sheets.first().landscape ? kPaperHeight : kPaperWidth;
     const double printable = (paper - kMarginLeft - kMarginRight) * kPixelsPerTenthMm;
     double scale = 1;
-    for (const TemplateSheet& sheet : spec.sheets) {
+    for (const TemplateSheet& sheet : layout.sheets) {
         int width = 0;
         for (int w : sheet.colWidths)
             width += w;

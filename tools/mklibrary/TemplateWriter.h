@@ -17,11 +17,11 @@ public:
     static constexpr double kSmallFontSize = 8;
     static constexpr double kTitleFontSize = 16;
 
-    static void write(const TemplateSpec& spec, CellDocument& doc);
+    static void write(const TemplateSpec& layout, CellDocument& doc);
 
 private:
     // The print scale that fits the widest sheet between the margins, at most 1.
-    static double fitScale(const TemplateSpec& spec);
+    static double fitScale(const TemplateSpec& layout);
     static void writeSheet(const TemplateSheet& sheet, int index, CellDocument& doc);
     static void writeCell(const TemplateCell& cell, int sheet, CellDocument& doc);
     static void drawFrame(const TemplateCell& cell, int sheet, CellDocument& doc);
