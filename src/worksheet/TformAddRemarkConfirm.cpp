@@ -1,5 +1,6 @@
 #include "worksheet/TformAddRemarkConfirm.h"
 
+#include "core/DialogButtons.h"
 #include "core/Prompt.h"
 #include "worksheet/RemarkLibrary.h"
 
@@ -55,14 +56,8 @@ TformAddRemarkConfirm::TformAddRemarkConfirm(QWidget* owner) : QDialog(owner)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    DialogButtons::addOkCancel(this, buttons);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TformAddRemarkConfirm::Choice() const

@@ -1,5 +1,6 @@
 #include "worksheet/TformCellRemarks.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 
@@ -54,15 +55,9 @@ TformCellRemarks::TformCellRemarks(RemarkLibrary& library, double templateKey, i
     btnSave->setEnabled(false);
     buttons->addWidget(btnSave);
     buttons->addStretch();
-    auto* btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    DialogButtons::addOkCancel(this, buttons);
     layout->addLayout(buttons);
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSave, &QPushButton::clicked, this, &TformCellRemarks::btnSaveClick);
     connect(btnInsert, &QPushButton::clicked, this, [this] {
         addRow(std::max(0, dbgrdRemarks->currentRow()), {});

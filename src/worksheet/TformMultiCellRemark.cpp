@@ -1,5 +1,7 @@
 #include "worksheet/TformMultiCellRemark.h"
 
+#include "core/DialogButtons.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -37,14 +39,8 @@ TformMultiCellRemark::TformMultiCellRemark(QWidget* owner) : QDialog(owner)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    auto* btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    DialogButtons::addOkCancel(this, buttons);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TformMultiCellRemark::Verdict() const
