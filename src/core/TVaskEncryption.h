@@ -27,6 +27,7 @@ public:
     // Output = the enciphered or deciphered Input; empty for an empty Input. Throws
     // std::invalid_argument for a text to decipher that is not pairs of hexadecimal digits.
     void Execute();
+    // Works modulo 255 as the stored values expect: it carries the bytes 1 to 254 (text).
     static QByteArray EncryptionEngine(const QByteArray& source, const QByteArray& keyText,
                                        bool encipher);
 

@@ -50,8 +50,9 @@ TEST(TVaskEncryptionTest, EnciphersAndDeciphers)
     cipher.Execute();
     EXPECT_TRUE(cipher.Output().isEmpty());
 
-    // A key shorter than the text is used again from its first byte.
-    const QByteArray text = "a longer plain text \xff\x01";
+    // A key shorter than the text is used again from its first byte. The cipher works
+    // modulo 255, so it carries the bytes 1 to 254 (texts, never 0x00 or 0xFF).
+    const QByteArray text = "a longer plain text \xfe\x01";
     QList<QByteArray> outputs;
     for (int i = 0; i < 8; ++i)
         outputs << TVaskEncryption::EncryptionEngine(text, "abc", true);
