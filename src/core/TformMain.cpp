@@ -1,4 +1,5 @@
 #include "core/TformMain.h"
+#include "core/SettingsLaunchers.h"
 
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
@@ -328,9 +329,14 @@ void TformMain::createActions()
     connect(mnuOption, &QAction::triggered, this, &TformMain::mnuOptionClick);
     mnuGlobalPrintSetup = makeAction("mnuGlobalPrintSetup", QStringLiteral("全局打印设置...(&P)"));
     connect(mnuGlobalPrintSetup, &QAction::triggered, this, &TformMain::mnuGlobalPrintSetupClick);
-    for (QAction* seam : {mnuSetUnitName, mnuAutoEvaluateSetup, mnuFrequentWodsSetup,
-                          mnuCellRefFields, mnuAutoFillNum})
-        seam->setEnabled(false);
+    mnuSetUnitName->setEnabled(false);
+    for (QAction* seam :
+         {mnuAutoEvaluateSetup, mnuFrequentWodsSetup, mnuCellRefFields, mnuAutoFillNum}) {
+        const SettingsLaunchers::Launcher launch = SettingsLaunchers::Find(seam->objectName());
+        seam->setEnabled(bool(launch));
+        if (launch)
+            connect(seam, &QAction::triggered, this, [this, launch] { launch(this); });
+    }
 
     mnuTile1 = makeAction("mnuTile1", QStringLiteral("平铺(&T)"));
     mnuCascade1 = makeAction("mnuCascade1", QStringLiteral("层叠(&C)"));

@@ -2,6 +2,7 @@
 #include "PromptAnswers.h"
 #include "core/CenterController.h"
 #include "core/RecentLists.h"
+#include "core/SettingsLaunchers.h"
 #include "core/StartupError.h"
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
@@ -447,6 +448,19 @@ TEST_F(MainWindowTest, AboutBoxShowsTheBuildVersion)
     });
     window->About1->trigger();
     EXPECT_TRUE(version.contains(QStringLiteral("9.8.7")));
+}
+
+TEST_F(MainWindowTest, SettingsItemsRunOnlyRegisteredCommands)
+{
+    QWidget* parentSeen = nullptr;
+    SettingsLaunchers::Register(QStringLiteral("mnuCellRefFields"),
+                                [&parentSeen](QWidget* parent) { parentSeen = parent; });
+    auto window = makeWindow();
+    EXPECT_TRUE(window->mnuCellRefFields->isEnabled());
+    EXPECT_FALSE(window->mnuAutoFillNum->isEnabled());
+    window->mnuCellRefFields->trigger();
+    EXPECT_EQ(parentSeen, window.get());
+    SettingsLaunchers::Register(QStringLiteral("mnuCellRefFields"), {});
 }
 
 TEST(MainWindowArguments, ProjectArgumentNeedsAKpjEnding)
