@@ -132,8 +132,10 @@ bool RecentLists::AddDocument(const QString& project, const QString& docName, do
     }
     if (!victim && names.size() >= maxRecentDocuments)
         victim = oldestName;
-    if (victim)
-        store.deleteKey(*victim);
+    // The new entry is written even when the old one stays.
+    if (victim && !store.deleteKey(*victim))
+        ShowMessageBox({}, QStringLiteral("注册表操作发生错误。"), MessageKind::Warning,
+                       MessageButton::OK);
 
     QString name;
     do {

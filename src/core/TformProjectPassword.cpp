@@ -39,9 +39,9 @@ TformProjectPassword::TformProjectPassword(QWidget* owner, const ProjectFile* pr
     connect(OKBtn, &QPushButton::clicked, this, &TformProjectPassword::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
-    const bool hasPassword = project && project->HasProjectPassword();
-    chkSetPassword->setChecked(hasPassword);
-    enableFields(hasPassword);
+    hadPassword = project && project->HasProjectPassword();
+    chkSetPassword->setChecked(hadPassword);
+    enableFields(hadPassword);
 }
 
 void TformProjectPassword::enableFields(bool enabled)
@@ -63,28 +63,29 @@ void TformProjectPassword::chkSetPasswordClick()
 
 void TformProjectPassword::OKBtnClick()
 {
-    const auto retry = [this] {
-        edtPassword->selectAll();
-        edtPassword->setFocus();
-    };
     if (!chkSetPassword->isChecked()) {
+        // Taking a password away is always asked, also with information boxes off.
+        if (hadPassword &&
+            ShowMessageBox(QStringLiteral("确认"), QStringLiteral("确实需要取消工程的密码？"),
+                           MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, {},
+                           MessageUse::DestroysData) != MessageResult::Yes)
+            return;
         accept();
         return;
     }
     if (edtPassword->text() != edtRePassword->text()) {
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("两次输入的密码不相同，请重新输入。"),
                        MessageKind::Warning, MessageButton::OK);
-        retry();
-        return;
-    }
-    if (edtPassword->text().isEmpty() &&
-        ShowMessageBox(QStringLiteral("确认"), QStringLiteral("确实需要取消工程的密码？"),
-                       MessageKind::Confirmation,
-                       MessageButton::Yes | MessageButton::No) != MessageResult::Yes) {
-        retry();
+        edtPassword->selectAll();
+        edtPassword->setFocus();
         return;
     }
     accept();
+}
+
+bool TformProjectPassword::KeepsPassword() const
+{
+    return chkSetPassword->isChecked() && edtPassword->text().isEmpty();
 }
 
 int TformProjectPassword::Execute(ProjectFile& project, QWidget* owner)
@@ -100,7 +101,7 @@ int TformProjectPassword::Execute(ProjectFile& project, QWidget* owner)
         }
     }
     TformProjectPassword dialog(owner, &project);
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+    if (Prompt::current().exec(dialog) != QDialog::Accepted || dialog.KeepsPassword())
         return 0;
     project.SetProjectPassword(dialog.chkSetPassword->isChecked() ? dialog.edtPassword->text()
                                                                   : QString());

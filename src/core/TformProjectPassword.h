@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 
 // Sets or removes the password of a project. The stored password is never shown: with a
-// password set, the box is ticked and both fields start empty.
+// password set, the box is ticked and both fields start empty, and OK with the fields left
+// empty keeps it. Only unticking the box removes it, after a question.
 class TformProjectPassword : public QDialog
 {
     Q_OBJECT
@@ -29,7 +30,11 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+    // The box is ticked and no new password was typed: the password stays as it is.
+    bool KeepsPassword() const;
+
 private:
+    bool hadPassword = false;
     void chkSetPasswordClick();
     void OKBtnClick();
     void enableFields(bool enabled);

@@ -247,9 +247,12 @@ void TformRecoveryProject::OKBtnClick()
     QFile::remove(copy);
     RegistryStore().deleteKey(entryKey(key));
     strgridProjects->removeRow(row);
+    // Closing may delete this window while the project opens (it runs dialogs and events):
+    // nothing of it is used after close().
+    const std::function<bool(const QString&)> open = openProject;
     close();
-    if (openProject && openProject(target) && formMain)
-        formMain->EnableProjectActions(true);
+    if (open)
+        open(target);
 }
 
 void TformRecoveryProject::CancelBtnClick()

@@ -4,7 +4,6 @@
 #include "core/MessageBox.h"
 #include "core/NameValueList.h"
 #include "platform/cell/CellDocument.h"
-#include "worksheet/CellJudge.h"
 #include "worksheet/CustomDropDownList.h"
 #include "worksheet/Unitpfunction.h"
 
@@ -148,11 +147,13 @@ void CellEditRules::learnDropDown(int col, int row, int sheet, const QString& te
     lists.Learn(listName, text);
 }
 
-void CellEditRules::DropCellSelected(int col, int row, int sheet)
+int CellEditRules::DropCellSelected(int col, int row, int sheet)
 {
+    const QString value = doc.GetCellString(col, row, sheet);
+    if (hooks.confirmValue && !hooks.confirmValue(col, row, sheet, value))
+        return 0;
     const QStringList items =
         CustomDropDownList::FromCellText(doc.GetDroplistCellItemString(col, row, sheet));
-    const QString value = doc.GetCellString(col, row, sheet);
     if (hooks.isUnqualifiedWord)
         hooks.isUnqualifiedWord(col, row, sheet, value);
     const QString listName =
@@ -176,15 +177,17 @@ void CellEditRules::DropCellSelected(int col, int row, int sheet)
         hooks.setModified();
     if (hooks.evaluate)
         hooks.evaluate(col, row, sheet, value);
+    return 1;
 }
 
-int CellEditRules::AllowDelCell(const QList<QPoint>& cells, int sheet)
+int CellEditRules::AllowClearCell(int col, int row, int sheet)
 {
-    for (const QPoint& cell : cells) {
-        if (hooks.evaluate)
-            hooks.evaluate(cell.x(), cell.y(), sheet, QString());
-        doc.S(cell.x(), cell.y(), sheet, QString());
-    }
+    if (CellNoteProps::IsReadOnlyCell(doc, sheet, col, row) ||
+        CellNoteProps::IsCellLocked(doc, sheet, col, row))
+        return 0;
+    // A deleted value takes its verdict and mark with it.
+    if (hooks.evaluate)
+        hooks.evaluate(col, row, sheet, QString());
     return 1;
 }
 
@@ -207,40 +210,6 @@ QString CellEditRules::SignFormat(const QString& text, bool fillSigned, bool fil
         (result.startsWith(QLatin1Char('+')) || result.startsWith(QLatin1Char('-'))))
         result.insert(1, QStringLiteral("\r\n"));
     return result;
-}
-
-bool CellEditRules::ConfirmLargeValue(const CellJudge& judge, const CellDocument& doc, int col,
-                                      int row, int sheet, const QString& text)
-{
-    const double multiple = judge.settings.warningMultiple;
-    if (multiple == 0)
-        return true;
-    QString value = text;
-    if (value.startsWith(QLatin1Char('\'')))
-        value.remove(0, 1);
-    value.remove(QStringLiteral("\r\n"));
-    double v = 0;
-    if (!toNumber(value.trimmed(), &v))
-        return true;
-    const NameValueList props = NameValueList::fromText(doc.GetCellNote(col, row, sheet));
-    QString max = judge.ExpandCellReferences(props.value(QStringLiteral("max")), sheet);
-    QString min = judge.ExpandCellReferences(props.value(QStringLiteral("min")), sheet);
-    if (max.isEmpty() && min.isEmpty() &&
-        (!props.value(QStringLiteral("ComEvaluate")).isEmpty() ||
-         !props.value(QStringLiteral("ComEva")).isEmpty()))
-        ReadCellLimits(doc, max, min, sheet, col, row);
-    if (max.size() < 2)
-        return true;
-    double m = 0;
-    if (!toNumber(max.mid(1, max.size() - 2).trimmed(), &m) || m <= 0 || v < multiple * m)
-        return true;
-    auto number = [](double n) { return QString::number(n, 'g', 15); };
-    return ShowMessageBox(QStringLiteral("警告"),
-                          QStringLiteral("你输入的数字") + number(v) +
-                              QStringLiteral("超过最大值") + number(m) + QStringLiteral(" ") +
-                              number(multiple) + QStringLiteral("倍，是否确定录入？"),
-                          MessageKind::Warning,
-                          MessageButton::Yes | MessageButton::No) != MessageResult::No;
 }
 
 void CellEditRules::AskPropertyUpdate(

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QList>
-#include <QPoint>
 #include <QString>
 #include <functional>
 
 class CellDocument;
-class CellJudge;
 
 // What finishing an edit does to the worksheet, by the rules the template keeps in the cell
 // notes: limits derived for other cells ("SetMax", "SetMin"), drop-down lists that learn
@@ -41,10 +38,12 @@ public:
     // A pasted text passes the same rules: stores their result and returns 1, or keeps
     // the old text and returns 0.
     int PasteText(int col, int row, int sheet, const QString& text);
-    // OnDropCellSelected: the picked value is already the cell's text.
-    void DropCellSelected(int col, int row, int sheet);
-    // OnAllowDelCell: clears each cell's verdict, then its text. Always approves.
-    int AllowDelCell(const QList<QPoint>& cells, int sheet);
+    // OnDropCellSelected: the picked value is already the cell's text. 0 when the judging
+    // warning was declined: nothing else was done and the pick is to be taken back.
+    int DropCellSelected(int col, int row, int sheet);
+    // Whether deleting the selection may clear this cell: read-only and locked cells keep
+    // their text. An approved cell loses its verdict and mark.
+    int AllowClearCell(int col, int row, int sheet);
 
     // Writes "max" (key "SetMax") and "min" ("SetMin") into the notes of the areas the
     // edited cell's note names, with newText standing for the edited cell.
@@ -52,9 +51,6 @@ public:
                                 const QString& newText);
     // "+" before a positive number and a line break after the sign, as switched on.
     static QString SignFormat(const QString& text, bool fillSigned, bool fillSignNewLine);
-    // The warning of judging: asks when text is a number far above the cell's maximum.
-    static bool ConfirmLargeValue(const CellJudge& judge, const CellDocument& doc, int col, int row,
-                                  int sheet, const QString& text);
     // The property question: Yes hands the value to applyProperty, No asks whether to lock
     // the cell and calls lockCell on Yes. A value with a line break cannot be a property.
     static void AskPropertyUpdate(

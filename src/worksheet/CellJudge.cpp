@@ -53,15 +53,12 @@ bool isLabelChar(QChar c)
 
 CellJudge::CellJudge(CellDocument& document) : doc(document) {}
 
-bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent)
+std::optional<CellJudge::Reading> CellJudge::read(int col, int row, int sheet,
+                                                  const QString& text) const
 {
-    if (text.isEmpty() && !silent) {
-        clearVerdict(col, row, sheet);
-        return true;
-    }
     const QString note = doc.GetCellNote(col, row, sheet);
     if (note.isEmpty())
-        return true;
+        return std::nullopt;
     const NameValueList props = NameValueList::fromText(note);
 
     QString value = text.isEmpty() ? doc.GetCellString(col, row, sheet) : text;
@@ -71,41 +68,63 @@ bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& te
     if (lineBreak >= 0)
         value.remove(lineBreak, 2);
 
-    QString max = ExpandCellReferences(props.value(QStringLiteral("max")), sheet);
-    QString min = ExpandCellReferences(props.value(QStringLiteral("min")), sheet);
-    if (max.isEmpty() && min.isEmpty() &&
+    Reading reading;
+    reading.max = ExpandCellReferences(props.value(QStringLiteral("max")), sheet);
+    reading.min = ExpandCellReferences(props.value(QStringLiteral("min")), sheet);
+    if (reading.max.isEmpty() && reading.min.isEmpty() &&
         (!props.value(QStringLiteral("ComEvaluate")).isEmpty() ||
          !props.value(QStringLiteral("ComEva")).isEmpty())) {
-        if (!ReadCellLimits(doc, max, min, sheet, col, row)) {
-            max.clear();
-            min.clear();
+        if (!ReadCellLimits(doc, reading.max, reading.min, sheet, col, row)) {
+            reading.max.clear();
+            reading.min.clear();
         }
     }
-    if (value.isEmpty() || (max.isEmpty() && min.isEmpty()) ||
+    if (value.isEmpty() || (reading.max.isEmpty() && reading.min.isEmpty()) ||
         (settings.qualifiedMark == AutoEvaluateSettings::NoMark &&
          settings.unqualifiedMark == AutoEvaluateSettings::NoMark))
-        return true;
+        return std::nullopt;
+    if (!toNumber(value, &reading.value))
+        return std::nullopt;
+    return reading;
+}
 
-    double v = 0;
-    if (!toNumber(value, &v))
+bool CellJudge::ConfirmValue(int col, int row, int sheet, const QString& text) const
+{
+    const std::optional<Reading> reading = read(col, row, sheet, text);
+    double m = 0;
+    if (!reading || !limitNumber(reading->max, &m))
         return true;
+    const double v = reading->value;
+    const double multiple = settings.warningMultiple;
+    // Only a value outside a positive maximum, by the multiple or more.
+    if (v <= m || multiple == 0 || m <= 0 || v < multiple * m)
+        return true;
+    const QString question = QStringLiteral("你输入的数字") + numberText(v) +
+                             QStringLiteral("超过最大值") + numberText(m) + QStringLiteral(" ") +
+                             numberText(multiple) + QStringLiteral("倍，是否确定录入？");
+    return ShowMessageBox(QStringLiteral("警告"), question, MessageKind::Warning,
+                          MessageButton::Yes | MessageButton::No) != MessageResult::No;
+}
+
+bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent)
+{
+    if (text.isEmpty() && !silent) {
+        clearVerdict(col, row, sheet);
+        return true;
+    }
+    const std::optional<Reading> reading = read(col, row, sheet, text);
+    if (!reading)
+        return true;
+    const double v = reading->value;
     Verdict verdict = Verdict::Inside;
 
-    if (!max.isEmpty()) {
+    if (!reading->max.isEmpty()) {
         double m = 0;
-        if (!limitNumber(max, &m))
+        if (!limitNumber(reading->max, &m))
             return true;
+        if (!silent && !ConfirmValue(col, row, sheet, text))
+            return false;
         verdict = v < m ? Verdict::Inside : v == m ? Verdict::OnLimit : Verdict::Outside;
-        if (verdict == Verdict::Outside && !silent && settings.warningMultiple != 0 && m > 0 &&
-            v >= settings.warningMultiple * m) {
-            const QString question = QStringLiteral("你输入的数字") + numberText(v) +
-                                     QStringLiteral("超过最大值") + numberText(m) +
-                                     QStringLiteral(" ") + numberText(settings.warningMultiple) +
-                                     QStringLiteral("倍，是否确定录入？");
-            if (ShowMessageBox(QStringLiteral("警告"), question, MessageKind::Warning,
-                               MessageButton::Yes | MessageButton::No) == MessageResult::No)
-                return false;
-        }
         if (verdict == Verdict::Inside) {
             doc.SetCellImage(col, row, sheet, -1, 1, 1, 1);
             setTextColor(col, row, sheet, 0);
@@ -116,9 +135,9 @@ bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& te
         }
     }
 
-    if (!min.isEmpty() && verdict == Verdict::Inside) {
+    if (!reading->min.isEmpty() && verdict == Verdict::Inside) {
         double n = 0;
-        if (!limitNumber(min, &n))
+        if (!limitNumber(reading->min, &n))
             return true;
         verdict = v < n ? Verdict::Outside : v == n ? Verdict::OnLimit : Verdict::Inside;
     }
@@ -139,6 +158,13 @@ bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& te
     }
     RefreshQualifiedMarks(col, row, sheet, verdict != Verdict::Outside);
     return true;
+}
+
+void CellJudge::RecheckJj()
+{
+    const bool qualified = !HasUnqualifiedCell();
+    if (qualified != jj)
+        setJj(qualified);
 }
 
 QString CellJudge::ExpandCellReferences(const QString& limit, int sheet) const

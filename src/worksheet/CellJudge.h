@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CellDocument;
 
@@ -39,6 +40,12 @@ public:
     // (silent true); silent never asks. False when the user declined a value far above
     // its maximum: the edit is to be refused; nothing was changed then.
     bool EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent);
+    // The warning for text as the cell's new value: asks whether to take a number far above
+    // the cell's maximum (as judging would find it) and returns false when the user declines.
+    // Changes nothing.
+    bool ConfirmValue(int col, int row, int sheet, const QString& text) const;
+    // Sets jj from the verdicts the cells hold (after an undo brought verdicts back).
+    void RecheckJj();
     // The limit with its "$label" references replaced by the texts of those cells of sheet
     // and the part between its delimiters calculated with 5 decimals. Empty when the
     // references do not end.
@@ -58,6 +65,14 @@ public:
     bool LoadEvaluationMarks();
 
 private:
+    // A value and the limits it is judged against; none when nothing is to be judged.
+    struct Reading
+    {
+        double value = 0;
+        QString max;
+        QString min;
+    };
+    std::optional<Reading> read(int col, int row, int sheet, const QString& text) const;
     void setJj(bool value);
     void setTextColor(int col, int row, int sheet, int color);
     void placeMark(int col, int row, int sheet, int mark);

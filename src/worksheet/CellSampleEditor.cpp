@@ -53,9 +53,10 @@ void CellSampleEditor::LoadCellSamples()
 void CellSampleEditor::showTab()
 {
     memo = sampleTexts.value(current);
-    const bool unsaved = current >= sampleIds.size();
-    memoReadOnly = !unsaved;
-    editEnabled = !unsaved;
+    // The last tab, where new samples are written, is open for writing.
+    const bool last = current == tabs.size() - 1;
+    memoReadOnly = !last;
+    editEnabled = !last;
     saveEnabled = false;
 }
 
@@ -243,8 +244,11 @@ void CellSampleEditor::Remove()
         tabs << newTabCaption;
     current = int(tabs.size()) - 1;
     showTab();
-    if (current < sampleIds.size())
+    // The sample now shown is only read until 编辑 is pressed.
+    if (current < sampleIds.size()) {
+        memoReadOnly = true;
         editEnabled = true;
+    }
 }
 
 bool CellSampleEditor::Leave(bool select)

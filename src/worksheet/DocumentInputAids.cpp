@@ -31,6 +31,7 @@
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUndoStack>
 #include <algorithm>
 
 namespace {
@@ -73,6 +74,7 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     // Finishing an edit and picking from a list reach this object through the window's
     // handlers.
     connect(cell, &TCell::OnAllowDelCell, this, &DocumentInputAids::docCellAllowDelCell);
+    connect(cell, &TCell::OnAllowClearCell, this, &DocumentInputAids::docCellAllowClearCell);
     connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
     connect(cell, &TCell::OnChangeCell, this, &DocumentInputAids::docCellChangeCell);
 }
@@ -81,8 +83,7 @@ CellEditRules::Hooks DocumentInputAids::makeHooks()
 {
     CellEditRules::Hooks hooks;
     hooks.confirmValue = [this](int col, int row, int sheet, const QString& text) {
-        return CellEditRules::ConfirmLargeValue(
-            this->window->Judge(), *this->window->docCell->document(), col, row, sheet, text);
+        return this->window->Judge().ConfirmValue(col, row, sheet, text);
     };
     // The warning was asked before; an empty text clears the verdict.
     hooks.evaluate = [this](int col, int row, int sheet, const QString& text) {
@@ -134,18 +135,22 @@ void DocumentInputAids::PasteText(const QString& text)
 
 void DocumentInputAids::docCellDropCellSelected(int col, int row)
 {
-    rules.DropCellSelected(col, row, window->docCell->document()->GetCurSheet());
+    TCell* cell = window->docCell;
+    const int steps = cell->undoStack()->index();
+    if (rules.DropCellSelected(col, row, cell->document()->GetCurSheet()) == 0 && steps > 0 &&
+        cell->undoStack()->command(steps - 1)->text() == TCell::tr("选择"))
+        cell->Undo();
 }
 
 void DocumentInputAids::docCellAllowDelCell(int, int, int& approve)
 {
-    int col1, row1, col2, row2;
-    window->docCell->GetSelectRange(col1, row1, col2, row2);
-    QList<QPoint> cells;
-    for (int row = row1; row >= 0 && row <= row2; ++row)
-        for (int col = col1; col >= 0 && col <= col2; ++col)
-            cells << QPoint(col, row);
-    approve = rules.AllowDelCell(cells, window->docCell->document()->GetCurSheet());
+    // The widget clears the cells; each one is asked below.
+    approve = 1;
+}
+
+void DocumentInputAids::docCellAllowClearCell(int col, int row, int& approve)
+{
+    approve = rules.AllowClearCell(col, row, window->docCell->document()->GetCurSheet());
 }
 
 void DocumentInputAids::docCellChangeCell(int col, int row)
@@ -281,6 +286,9 @@ void DocumentInputAids::AskPropertyUpdate(int col, int row, int sheet, const QSt
                 return;
             project->SetProperty(name, v);
             project->SetModified(true);
+            if (!project->WriteProperties())
+                ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程属性失败。"),
+                               MessageKind::Error, MessageButton::OK, project->ErrorText());
             const auto& documents = project->Documents();
             const int n = int(documents.size());
             for (int i = 0; i < n; ++i) {

@@ -28,6 +28,7 @@ public:
     void docCellEditFinish(QString& text, int& approve);
     void docCellDropCellSelected(int col, int row);
     void docCellAllowDelCell(int col, int row, int& approve);
+    void docCellAllowClearCell(int col, int row, int& approve);
     void docCellSelChanged(int oldCol, int oldRow, int newCol, int newRow);
     // The user toggled a check box (or changed another cell).
     void docCellChangeCell(int col, int row);

@@ -118,7 +118,8 @@ void TformCellRemarks::addRow(int at, const RemarkLibrary::Remark& remark)
     dbgrdRemarks->setItem(at, 0, text);
     auto* verdict = new QComboBox(dbgrdRemarks);
     verdict->addItems(verdicts);
-    verdict->setCurrentIndex(std::max<qsizetype>(0, verdicts.indexOf(remark.qualified)));
+    // A new row has no verdict until one is picked.
+    verdict->setCurrentIndex(int(verdicts.indexOf(remark.qualified)));
     dbgrdRemarks->setCellWidget(at, 1, verdict);
     connect(verdict, &QComboBox::currentIndexChanged, this, [this, text] {
         editedRows.insert(text->row());

@@ -363,6 +363,9 @@ void TformDocument::SetProject(ProjectFile* value)
 
 void TformDocument::SetModified(bool flag)
 {
+    // A preview is never saved: what it writes into its cells marks nothing.
+    if (flag && mode != 1)
+        return;
     modified = flag;
     if (docButton) {
         docButton->setIcon(saveStateIcon(flag));
@@ -381,6 +384,8 @@ void TformDocument::UpdateUndoRedo()
 
 void TformDocument::docCellChangeCell(int, int)
 {
+    // An undo or redo may bring verdicts back or take them away.
+    judge->RecheckJj();
     SetModified(true);
     UpdateUndoRedo();
 }
@@ -879,9 +884,8 @@ void TformDocument::FormActivate()
     }
     if (docButton)
         docButton->setChecked(true);
-    actionCopyText->setEnabled(true);
-    actionCut->setEnabled(mode == 1);
-    actionPaste->setEnabled(mode == 1);
+    // The tools follow the current cell, as a selection change sets them; nothing is written.
+    UpdateCellTools(std::max(0, docCell->GetCurrentCol()), std::max(0, docCell->GetCurrentRow()));
     UpdateCellActions();
 
     if (project) {
@@ -993,13 +997,16 @@ void TformDocument::actionCutExecute()
     const int col = docCell->GetCurrentCol();
     const int row = docCell->GetCurrentRow();
     const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
+    if (col < 0 || row < 0 || mode != 1 || CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row))
         return;
-    QApplication::clipboard()->setText(doc->GetCellString(col, row, sheet));
-    doc->SetCellString(col, row, sheet, QString());
-    SetModified(true);
-    // A cut value leaves the cell as a deleted one does.
-    EvaluateCellValue(col, row, sheet, QString(), false);
+    int col1, row1, col2, row2;
+    docCell->GetSelectRange(col1, row1, col2, row2);
+    const QString text = doc->GetCellString(col, row, sheet);
+    // Copy and delete as the widget does: one undo step that judges the cleared cells.
+    docCell->cut();
+    // One cell goes to the clipboard as its plain text.
+    if (col1 == col2 && row1 == row2)
+        QApplication::clipboard()->setText(text);
 }
 
 void TformDocument::actionPasteExecute()

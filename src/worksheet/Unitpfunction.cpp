@@ -703,3 +703,24 @@ bool Unitpfunction::StrToTF1(const std::string& part, int depth, bool* result)
     }
     return true;
 }
+
+QString Unitpfunction::GetDirCodeFromTitle(const QString& title)
+{
+    QString code;
+    bool begun = false;
+    for (const QChar c : title) {
+        if (QStringLiteral("0123456789.").contains(c)) {
+            code += c;
+            begun = true;
+            continue;
+        }
+        // A double-byte character ends the walk as the code's end does.
+        if (begun || c.unicode() >= 0x80)
+            break;
+        code += c;
+    }
+    code.remove(QStringLiteral(".00"));
+    for (int digit = 1; digit <= 9; ++digit)
+        code.replace(QStringLiteral("0%1").arg(digit), QString::number(digit));
+    return code;
+}

@@ -20,6 +20,9 @@ public:
     // significant digits for any other count. On failure returns false and leaves text as
     // it was.
     static bool CalculateStr(QString& text, int decimals);
+    // The chapter code a title begins with: "3.01 土方" gives "3.1", "2.00" gives "2",
+    // "A3.2 …" gives "A3.2"; a title that begins with a Chinese character gives "".
+    static QString GetDirCodeFromTitle(const QString& title);
 
 private:
     // Each routine rewrites its text in place (or sets value) and returns false on failure,

@@ -1,6 +1,8 @@
 // A clerk's day through the real windows and the installed library: a new project with two
 // disciplines, three worksheets filled cell by cell, saved, the program started again and
 // the project reopened from its file.
+#include "Program.h"
+#include "archive/TFlexCompress.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/NodeTree.h"
@@ -11,6 +13,7 @@
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "platform/text/Gb18030.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "worksheet/DocumentInputAids.h"
@@ -20,6 +23,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDate>
+#include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +33,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -47,30 +52,6 @@ struct Spot
     {
         return std::pair(col, row) < std::pair(other.col, other.row);
     }
-};
-
-// The program as main() builds it: the main window with the navigator docked in it.
-struct Program
-{
-    Program()
-    {
-        TformDocument::RegisterDocumentFactory();
-        main = std::make_unique<TformMain>();
-        content = new TformContent(main.get());
-        main->SetContent(content);
-        main->resize(1200, 800);
-        main->show();
-    }
-    ~Program()
-    {
-        ProjectFile::SetDocumentFactory(nullptr);
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QTreeWidget* tree() const { return content->ActiveProject()->TreeView(); }
-
-    std::unique_ptr<TformMain> main;
-    TformContent* content = nullptr;
 };
 
 void clickBox(QCheckBox* box)
@@ -415,5 +396,63 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
               QStringLiteral("false"));
     EXPECT_EQ(iconOf(program, *third), 11);
     EXPECT_EQ(iconOf(program, *second), 2);
+    ASSERT_EQ(project->Close(), 1);
+}
+
+// A project property changed from a bound cell reaches the project's file at once: the
+// change survives a project that is never saved again.
+TEST(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
+{
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("二号楼.kpj"));
+    Program program;
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+            if (!boxes.isEmpty() && !boxes[0]->isChecked())
+                clickBox(boxes[0]);
+            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+        });
+        prompt.pressButton(QStringLiteral("确定(&O)"));
+        ASSERT_TRUE(program.content->NewProject());
+    }
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(path);
+        ASSERT_EQ(project->Save(false), 1);
+    }
+    TformDocument* window = addFromTemplate(program, registration);
+    ASSERT_NE(window, nullptr);
+    std::optional<Spot> bound;
+    for (const auto& [cell, note] : notesOf(docOf(*window)))
+        if (!bound && note.contains(QStringLiteral("Type=工程名称")))
+            bound = cell;
+    ASSERT_TRUE(bound);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("是(&Y)"));
+        type(*window, bound->col, bound->row, QStringLiteral("二号楼东区"));
+    }
+    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("二号楼东区"));
+
+    for (const QString& archivePath : {path, project->GetWorkingCopy()}) {
+        TFlexCompress archive;
+        archive.FileName = QFile::encodeName(archivePath).toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        std::ostringstream data;
+        archive.ExtractToStream("properties", data);
+        archive.CloseArchive();
+        EXPECT_NE(QString::fromStdString(Gb18030::toUtf8(data.str()))
+                      .indexOf(QStringLiteral("工程名称=二号楼东区")),
+                  -1)
+            << archivePath.toStdString();
+    }
+    window->SetModified(false);
+    project->SetModified(false);
     ASSERT_EQ(project->Close(), 1);
 }

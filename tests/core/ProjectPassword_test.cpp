@@ -124,12 +124,10 @@ TEST_F(ProjectPasswordTest, DialogRules)
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_TRUE(dialog.isVisible());
 
-    // Both empty with the box ticked: asked; No keeps it open.
+    // Both empty with the box ticked: no password to set, nothing to ask.
     dialog.edtPassword->clear();
     dialog.edtRePassword->clear();
-    prompt.pressButton(QStringLiteral("否(&N)"));
-    QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.KeepsPassword());
 
     // Unticking empties the fields; OK accepts without a question.
     QTest::keyClicks(dialog.edtPassword, QStringLiteral("x"));
@@ -203,10 +201,79 @@ TEST_F(ProjectPasswordTest, SetChangeAndRemove)
                               QPoint(6, dialog.chkSetPassword->height() / 2));
             return ScriptedPrompt::click(box, QStringLiteral("确定(&O)"));
         });
+        prompt.pressButton(QStringLiteral("是(&Y)"));
         ASSERT_EQ(TformProjectPassword::Execute(*project), 1);
     }
     EXPECT_FALSE(project->HasProjectPassword());
     EXPECT_FALSE(hasLine(sysPropOf(file), "Password"));
+}
+
+// What OK does to a project that has the password "旧密码", by what the user does in the
+// dialog; the removal question is asked also with information boxes switched off.
+TEST_F(ProjectPasswordTest, DialogKeepsChangesOrRemovesThePassword)
+{
+    enum Action { LeaveAsIs, TypeNew, Untick };
+    struct Case
+    {
+        const char* name;
+        const char* current; // typed into the password question
+        Action action;
+        const char* question; // answer to "确实需要取消工程的密码？"; nullptr: not asked
+        bool informationBoxes;
+        int result;
+        const char* passwordAfter; // "" removed
+    };
+    const Case cases[] = {
+        {"unchanged OK", "旧密码", LeaveAsIs, nullptr, true, 0, "旧密码"},
+        {"unchanged OK, boxes off", "旧密码", LeaveAsIs, nullptr, false, 0, "旧密码"},
+        {"new password", "旧密码", TypeNew, nullptr, true, 1, "新密码"},
+        {"untick, Yes", "旧密码", Untick, "是(&Y)", true, 1, ""},
+        {"untick, No", "旧密码", Untick, "否(&N)", true, 0, "旧密码"},
+        {"untick, boxes off, No", "旧密码", Untick, "否(&N)", false, 0, "旧密码"},
+        {"wrong current password", "别的", LeaveAsIs, nullptr, true, 0, "旧密码"},
+    };
+    ProjectFile* project = savedProject();
+    ASSERT_NE(project, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->SetProjectPassword(QStringLiteral("旧密码"));
+        ASSERT_TRUE(project->WriteProperties());
+        main->actShowInformation->setChecked(c.informationBoxes);
+        const bool right = QString::fromUtf8(c.current) == QStringLiteral("旧密码");
+        ScriptedPrompt prompt;
+        prompt.onDialog([&](QDialog& box) {
+            QTest::keyClicks(static_cast<TPasswordDlg&>(box).Password,
+                             QString::fromUtf8(c.current));
+            return ScriptedPrompt::click(box, QStringLiteral("确定(&O)"));
+        });
+        if (!right)
+            prompt.pressButton(QStringLiteral("确定(&O)"));
+        if (right)
+            prompt.onDialog([&](QDialog& box) {
+                auto& dialog = static_cast<TformProjectPassword&>(box);
+                EXPECT_TRUE(dialog.chkSetPassword->isChecked());
+                EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
+                if (c.action == TypeNew) {
+                    QTest::keyClicks(dialog.edtPassword, QStringLiteral("新密码"));
+                    QTest::keyClicks(dialog.edtRePassword, QStringLiteral("新密码"));
+                }
+                if (c.action == Untick)
+                    QTest::mouseClick(dialog.chkSetPassword, Qt::LeftButton, {},
+                                      QPoint(6, dialog.chkSetPassword->height() / 2));
+                const int result = ScriptedPrompt::click(box, QStringLiteral("确定(&O)"));
+                // Declined: the dialog is still open and is left with Cancel.
+                return dialog.isVisible() && result != QDialog::Accepted
+                           ? ScriptedPrompt::click(box, QStringLiteral("取消(&C)"))
+                           : result;
+            });
+        if (c.question)
+            prompt.pressButton(QString::fromUtf8(c.question));
+        EXPECT_EQ(TformProjectPassword::Execute(*project), c.result);
+        const QString after = QString::fromUtf8(c.passwordAfter);
+        EXPECT_EQ(project->HasProjectPassword(), !after.isEmpty());
+        EXPECT_TRUE(after.isEmpty() || project->CheckProjectPassword(after));
+    }
+    main->actShowInformation->setChecked(true);
 }
 
 TEST_F(ProjectPasswordTest, LegacyPlainPasswordOpensAndIsMigrated)

@@ -4,6 +4,7 @@
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/settings/IniFile.h"
+#include "worksheet/AutoEvaluateSettings.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/CustomDropDownList.h"
 
@@ -39,7 +40,7 @@ protected:
     {
         CellEditRules::Hooks h;
         h.confirmValue = [this](int col, int row, int sheet, const QString& text) {
-            return CellEditRules::ConfirmLargeValue(judge, doc, col, row, sheet, text);
+            return judge.ConfirmValue(col, row, sheet, text);
         };
         h.evaluate = [this](int col, int row, int sheet, const QString& text) {
             calls << QStringLiteral("evaluate ") + text;
@@ -355,14 +356,109 @@ TEST_F(CellEditRulesTest, DropSelectionLearnsAfterWritingAndJudges)
     EXPECT_EQ(calls.filter(QStringLiteral("evaluate")).size(), 2);
 }
 
-TEST_F(CellEditRulesTest, DeletingClearsVerdictsThenTexts)
+TEST_F(CellEditRulesTest, DeletionClearsVerdictsOfEditableCellsOnly)
 {
     doc.SetCellNote(0, 0, 0, QStringLiteral("qualified=false"));
     doc.SetCellString(0, 0, 0, QStringLiteral("12"));
-    doc.SetCellString(1, 0, 0, QStringLiteral("x"));
+    doc.SetCellNote(1, 0, 0, QStringLiteral("qualified=false\r\nLocked=TRUE"));
+    doc.SetCellNote(2, 0, 0, QStringLiteral("qualified=false"));
+    doc.SetCellInput(2, 0, 0, 5);
     judge.jj = false;
-    EXPECT_EQ(rules.AllowDelCell({QPoint(0, 0), QPoint(1, 0)}, 0), 1);
-    EXPECT_TRUE(doc.GetCellString(0, 0, 0).isEmpty());
-    EXPECT_TRUE(doc.GetCellString(1, 0, 0).isEmpty());
-    EXPECT_NE(noteValue(doc, 0, 0, "qualified"), QStringLiteral("false"));
+    EXPECT_EQ(rules.AllowClearCell(1, 0, 0), 0);
+    EXPECT_EQ(rules.AllowClearCell(2, 0, 0), 0);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(rules.AllowClearCell(0, 0, 0), 1);
+    EXPECT_EQ(doc.GetCellString(0, 0, 0), QStringLiteral("12")) << "the widget clears the text";
+    EXPECT_TRUE(noteValue(doc, 0, 0, "qualified").isEmpty());
+    EXPECT_EQ(noteValue(doc, 1, 0, "qualified"), QStringLiteral("false"));
+    EXPECT_FALSE(judge.jj);
 }
+
+// The warning for a value far above the maximum, as typed, pasted and picked values meet it.
+struct WarningCase
+{
+    const char* name;
+    const char* note;
+    int marks; // AutoEvaluateSettings mark for both verdicts
+    double multiple;
+    const char* value;
+    bool asked;
+    const char* verdict; // "qualified" after the value was taken
+};
+
+class WarningTable : public CellEditRulesTest, public testing::WithParamInterface<WarningCase>
+{
+};
+
+TEST_P(WarningTable, AskedBeforeAnythingAndRefusedOnNo)
+{
+    const WarningCase& c = GetParam();
+    judge.settings.qualifiedMark = c.marks;
+    judge.settings.unqualifiedMark = c.marks;
+    judge.settings.warningMultiple = c.multiple;
+    // Column A holds the limits ComEvaluate cells look for; B1 is the cell.
+    doc.SetCellNote(0, 0, 0, QStringLiteral("max=[10]"));
+    const QString note = QString::fromUtf8(c.note) + QStringLiteral("\r\nSetMax=C1;{B1}");
+    enum Path { Typed, Pasted, Picked };
+    for (Path path : {Typed, Pasted, Picked}) {
+        for (bool answer : {true, false}) {
+            if (!c.asked && !answer)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.name << " path " << path << " answer " << answer);
+            doc.SetCellNote(1, 0, 0, note);
+            doc.SetCellNote(2, 0, 0, QString());
+            doc.SetCellString(1, 0, 0, QString());
+            doc.SetCellType(1, 0, 0, path == Picked ? 3 : 0);
+            const QString value = QString::fromUtf8(c.value);
+            calls.clear();
+            int result = 0;
+            {
+                ScriptedPrompt prompt;
+                if (c.asked)
+                    prompt.pressButton(answer ? yes : no);
+                switch (path) {
+                case Typed: {
+                    QString text = value;
+                    result = rules.EditFinish(1, 0, 0, text);
+                    break;
+                }
+                case Pasted:
+                    result = rules.PasteText(1, 0, 0, value);
+                    break;
+                case Picked:
+                    doc.SetCellString(1, 0, 0, value);
+                    result = rules.DropCellSelected(1, 0, 0);
+                    break;
+                }
+            }
+            EXPECT_EQ(result, answer ? 1 : 0);
+            EXPECT_EQ(noteValue(doc, 1, 0, "qualified"),
+                      QString::fromUtf8(answer ? c.verdict : ""));
+            if (!answer) {
+                EXPECT_TRUE(calls.isEmpty());
+                EXPECT_TRUE(noteValue(doc, 2, 0, "max").isEmpty());
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarningTable,
+    testing::Values(
+        WarningCase{"above", "max=[10]", AutoEvaluateSettings::Circle, 1.5, "15", true, "false"},
+        WarningCase{"below_the_multiple", "max=[10]", AutoEvaluateSettings::Circle, 1.5, "14.9",
+                    false, "false"},
+        WarningCase{"marks_none", "max=[10]", AutoEvaluateSettings::NoMark, 1.5, "15", false, ""},
+        WarningCase{"on_the_limit_multiple_1", "max=[10]", AutoEvaluateSettings::Circle, 1, "10",
+                    false, "true"},
+        WarningCase{"above_multiple_1", "max=[10]", AutoEvaluateSettings::Circle, 1, "10.5", true,
+                    "false"},
+        WarningCase{"on_the_limit_multiple_0_5", "max=[10]", AutoEvaluateSettings::Circle, 0.5,
+                    "10", false, "true"},
+        WarningCase{"warning_off", "max=[10]", AutoEvaluateSettings::Circle, 0, "100", false,
+                    "false"},
+        WarningCase{"limits_from_the_left", "ComEvaluate=1", AutoEvaluateSettings::Circle, 1.5,
+                    "15", false, ""},
+        WarningCase{"apostrophe_and_line_break", "max=[10]", AutoEvaluateSettings::Circle, 1.5,
+                    "'1\r\n6", true, "false"}),
+    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });

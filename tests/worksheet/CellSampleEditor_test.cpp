@@ -234,3 +234,30 @@ TEST_F(CellSampleEditorTest, CancelledTabChangeKeepsTheEdit)
     }
     EXPECT_EQ(contents(here), QStringList{QStringLiteral("a")});
 }
+
+TEST_F(CellSampleEditorTest, TheLastTabIsWritableAlsoWithALibrarySample)
+{
+    const qint64 id = store.Insert(QStringLiteral("本格的"));
+    store.Link(here, id);
+    const qint64 library = store.Insert(QStringLiteral("库里的"));
+    CellSampleEditor editor(store, here);
+    editor.LoadCellSamples();
+    ASSERT_TRUE(editor.ChangeTab(1));
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(yes);
+        editor.TakeFromLibrary(library, QStringLiteral("库里的"));
+    }
+    ASSERT_EQ(editor.SampleIds().size(), 2);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(no); // leave without saving
+        ASSERT_TRUE(editor.ChangeTab(0));
+    }
+    EXPECT_TRUE(editor.MemoReadOnly());
+    EXPECT_TRUE(editor.EditEnabled());
+    ASSERT_TRUE(editor.ChangeTab(1));
+    EXPECT_EQ(editor.Tabs().last(), CellSampleEditor::newTabCaption);
+    EXPECT_FALSE(editor.MemoReadOnly());
+    EXPECT_FALSE(editor.EditEnabled());
+}

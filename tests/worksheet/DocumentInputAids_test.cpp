@@ -88,6 +88,12 @@ TEST_F(DocumentInputAidsTest, BoundCellUpdatesTheProjectProperty)
     {
         ScriptedPrompt prompt;
         prompt.pressButton(yes);
+        // The property is written to the project's files at once; this project has none,
+        // and the failed write says so.
+        prompt.onDialog([](QDialog& box) {
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("错误"));
+            return ScriptedPrompt::click(box, QStringLiteral("确定(&O)"));
+        });
         type(*window, 1, 2, QStringLiteral("Nanshan Estate"));
     }
     EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("Nanshan Estate"));

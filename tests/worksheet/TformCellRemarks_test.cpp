@@ -42,6 +42,10 @@ TEST_F(TformCellRemarksTest, OpensOnGeneralWithoutSpecificRemarksAndAddsToTheSho
         dialog.tbc1->setCurrentIndex(0);
         ASSERT_EQ(dialog.dbgrdRemarks->rowCount(), 0);
         dialog.btnAppend->click();
+        // A new row has no verdict until one is picked.
+        auto* verdict = qobject_cast<QComboBox*>(dialog.dbgrdRemarks->cellWidget(0, 1));
+        EXPECT_EQ(verdict->currentText(), QString());
+        EXPECT_EQ(dialog.CurrentVerdict(), QString());
         dialog.dbgrdRemarks->item(0, 0)->setText(QStringLiteral("钢筋'合格"));
         qobject_cast<QComboBox*>(dialog.dbgrdRemarks->cellWidget(0, 1))->setCurrentIndex(1);
         ScriptedPrompt prompt;

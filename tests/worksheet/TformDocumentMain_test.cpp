@@ -2,13 +2,17 @@
 
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
+#include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/NodeTree.h"
 #include "core/Settings.h"
 #include "core/TformMain.h"
 #include "platform/cellview/TCell.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <map>
 
 namespace {
 
@@ -188,6 +194,143 @@ TEST_F(TformDocumentMainTest, SelectedCellDrivesTheFormatToolBarsAndFontDisplay)
     click(*window, 3, 5);
     EXPECT_TRUE(main->tlbCellFormat->isEnabled());
     EXPECT_TRUE(main->Combo_FontSize->isEnabled());
+    window->SetModified(false);
+    window->CloseWindow();
+}
+
+namespace {
+
+struct DeletionCase
+{
+    const char* name;
+    QRect selection;       // columns and rows, clicked then shift-clicked
+    QList<QPoint> cleared; // cells whose text goes; the others keep theirs
+    bool qualifiedAfter;   // jj once the cells are gone
+};
+
+QString key(const QPoint& cell)
+{
+    return QStringLiteral("%1,%2").arg(cell.x()).arg(cell.y());
+}
+
+} // namespace
+
+// Delete and Ctrl+X on selections over labels, locked cells, a merged label and judged
+// values, in both edit modes: only cells the user may edit lose their text, as one undo
+// step that Ctrl+Z takes back whole.
+TEST_F(TformDocumentMainTest, DeleteAndCutClearOnlyEditableCellsAsOneUndoStep)
+{
+    const QList<DeletionCase> cases = {
+        {"read-only heading row", QRect(QPoint(0, 0), QPoint(3, 0)), {}, false},
+        {"locked cell", QRect(QPoint(1, 3), QPoint(1, 3)), {}, false},
+        {"merged label", QRect(QPoint(0, 7), QPoint(2, 7)), {}, false},
+        {"judged values", QRect(QPoint(3, 4), QPoint(3, 5)), {{3, 4}, {3, 5}}, true},
+        {"everything",
+         QRect(QPoint(0, 0), QPoint(5, 7)),
+         {{0, 2}, {1, 2}, {0, 3}, {0, 4}, {2, 4}, {3, 4}, {0, 5}, {2, 5}, {3, 5}},
+         true},
+    };
+    for (bool full : {false, true}) {
+        (full ? main->mnuFullEdit : main->mnuLimitedEdit)->setChecked(true);
+        auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
+        ASSERT_TRUE(window);
+        CellDocument& doc = *window->docCell->document();
+        doc.MergeCells(0, 7, 2, 7, 0);
+        doc.SetCellString(0, 7, 0, QStringLiteral("合并的标签"));
+        doc.SetCellInput(0, 7, 0, 5);
+        click(*window, 3, 4);
+        QTest::keyClicks(window->docCell, QStringLiteral("12"));
+        QTest::keyClick(window->docCell, Qt::Key_Return);
+        QTest::keyClicks(window->docCell, QStringLiteral("5"));
+        QTest::keyClick(window->docCell, Qt::Key_Return);
+        ASSERT_EQ(doc.GetCellString(3, 4, 0), QStringLiteral("12"));
+        ASSERT_EQ(doc.GetCellString(3, 5, 0), QStringLiteral("5"));
+        ASSERT_FALSE(window->Jj());
+        ASSERT_EQ(node->data(0, NodeImageRole).toInt(), 11);
+
+        for (const DeletionCase& c : cases) {
+            for (bool cut : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (full ? " full" : " limited")
+                                                << (cut ? " ctrl+x" : " delete"));
+                std::map<QString, QString> before;
+                for (int col = c.selection.left(); col <= c.selection.right(); ++col)
+                    for (int row = c.selection.top(); row <= c.selection.bottom(); ++row)
+                        before[key({col, row})] = doc.GetCellString(col, row, 0);
+                const int steps = window->docCell->undoStack()->index();
+                click(*window, c.selection.left(), c.selection.top());
+                const QRect last =
+                    window->docCell->cellRect(c.selection.right(), c.selection.bottom());
+                QTest::mouseClick(
+                    window->docCell->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    window->docCell->viewport()->mapFrom(window->docCell, last.center()));
+                if (cut)
+                    QTest::keyClick(window->docCell, Qt::Key_X, Qt::ControlModifier);
+                else
+                    QTest::keyClick(window->docCell, Qt::Key_Delete);
+
+                for (const auto& [spot, text] : before) {
+                    const QStringList parts = spot.split(QLatin1Char(','));
+                    const QPoint cell(parts[0].toInt(), parts[1].toInt());
+                    const QString now = doc.GetCellString(cell.x(), cell.y(), 0);
+                    EXPECT_EQ(now, c.cleared.contains(cell) ? QString() : text)
+                        << spot.toStdString();
+                }
+                EXPECT_EQ(window->docCell->undoStack()->index(),
+                          steps + (c.cleared.isEmpty() ? 0 : 1));
+                EXPECT_EQ(window->Jj(), c.qualifiedAfter);
+                EXPECT_EQ(node->data(0, NodeImageRole).toInt(), c.qualifiedAfter ? 2 : 11);
+                const QString verdict =
+                    CellNoteProps::GetCellNoteValue(doc, 0, 3, 4, QStringLiteral("qualified"));
+                EXPECT_EQ(verdict,
+                          c.cleared.contains(QPoint(3, 4)) ? QString() : QStringLiteral("false"));
+                if (cut && c.name == std::string("judged values")) {
+                    EXPECT_EQ(QApplication::clipboard()->text().remove(QLatin1Char('\r')).trimmed(),
+                              QStringLiteral("12\n5"));
+                }
+
+                if (!c.cleared.isEmpty())
+                    QTest::keyClick(window->docCell, Qt::Key_Z, Qt::ControlModifier);
+                for (const auto& [spot, text] : before) {
+                    const QStringList parts = spot.split(QLatin1Char(','));
+                    EXPECT_EQ(doc.GetCellString(parts[0].toInt(), parts[1].toInt(), 0), text)
+                        << "after undo " << spot.toStdString();
+                }
+                EXPECT_EQ(
+                    CellNoteProps::GetCellNoteValue(doc, 0, 3, 4, QStringLiteral("qualified")),
+                    QStringLiteral("false"));
+                EXPECT_FALSE(window->Jj());
+                EXPECT_EQ(node->data(0, NodeImageRole).toInt(), 11);
+            }
+        }
+        window->SetModified(false);
+        window->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Activation sets Cut from the current cell: on a read-only label neither the shared
+// button nor the window's command erases it.
+TEST_F(TformDocumentMainTest, CutAfterActivationOnAReadOnlyCellDoesNothing)
+{
+    auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
+    ASSERT_TRUE(window);
+    CellDocument& doc = *window->docCell->document();
+    click(*window, 0, 0);
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    main->mdiArea->setActiveSubWindow(nullptr);
+    main->mdiArea->setActiveSubWindow(sub);
+    window->FormActivate();
+    EXPECT_FALSE(window->actionCut->isEnabled());
+    EXPECT_FALSE(main->toolbtnCut->isEnabled());
+    EXPECT_FALSE(window->actionPaste->isEnabled());
+    main->toolbtnCut->trigger();
+    window->actionCutExecute();
+    EXPECT_EQ(doc.GetCellString(0, 0, 0), QStringLiteral("项目"));
+    EXPECT_FALSE(window->IsModified());
+
+    click(*window, 3, 4);
+    window->FormActivate();
+    EXPECT_TRUE(main->toolbtnCut->isEnabled());
     window->SetModified(false);
     window->CloseWindow();
 }

@@ -269,8 +269,9 @@ TEST_F(TformDocumentTest, ClipboardCutJudgesAndPasteJudges)
 {
     auto window = open(1);
     CellDocument& doc = docOf(*window);
-    window->FormActivate();
+    // Activation sets cut and paste from the current cell.
     window->docCell->MoveToCell(3, 5);
+    window->FormActivate();
     QApplication::clipboard()->setText(QStringLiteral("3"));
     window->actionPaste->trigger();
     EXPECT_EQ(doc.GetCellString(3, 5, 0), QStringLiteral("3"));
@@ -439,4 +440,23 @@ TEST_F(TformDocumentTest, PreviewHintAndTipsMenu)
     EXPECT_TRUE(window->mnuCopy->isEnabled());
     window->mnuCopy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("钢筋检验批填写说明"));
+}
+
+// A check box that writes another cell does so in a preview too, but a preview is never
+// modified and never marks its project.
+TEST_F(TformDocumentTest, CheckBoxInAPreviewMarksNothingModified)
+{
+    auto window = open(3);
+    CellDocument& doc = docOf(*window);
+    doc.SetCellType(5, 7, 0, 4);
+    doc.SetCellString(5, 7, 0, QStringLiteral("1"));
+    doc.SetCellNote(5, 7, 0, QStringLiteral("Checked=true\r\nSelfSet=A9:是"));
+    window->show();
+    project->SetModified(false);
+    const QRect rect = window->docCell->cellRect(5, 7);
+    QTest::mouseClick(window->docCell->viewport(), Qt::LeftButton, {},
+                      window->docCell->viewport()->mapFrom(window->docCell, rect.center()));
+    EXPECT_EQ(doc.GetCellString(0, 8, 0), QStringLiteral("是"));
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_FALSE(project->IsModified());
 }

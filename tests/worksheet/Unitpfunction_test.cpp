@@ -222,3 +222,15 @@ TEST(Unitpfunction, HostileTextsEndCleanly)
         EXPECT_FALSE(Unitpfunction::CalculateStr(s, 4)) << text;
     }
 }
+
+TEST(Unitpfunction, DirCodeFromTitle)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"3.01土方开挖", "3.1"}, {"2.00", "2"},        {"10.05.01", "10.5.1"}, {"2004", "204"},
+        {"土方3.01", ""},        {"A3.2地基", "A3.2"}, {"3.01 土方", "3.1"},   {"", ""},
+    };
+    for (const auto& [title, code] : cases)
+        EXPECT_EQ(Unitpfunction::GetDirCodeFromTitle(QString::fromUtf8(title)),
+                  QString::fromUtf8(code))
+            << title;
+}

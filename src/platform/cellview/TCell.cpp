@@ -742,19 +742,36 @@ void TCell::deleteSelection()
     const int s = sheetIndex();
     int c1, r1, c2, r2;
     GetSelectRange(c1, r1, c2, r2);
-    // The texts before the handler runs: it may clear cells itself before it approves.
-    QList<CellTextChange> changes;
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c)
-            if (doc->GetCellInput(c, r, s) != 5)
-                changes.append({c, r, storedText(c, r, s), QString()});
+    QList<QPoint> cells;
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            // A cell covered by a merge goes with the merge's first cell.
+            int mc1, mr1, mc2, mr2;
+            doc->GetMergeRange(c, r, s, mc1, mr1, mc2, mr2);
+            if (editable(c, r) && editable(mc1, mr1) && !storedText(c, r, s).isEmpty())
+                cells.append(QPoint(c, r));
+        }
+    }
     int approve = 1;
     emit OnAllowDelCell(curCol, curRow, approve);
-    if (approve == 0)
+    if (approve == 0 || cells.isEmpty())
         return;
-    changes.removeIf([](const CellTextChange& ch) { return ch.before.isEmpty(); });
-    if (!changes.isEmpty())
-        applyTexts(changes, tr("删除"));
+    // The texts and whatever the handlers change with them are one undo step.
+    applySheetIf(
+        s,
+        [&] {
+            bool cleared = false;
+            for (const QPoint& cell : std::as_const(cells)) {
+                int keep = 1;
+                emit OnAllowClearCell(cell.x(), cell.y(), keep);
+                if (keep == 0)
+                    continue;
+                doc->SetCellString(cell.x(), cell.y(), s, QString());
+                cleared = true;
+            }
+            return cleared;
+        },
+        tr("删除"));
 }
 
 void TCell::toggleCheckBox(int col, int row)
@@ -882,16 +899,30 @@ void TCell::applyTexts(const QList<CellTextChange>& changes, const QString& capt
 
 void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
 {
+    applySheetIf(
+        sheet,
+        [&change] {
+            change();
+            return true;
+        },
+        caption);
+}
+
+void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
+{
     const CellSheet* current = doc->sheet(sheet);
     if (!current)
         return;
     auto old = std::make_shared<CellSheet>(*current);
     const CellCommand::Place before = place();
+    bool changed = false;
     {
         const bool wasOwn = std::exchange(ownChange, true);
-        change();
+        changed = change();
         ownChange = wasOwn;
     }
+    if (!changed)
+        return;
     auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
     relayout();
     QPointer<CellDocument> target(doc);

@@ -146,6 +146,9 @@ signals:
     void OnEditFinish(QString& text, int& approve);
     // Before the contents of the selection are deleted (once, for the current cell).
     void OnAllowDelCell(int col, int row, int& approve);
+    // Then for each cell the deletion would clear (editable and not empty), inside the same
+    // undo step: approve 0 keeps that cell's text.
+    void OnAllowClearCell(int col, int row, int& approve);
     // After a value was picked from a drop-down cell's list and stored.
     void OnDropCellSelected(int col, int row);
     void OnSelChanged(int oldCol, int oldRow, int newCol, int newRow);
@@ -234,6 +237,9 @@ private:
     // Applies changes of cell texts as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
+    // change returns whether it changed anything; when not, no step is recorded (and it must
+    // have left the sheet as it was).
+    void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
     void pushOrRun(QUndoCommand* command);
     void forgetUndo();
     CellCommand::Place place() const;

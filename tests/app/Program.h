@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/ProjectFile.h"
+#include "core/TformMain.h"
+#include "navigator/TformContent.h"
+#include "worksheet/TformDocument.h"
+
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <memory>
+
+// The program as main() builds it: the main window with the navigator docked in it, then
+// shown (a recovery left by an earlier run is offered at this first show).
+struct Program
+{
+    Program()
+    {
+        TformDocument::RegisterDocumentFactory();
+        main = std::make_unique<TformMain>();
+        content = new TformContent(main.get());
+        main->SetContent(content);
+        main->resize(1200, 800);
+        main->show();
+    }
+    ~Program()
+    {
+        ProjectFile::SetDocumentFactory(nullptr);
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QTreeWidget* tree() const { return content->ActiveProject()->TreeView(); }
+
+    std::unique_ptr<TformMain> main;
+    TformContent* content = nullptr;
+};

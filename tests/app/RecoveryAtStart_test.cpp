@@ -1,0 +1,143 @@
+// Recovery through the program's own start: a program with a project open dies, a fresh
+// main window offers the project at its first show, and restoring it opens the project in
+// the navigator.
+#include "Program.h"
+#include "core/CenterController.h"
+#include "core/ProjectFile.h"
+#include "core/Settings.h"
+#include "core/TPasswordDlg.h"
+#include "core/TformMain.h"
+#include "core/TformRecoveryProject.h"
+#include "navigator/TformContent.h"
+#include "platform/settings/RegistryStore.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/TformDocument.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const char childTarget[] = "TOLVANE_RECOVERY_TARGET";
+const char childPassword[] = "TOLVANE_RECOVERY_PASSWORD";
+const QString builder = QStringLiteral("施工单位");
+
+int answerPassword(QDialog& dialog, const QString& password)
+{
+    auto* ask = qobject_cast<TPasswordDlg*>(&dialog);
+    if (!ask)
+        return QDialog::Rejected;
+    ask->Password->setText(password);
+    return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+}
+
+// Not a test of its own: the program that the recovery test starts and kills.
+TEST(RecoveryAtStart, ChildDiesWithItsProjectOpen)
+{
+    const QString target = qEnvironmentVariable(childTarget);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by RestoredAndOpenedInTheNavigator";
+    qputenv("TOLVANE_HOME", qgetenv("RECOVERY_HOME"));
+    qputenv("HOME", qgetenv("RECOVERY_USER"));
+    qputenv("XDG_CONFIG_HOME", qgetenv("RECOVERY_CONFIG"));
+    const QString password = qEnvironmentVariable(childPassword);
+
+    Program program;
+    ScriptedPrompt prompt;
+    prompt.onDialog([](QDialog& dialog) {
+        // One discipline is enough.
+        QCheckBox* first = dialog.findChild<QCheckBox*>();
+        if (first && !first->isChecked())
+            QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(6, first->height() / 2));
+        return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+    });
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    ASSERT_TRUE(program.content->NewProject());
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    project->SetProperty(builder, QStringLiteral("保存时"));
+    project->SetProjectPassword(password);
+    prompt.answerFile(target);
+    ASSERT_EQ(project->Save(false), 1);
+    project->SetProperty(builder, QStringLiteral("自动保存时"));
+    project->SetModified(true);
+    ASSERT_EQ(project->Save(true), 1);
+    std::raise(SIGKILL);
+}
+
+class RecoveryAtStartTest : public testing::TestWithParam<QString>
+{
+};
+
+TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
+{
+    if (!qEnvironmentVariableIsEmpty(childTarget))
+        GTEST_SKIP();
+    const QString password = GetParam();
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("中断.kpj"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childTarget), target);
+    env.insert(QString::fromLatin1(childPassword), password);
+    // The child's test main makes folders of its own; it takes over these.
+    env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
+    env.insert(QStringLiteral("RECOVERY_USER"), qEnvironmentVariable("HOME"));
+    env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RecoveryAtStart.ChildDiesWithItsProjectOpen")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().data();
+    ASSERT_TRUE(QFileInfo::exists(target));
+
+    Program program;
+    auto* recovery = program.main->findChild<TformRecoveryProject*>();
+    ASSERT_NE(recovery, nullptr) << "offered at the first show";
+    EXPECT_TRUE(recovery->isVisible());
+    ASSERT_EQ(recovery->strgridProjects->rowCount(), 1);
+    EXPECT_EQ(recovery->strgridProjects->item(0, 0)->text(), target);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("是(&Y)"));
+        if (!password.isEmpty())
+            prompt.onDialog([&](QDialog& dialog) { return answerPassword(dialog, password); });
+        QTest::mouseClick(recovery->OKBtn, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(program.main->findChild<TformRecoveryProject*>(), nullptr);
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(QFileInfo(project->GetFileName()).canonicalFilePath(),
+              QFileInfo(target).canonicalFilePath());
+    EXPECT_EQ(project->GetProperty(builder), QStringLiteral("自动保存时"));
+    EXPECT_EQ(project->HasProjectPassword(), !password.isEmpty());
+    EXPECT_TRUE(program.main->FileCloseAction->isEnabled());
+    EXPECT_TRUE(program.main->panelLeft->isVisible());
+    ASSERT_EQ(project->Close(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Password, RecoveryAtStartTest,
+                         testing::Values(QString(), QStringLiteral("口令9")),
+                         [](const testing::TestParamInfo<QString>& info) {
+                             return info.param.isEmpty() ? std::string("None") : std::string("Set");
+                         });
+
+} // namespace
