@@ -436,9 +436,9 @@ TEST(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
     {
         ScriptedPrompt prompt;
         prompt.pressButton(QStringLiteral("是(&Y)"));
-        type(*window, bound->col, bound->row, QStringLiteral("二号楼东区"));
+        type(*window, bound->col, bound->row, QStringLiteral("Tower 2 East"));
     }
-    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("二号楼东区"));
+    EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("Tower 2 East"));
 
     for (const QString& archivePath : {path, project->GetWorkingCopy()}) {
         TFlexCompress archive;
@@ -448,7 +448,7 @@ TEST(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
         archive.ExtractToStream("properties", data);
         archive.CloseArchive();
         EXPECT_NE(QString::fromStdString(Gb18030::toUtf8(data.str()))
-                      .indexOf(QStringLiteral("工程名称=二号楼东区")),
+                      .indexOf(QStringLiteral("工程名称=Tower 2 East")),
                   -1)
             << archivePath.toStdString();
     }
