@@ -208,7 +208,7 @@ TEST_F(ProjectPasswordTest, SetChangeAndRemove)
     EXPECT_FALSE(hasLine(sysPropOf(file), "Password"));
 }
 
-// What OK does to a project that has the password "旧密码", by what the user does in the
+// What OK does to a project that has the password "old-pw", by what the user does in the
 // dialog; the removal question is asked also with information boxes switched off.
 TEST_F(ProjectPasswordTest, DialogKeepsChangesOrRemovesThePassword)
 {
@@ -224,22 +224,22 @@ TEST_F(ProjectPasswordTest, DialogKeepsChangesOrRemovesThePassword)
         const char* passwordAfter; // "" removed
     };
     const Case cases[] = {
-        {"unchanged OK", "旧密码", LeaveAsIs, nullptr, true, 0, "旧密码"},
-        {"unchanged OK, boxes off", "旧密码", LeaveAsIs, nullptr, false, 0, "旧密码"},
-        {"new password", "旧密码", TypeNew, nullptr, true, 1, "新密码"},
-        {"untick, Yes", "旧密码", Untick, "是(&Y)", true, 1, ""},
-        {"untick, No", "旧密码", Untick, "否(&N)", true, 0, "旧密码"},
-        {"untick, boxes off, No", "旧密码", Untick, "否(&N)", false, 0, "旧密码"},
-        {"wrong current password", "别的", LeaveAsIs, nullptr, true, 0, "旧密码"},
+        {"unchanged OK", "old-pw", LeaveAsIs, nullptr, true, 0, "old-pw"},
+        {"unchanged OK, boxes off", "old-pw", LeaveAsIs, nullptr, false, 0, "old-pw"},
+        {"new password", "old-pw", TypeNew, nullptr, true, 1, "new-pw"},
+        {"untick, Yes", "old-pw", Untick, "是(&Y)", true, 1, ""},
+        {"untick, No", "old-pw", Untick, "否(&N)", true, 0, "old-pw"},
+        {"untick, boxes off, No", "old-pw", Untick, "否(&N)", false, 0, "old-pw"},
+        {"wrong current password", "other", LeaveAsIs, nullptr, true, 0, "old-pw"},
     };
     ProjectFile* project = savedProject();
     ASSERT_NE(project, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        project->SetProjectPassword(QStringLiteral("旧密码"));
+        project->SetProjectPassword(QStringLiteral("old-pw"));
         ASSERT_TRUE(project->WriteProperties());
         main->actShowInformation->setChecked(c.informationBoxes);
-        const bool right = QString::fromUtf8(c.current) == QStringLiteral("旧密码");
+        const bool right = QString::fromUtf8(c.current) == QStringLiteral("old-pw");
         ScriptedPrompt prompt;
         prompt.onDialog([&](QDialog& box) {
             QTest::keyClicks(static_cast<TPasswordDlg&>(box).Password,
@@ -254,8 +254,8 @@ TEST_F(ProjectPasswordTest, DialogKeepsChangesOrRemovesThePassword)
                 EXPECT_TRUE(dialog.chkSetPassword->isChecked());
                 EXPECT_TRUE(dialog.edtPassword->text().isEmpty());
                 if (c.action == TypeNew) {
-                    QTest::keyClicks(dialog.edtPassword, QStringLiteral("新密码"));
-                    QTest::keyClicks(dialog.edtRePassword, QStringLiteral("新密码"));
+                    QTest::keyClicks(dialog.edtPassword, QStringLiteral("new-pw"));
+                    QTest::keyClicks(dialog.edtRePassword, QStringLiteral("new-pw"));
                 }
                 if (c.action == Untick)
                     QTest::mouseClick(dialog.chkSetPassword, Qt::LeftButton, {},

@@ -3,8 +3,10 @@
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "worksheet/TformAddRemarkConfirm.h"
+#include "worksheet/TformMultiCellRemark.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -124,4 +126,18 @@ TEST_F(RemarkLibraryTest, EditsAndDeletesByRow)
     EXPECT_TRUE(library.IsKnown(QStringLiteral("改'过"), 0, 0, 0));
     library.DeleteRemark(first.sn);
     EXPECT_EQ(library.GeneralRemarks(RemarkLibrary::Order::LastUse).size(), 1);
+}
+
+// Every verdict choice shows its whole caption.
+TEST(RemarkDialogs, VerdictCaptionsAreNotClipped)
+{
+    TformAddRemarkConfirm confirm(nullptr);
+    TformMultiCellRemark multi(nullptr);
+    for (QDialog* dialog : {static_cast<QDialog*>(&confirm), static_cast<QDialog*>(&multi)}) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+            EXPECT_GE(radio->width(), radio->sizeHint().width()) << radio->text().toStdString();
+        dialog->hide();
+    }
 }

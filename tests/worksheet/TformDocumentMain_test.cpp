@@ -75,6 +75,8 @@ TEST_F(TformDocumentMainTest, OpenEditActivateAndClose)
     // Opening it again shows the same window.
     EXPECT_EQ(project->OpenDocument(worksheetPt, node, 0), opened.data());
 
+    // Activation sets the cell tools from the current cell, here a measured value.
+    window->docCell->MoveToCell(3, 5);
     main->mdiArea->setActiveSubWindow(nullptr);
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
     EXPECT_TRUE(main->ToolButtonSaveDoc->isEnabled());
