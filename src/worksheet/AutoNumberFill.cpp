@@ -114,8 +114,7 @@ AutoNumberFill::AutoNumberFill(const CellDocument& document, const CellJudge& ju
 }
 
 QList<AutoNumberFill::Fill> AutoNumberFill::Plan(const QList<QPoint>& cells, int sheet,
-                                                 const Options& options,
-                                                 const Random& random) const
+                                                 const Options& options, const Random& random) const
 {
     const std::optional<QPoint> heading = FindDesignHeading(doc, sheet);
     QList<Fill> fills;
@@ -133,8 +132,7 @@ QList<AutoNumberFill::Fill> AutoNumberFill::Plan(const QList<QPoint>& cells, int
         NameValueList note = NameValueList::fromText(doc.GetCellNote(col, row, sheet));
         QString max = noteLimit(note, "max", judge, sheet);
         QString min = noteLimit(note, "min", judge, sheet);
-        if (max.isEmpty() && min.isEmpty() && heading && heading->x() < col &&
-            heading->y() < row) {
+        if (max.isEmpty() && min.isEmpty() && heading && heading->x() < col && heading->y() < row) {
             // The requirement of the row is the text of the area that covers its cell.
             int d1 = heading->x(), e1 = row, d2 = d1, e2 = row;
             doc.GetMergeRange(heading->x(), row, sheet, d1, e1, d2, e2);

@@ -186,11 +186,11 @@ bool TformAutoEvaluateSetup::SaveSettings()
                                               : int(AutoEvaluateSettings::NoMark));
     put("不合格", chkDrawUnQualified->isChecked() ? cbbDrawUnQualified->currentIndex()
                                                   : int(AutoEvaluateSettings::NoMark));
-    written = ini.writeBool(section, QStringLiteral("警告限制"), chkUpperWarning->isChecked()) &&
-              written;
-    written = ini.writeFloat(section, QStringLiteral("警告倍数限制"),
-                             edtTimes->text().toDouble()) &&
-              written;
+    written =
+        ini.writeBool(section, QStringLiteral("警告限制"), chkUpperWarning->isChecked()) && written;
+    written =
+        ini.writeFloat(section, QStringLiteral("警告倍数限制"), edtTimes->text().toDouble()) &&
+        written;
     put("临界数字颜色", SelectedColor(color1));
     put("不合格数字颜色", SelectedColor(color2));
     put("圆颜色深度", tbCircl->value());

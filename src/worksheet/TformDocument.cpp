@@ -1161,7 +1161,8 @@ void TformDocument::actAutoFillNumExecute()
             break;
     }
 
-    const QList<AutoNumberFill::Fill> fills = AutoNumberFill(*doc, *judge).Plan(cells, sheet, options);
+    const QList<AutoNumberFill::Fill> fills =
+        AutoNumberFill(*doc, *judge).Plan(cells, sheet, options);
     if (!fills.isEmpty()) {
         docCell->applySheet(
             sheet,

@@ -48,8 +48,8 @@ TformExportExcel::TformExportExcel(QWidget* owner) : QDialog(owner)
 QString TformExportExcel::DefaultFolder()
 {
     const Settings settings;
-    return ExcelExportTarget::DefaultFolder(
-        settings.read(SettingKeys::DefaultExcelPath, QString()), GetAppDir());
+    return ExcelExportTarget::DefaultFolder(settings.read(SettingKeys::DefaultExcelPath, QString()),
+                                            GetAppDir());
 }
 
 void TformExportExcel::btnBrowseClick()
@@ -95,11 +95,11 @@ void TformExportExcel::btnOKClick()
     if (QFileInfo(file).absolutePath() == folder)
         QDir().mkpath(folder);
     if (QFileInfo::exists(file) && file != confirmed &&
-        ShowMessageBox(QStringLiteral("确认"),
-                       QStringLiteral("文件“%1”已存在，要替换它吗？")
-                           .arg(QDir::toNativeSeparators(file)),
-                       MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, {},
-                       MessageUse::DestroysData) != MessageResult::Yes) {
+        ShowMessageBox(
+            QStringLiteral("确认"),
+            QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(file)),
+            MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, {},
+            MessageUse::DestroysData) != MessageResult::Yes) {
         lbledtTargetFile->setFocus();
         return;
     }

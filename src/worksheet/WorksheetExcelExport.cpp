@@ -34,10 +34,10 @@ int WorksheetExcelExport::Run(QWidget* parent, const CellDocument& document, con
 bool WorksheetExcelExport::HiddenInPrint(const CellDocument& document, int sheet, int col, int row)
 {
     bool number = false;
-    int state = CellNoteProps::GetCellNoteValue(document, sheet, col, row,
-                                                QStringLiteral("PrintVisible"))
-                    .trimmed()
-                    .toInt(&number);
+    int state =
+        CellNoteProps::GetCellNoteValue(document, sheet, col, row, QStringLiteral("PrintVisible"))
+            .trimmed()
+            .toInt(&number);
     if (!number || state < 0 || state > 3)
         state = CellNoteProps::IsReadOnlyCell(document, sheet, col, row) ? 1 : 0;
     return state == 2 || state == 3;

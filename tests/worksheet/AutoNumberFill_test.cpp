@@ -149,10 +149,21 @@ TEST_F(AutoNumberFillPlan, LimitsComeFromNotesRequirementsAndLimitColumns)
     doc.SetCellNote(4, 11, 0, QStringLiteral("ComEvaluate=TRUE"));
     doc.SetCellInput(4, 11, 0, 5);
 
-    const QList<AutoNumberFill::Fill> fills =
-        plan({{3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {1, 2}, {2, 8}, {3, 9}, {4, 9},
-              {5, 9}, {7, 9}, {3, 10}, {4, 11}},
-             true);
+    const QList<AutoNumberFill::Fill> fills = plan({{3, 2},
+                                                    {3, 3},
+                                                    {3, 4},
+                                                    {3, 5},
+                                                    {3, 6},
+                                                    {3, 7},
+                                                    {1, 2},
+                                                    {2, 8},
+                                                    {3, 9},
+                                                    {4, 9},
+                                                    {5, 9},
+                                                    {7, 9},
+                                                    {3, 10},
+                                                    {4, 11}},
+                                                   true);
     EXPECT_EQ(valueAt(fills, 3, 2), QStringLiteral("3"));
     // The first number is the maximum: r at its top gives it.
     EXPECT_EQ(valueAt(fills, 3, 3), QStringLiteral("20"));

@@ -9,12 +9,15 @@
 #include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformAutoFillNumSetup.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/TformExportExcel.h"
 #include "worksheet/WorksheetSettingsCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSlider>
 #include <QTest>
 #include <QUndoStack>
@@ -208,6 +211,7 @@ TEST_F(WorksheetCommandsMainTest, AutoFillInTheWindow)
     ASSERT_TRUE(open());
     CellDocument* doc = window->docCell->document();
     Settings().ini().writeBool(fillSection, QStringLiteral("Signed"), true);
+    Settings().ini().writeBool(fillSection, QStringLiteral("SignNewLine"), true);
     // The fixture: (3..5, 4) max 10; (3..4, 5) min 5; (1, 3) locked. A design requirement
     // column with a row below it, a read-only cell that compares with its limit column.
     doc->SetCellString(4, 1, 0, QStringLiteral("设计要求"));
@@ -296,4 +300,26 @@ TEST_F(WorksheetCommandsMainTest, AutoFillInTheWindow)
         window->actAutoFillNum->trigger();
     }
     EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(WorksheetCommandsMainTest, MainWindowExportButtonExportsTheActiveWorksheet)
+{
+    ASSERT_TRUE(open());
+    main->mdiArea->setActiveSubWindow(nullptr);
+    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    ASSERT_TRUE(main->toolbtnExportExcel->isEnabled());
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("导出"));
+    ScriptedPrompt prompt;
+    prompt.onDialog([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TformExportExcel&>(d);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("导出为Excel"));
+        dialog.lbledtTargetFile->setText(target);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    QString done;
+    answerMessage(prompt, done);
+    main->toolbtnExportExcel->trigger();
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral(".xlsx")));
+    EXPECT_FALSE(window->IsModified()) << "exporting changes nothing";
 }

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,12 +42,12 @@ TEST(ExcelExportTarget, ResolvesTypedTargets)
 
     EXPECT_EQ(ExcelExportTarget::DefaultFolder(QString(), QStringLiteral("/opt/app/")),
               QStringLiteral("/opt/app/excel"));
-    EXPECT_EQ(ExcelExportTarget::DefaultFolder(QStringLiteral("导出\\表格"),
-                                               QStringLiteral("/opt/app/")),
-              QStringLiteral("/opt/app/导出/表格"));
-    EXPECT_EQ(ExcelExportTarget::DefaultFolder(QStringLiteral("/srv/表格/"),
-                                               QStringLiteral("/opt/app/")),
-              QStringLiteral("/srv/表格"));
+    EXPECT_EQ(
+        ExcelExportTarget::DefaultFolder(QStringLiteral("导出\\表格"), QStringLiteral("/opt/app/")),
+        QStringLiteral("/opt/app/导出/表格"));
+    EXPECT_EQ(
+        ExcelExportTarget::DefaultFolder(QStringLiteral("/srv/表格/"), QStringLiteral("/opt/app/")),
+        QStringLiteral("/srv/表格"));
 
     EXPECT_EQ(ExcelExportTarget::SafeFileName(QStringLiteral("a/b")), QStringLiteral("a_b"));
     EXPECT_EQ(ExcelExportTarget::SafeFileName(QStringLiteral("x:*?\"<>|\\y\t")),
@@ -122,10 +122,10 @@ TEST_F(WorksheetExcelExportTest, TargetsAndMessages)
         SCOPED_TRACE(c.typed.toStdString());
         Settings settings;
         if (c.setting)
-            settings.ini().writeString(QStringLiteral("SysProperty"), QStringLiteral("默认Excel路径"),
-                                       qstrcmp(c.setting, "@") == 0
-                                           ? tmp + QStringLiteral("/abs")
-                                           : QString::fromUtf8(c.setting));
+            settings.ini().writeString(QStringLiteral("SysProperty"),
+                                       QStringLiteral("默认Excel路径"),
+                                       qstrcmp(c.setting, "@") == 0 ? tmp + QStringLiteral("/abs")
+                                                                    : QString::fromUtf8(c.setting));
         else
             settings.ini().deleteKey(QStringLiteral("SysProperty"),
                                      QStringLiteral("默认Excel路径"));

@@ -539,8 +539,10 @@ void CellPainter::paintDiagonal(QPainter& painter, const CellDiagonal& diagonal,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (diagonal.kind == CellDiagonal::Slash)
-        drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color, scale);
+        drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
+                 scale);
     else
-        drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color, scale);
+        drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
+                 scale);
     painter.restore();
 }

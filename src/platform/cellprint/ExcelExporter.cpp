@@ -305,8 +305,8 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     const lxw_row_t row = lxw_row_t(area.row1);
     const lxw_col_t col = lxw_col_t(area.col1);
     if (cell.style.type == kCheckBox) {
-        const QString box = CellPainter::isChecked(cell.text) ? QStringLiteral("\u2611")
-                                                              : QStringLiteral("\u2610");
+        const QString box =
+            CellPainter::isChecked(cell.text) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
         worksheet_write_string(ws, row, col, box.toUtf8().constData(), format(cell, look));
         return;
     }
@@ -338,9 +338,9 @@ void SheetWriter::writeValidation(lxw_worksheet* ws, const CellRange& area, cons
 {
     if (cell.style.type != kDropDownList)
         return;
-    const QStringList items =
-        QString(cell.dropItems).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList items = QString(cell.dropItems)
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // Excel keeps a list of at most 255 characters, commas between the items.
     if (items.isEmpty() || items.join(QLatin1Char(',')).size() > kMaxListLength)
         return;
@@ -433,8 +433,7 @@ void SheetWriter::writePrintSetup(lxw_worksheet* ws)
     if (across.size() == 1)
         worksheet_fit_to_pages(ws, 1, 0);
     else
-        worksheet_set_print_scale(ws,
-                                  uint16_t(std::clamp(int(print.scale * 100 + 0.5), 10, 400)));
+        worksheet_set_print_scale(ws, uint16_t(std::clamp(int(print.scale * 100 + 0.5), 10, 400)));
     if (print.usePageBreaks && !s.rowBreaks.empty()) {
         std::vector<lxw_row_t> breaks(s.rowBreaks.begin(), s.rowBreaks.end());
         breaks.resize(std::min<size_t>(breaks.size(), 1023));
@@ -474,8 +473,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         const Cell cell = anchor ? *anchor : Cell();
         const Look look = lookOf(merge.col1, merge.row1);
         worksheet_merge_range(ws, lxw_row_t(merge.row1), lxw_col_t(merge.col1),
-                              lxw_row_t(merge.row2), lxw_col_t(merge.col2), "",
-                              format(cell, look));
+                              lxw_row_t(merge.row2), lxw_col_t(merge.col2), "", format(cell, look));
         writeCell(ws, merge, cell, look);
         writeValidation(ws, merge, cell);
         if (cell.image.index >= 0)
