@@ -70,6 +70,8 @@ int main(int argc, char* argv[])
     fill(doc);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
+    // One untimed run loads the fonts and the picture decoder.
+    exportTime(doc, path, 96, 1);
     const double screen = exportTime(doc, path, 96, runs);
     const double print = exportTime(doc, path, 300, runs);
     std::printf("export at  96 dpi: %8.1f ms\n", screen);
