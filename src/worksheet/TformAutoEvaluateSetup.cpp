@@ -1,5 +1,6 @@
 #include "worksheet/TformAutoEvaluateSetup.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -126,22 +127,15 @@ TformAutoEvaluateSetup::TformAutoEvaluateSetup(QWidget* owner) : QDialog(owner)
     tbSanjiao = slider("tbSanjiao", 100, 158);
     imgSanjiao = image("imgSanjiao", 220, 154);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(186, 210, 75, 25);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(274, 210, 75, 25);
-    btnCancel->setAutoDefault(false);
-
+    const DialogButtons::OkCancel buttons =
+        DialogButtons::placeOkCancel(this, QPoint(186, 210), [this] { btnOKClick(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(chkDrawQualified, &QCheckBox::toggled, cbbDrawQualified, &QWidget::setEnabled);
     connect(chkDrawUnQualified, &QCheckBox::toggled, cbbDrawUnQualified, &QWidget::setEnabled);
     connect(chkUpperWarning, &QCheckBox::toggled, edtTimes, &QWidget::setEnabled);
     connect(tbCircl, &QSlider::valueChanged, this, &TformAutoEvaluateSetup::tbCirclChange);
     connect(tbSanjiao, &QSlider::valueChanged, this, &TformAutoEvaluateSetup::tbSanjiaoChange);
-    connect(btnOK, &QPushButton::clicked, this, &TformAutoEvaluateSetup::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadSettings();
     fillColors(color1);

@@ -1,5 +1,6 @@
 #include "worksheet/TformAutoFillConfirm.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "worksheet/AutoNumberFill.h"
@@ -39,16 +40,10 @@ TformAutoFillConfirm::TformAutoFillConfirm(QWidget* owner) : QDialog(owner)
     chkOverwrite->setObjectName(QStringLiteral("chkOverwrite"));
     chkOverwrite->setGeometry(150, 80, 120, 22);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(100, 130, 75, 25);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(190, 130, 75, 25);
-    btnCancel->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &TformAutoFillConfirm::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons::OkCancel buttons =
+        DialogButtons::placeOkCancel(this, QPoint(100, 130), [this] { btnOKClick(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     const Settings settings;
     lbledtRange->setText(

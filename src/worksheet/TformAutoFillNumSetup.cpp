@@ -1,5 +1,6 @@
 #include "worksheet/TformAutoFillNumSetup.h"
 
+#include "core/DialogButtons.h"
 #include "core/Settings.h"
 
 #include <QCheckBox>
@@ -25,16 +26,9 @@ TformAutoFillNumSetup::TformAutoFillNumSetup(QWidget* owner) : QDialog(owner)
     chkNumNewLine->setObjectName(QStringLiteral("chkNumNewLine"));
     chkNumNewLine->setGeometry(20, 44, 220, 20);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(80, 82, 75, 25);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(170, 82, 75, 25);
-    btnCancel->setAutoDefault(false);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons::OkCancel buttons = DialogButtons::placeOkCancel(this, QPoint(80, 82));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     const Settings settings;
     chkAddSign->setChecked(settings.ini().readBool(section, QStringLiteral("Signed"), true));

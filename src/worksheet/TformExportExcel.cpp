@@ -1,5 +1,6 @@
 #include "worksheet/TformExportExcel.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -32,17 +33,11 @@ TformExportExcel::TformExportExcel(QWidget* owner) : QDialog(owner)
     btnBrowse->setText(QStringLiteral("..."));
     btnBrowse->setGeometry(362, 30, 26, 22);
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(224, 72, 75, 25);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(312, 72, 75, 25);
-    btnCancel->setAutoDefault(false);
+    const DialogButtons::OkCancel buttons =
+        DialogButtons::placeOkCancel(this, QPoint(224, 72), [this] { btnOKClick(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnBrowse, &QToolButton::clicked, this, &TformExportExcel::btnBrowseClick);
-    connect(btnOK, &QPushButton::clicked, this, &TformExportExcel::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TformExportExcel::DefaultFolder()

@@ -291,6 +291,35 @@ TEST_F(WorksheetCommandsMainTest, AutoFillInTheWindow)
     EXPECT_EQ(doc->GetCellString(3, 4, 0), QStringLiteral("4"));
     EXPECT_FALSE(doc->GetCellNote(4, 4, 0).contains(QStringLiteral("qualified")));
 
+    // Overwriting refills a cell with text; a read-only cell that compares with the limit
+    // column to its left is filled too.
+    doc->SetCellString(4, 7, 0, QStringLiteral("√"));
+    doc->SetCellNote(4, 7, 0, QStringLiteral("max=[10]\r\nmin=[0]"));
+    doc->SetCellNote(5, 7, 0, QStringLiteral("ComEvaluate=TRUE"));
+    doc->SetCellInput(5, 7, 0, 5);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& d) {
+            auto& dialog = dynamic_cast<TformAutoFillConfirm&>(d);
+            EXPECT_FALSE(dialog.chkOverwrite->isChecked()) << "not kept from the last fill";
+            dialog.chkOverwrite->click();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        window->docCell->selectRange(3, 4, 3, 4);
+        window->actAutoFillNum->trigger();
+        ScriptedPrompt again;
+        again.onDialog([](QDialog& d) {
+            dynamic_cast<TformAutoFillConfirm&>(d).chkOverwrite->click();
+            return ScriptedPrompt::click(d, QStringLiteral("确定(&O)"));
+        });
+        window->docCell->selectRange(5, 7, 5, 7);
+        window->actAutoFillNum->trigger();
+    }
+    EXPECT_NE(doc->GetCellString(3, 4, 0), QStringLiteral("4"));
+    EXPECT_FALSE(doc->GetCellString(5, 7, 0).isEmpty());
+    EXPECT_TRUE(doc->GetCellNote(5, 7, 0).contains(QStringLiteral("qualified")));
+    EXPECT_TRUE(window->Jj()) << "values inside their limits keep the worksheet qualified";
+
     // Nothing to fill: no step, not modified.
     window->SetModified(false);
     {
