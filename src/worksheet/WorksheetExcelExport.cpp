@@ -7,6 +7,7 @@
 #include "platform/cellprint/ExcelExporter.h"
 #include "worksheet/TformExportExcel.h"
 
+#include <QApplication>
 #include <QDir>
 
 int WorksheetExcelExport::Run(QWidget* parent, const CellDocument& document, const QString& title)
@@ -21,7 +22,10 @@ int WorksheetExcelExport::Run(QWidget* parent, const CellDocument& document, con
         return HiddenInPrint(document, sheet, col, row);
     };
     QString error;
-    if (!ExcelExporter::ExportExcelFile(document, target, &error, options)) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int written = ExcelExporter::ExportExcelFile(document, target, &error, options);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
         ShowMessageBox(QStringLiteral("错误"), error, MessageKind::Error, MessageButton::OK);
         return 0;
     }
