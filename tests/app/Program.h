@@ -4,6 +4,7 @@
 #include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/WorksheetSettingsCommands.h"
 
 #include <QCoreApplication>
 #include <QTreeWidget>
@@ -16,6 +17,7 @@ struct Program
     Program()
     {
         TformDocument::RegisterDocumentFactory();
+        WorksheetSettingsCommands::Register();
         main = std::make_unique<TformMain>();
         content = new TformContent(main.get());
         main->SetContent(content);
