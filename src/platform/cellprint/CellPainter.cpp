@@ -73,6 +73,17 @@ int turnedAlignment(int align, int orientation)
 
 CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
 
+QFont CellPainter::fontOf(const CellDocument& document, const CellStyle& style, double scale)
+{
+    QFont font(FontNames::family(document.GetFontName(style.font)));
+    const double points = style.fontSize > 0 ? style.fontSize : CellDocument::defaultFontSize();
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * scale))));
+    font.setBold(style.fontStyle & 2);
+    font.setItalic(style.fontStyle & 4);
+    font.setUnderline(style.fontStyle & 8);
+    return font;
+}
+
 QColor CellPainter::readOnlyColor() const
 {
     if (m_options.readOnlyColor.isValid())
@@ -378,12 +389,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
-    QFont font(FontNames::family(m_document.GetFontName(style.font)));
-    const double points = style.fontSize > 0 ? style.fontSize : CellDocument::defaultFontSize();
-    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * scale))));
-    font.setBold(style.fontStyle & 2);
-    font.setItalic(style.fontStyle & 4);
-    font.setUnderline(style.fontStyle & 8);
+    const QFont font = fontOf(m_document, style, scale);
 
     const bool oneLine = style.textStyle <= 1 && (style.orientation <= 1) &&
                          !text.contains(QLatin1Char('\n')) && item.area.isSingleCell() &&
