@@ -4,8 +4,10 @@
 #include "platform/picture/Picture.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 
+#include <functional>
 #include <vector>
 
 class CellDocument;
@@ -13,6 +15,7 @@ class CellGeometry;
 struct CellDiagonal;
 class QPainter;
 struct Cell;
+struct CellStyle;
 
 // Paints the content of a sheet's cells onto any QPainter: grid lines (optional),
 // backgrounds (the read-only colour for read-only cells without one), pictures, texts in
@@ -46,6 +49,14 @@ public:
         QColor gridColor = QColor(0xC0, 0xC0, 0xC0);
         // The small button at the right of drop-down cells (screen only).
         bool dropDownButtons = true;
+        // The read-only colour for this painting; invalid: the document's.
+        QColor readOnlyColor;
+        // False: the cells' own backgrounds are left out.
+        bool cellBackgrounds = true;
+        // Print: further cells to leave out (sheet, col, row of the cell or merge anchor).
+        std::function<bool(int, int, int)> hideCell;
+        // A thin line round every cell and merged area of the painted region.
+        bool frameCells = false;
     };
 
     explicit CellPainter(const CellDocument& document);
@@ -59,6 +70,8 @@ public:
     // The background of read-only cells without a background of their own: the document's
     // RdonlyCellColor property (0xRRGGBB).
     QColor readOnlyColor() const;
+    // The font a cell's text is painted in at scale.
+    static QFont fontOf(const CellDocument& document, const CellStyle& style, double scale);
     // Whether the text of a check-box cell means ticked.
     static bool isChecked(const QString& text);
     // The cell's picture alone, in its style and position inside `rect` (the cell or its
@@ -77,7 +90,9 @@ private:
 
     std::vector<Item> collectItems(int sheet, const CellRange& region,
                                    const CellGeometry& geometry) const;
-    bool hidden(const Cell& cell) const;
+    bool hidden(int sheet, int col, int row, const Cell* cell) const;
+    void paintFrames(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
+                     const std::vector<Item>& items) const;
     void paintGrid(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
                    const std::vector<Item>& items) const;
     void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;
