@@ -124,7 +124,17 @@ public:
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
     int Paste(int col, int row, int what, int keepReadOnly, int reserved);
 
+    // Several commands of the user as one undo step (groups nest).
+    void beginUndoGroup(const QString& caption);
+    void endUndoGroup();
+    // Runs around every change the user's commands make to the document, their undo and
+    // redo included: the owner keeps what must stay in place (a worksheet's own notes).
+    using ChangeGuard = std::function<void(const std::function<void()>& change)>;
+    void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+
     // --- Structural commands of the user (undoable; each marks the document modified) ---
+    // Row and column commands move formula references; their undo reverses the command and
+    // puts back only what it removed, so later changes elsewhere stay.
     void InsertCol(int col, int count, int sheet);
     void InsertRow(int row, int count, int sheet);
     void DeleteCol(int col, int count, int sheet);
@@ -234,6 +244,12 @@ private:
     // Applies changes of cell texts as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
+    // A row (rows true) or column command: count inserted at pos, or -count removed.
+    void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
+    // A change inside range of sheet and of its merges, undone by putting back that range.
+    void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
+                     const QString& caption);
+    void guarded(const std::function<void()>& change);
     void pushOrRun(QUndoCommand* command);
     void forgetUndo();
     CellCommand::Place place() const;
@@ -304,6 +320,7 @@ private:
     bool undoEnabled = true;
     bool forgettingUndo = false;
 
+    ChangeGuard changeGuard;
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;
     // Columns and rows of every sheet as last seen, to tell program changes of the shape.
