@@ -1084,8 +1084,11 @@ void TCell::beginUndoGroup(const QString& caption)
 
 void TCell::endUndoGroup()
 {
-    if (undoEnabled)
-        undo->endMacro();
+    if (!undoEnabled)
+        return;
+    undo->endMacro();
+    // The step is complete only now: undo becomes available.
+    emit OnChangeCell(curCol, curRow);
 }
 
 void TCell::forgetUndo()
@@ -1125,6 +1128,7 @@ void TCell::Undo()
     undo->undo();
     doc->SetModified(!undo->isClean());
     emit OnChangeCell(curCol, curRow);
+    emit OnUndoRedo();
 }
 
 void TCell::Redo()
@@ -1135,6 +1139,7 @@ void TCell::Redo()
     undo->redo();
     doc->SetModified(!undo->isClean());
     emit OnChangeCell(curCol, curRow);
+    emit OnUndoRedo();
 }
 
 // --- Document notices ---
@@ -1753,7 +1758,8 @@ void TCell::CopyRange(int col1, int row1, int col2, int row2)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved)
+int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
+                 const std::function<bool(int col, int row)>& keepCell)
 {
     Q_UNUSED(reserved);
     if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
@@ -1776,7 +1782,8 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved)
             doc->UnmergeCells(col, row, lastCol, lastRow, s);
             for (int r = row; r <= lastRow; ++r) {
                 for (int c = col; c <= lastCol; ++c) {
-                    if (keepReadOnly && doc->GetCellInput(c, r, s) == 5)
+                    if ((keepReadOnly && doc->GetCellInput(c, r, s) == 5) ||
+                        (keepCell && keepCell(c, r)))
                         continue;
                     Cell cell = block->cellFor(c - col, r - row, *doc);
                     const Cell old = doc->cell(c, r, s);
@@ -1847,14 +1854,19 @@ void TCell::CopySheet(int target, int source)
         target, [&] { doc->CopySheet(target, source); }, tr("复制表页"));
 }
 
-int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count)
+int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
+                                 const std::function<void(int firstNew)>& prepare)
 {
     SaveEdit();
     const int total = doc->GetTotalSheets();
     const CellCommand::Place before = place();
     const bool wasOwn = std::exchange(ownChange, true);
     int result = 0;
-    guarded([&] { result = doc->AppendSheetFromFileEx(path, password, first, count); });
+    guarded([&] {
+        result = doc->AppendSheetFromFileEx(path, password, first, count);
+        if (result == 1 && prepare && doc->GetTotalSheets() > total)
+            prepare(total);
+    });
     ownChange = wasOwn;
     knownShape = shape();
     if (result != 1 || doc->GetTotalSheets() <= total) {

@@ -122,7 +122,9 @@ public:
     // (col, row), as one undo step.
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
-    int Paste(int col, int row, int what, int keepReadOnly, int reserved);
+    // keepCell, when given, names more cells to leave as they are.
+    int Paste(int col, int row, int what, int keepReadOnly, int reserved,
+              const std::function<bool(int col, int row)>& keepCell = {});
 
     // Several commands of the user as one undo step (groups nest).
     void beginUndoGroup(const QString& caption);
@@ -145,8 +147,10 @@ public:
     void InsertSheet(int sheet, int count);
     void DeleteSheet(int first, int count);
     void CopySheet(int target, int source);
-    // Appends the sheets of a file (count -1: all); 1 done.
-    int AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count);
+    // Appends the sheets of a file (count -1: all); 1 done. prepare, when given, finishes
+    // the new sheets (from firstNew on) within the same undo step.
+    int AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
+                              const std::function<void(int firstNew)>& prepare = {});
     void SetSheetLabel(int sheet, const QString& label);
 
 signals:
@@ -167,6 +171,8 @@ signals:
     // upDown: 0 pressed, 1 released.
     void OnMouseLClick(int col, int row, int upDown);
     void OnExit();
+    // After an undo or redo of the user.
+    void OnUndoRedo();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
