@@ -20,9 +20,11 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/CellContextMenu.h"
+#include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
+#include "worksheet/ReferenceContents.h"
 #include "worksheet/SheetCommands.h"
 
 #include <QAction>
@@ -110,6 +112,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     contextMenu = std::make_unique<CellContextMenu>();
+    cellTools = std::make_unique<CellFormatTools>(*this);
     createActions();
     connectCell();
     createEditMenu();
@@ -417,6 +420,18 @@ void TformDocument::registerMenuCommands()
     };
     for (const auto& [number, action] : actions)
         menu.Register(number, [action = action] { action->trigger(); });
+    CellFormatTools* tools = cellTools.get();
+    connect(ActionCellFont, &QAction::triggered, this, [tools] { tools->ActionCellFontExecute(); });
+    connect(ActionCellBgColor, &QAction::triggered, this,
+            [tools] { tools->ActionCellBgColorExecute(); });
+    connect(ActionAlignStyle, &QAction::triggered, this,
+            [tools] { tools->ActionAlignStyleExecute(); });
+    connect(actSpecialChar, &QAction::triggered, this, [tools] { tools->actSpecialCharExecute(); });
+    connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);
+    connect(actCellSample, &QAction::triggered, inputAids,
+            &DocumentInputAids::actCellSampleExecute);
+    menu.Register(1207, [tools] { tools->InsertPhrase(); });
+    menu.Register(1208, [this] { DefineReferenceArea(); });
     menu.Register(1015, [this] { actionCellUnlockExecute(); });
     menu.Register(1202, [this] { actionCellAsProjectPropExecute(); });
     menu.Register(1500, [this] { inputAids->actSetSpecRemarksExecute(); });
@@ -425,6 +440,18 @@ void TformDocument::registerMenuCommands()
     menu.Register(1045, [sheets] { sheets->CloneSheet(); });
     menu.Register(1041, [sheets] { sheets->DeleteSheet(); });
     menu.Register(1044, [sheets] { sheets->RenameSheet(); });
+}
+
+void TformDocument::DefineReferenceArea()
+{
+    if (!formMain || !formMain->controller)
+        return;
+    int col1, row1, col2, row2;
+    docCell->GetSelectRange(col1, row1, col2, row2);
+    if (col1 < 0 || row1 < 0)
+        return;
+    ReferenceContents::Collect(*doc, doc->GetCurSheet(), col1, row1, col2, row2,
+                               formMain->controller->refContents);
 }
 
 int TformDocument::mnuAppendSheetClick()
@@ -478,9 +505,11 @@ void TformDocument::AppendText(const QString& text)
 {
     const int col = docCell->GetCurrentCol();
     const int row = docCell->GetCurrentRow();
-    if (col < 0 || row < 0)
+    const int sheet = doc->GetCurSheet();
+    // A locked cell keeps its own text.
+    if (col < 0 || row < 0 || CellNoteProps::IsCellLocked(*doc, sheet, col, row))
         return;
-    inputAids->PasteText(doc->GetCellString(col, row, doc->GetCurSheet()) + text);
+    inputAids->PasteText(doc->GetCellString(col, row, sheet) + text);
 }
 
 void TformDocument::connectCell()

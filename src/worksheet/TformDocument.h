@@ -15,6 +15,7 @@
 #include <optional>
 
 class CellContextMenu;
+class CellFormatTools;
 class CellDocument;
 class DocumentInputAids;
 class SheetCommands;
@@ -92,6 +93,9 @@ public:
     // The control's context menus.
     void docCellMenuStart(int area);
     void docCellMenuCommand(int number);
+    // Context command 1208: the label and value pairs of the selection join the program's
+    // reference contents.
+    void DefineReferenceArea();
 
     // Cell rules.
     void RefreshPropertyCells() override;
@@ -235,6 +239,7 @@ private:
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
     std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<CellFormatTools> cellTools;
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;

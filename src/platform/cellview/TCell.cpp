@@ -1075,6 +1075,13 @@ void TCell::applyRegion(int sheet, const CellRange& range, const std::function<v
         before, place(), true);
 }
 
+void TCell::ApplyToRange(int col1, int row1, int col2, int row2,
+                         const std::function<void()>& change, const QString& caption)
+{
+    SaveEdit();
+    applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
+}
+
 void TCell::beginUndoGroup(const QString& caption)
 {
     SaveEdit();

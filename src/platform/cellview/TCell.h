@@ -126,6 +126,10 @@ public:
     int Paste(int col, int row, int what, int keepReadOnly, int reserved,
               const std::function<bool(int col, int row)>& keepCell = {});
 
+    // A change the program makes to a range of the current sheet for the user (formats,
+    // texts) as one undo step; undo puts back that range.
+    void ApplyToRange(int col1, int row1, int col2, int row2, const std::function<void()>& change,
+                      const QString& caption);
     // Several commands of the user as one undo step (groups nest).
     void beginUndoGroup(const QString& caption);
     void endUndoGroup();
