@@ -32,6 +32,9 @@ void ReferenceContents::Collect(const CellDocument& doc, int sheet, int col1, in
                 CellNoteProps::IsReadOnlyCell(doc, sheet, right, row))
                 continue;
             const QString name = RemoveLineBreaks(doc.GetCellString(col, row, sheet));
+            // An empty cell names nothing.
+            if (name.isEmpty())
+                continue;
             int vc1, vr1, vc2, vr2;
             doc.GetMergeRange(right, row, sheet, vc1, vr1, vc2, vr2);
             Set(list, name, RemoveLineBreaks(doc.GetCellString(vc1, vr1, sheet)));
