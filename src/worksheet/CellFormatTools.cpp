@@ -1,13 +1,18 @@
 #include "worksheet/CellFormatTools.h"
 
 #include "core/CellNoteProps.h"
+#include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "platform/picture/Picture.h"
 #include "worksheet/DocumentHost.h"
 #include "worksheet/TFormCellAlign.h"
+#include "worksheet/TFormCellBgGraphic.h"
 #include "worksheet/TformFrequentWords.h"
 #include "worksheet/TformSpecialChar.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -116,6 +121,40 @@ void CellFormatTools::ActionAlignStyleExecute()
         d.SetCellTextStyle(c, r, s, textStyle);
         d.SetCellTextOrientation(c, r, s, orientation);
     });
+}
+
+void CellFormatTools::ActionCellGraphicExecute()
+{
+    TCell& cell = *host.HostCell();
+    CellDocument& d = doc();
+    const int col = cell.GetCurrentCol();
+    const int row = cell.GetCurrentRow();
+    if (col < 0 || row < 0)
+        return;
+    TFormCellBgGraphic dialog(host.DialogParent());
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString path = dialog.SelectedPath();
+    if (!QFileInfo(path).isFile())
+        return;
+    if (Picture::fromFile(path).isNull()) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("无法读取图片文件“%1”。").arg(QFileInfo(path).fileName()),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    const int sheet = d.GetCurSheet();
+    cell.ApplyToRange(
+        col, row, col, row,
+        [&] {
+            const int index = d.AddImage(path);
+            if (index >= 0)
+                d.SetCellImage(col, row, sheet, index, dialog.Style(), dialog.Horizontal(),
+                               dialog.Vertical());
+        },
+        QStringLiteral("插入图片"));
+    cell.Invalidate();
+    host.SetModified(true);
 }
 
 void CellFormatTools::actSpecialCharExecute()

@@ -17,6 +17,9 @@ public:
     void ActionCellFontExecute();
     void ActionCellBgColorExecute();
     void ActionAlignStyleExecute();
+    // A picture file into the current cell; one the document cannot read is reported and
+    // nothing placed.
+    void ActionCellGraphicExecute();
     void actSpecialCharExecute();
     // Context command 1207.
     void InsertPhrase();

@@ -427,6 +427,8 @@ void TformDocument::registerMenuCommands()
     connect(ActionAlignStyle, &QAction::triggered, this,
             [tools] { tools->ActionAlignStyleExecute(); });
     connect(actSpecialChar, &QAction::triggered, this, [tools] { tools->actSpecialCharExecute(); });
+    connect(ActionCellGraphic, &QAction::triggered, this,
+            [tools] { tools->ActionCellGraphicExecute(); });
     connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);
     connect(actCellSample, &QAction::triggered, inputAids,
             &DocumentInputAids::actCellSampleExecute);

@@ -58,6 +58,8 @@ TformSpecialChar::TformSpecialChar(QWidget* owner) : QDialog(owner)
     auto* layout = new QHBoxLayout(this);
     pgc1 = new QTabWidget(this);
     pgc1->setObjectName(QStringLiteral("pgc1"));
+    // All six tabs stay in sight.
+    pgc1->setUsesScrollButtons(false);
     for (const Page& page : Pages()) {
         auto* grid = new QTableWidget(gridRows, gridCols, pgc1);
         grid->setObjectName(page.grid);

@@ -7,12 +7,17 @@
 #include "platform/cellview/TCell.h"
 #include "worksheet/FrequentPhrases.h"
 #include "worksheet/TFormCellAlign.h"
+#include "worksheet/TFormCellBgGraphic.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/TformFrequentWords.h"
 #include "worksheet/TformSpecialChar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -240,6 +245,52 @@ TEST_F(CellFormatToolsTest, TextToolsAppendThroughTheEditRules)
     EXPECT_EQ(CellNoteProps::GetCellNoteValue(d, 0, 3, 4, QStringLiteral("qualified")),
               QStringLiteral("false"));
     EXPECT_FALSE(window->Jj());
+}
+
+TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
+{
+    const QString folder = work.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(folder);
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/good.bmp")));
+    writeFile(folder + QStringLiteral("/bad.jpg"), "not a picture");
+    writeFile(folder + QStringLiteral("/notes.txt"), "text");
+
+    CellDocument& d = doc();
+    window->docCell->MoveToCell(3, 5);
+    const int pictures = d.GetImageCount();
+    ScriptedPrompt prompt;
+    auto choose = [&](const QString& name, bool automatic) {
+        prompt.onDialog([&prompt, folder, name, automatic](QDialog& dialog) {
+            auto& pick = static_cast<TFormCellBgGraphic&>(dialog);
+            pick.SetFolder(folder);
+            EXPECT_EQ(pick.PTShellList1->count(), 2) << "only picture files are listed";
+            // Nothing selected: refused, the dialog stays.
+            prompt.pressButton(QStringLiteral("确定(&O)"));
+            pick.OKBtnClick();
+            EXPECT_EQ(dialog.result(), 0);
+            pick.PTShellList1->setCurrentItem(
+                pick.PTShellList1->findItems(name, Qt::MatchExactly).value(0));
+            EXPECT_TRUE(pick.Image1->property("previewed").toBool());
+            pick.cbAutoSize->setChecked(automatic);
+            EXPECT_EQ(pick.cbConstrainPorp->isEnabled(), automatic);
+            EXPECT_EQ(pick.RadioGroup1->isEnabled(), !automatic);
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定"));
+        });
+    };
+    choose(QStringLiteral("bad.jpg"), false);
+    prompt.pressButton(ok);
+    window->ActionCellGraphic->trigger();
+    EXPECT_EQ(d.GetImageCount(), pictures);
+    EXPECT_EQ(d.GetCellImageIndex(3, 5, 0), -1);
+    EXPECT_FALSE(window->IsModified());
+
+    choose(QStringLiteral("good.bmp"), true);
+    window->ActionCellGraphic->trigger();
+    EXPECT_EQ(d.GetImageCount(), pictures + 1);
+    EXPECT_EQ(d.GetCellImageIndex(3, 5, 0), pictures);
+    EXPECT_TRUE(window->IsModified());
 }
 
 } // namespace
