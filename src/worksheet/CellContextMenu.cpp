@@ -22,6 +22,8 @@ QList<CellMenuEntry> CellContextMenu::Entries(std::uint8_t mode, bool readOnly, 
             entries << entry(1000, "剪切(&U)") << entry(1002, "粘贴(&P)");
         if (editing && fullEdit)
             entries << entry(1005, readOnly ? "取消只读(&R)" : "设置只读(&R)");
+        if (editing)
+            entries << entry(1006, "自动填写样板数据(&F)");
         if (editing && !readOnly) {
             entries << entry(1004, "") << entry(1012, "单元格字体(&C)...")
                     << entry(1203, "对齐方式(&A)...") << entry(1204, "背景颜色(&B)...")

@@ -12,7 +12,7 @@
 #include "worksheet/TformCellRefFields.h"
 #include "worksheet/TformFrequentWordsSetup.h"
 #include "worksheet/TformSpecialChar.h"
-#include "worksheet/WorksheetSettings.h"
+#include "worksheet/WorksheetSettingsCommands.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -38,7 +38,7 @@ protected:
     {
         WorksheetFixture::SetUp();
         Settings().write(SettingKeys::ViewTipAtStart, false);
-        WorksheetSettings::RegisterSettingsLaunchers();
+        WorksheetSettingsCommands::Register();
         TformDocument::RegisterDocumentFactory();
         main = std::make_unique<TformMain>();
         main->resize(1000, 760);

@@ -137,6 +137,8 @@ public:
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
     using ChangeGuard = std::function<void(const std::function<void()>& change)>;
     void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+    // Runs a program change of one sheet as one undo step of the user.
+    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
     // Row and column commands move formula references; their undo reverses the command and
@@ -253,7 +255,6 @@ private:
 
     // Applies changes of cell texts as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
-    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A row (rows true) or column command: count inserted at pos, or -count removed.
     void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
     // A change inside range of sheet and of its merges, undone by putting back that range.
