@@ -511,6 +511,21 @@ void TformMain::createStatusBar()
     pmTips->setDefaultAction(mnuPauseTips);
 }
 
+void TformMain::SetChildMenu(QMenu* menu)
+{
+    if (childMenu == menu)
+        return;
+    if (childMenu)
+        menuBar()->removeAction(childMenu->menuAction());
+    childMenu = menu;
+    if (!menu)
+        return;
+    // After 文件(&F): before the menu that follows it.
+    const QList<QAction*> items = menuBar()->actions();
+    QAction* before = items.size() > 1 ? items.at(1) : nullptr;
+    menuBar()->insertMenu(before, menu);
+}
+
 void TformMain::createMenus()
 {
     QMenuBar* bar = menuBar();

@@ -5,6 +5,8 @@
 #include "core/ViewSettings.h"
 
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -48,6 +50,11 @@ public:
     void StartBusy(const QString& text);
     void StopBusy(const QString& text);
     bool IsBusy() const;
+
+    // The active document window's own menu stands in the menu bar after 文件(&F), in place
+    // of the one shown before; null takes it away. A menu that is destroyed leaves the bar.
+    void SetChildMenu(QMenu* menu);
+    QMenu* ChildMenu() const { return childMenu; }
 
     // The project commands are available only while a project is open.
     void EnableProjectActions(bool enabled);
@@ -256,6 +263,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPointer<QMenu> childMenu;
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
     QAction* makeCheck(const char* name, const QString& text, bool checked);
     QToolBar* makeToolBar(const char* name, const QString& title);

@@ -56,6 +56,9 @@ public:
     void IsUnqualifiedWord(int col, int row, int sheet, const QString& value);
     // Whether some cell of the worksheet holds the verdict "false".
     bool HasUnqualifiedCell() const;
+    // jj (and the tree icon) from the verdicts the worksheet holds now, after sheets, rows
+    // or columns went or came back.
+    void RecomputeJj() { setJj(!HasUnqualifiedCell()); }
 
     // Takes the picture indexes from the note of the first cell; false when either is
     // missing or not a number.

@@ -139,3 +139,21 @@ void CellRules::LabelSheets(CellDocument& doc)
         if (doc.GetSheetLabel(s).isEmpty())
             doc.SetSheetLabel(s, QStringLiteral("第%1页").arg(s + 1));
 }
+
+void CellRules::KeepWorksheetNotes(CellDocument& doc, const std::function<void()>& change)
+{
+    static const QString keys[] = {QStringLiteral("ImageIndexCircle"),
+                                   QStringLiteral("ImageIndexTrangle"), readOnlyMarkedKey};
+    QString values[std::size(keys)];
+    for (size_t i = 0; i < std::size(keys); ++i)
+        values[i] = CellNoteProps::GetCellNoteValue(doc, 0, 0, 0, keys[i]);
+    change();
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        if (CellNoteProps::GetCellNoteValue(doc, 0, 0, 0, keys[i]) == values[i])
+            continue;
+        if (values[i].isEmpty())
+            CellNoteProps::RemoveCellNoteValue(doc, 0, 0, 0, keys[i]);
+        else
+            CellNoteProps::SetCellNoteValue(doc, 0, 0, 0, keys[i], values[i]);
+    }
+}

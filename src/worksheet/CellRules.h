@@ -43,5 +43,9 @@ public:
     // Sheets without a label get "第N页".
     static void LabelSheets(CellDocument& doc);
 
+    // Runs change and puts the worksheet's own notes (mark picture indexes, the read-only
+    // record) back into the first cell of sheet 0, wherever the change moved that cell.
+    static void KeepWorksheetNotes(CellDocument& doc, const std::function<void()>& change);
+
     static const QString readOnlyMarkedKey;
 };

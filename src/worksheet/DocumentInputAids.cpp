@@ -24,6 +24,7 @@
 #include "worksheet/TformCellSample.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/TformMultiCellRemark.h"
+#include "worksheet/WorksheetTemplate.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -310,19 +311,7 @@ void DocumentInputAids::AskPropertyUpdate(int col, int row, int sheet, const QSt
 
 std::optional<double> DocumentInputAids::RecordKey(const QString& field) const
 {
-    ProjectFile* project = window->project;
-    if (!project || !project->table)
-        return std::nullopt;
-    Table& table = *project->table;
-    if (!table.Active())
-        table.Open();
-    const bool filtered = table.Filtered();
-    table.SetFiltered(false);
-    std::optional<double> key;
-    if (table.FindKey(window->pt))
-        key = table.FieldByName(field).AsFloat();
-    table.SetFiltered(filtered);
-    return key;
+    return window->RecordKey(field);
 }
 
 void DocumentInputAids::LearnRemark(int col, int row, const QString& text)
@@ -420,18 +409,7 @@ void DocumentInputAids::actCellSampleExecute()
 
 QString DocumentInputAids::TemplateFile(double originPt) const
 {
-    const QString folder = PathUtil::join(GetAppDir(), templateLibDir);
-    if (!Table::Exists(folder, templateTableName))
-        return {};
-    Table library(folder, templateTableName);
-    library.SetIndexFieldNames(QStringLiteral("Pt"));
-    library.Open();
-    if (!library.FindKey(originPt))
-        return {};
-    // The name comes from the library table: it must stay inside the library folder.
-    const QString name =
-        library.FieldByName(QStringLiteral("FileName")).AsString() + QStringLiteral(".cll");
-    return PathUtil::isPlainName(name) ? PathUtil::join(folder, name) : QString();
+    return WorksheetTemplate::FilePath(originPt);
 }
 
 void DocumentInputAids::actSetSpecRemarksExecute()

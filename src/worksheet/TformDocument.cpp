@@ -21,9 +21,13 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/AutoNumberFill.h"
+#include "worksheet/CellContextMenu.h"
+#include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
+#include "worksheet/ReferenceContents.h"
+#include "worksheet/SheetCommands.h"
 #include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/WorksheetExcelExport.h"
@@ -113,8 +117,13 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     this->project = project;
     this->pt = pt;
     buildForm();
+    sheetCommands = std::make_unique<SheetCommands>(*this);
+    contextMenu = std::make_unique<CellContextMenu>();
+    cellTools = std::make_unique<CellFormatTools>(*this);
     createActions();
     connectCell();
+    createEditMenu();
+    registerMenuCommands();
 
     judge = std::make_unique<CellJudge>(*doc);
     judge->settings = AutoEvaluateSettings::read();
@@ -177,6 +186,7 @@ void TformDocument::FollowMainWindow()
         connect(formMain->mnuFullEdit, &QAction::toggled, this, [this](bool full) {
             if (mode != 1)
                 return;
+            ShowFullEditItems(full);
             if (full)
                 ShowHeadings();
             else
@@ -282,6 +292,19 @@ void TformDocument::createActions()
         make("actionCellAsProjectProp", QStringLiteral("设置为工程属性(&R)..."),
              QStringLiteral("设置单元格为工程属性"));
     actSetReadOnly = make("actSetReadOnly", QStringLiteral("actSetReadOnly"), QString());
+    ActionCellFont =
+        make("ActionCellFont", QStringLiteral("单元格字体...(&T)"), QStringLiteral("单元格字体"));
+    ActionCellBgColor = make("ActionCellBgColor", QStringLiteral("单元格背景颜色...(&B)"),
+                             QStringLiteral("单元格背景色"));
+    ActionCellGraphic = make("ActionCellGraphic", QStringLiteral("插入图片...(&G)"),
+                             QStringLiteral("单元格背景图片"));
+    ActionLinkSysDoc =
+        make("ActionLinkSysDoc", QStringLiteral("引入资料...(&L)"), QStringLiteral("常用资料"));
+    ActionAlignStyle = make("ActionAlignStyle", QStringLiteral("对齐方式...(&A)"),
+                            QStringLiteral("单元格对其方式"));
+    actSpecialChar = make("actSpecialChar", QStringLiteral("插入特殊字符"), QString());
+    actInsertComment = make("actInsertComment", QStringLiteral("actInsertComment"), QString());
+    actCellSample = make("actCellSample", QStringLiteral("actCellSample"), QString());
     actAutoFillNum = make("actAutoFillNum", QStringLiteral("自动填写样板数据(&F)"),
                           QStringLiteral("自动填写样板数据"));
     for (QAction* action : {actionUndo, actionRedo, actionCut, actionPaste, actionDelete})
@@ -317,10 +340,6 @@ void TformDocument::createActions()
     connect(actionPaste, &QAction::triggered, this, &TformDocument::actionPasteExecute);
     connect(actionCopyText, &QAction::triggered, this, &TformDocument::actionCopyTextExecute);
 
-    mnuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEdit->addAction(actionUndo);
-    mnuEdit->addAction(actionRedo);
     mnuLockCell = new QAction(this);
     mnuLockCell->setObjectName(QStringLiteral("mnuLockCell"));
     connect(mnuLockCell, &QAction::triggered, this, [this] {
@@ -328,13 +347,6 @@ void TformDocument::createActions()
             lockTarget->trigger();
     });
     BindLockMenu(actionCellLock);
-    mnuEdit->addAction(mnuLockCell);
-    mnuEdit->addSeparator();
-    mnuEdit->addAction(actionCopyText);
-    mnuEdit->addAction(actionCut);
-    mnuEdit->addAction(actionPaste);
-    mnuEdit->addSeparator();
-    mnuEdit->addAction(mnuCellPrintSetup);
 
     pmTipsPopup = new QMenu(this);
     pmTipsPopup->setObjectName(QStringLiteral("pmTipsPopup"));
@@ -356,8 +368,189 @@ void TformDocument::createActions()
             [this](const QPoint& pos) { pmTipsPopup->popup(redtTips->mapToGlobal(pos)); });
 }
 
+void TformDocument::createEditMenu()
+{
+    auto item = [this](const char* name, const QString& text, auto handler) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    SheetCommands* sheets = sheetCommands.get();
+    mnuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEdit->addActions({actionUndo, actionRedo, ActionAlignStyle, ActionCellGraphic, mnuLockCell});
+    mnuSheet = mnuEdit->addMenu(QStringLiteral("表页(&S)"));
+    mnuSheet->setObjectName(QStringLiteral("mnuSheet"));
+    mnuCloneSheet =
+        item("mnuCloneSheet", QStringLiteral("克隆表页(&C)"), [sheets] { sheets->CloneSheet(); });
+    mnuAppendSheet =
+        item("mnuAppendSheet", QStringLiteral("追加表页(&A)"), [this] { mnuAppendSheetClick(); });
+    mnuDeleteSheet =
+        item("mnuDeleteSheet", QStringLiteral("删除表页(&D)"), [sheets] { sheets->DeleteSheet(); });
+    mnuRenameSheet = item("mnuRenameSheet", QStringLiteral("表页重命名(&R)..."),
+                          [sheets] { sheets->RenameSheet(); });
+    mnuSheet->addActions({mnuCloneSheet, mnuAppendSheet, mnuDeleteSheet, mnuRenameSheet});
+    mnuEdit->addAction(mnuCellPrintSetup);
+    mnuEdit->addSeparator();
+    mnuEdit->addActions({actionCopyText, actionCut, actionPaste});
+    mnuFormattedCopy =
+        item("mnuFormattedCopy", QStringLiteral("格式复制"), [sheets] { sheets->FormattedCopy(); });
+    mnuFormattedPaste = item("mnuFormattedPaste", QStringLiteral("格式粘贴"),
+                             [sheets] { sheets->FormattedPaste(); });
+    for (auto [action, key] : {std::pair(mnuFormattedCopy, "Ctrl+Shift+C"),
+                               std::pair(mnuFormattedPaste, "Ctrl+Shift+V")}) {
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    mnuFormattedPaste->setEnabled(false);
+    mnuEdit->addActions({mnuFormattedCopy, mnuFormattedPaste});
+    using Command = void (SheetCommands::*)();
+    const std::tuple<const char*, const char*, Command> hidden[] = {
+        {"mnuInsertCol", "插入列(&C)", &SheetCommands::InsertCol},
+        {"mnuInsertRow", "插入行(&R)", &SheetCommands::InsertRow},
+        {"mnuAppendCol", "追加列(L)", &SheetCommands::AppendCol},
+        {"mnuAppendRow", "追加行(&W)", &SheetCommands::AppendRow},
+        {"mnuDeleteCol", "删除列(&D)", &SheetCommands::DeleteCol},
+        {"mnuDeleteRow", "删除行(&T)", &SheetCommands::DeleteRow},
+        {"mnuGroupCell", "组合单元格(&G)", &SheetCommands::GroupCell},
+        {"mnuUngroupCell", "取消单元格组合(&U)", &SheetCommands::UngroupCell},
+        {"mnuGroupCol", "列组合(&O)", &SheetCommands::GroupCol},
+        {"mnuGroupRow", "行组合(&P)", &SheetCommands::GroupRow},
+    };
+    for (const auto& [name, caption, command] : hidden) {
+        QAction* action = item(name, QString::fromUtf8(caption),
+                               [sheets, command = command] { (sheets->*command)(); });
+        fullEditItems << action;
+        mnuEdit->addAction(action);
+    }
+    ShowFullEditItems(mode == 1 && FullEdit());
+}
+
+void TformDocument::ShowFullEditItems(bool show)
+{
+    for (QAction* action : std::as_const(fullEditItems))
+        action->setVisible(show);
+}
+
+void TformDocument::registerMenuCommands()
+{
+    CellContextMenu& menu = *contextMenu;
+    const std::pair<int, QAction*> actions[] = {
+        {1201, actionCopyText},   {1000, actionCut},         {1002, actionPaste},
+        {1005, actSetReadOnly},   {1006, actAutoFillNum},    {1012, ActionCellFont},
+        {1203, ActionAlignStyle}, {1204, ActionCellBgColor}, {1205, ActionCellGraphic},
+        {1206, actSpecialChar},   {1013, ActionLinkSysDoc},  {1014, actionCellLock},
+        {1301, actInsertComment}, {1501, actCellSample},     {1300, actPrintSelectRange},
+        {1046, actPrintCurSheet},
+    };
+    for (const auto& [number, action] : actions)
+        menu.Register(number, [action = action] { action->trigger(); });
+    CellFormatTools* tools = cellTools.get();
+    connect(ActionCellFont, &QAction::triggered, this, [tools] { tools->ActionCellFontExecute(); });
+    connect(ActionCellBgColor, &QAction::triggered, this,
+            [tools] { tools->ActionCellBgColorExecute(); });
+    connect(ActionAlignStyle, &QAction::triggered, this,
+            [tools] { tools->ActionAlignStyleExecute(); });
+    connect(actSpecialChar, &QAction::triggered, this, [tools] { tools->actSpecialCharExecute(); });
+    connect(ActionCellGraphic, &QAction::triggered, this,
+            [tools] { tools->ActionCellGraphicExecute(); });
+    connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);
+    connect(actCellSample, &QAction::triggered, inputAids,
+            &DocumentInputAids::actCellSampleExecute);
+    menu.Register(1207, [tools] { tools->InsertPhrase(); });
+    menu.Register(1208, [this] { DefineReferenceArea(); });
+    menu.Register(1015, [this] { actionCellUnlockExecute(); });
+    menu.Register(1202, [this] { actionCellAsProjectPropExecute(); });
+    menu.Register(1500, [this] { inputAids->actSetSpecRemarksExecute(); });
+    SheetCommands* sheets = sheetCommands.get();
+    menu.Register(1042, [this] { mnuAppendSheetClick(); });
+    menu.Register(1045, [sheets] { sheets->CloneSheet(); });
+    menu.Register(1041, [sheets] { sheets->DeleteSheet(); });
+    menu.Register(1044, [sheets] { sheets->RenameSheet(); });
+}
+
+void TformDocument::DefineReferenceArea()
+{
+    if (!formMain || !formMain->controller)
+        return;
+    int col1, row1, col2, row2;
+    docCell->GetSelectRange(col1, row1, col2, row2);
+    if (col1 < 0 || row1 < 0)
+        return;
+    ReferenceContents::Collect(*doc, doc->GetCurSheet(), col1, row1, col2, row2,
+                               formMain->controller->refContents);
+}
+
+int TformDocument::mnuAppendSheetClick()
+{
+    return sheetCommands->AppendSheet();
+}
+
+void TformDocument::docCellMenuStart(int area)
+{
+    const bool readOnly = CellNoteProps::IsReadOnlyCell(
+        *doc, doc->GetCurSheet(), docCell->GetCurrentCol(), docCell->GetCurrentRow());
+    contextMenu->MenuStart(*docCell, mode, readOnly, FullEdit(), area);
+}
+
+void TformDocument::docCellMenuCommand(int number)
+{
+    contextMenu->MenuCommand(number);
+}
+
+std::optional<double> TformDocument::RecordKey(const QString& field) const
+{
+    if (!project || !project->table)
+        return std::nullopt;
+    Table& table = *project->table;
+    try {
+        if (!table.Active())
+            table.Open();
+        const bool filtered = table.Filtered();
+        table.SetFiltered(false);
+        std::optional<double> key;
+        if (table.FindKey(pt))
+            key = table.FieldByName(field).AsFloat();
+        table.SetFiltered(filtered);
+        return key;
+    } catch (const TableError&) {
+        return std::nullopt;
+    }
+}
+
+void TformDocument::SheetsChanged()
+{
+    judge->RecomputeJj();
+}
+
+void TformDocument::JudgeSilently(int col, int row, int sheet, const QString& text)
+{
+    judge->EvaluateCellValue(col, row, sheet, text, true);
+}
+
+void TformDocument::AppendText(const QString& text)
+{
+    const int col = docCell->GetCurrentCol();
+    const int row = docCell->GetCurrentRow();
+    const int sheet = doc->GetCurSheet();
+    // A locked cell keeps its own text.
+    if (col < 0 || row < 0 || CellNoteProps::IsCellLocked(*doc, sheet, col, row))
+        return;
+    inputAids->PasteText(doc->GetCellString(col, row, sheet) + text);
+}
+
 void TformDocument::connectCell()
 {
+    docCell->setChangeGuard([this](const std::function<void()>& change) {
+        CellRules::KeepWorksheetNotes(*doc, change);
+    });
+    connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
+    connect(docCell, &TCell::OnMenuStart, this,
+            [this](int, int, int area) { docCellMenuStart(area); });
+    connect(docCell, &TCell::OnMenuCommand, this,
+            [this](int, int, int number) { docCellMenuCommand(number); });
     connect(docCell, &TCell::OnAllowEditCell, this, &TformDocument::docCellAllowEditCell);
     connect(docCell, &TCell::OnChangeCell, this, &TformDocument::docCellChangeCell);
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
@@ -791,6 +984,8 @@ void TformDocument::RemoveScratchFiles()
 
 void TformDocument::UpdateMainWindowOnClose()
 {
+    if (formMain && formMain->ChildMenu() == mnuEdit)
+        formMain->SetChildMenu(nullptr);
     UnbindMainActions();
     if (!formMain || !formMain->controller)
         return;
@@ -891,6 +1086,8 @@ void TformDocument::FormActivate()
     enableAction(&TformMain::actionZoomOut, true);
     enableBar(&TformMain::tlbDocAction, true);
     BindMainActions();
+    if (formMain)
+        formMain->SetChildMenu(mnuEdit);
     enableAction(&TformMain::toolbtnExportExcel, true);
 
     if (mode == 1) {
@@ -991,7 +1188,9 @@ void TformDocument::UpdateCellTools(int col, int row)
         if (formMain && formMain->*bar)
             (formMain->*bar)->setEnabled(enabled);
     }
-    for (QAction* action : {actionCut, actionPaste, actionCellLock, actionCellUnlock})
+    for (QAction* action :
+         {actionCut, actionPaste, mnuFormattedPaste, actionCellLock, actionCellUnlock,
+          ActionAlignStyle, ActionCellGraphic, mnuSheet->menuAction()})
         action->setEnabled(enabled);
     actionCopyText->setEnabled(true);
     for (MainBar bar :

@@ -2,6 +2,7 @@
 
 #include "core/TformWithButton.h"
 #include "worksheet/CellJudge.h"
+#include "worksheet/DocumentHost.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,9 +12,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+class CellContextMenu;
+class CellFormatTools;
 class CellDocument;
 class DocumentInputAids;
+class SheetCommands;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -31,7 +36,7 @@ using DocumentMode = std::uint8_t;
 // widget docCell, with the tips of its template below it. It loads the worksheet file from
 // the project's work folder, applies the template's cell rules (property-bound, locked and
 // read-only cells), judges measured values, and saves the file back.
-class TformDocument : public TformWithButton
+class TformDocument : public TformWithButton, public DocumentHost
 {
     Q_OBJECT
 
@@ -71,8 +76,29 @@ public:
     void FormActivate();
     void docSaveActionExecute(QObject* sender);
 
+    // What the worksheet commands reach of the window.
+    TCell* HostCell() const override { return docCell; }
+    std::uint8_t HostMode() const override { return mode; }
+    bool HostFullEdit() const override { return FullEdit(); }
+    std::optional<double> RecordKey(const QString& field) const override;
+    void SheetsChanged() override;
+    void JudgeSilently(int col, int row, int sheet, const QString& text) override;
+    void AppendText(const QString& text) override;
+    QWidget* DialogParent() override { return this; }
+
+    // The sheet, row, column and merge commands; mnuAppendSheetClick also serves the
+    // navigator's summaries: 1 a sheet was appended.
+    SheetCommands& Sheets() { return *sheetCommands; }
+    int mnuAppendSheetClick();
+    // The control's context menus.
+    void docCellMenuStart(int area);
+    void docCellMenuCommand(int number);
+    // Context command 1208: the label and value pairs of the selection join the program's
+    // reference contents.
+    void DefineReferenceArea();
+
     // Cell rules.
-    void RefreshPropertyCells();
+    void RefreshPropertyCells() override;
     void SetCellLocked(int sheet, int col, int row);
     void ClearCellLocked(int sheet, int col, int row);
     void actionCellLockExecute();
@@ -147,6 +173,24 @@ public:
     QAction* actionCopyText = nullptr;
     QAction* actionCellAsProjectProp = nullptr;
     QAction* actSetReadOnly = nullptr;
+    QAction* ActionCellFont = nullptr;
+    QAction* ActionCellBgColor = nullptr;
+    QAction* ActionCellGraphic = nullptr;
+    QAction* ActionLinkSysDoc = nullptr;
+    QAction* ActionAlignStyle = nullptr;
+    QAction* actSpecialChar = nullptr;
+    QAction* actInsertComment = nullptr;
+    QAction* actCellSample = nullptr;
+    // The edit menu's sheet submenu, formatted copy and paste, and the row, column and
+    // merge items shown under "完全编辑".
+    QMenu* mnuSheet = nullptr;
+    QAction* mnuCloneSheet = nullptr;
+    QAction* mnuAppendSheet = nullptr;
+    QAction* mnuDeleteSheet = nullptr;
+    QAction* mnuRenameSheet = nullptr;
+    QAction* mnuFormattedCopy = nullptr;
+    QAction* mnuFormattedPaste = nullptr;
+    QList<QAction*> fullEditItems;
     QAction* actAutoFillNum = nullptr;
     // The edit menu's lock item: runs and shows actionCellLock or actionCellUnlock.
     QAction* mnuLockCell = nullptr;
@@ -181,6 +225,9 @@ protected:
 private:
     void buildForm();
     void createActions();
+    void createEditMenu();
+    void registerMenuCommands();
+    void ShowFullEditItems(bool show);
     void connectCell();
     void BindLockMenu(QAction* action);
     void ApplyTipsHeight();
@@ -207,6 +254,9 @@ private:
 
     CellDocument* doc = nullptr;
     std::unique_ptr<CellJudge> judge;
+    std::unique_ptr<SheetCommands> sheetCommands;
+    std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<CellFormatTools> cellTools;
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;

@@ -1,11 +1,15 @@
 #include "worksheet/WorksheetSettingsCommands.h"
 
+#include "core/CenterController.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/SettingsLaunchers.h"
+#include "core/TformMain.h"
 #include "worksheet/TformAutoEvaluateSetup.h"
 #include "worksheet/TformAutoFillNumSetup.h"
+#include "worksheet/TformCellRefFields.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/TformFrequentWordsSetup.h"
 
 namespace {
 
@@ -23,6 +27,13 @@ void WorksheetSettingsCommands::Register()
                                 &WorksheetSettingsCommands::mnuAutoEvaluateSetupClick);
     SettingsLaunchers::Register(QStringLiteral("mnuAutoFillNum"),
                                 &WorksheetSettingsCommands::mnuAutoFillNumClick);
+    SettingsLaunchers::Register(QStringLiteral("mnuFrequentWodsSetup"),
+                                &TformFrequentWordsSetup::mnuFrequentWodsSetupClick);
+    SettingsLaunchers::Register(QStringLiteral("mnuCellRefFields"), [](QWidget* parent) {
+        auto* main = qobject_cast<TformMain*>(parent);
+        if (main && main->controller)
+            TformCellRefFields::mnuCellRefFieldsClick(parent, main->controller->refContents);
+    });
 }
 
 void WorksheetSettingsCommands::mnuAutoEvaluateSetupClick(QWidget* parent)

@@ -106,6 +106,21 @@ void CellDocument::setCell(int col, int row, int sheet, const Cell& cell)
     changedCell(col, row, sheet);
 }
 
+CellSheet::Layout CellDocument::sheetLayout(int sheet) const
+{
+    return validSheet(sheet) ? data.sheets[sheet].layout() : CellSheet::Layout();
+}
+
+void CellDocument::setSheetLayout(int sheet, const CellSheet::Layout& layout)
+{
+    if (!validSheet(sheet))
+        return;
+    CellSheet& s = data.sheets[sheet];
+    s.setLayout(layout);
+    s.calculationPending = !s.formulaKeys().empty();
+    emit structureChanged(sheet);
+}
+
 void CellDocument::replaceSheet(int sheet, const CellSheet& content)
 {
     if (!validSheet(sheet))

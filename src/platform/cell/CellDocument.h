@@ -34,6 +34,10 @@ public:
     void setCell(int col, int row, int sheet, const Cell& cell);
     // Replaces a sheet as a whole (undo of structural commands).
     void replaceSheet(int sheet, const CellSheet& content);
+    // Size, row and column sizes, page breaks, merges and diagonals of a sheet, to put back
+    // after undoing a row or column command.
+    CellSheet::Layout sheetLayout(int sheet) const;
+    void setSheetLayout(int sheet, const CellSheet::Layout& layout);
 
     // --- Files ---
     // Loads path; "" opens an unprotected file. On failure the content stays as it was and

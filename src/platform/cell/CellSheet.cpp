@@ -1,5 +1,7 @@
 #include "platform/cell/CellSheet.h"
 
+#include "platform/formula/FormulaReferences.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -140,6 +142,34 @@ void CellSheet::rebuildFormulaKeys()
             formulas.insert(formulas.end(), k);
 }
 
+void CellSheet::shiftFormulas(bool rowsAxis, int pos, int count)
+{
+    const auto axis = rowsAxis ? FormulaReferences::Axis::Rows : FormulaReferences::Axis::Cols;
+    for (Key k : formulas) {
+        Cell& cell = cellMap.getOrCreate(k);
+        QString moved = FormulaReferences::shift(cell.text, axis, pos, count);
+        if (moved != cell.text)
+            cell.text = std::move(moved);
+    }
+}
+
+CellSheet::Layout CellSheet::layout() const
+{
+    return {cols, rows, widths, heights, rowBreaks, colBreaks, mergeList, diagonals};
+}
+
+void CellSheet::setLayout(const Layout& layout)
+{
+    cols = layout.cols;
+    rows = layout.rows;
+    widths = layout.widths;
+    heights = layout.heights;
+    rowBreaks = layout.rowBreaks;
+    colBreaks = layout.colBreaks;
+    mergeList = layout.merges;
+    diagonals = layout.diagonals;
+}
+
 void CellSheet::insertRows(int row, int count)
 {
     if (count <= 0 || row < 0 || row > rows)
@@ -160,6 +190,7 @@ void CellSheet::insertRows(int row, int count)
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.row1, d.range.row2, row, count, true);
     rebuildFormulaKeys();
+    shiftFormulas(true, row, count);
 }
 
 void CellSheet::deleteRows(int row, int count)
@@ -187,6 +218,7 @@ void CellSheet::deleteRows(int row, int count)
         return !shiftSpan(d.range.row1, d.range.row2, row, count, false);
     });
     rebuildFormulaKeys();
+    shiftFormulas(true, row, -count);
 }
 
 void CellSheet::insertCols(int col, int count)
@@ -209,6 +241,7 @@ void CellSheet::insertCols(int col, int count)
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.col1, d.range.col2, col, count, true);
     rebuildFormulaKeys();
+    shiftFormulas(false, col, count);
 }
 
 void CellSheet::deleteCols(int col, int count)
@@ -236,6 +269,7 @@ void CellSheet::deleteCols(int col, int count)
         return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
     });
     rebuildFormulaKeys();
+    shiftFormulas(false, col, -count);
 }
 
 void CellSheet::setSize(int newCols, int newRows)

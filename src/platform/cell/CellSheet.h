@@ -70,6 +70,23 @@ public:
     void deleteRows(int row, int count);
     void insertCols(int col, int count);
     void deleteCols(int col, int count);
+    // Everything but the cells and the view options: what a row or column change moves
+    // beside the cells, kept to undo it.
+    struct Layout
+    {
+        int cols = 0;
+        int rows = 0;
+        std::map<int, int> widths;
+        std::map<int, int> heights;
+        std::set<int> rowBreaks;
+        std::set<int> colBreaks;
+        std::vector<CellRange> merges;
+        std::vector<CellDiagonal> diagonals;
+    };
+    Layout layout() const;
+    // Puts a layout back; the cells are left alone (the caller keeps them inside the size).
+    void setLayout(const Layout& layout);
+
     // Cuts the sheet to its size (after cols or rows shrank).
     void setSize(int newCols, int newRows);
 
@@ -103,6 +120,8 @@ public:
 
 private:
     void rebuildFormulaKeys();
+    // Formulas follow rows or columns inserted (count > 0) or removed (count < 0) at pos.
+    void shiftFormulas(bool rowsAxis, int pos, int count);
 
     CellMap cellMap;
     std::set<Key> formulas;

@@ -866,12 +866,12 @@ void TCell::record(const QString& caption, std::function<void()> apply,
             return;
         }
         const bool wasOwn = std::exchange(ownChange, true);
-        apply();
+        guarded(apply);
         ownChange = wasOwn;
     };
     auto revertOwn = [this, revert = std::move(revert)] {
         const bool wasOwn = std::exchange(ownChange, true);
-        revert();
+        guarded(revert);
         ownChange = wasOwn;
     };
     auto restore = [this](const CellCommand::Place& p) {
@@ -918,7 +918,7 @@ void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const Q
     bool changed = false;
     {
         const bool wasOwn = std::exchange(ownChange, true);
-        changed = change();
+        guarded([&changed, &change] { changed = change(); });
         ownChange = wasOwn;
     }
     if (!changed)
@@ -937,6 +937,196 @@ void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const Q
                 target->replaceSheet(sheet, *old);
         },
         before, place(), true);
+}
+
+void TCell::guarded(const std::function<void()>& change)
+{
+    if (changeGuard)
+        changeGuard(change);
+    else
+        change();
+}
+
+namespace {
+
+// What a row or column command takes away or rewrites, to put back on undo.
+struct AxisUndo
+{
+    CellSheet::Layout layout;
+    std::vector<std::pair<CellSheet::Key, Cell>> removed;
+    std::vector<std::pair<CellSheet::Key, QString>> formulas;
+};
+
+// The cells of a range with the sheet's merges, as they stand.
+struct RegionState
+{
+    std::vector<std::pair<CellSheet::Key, Cell>> cells;
+    std::vector<CellRange> merges;
+};
+
+RegionState takeRegion(const CellDocument& doc, int sheet, const CellRange& range)
+{
+    RegionState state;
+    const CellSheet* s = doc.sheet(sheet);
+    if (!s)
+        return state;
+    state.merges = s->merges();
+    for (int r = range.row1; r <= range.row2; ++r) {
+        for (auto it = s->cells().lower_bound(CellSheet::key(range.col1, r));
+             it != s->cells().end() && CellSheet::rowOf(it->first) == r &&
+             CellSheet::colOf(it->first) <= range.col2;
+             ++it)
+            state.cells.emplace_back(it->first, it->second);
+    }
+    return state;
+}
+
+void putRegion(CellDocument& doc, int sheet, const CellRange& range, const RegionState& state)
+{
+    const CellSheet* s = doc.sheet(sheet);
+    if (!s)
+        return;
+    CellSheet::Layout layout = doc.sheetLayout(sheet);
+    layout.merges = state.merges;
+    doc.setSheetLayout(sheet, layout);
+    size_t next = 0;
+    for (int r = range.row1; r <= range.row2; ++r) {
+        for (int c = range.col1; c <= range.col2; ++c) {
+            const CellSheet::Key k = CellSheet::key(c, r);
+            if (next < state.cells.size() && state.cells[next].first == k) {
+                if (doc.cell(c, r, sheet) != state.cells[next].second)
+                    doc.setCell(c, r, sheet, state.cells[next].second);
+                ++next;
+            } else if (s->find(c, r)) {
+                doc.setCell(c, r, sheet, Cell());
+            }
+        }
+    }
+}
+
+} // namespace
+
+void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QString& caption)
+{
+    const CellSheet* current = doc->sheet(sheet);
+    if (!current || count == 0)
+        return;
+    const int size = rowsAxis ? current->rows : current->cols;
+    const int limit = rowsAxis ? CellSheet::kMaxRows : CellSheet::kMaxCols;
+    if (count > 0) {
+        count = std::min(count, limit - size);
+        if (pos < 0 || pos > size || count <= 0)
+            return;
+    } else {
+        // A sheet keeps one row and one column.
+        const int removed = std::min(-count, size - pos);
+        if (pos < 0 || pos >= size || removed <= 0 || size - removed < 1)
+            return;
+        count = -removed;
+    }
+    auto state = std::make_shared<AxisUndo>();
+    state->layout = doc->sheetLayout(sheet);
+    for (CellSheet::Key k : current->formulaKeys())
+        state->formulas.emplace_back(k,
+                                     current->find(CellSheet::colOf(k), CellSheet::rowOf(k))->text);
+    if (count < 0) {
+        for (const auto& [k, cell] : current->cells()) {
+            const int at = rowsAxis ? CellSheet::rowOf(k) : CellSheet::colOf(k);
+            if (at >= pos && at < pos - count)
+                state->removed.emplace_back(k, cell);
+        }
+    }
+    QPointer<CellDocument> target(doc);
+    auto forward = [target, sheet, rowsAxis, pos, count] {
+        if (!target)
+            return;
+        if (rowsAxis)
+            count > 0 ? target->InsertRow(pos, count, sheet)
+                      : target->DeleteRow(pos, -count, sheet);
+        else
+            count > 0 ? target->InsertCol(pos, count, sheet)
+                      : target->DeleteCol(pos, -count, sheet);
+    };
+    auto backward = [target, sheet, rowsAxis, pos, count, state] {
+        if (!target)
+            return;
+        if (rowsAxis)
+            count > 0 ? target->DeleteRow(pos, count, sheet)
+                      : target->InsertRow(pos, -count, sheet);
+        else
+            count > 0 ? target->DeleteCol(pos, count, sheet)
+                      : target->InsertCol(pos, -count, sheet);
+        target->setSheetLayout(sheet, state->layout);
+        for (const auto& [k, cell] : state->removed)
+            target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
+        for (const auto& [k, text] : state->formulas) {
+            const int c = CellSheet::colOf(k);
+            const int r = CellSheet::rowOf(k);
+            if (target->cell(c, r, sheet).text != text)
+                target->SetCellString(c, r, sheet, text);
+        }
+    };
+    const CellCommand::Place before = place();
+    {
+        const bool wasOwn = std::exchange(ownChange, true);
+        guarded(forward);
+        ownChange = wasOwn;
+    }
+    knownShape = shape();
+    relayout();
+    record(caption, forward, backward, before, place(), true);
+}
+
+void TCell::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
+                        const QString& caption)
+{
+    if (!doc->sheet(sheet))
+        return;
+    const CellRange area = range.normalized();
+    auto old = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
+    const CellCommand::Place before = place();
+    {
+        const bool wasOwn = std::exchange(ownChange, true);
+        guarded(change);
+        ownChange = wasOwn;
+    }
+    auto now = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
+    relayout();
+    QPointer<CellDocument> target(doc);
+    record(
+        caption,
+        [target, sheet, area, now] {
+            if (target)
+                putRegion(*target, sheet, area, *now);
+        },
+        [target, sheet, area, old] {
+            if (target)
+                putRegion(*target, sheet, area, *old);
+        },
+        before, place(), true);
+}
+
+void TCell::ApplyToRange(int col1, int row1, int col2, int row2,
+                         const std::function<void()>& change, const QString& caption)
+{
+    SaveEdit();
+    applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
+}
+
+void TCell::beginUndoGroup(const QString& caption)
+{
+    SaveEdit();
+    if (undoEnabled)
+        undo->beginMacro(caption);
+}
+
+void TCell::endUndoGroup()
+{
+    if (!undoEnabled)
+        return;
+    undo->endMacro();
+    // The step is complete only now: undo becomes available.
+    emit OnChangeCell(curCol, curRow);
 }
 
 void TCell::forgetUndo()
@@ -976,6 +1166,7 @@ void TCell::Undo()
     undo->undo();
     doc->SetModified(!undo->isClean());
     emit OnChangeCell(curCol, curRow);
+    emit OnUndoRedo();
 }
 
 void TCell::Redo()
@@ -986,6 +1177,7 @@ void TCell::Redo()
     undo->redo();
     doc->SetModified(!undo->isClean());
     emit OnChangeCell(curCol, curRow);
+    emit OnUndoRedo();
 }
 
 // --- Document notices ---
@@ -1604,7 +1796,8 @@ void TCell::CopyRange(int col1, int row1, int col2, int row2)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved)
+int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
+                 const std::function<bool(int col, int row)>& keepCell)
 {
     Q_UNUSED(reserved);
     if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
@@ -1621,13 +1814,14 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved)
         return 0;
     const int lastCol = std::min(col + block->cols(), cols.count()) - 1;
     const int lastRow = std::min(row + block->rows(), rows.count()) - 1;
-    applySheet(
-        s,
+    applyRegion(
+        s, CellRange{col, row, lastCol, lastRow},
         [&] {
             doc->UnmergeCells(col, row, lastCol, lastRow, s);
             for (int r = row; r <= lastRow; ++r) {
                 for (int c = col; c <= lastCol; ++c) {
-                    if (keepReadOnly && doc->GetCellInput(c, r, s) == 5)
+                    if ((keepReadOnly && doc->GetCellInput(c, r, s) == 5) ||
+                        (keepCell && keepCell(c, r)))
                         continue;
                     Cell cell = block->cellFor(c - col, r - row, *doc);
                     const Cell old = doc->cell(c, r, s);
@@ -1664,7 +1858,7 @@ void TCell::InsertSheet(int sheet, int count)
         return;
     const CellCommand::Place before = place();
     const bool wasOwn = std::exchange(ownChange, true);
-    doc->InsertSheet(sheet, count);
+    guarded([&] { doc->InsertSheet(sheet, count); });
     ownChange = wasOwn;
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
@@ -1684,7 +1878,7 @@ void TCell::DeleteSheet(int first, int count)
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc->sheet(first + i));
     const bool wasOwn = std::exchange(ownChange, true);
-    doc->DeleteSheet(first, count);
+    guarded([&] { doc->DeleteSheet(first, count); });
     ownChange = wasOwn;
     recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
 }
@@ -1698,13 +1892,19 @@ void TCell::CopySheet(int target, int source)
         target, [&] { doc->CopySheet(target, source); }, tr("复制表页"));
 }
 
-int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count)
+int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
+                                 const std::function<void(int firstNew)>& prepare)
 {
     SaveEdit();
     const int total = doc->GetTotalSheets();
     const CellCommand::Place before = place();
     const bool wasOwn = std::exchange(ownChange, true);
-    const int result = doc->AppendSheetFromFileEx(path, password, first, count);
+    int result = 0;
+    guarded([&] {
+        result = doc->AppendSheetFromFileEx(path, password, first, count);
+        if (result == 1 && prepare && doc->GetTotalSheets() > total)
+            prepare(total);
+    });
     ownChange = wasOwn;
     knownShape = shape();
     if (result != 1 || doc->GetTotalSheets() <= total) {
@@ -1764,45 +1964,46 @@ void TCell::recordSheets(const QString& caption, int at, std::vector<CellSheet> 
 void TCell::InsertCol(int col, int count, int sheet)
 {
     SaveEdit();
-    applySheet(
-        sheet, [&] { doc->InsertCol(col, count, sheet); }, tr("插入列"));
+    applyAxis(sheet, false, col, count, tr("插入列"));
 }
 
 void TCell::InsertRow(int row, int count, int sheet)
 {
     SaveEdit();
-    applySheet(
-        sheet, [&] { doc->InsertRow(row, count, sheet); }, tr("插入行"));
+    applyAxis(sheet, true, row, count, tr("插入行"));
 }
 
 void TCell::DeleteCol(int col, int count, int sheet)
 {
     SaveEdit();
-    applySheet(
-        sheet, [&] { doc->DeleteCol(col, count, sheet); }, tr("删除列"));
+    if (count > 0)
+        applyAxis(sheet, false, col, -count, tr("删除列"));
 }
 
 void TCell::DeleteRow(int row, int count, int sheet)
 {
     SaveEdit();
-    applySheet(
-        sheet, [&] { doc->DeleteRow(row, count, sheet); }, tr("删除行"));
+    if (count > 0)
+        applyAxis(sheet, true, row, -count, tr("删除行"));
 }
 
 void TCell::MergeCells(int col1, int row1, int col2, int row2)
 {
     SaveEdit();
     const int s = sheetIndex();
-    applySheet(
-        s, [&] { doc->MergeCells(col1, row1, col2, row2, s); }, tr("组合单元格"));
+    // Merges carry no cells: undo puts the sheet's merges back.
+    applyRegion(
+        s, CellRange{col1, row1, col1, row1}.normalized(),
+        [&] { doc->MergeCells(col1, row1, col2, row2, s); }, tr("组合单元格"));
 }
 
 void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
 {
     SaveEdit();
     const int s = sheetIndex();
-    applySheet(
-        s, [&] { doc->UnmergeCells(col1, row1, col2, row2, s); }, tr("取消单元格组合"));
+    applyRegion(
+        s, CellRange{col1, row1, col1, row1}.normalized(),
+        [&] { doc->UnmergeCells(col1, row1, col2, row2, s); }, tr("取消单元格组合"));
 }
 
 // --- Painting ---

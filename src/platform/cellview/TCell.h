@@ -122,11 +122,27 @@ public:
     // (col, row), as one undo step.
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
-    int Paste(int col, int row, int what, int keepReadOnly, int reserved);
+    // keepCell, when given, names more cells to leave as they are.
+    int Paste(int col, int row, int what, int keepReadOnly, int reserved,
+              const std::function<bool(int col, int row)>& keepCell = {});
+
+    // A change the program makes to a range of the current sheet for the user (formats,
+    // texts) as one undo step; undo puts back that range.
+    void ApplyToRange(int col1, int row1, int col2, int row2, const std::function<void()>& change,
+                      const QString& caption);
+    // Several commands of the user as one undo step (groups nest).
+    void beginUndoGroup(const QString& caption);
+    void endUndoGroup();
+    // Runs around every change the user's commands make to the document, their undo and
+    // redo included: the owner keeps what must stay in place (a worksheet's own notes).
+    using ChangeGuard = std::function<void(const std::function<void()>& change)>;
+    void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
+    // Row and column commands move formula references; their undo reverses the command and
+    // puts back only what it removed, so later changes elsewhere stay.
     void InsertCol(int col, int count, int sheet);
     void InsertRow(int row, int count, int sheet);
     void DeleteCol(int col, int count, int sheet);
@@ -137,8 +153,10 @@ public:
     void InsertSheet(int sheet, int count);
     void DeleteSheet(int first, int count);
     void CopySheet(int target, int source);
-    // Appends the sheets of a file (count -1: all); 1 done.
-    int AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count);
+    // Appends the sheets of a file (count -1: all); 1 done. prepare, when given, finishes
+    // the new sheets (from firstNew on) within the same undo step.
+    int AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
+                              const std::function<void(int firstNew)>& prepare = {});
     void SetSheetLabel(int sheet, const QString& label);
 
 signals:
@@ -162,6 +180,8 @@ signals:
     // upDown: 0 pressed, 1 released.
     void OnMouseLClick(int col, int row, int upDown);
     void OnExit();
+    // After an undo or redo of the user.
+    void OnUndoRedo();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -241,6 +261,12 @@ private:
     // change returns whether it changed anything; when not, no step is recorded (and it must
     // have left the sheet as it was).
     void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
+    // A row (rows true) or column command: count inserted at pos, or -count removed.
+    void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
+    // A change inside range of sheet and of its merges, undone by putting back that range.
+    void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
+                     const QString& caption);
+    void guarded(const std::function<void()>& change);
     void pushOrRun(QUndoCommand* command);
     void forgetUndo();
     CellCommand::Place place() const;
@@ -311,6 +337,7 @@ private:
     bool undoEnabled = true;
     bool forgettingUndo = false;
 
+    ChangeGuard changeGuard;
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;
     // Columns and rows of every sheet as last seen, to tell program changes of the shape.

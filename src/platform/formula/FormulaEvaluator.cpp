@@ -56,6 +56,8 @@ FormulaValue FormulaEvaluator::evaluate(const FormulaNode& node) const
         return binary(node);
     case FormulaNode::Kind::Call:
         return call(node);
+    case FormulaNode::Kind::Error:
+        return FormulaValue::error(node.text);
     }
     return FormulaValue::error(FormulaErrors::syntax());
 }

@@ -14,7 +14,8 @@ struct FormulaNode
         Name,      // text: a name that is neither a reference nor a function
         Negate,    // children[0]
         Binary,    // op, children[0] and [1]
-        Call       // text: the function name in upper case, children: the arguments
+        Call,      // text: the function name in upper case, children: the arguments
+        Error      // text: an error value written into the formula ("#REF!")
     };
     enum class Op { Add, Subtract, Multiply, Divide, Power, Concat, Eq, Ne, Lt, Le, Gt, Ge };
 

@@ -1,6 +1,7 @@
 #include "platform/formula/FormulaParser.h"
 
 #include "platform/formula/CellLabel.h"
+#include "platform/formula/FormulaErrors.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -206,6 +207,14 @@ bool FormulaParser::primary(FormulaNode* out)
     }
     if (c == QLatin1Char('"'))
         return textLiteral(out);
+    if (c == QLatin1Char('#')) {
+        // A reference that lost its cells to a deleted row or column.
+        if (!accept(QLatin1String("#REF!")))
+            return false;
+        out->kind = FormulaNode::Kind::Error;
+        out->text = FormulaErrors::reference();
+        return true;
+    }
     if (isDigit(c) || c == QLatin1Char('.'))
         return numberLiteral(out);
     if (isWordChar(c))

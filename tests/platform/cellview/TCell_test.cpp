@@ -509,6 +509,76 @@ TEST_F(TCellTest, StructuralCommandsUndoAndMarkModified)
     EXPECT_EQ(cell->GetUndoState(), 0);
 }
 
+TEST_F(TCellTest, RowAndColumnUndoKeepsLaterWritesAndFormulas)
+{
+    doc()->SetCellString(1, 1, 0, QStringLiteral("1"));
+    doc()->SetCellString(1, 4, 0, QStringLiteral("4"));
+    doc()->SetCellString(1, 6, 0, QStringLiteral("=SUM(B2:B5)"));
+    doc()->SetCellString(1, 2, 0, QStringLiteral("gone"));
+    doc()->MergeCells(3, 2, 4, 3, 0);
+    doc()->SetRowHeight(0, 40, 2, 0);
+
+    cell->InsertRow(2, 1, 0);
+    EXPECT_EQ(doc()->GetCellFormula(1, 7, 0), QStringLiteral("=SUM(B2:B6)"));
+    EXPECT_EQ(text(1, 7), QStringLiteral("5"));
+    // A program write after the command survives its undo.
+    doc()->SetCellString(6, 20, 0, QStringLiteral("later"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellFormula(1, 6, 0), QStringLiteral("=SUM(B2:B5)"));
+    EXPECT_EQ(text(6, 19), QStringLiteral("later"));
+    EXPECT_EQ(doc()->GetRows(0), 30);
+
+    cell->DeleteRow(1, 4, 0);
+    EXPECT_EQ(doc()->GetCellFormula(1, 2, 0), QStringLiteral("=SUM(#REF!)"));
+    EXPECT_EQ(text(1, 2), QStringLiteral("#REF!"));
+    doc()->SetCellString(7, 0, 0, QStringLiteral("kept"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellFormula(1, 6, 0), QStringLiteral("=SUM(B2:B5)"));
+    EXPECT_EQ(text(1, 2), QStringLiteral("gone"));
+    EXPECT_EQ(text(7, 0), QStringLiteral("kept"));
+    EXPECT_EQ(doc()->GetRowHeight(0, 2, 0), 40);
+    int c1, r1, c2, r2;
+    doc()->GetMergeRange(4, 3, 0, c1, r1, c2, r2);
+    EXPECT_EQ(QList<int>({c1, r1, c2, r2}), QList<int>({3, 2, 4, 3}));
+
+    cell->DeleteCol(0, 1, 0);
+    EXPECT_EQ(doc()->GetCellFormula(0, 6, 0), QStringLiteral("=SUM(A2:A5)"));
+    cell->Redo();
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellFormula(1, 6, 0), QStringLiteral("=SUM(B2:B5)"));
+    EXPECT_EQ(doc()->GetCols(0), 8);
+
+    // Merging and ungrouping put back only the merges.
+    cell->MergeCells(0, 0, 1, 0);
+    doc()->SetCellString(5, 5, 0, QStringLiteral("after"));
+    cell->Undo();
+    doc()->GetMergeRange(1, 0, 0, c1, r1, c2, r2);
+    EXPECT_EQ(c1, 1);
+    EXPECT_EQ(text(5, 5), QStringLiteral("after"));
+}
+
+TEST_F(TCellTest, UndoGroupAndChangeGuard)
+{
+    int guarded = 0;
+    cell->setChangeGuard([&](const std::function<void()>& change) {
+        change();
+        ++guarded;
+        doc()->SetCellNote(0, 0, 0, QStringLiteral("own=1"));
+    });
+    doc()->SetCellNote(0, 0, 0, QStringLiteral("own=1"));
+    cell->beginUndoGroup(QStringLiteral("两步"));
+    cell->InsertRow(0, 1, 0);
+    cell->InsertCol(0, 1, 0);
+    cell->endUndoGroup();
+    EXPECT_EQ(guarded, 2);
+    EXPECT_EQ(doc()->GetCellNote(0, 0, 0), QStringLiteral("own=1"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetRows(0), 30);
+    EXPECT_EQ(doc()->GetCols(0), 8);
+    EXPECT_EQ(doc()->GetCellNote(0, 0, 0), QStringLiteral("own=1"));
+    EXPECT_EQ(cell->GetUndoState(), 0);
+}
+
 TEST_F(TCellTest, SheetTabsSwitchSheetsAndScaleIsPerSheet)
 {
     doc()->InsertSheet(1, 1);

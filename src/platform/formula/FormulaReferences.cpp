@@ -1,0 +1,164 @@
+#include "platform/formula/FormulaReferences.h"
+
+#include "platform/formula/CellLabel.h"
+
+#include <optional>
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$') ||
+           c == QLatin1Char('_') || c == QLatin1Char('.');
+}
+
+// One label as written: where its "$" markers stand, so they survive the rewrite.
+struct Label
+{
+    int col = 0;
+    int row = 0;
+    bool absCol = false;
+    bool absRow = false;
+
+    static std::optional<Label> read(QStringView text)
+    {
+        Label label;
+        if (!CellLabel::fromLabel(text, &label.col, &label.row))
+            return std::nullopt;
+        label.absCol = text.startsWith(QLatin1Char('$'));
+        label.absRow = text.indexOf(QLatin1Char('$'), 1) > 0;
+        return label;
+    }
+    QString write() const
+    {
+        QString out;
+        if (absCol)
+            out += QLatin1Char('$');
+        out += CellLabel::columnName(col);
+        if (absRow)
+            out += QLatin1Char('$');
+        out += QString::number(row + 1);
+        return out;
+    }
+    int& index(FormulaReferences::Axis axis)
+    {
+        return axis == FormulaReferences::Axis::Rows ? row : col;
+    }
+};
+
+// Moves the span [a, b] for the change; false when none of its cells is left.
+bool shiftSpan(int& a, int& b, int pos, int count)
+{
+    if (count > 0) {
+        if (a >= pos)
+            a += count;
+        if (b >= pos)
+            b += count;
+        return true;
+    }
+    const int removed = -count;
+    const int end = pos + removed;
+    const int na = a < pos ? a : (a >= end ? a - removed : pos);
+    const int nb = b < pos ? b : (b >= end ? b - removed : pos - 1);
+    if (nb < na)
+        return false;
+    a = na;
+    b = nb;
+    return true;
+}
+
+} // namespace
+
+QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int count)
+{
+    if (count == 0)
+        return formula.toString();
+    QString out;
+    out.reserve(formula.size() + 8);
+    bool changed = false;
+    qsizetype i = 0;
+    const qsizetype n = formula.size();
+    while (i < n) {
+        const QChar c = formula[i];
+        if (c == QLatin1Char('"')) {
+            // A text in quotes, "" standing for one quote.
+            const qsizetype start = i++;
+            while (i < n) {
+                if (formula[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && formula[i + 1] == QLatin1Char('"')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out += formula.sliced(start, i - start);
+            continue;
+        }
+        if (!isWordChar(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && isWordChar(formula[i]))
+            ++i;
+        const QStringView word = formula.sliced(start, i - start);
+        qsizetype look = i;
+        while (look < n && formula[look].isSpace())
+            ++look;
+        std::optional<Label> first = Label::read(word);
+        // A number such as 1.5 or a function name followed by "(" is no reference.
+        if (!first || (look < n && formula[look] == QLatin1Char('('))) {
+            out += word;
+            continue;
+        }
+        std::optional<Label> second;
+        qsizetype end = i;
+        if (look < n && formula[look] == QLatin1Char(':')) {
+            qsizetype s2 = look + 1;
+            while (s2 < n && formula[s2].isSpace())
+                ++s2;
+            qsizetype e2 = s2;
+            while (e2 < n && isWordChar(formula[e2]))
+                ++e2;
+            second = Label::read(formula.sliced(s2, e2 - s2));
+            if (second)
+                end = e2;
+        }
+        if (!second) {
+            int a = first->index(axis);
+            int b = a;
+            if (!shiftSpan(a, b, pos, count)) {
+                out += lostReference();
+                changed = true;
+            } else {
+                changed = changed || a != first->index(axis);
+                first->index(axis) = a;
+                out += first->write();
+            }
+            continue;
+        }
+        // A range: its corners may be written in any order.
+        const bool swapped = second->index(axis) < first->index(axis);
+        Label& low = swapped ? *second : *first;
+        Label& high = swapped ? *first : *second;
+        int a = low.index(axis);
+        int b = high.index(axis);
+        if (!shiftSpan(a, b, pos, count)) {
+            out += lostReference();
+            changed = true;
+        } else {
+            changed = changed || a != low.index(axis) || b != high.index(axis);
+            low.index(axis) = a;
+            high.index(axis) = b;
+            out += first->write() + QLatin1Char(':') + second->write();
+        }
+        i = end;
+    }
+    return changed ? out : formula.toString();
+}

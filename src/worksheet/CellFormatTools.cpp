@@ -1,0 +1,178 @@
+#include "worksheet/CellFormatTools.h"
+
+#include "core/CellNoteProps.h"
+#include "core/MessageBox.h"
+#include "core/Prompt.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "platform/picture/Picture.h"
+#include "worksheet/DocumentHost.h"
+#include "worksheet/TFormCellAlign.h"
+#include "worksheet/TFormCellBgGraphic.h"
+#include "worksheet/TformFrequentWords.h"
+#include "worksheet/TformSpecialChar.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int bold = 2;
+constexpr int italic = 4;
+constexpr int underline = 8;
+
+} // namespace
+
+CellFormatTools::CellFormatTools(DocumentHost& host) : host(host) {}
+
+CellDocument& CellFormatTools::doc() const
+{
+    return *host.HostCell()->document();
+}
+
+void CellFormatTools::formatSelection(
+    const char* caption, const std::function<void(int col, int row, int sheet)>& format)
+{
+    TCell& cell = *host.HostCell();
+    int col1, row1, col2, row2;
+    cell.GetSelectRange(col1, row1, col2, row2);
+    if (col1 < 0 || row1 < 0)
+        return;
+    CellDocument& d = doc();
+    const int sheet = d.GetCurSheet();
+    const bool all = host.HostFullEdit();
+    cell.ApplyToRange(
+        col1, row1, col2, row2,
+        [&] {
+            for (int c = col1; c <= col2; ++c)
+                for (int r = row1; r <= row2; ++r)
+                    if (all || !CellNoteProps::IsReadOnlyCell(d, sheet, c, r))
+                        format(c, r, sheet);
+        },
+        QString::fromUtf8(caption));
+    cell.Invalidate();
+    host.SetModified(true);
+}
+
+void CellFormatTools::ActionCellFontExecute()
+{
+    TCell& cell = *host.HostCell();
+    CellDocument& d = doc();
+    const int col = cell.GetCurrentCol();
+    const int row = cell.GetCurrentRow();
+    const int sheet = d.GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    FontChoice initial;
+    initial.font.setFamily(d.GetFontName(d.GetCellFont(col, row, sheet)));
+    const int style = d.GetCellFontStyle(col, row, sheet);
+    initial.font.setBold(style & bold);
+    initial.font.setItalic(style & italic);
+    initial.font.setUnderline(style & underline);
+    initial.font.setPointSizeF(d.GetCellFontSize(col, row, sheet));
+    initial.color = QColor::fromRgb(d.GetColor(d.GetCellTextColor(col, row, sheet)));
+    const std::optional<FontChoice> chosen =
+        Prompt::current().font(initial, host.DialogParent(), QStringLiteral("字体"));
+    if (!chosen)
+        return;
+    const int font = d.FindFontIndex(chosen->font.family(), 1);
+    const int newStyle = (chosen->font.bold() ? bold : 0) + (chosen->font.italic() ? italic : 0) +
+                         (chosen->font.underline() ? underline : 0);
+    // A size such as 10.5 stays as chosen.
+    const double size = chosen->font.pointSizeF();
+    const int color = d.FindColorIndex(chosen->color.rgb(), 1);
+    formatSelection("字体", [&](int c, int r, int s) {
+        d.SetCellFont(c, r, s, font);
+        d.SetCellFontStyle(c, r, s, newStyle);
+        if (size > 0)
+            d.SetCellFontSize(c, r, s, size);
+        d.SetCellTextColor(c, r, s, color);
+    });
+}
+
+void CellFormatTools::ActionCellBgColorExecute()
+{
+    TCell& cell = *host.HostCell();
+    CellDocument& d = doc();
+    const int col = cell.GetCurrentCol();
+    const int row = cell.GetCurrentRow();
+    if (col < 0 || row < 0)
+        return;
+    const int current = d.GetCellBackColor(col, row, d.GetCurSheet());
+    const QColor initial = current < 0 ? QColor(Qt::white) : QColor::fromRgb(d.GetColor(current));
+    const std::optional<QColor> chosen =
+        Prompt::current().color(initial, host.DialogParent(), QStringLiteral("背景颜色"));
+    if (!chosen)
+        return;
+    const int color = d.FindColorIndex(chosen->rgb(), 1);
+    formatSelection("背景颜色", [&](int c, int r, int s) { d.SetCellBackColor(c, r, s, color); });
+}
+
+void CellFormatTools::ActionAlignStyleExecute()
+{
+    TFormCellAlign dialog(host.DialogParent());
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    CellDocument& d = doc();
+    const int align = dialog.Alignment();
+    const int textStyle = dialog.TextStyle();
+    const int orientation = dialog.TextOrientation();
+    formatSelection("对齐方式", [&](int c, int r, int s) {
+        d.SetCellAlign(c, r, s, align);
+        d.SetCellTextStyle(c, r, s, textStyle);
+        d.SetCellTextOrientation(c, r, s, orientation);
+    });
+}
+
+void CellFormatTools::ActionCellGraphicExecute()
+{
+    TCell& cell = *host.HostCell();
+    CellDocument& d = doc();
+    const int col = cell.GetCurrentCol();
+    const int row = cell.GetCurrentRow();
+    if (col < 0 || row < 0)
+        return;
+    TFormCellBgGraphic dialog(host.DialogParent());
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString path = dialog.SelectedPath();
+    if (!QFileInfo(path).isFile())
+        return;
+    if (Picture::fromFile(path).isNull()) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("无法读取图片文件“%1”。").arg(QFileInfo(path).fileName()),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    const int sheet = d.GetCurSheet();
+    cell.ApplyToRange(
+        col, row, col, row,
+        [&] {
+            const int index = d.AddImage(path);
+            if (index >= 0)
+                d.SetCellImage(col, row, sheet, index, dialog.Style(), dialog.Horizontal(),
+                               dialog.Vertical());
+        },
+        QStringLiteral("插入图片"));
+    cell.Invalidate();
+    host.SetModified(true);
+}
+
+void CellFormatTools::actSpecialCharExecute()
+{
+    TformSpecialChar dialog(host.DialogParent());
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString character = dialog.Selected();
+    if (!character.isEmpty())
+        host.AppendText(character);
+}
+
+void CellFormatTools::InsertPhrase()
+{
+    TformFrequentWords dialog(host.DialogParent());
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString phrase = dialog.Selected();
+    if (!phrase.isEmpty())
+        host.AppendText(phrase);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+class CellDocument;
+class DocumentHost;
+
+// The cell tools of a worksheet window: font, background colour and alignment of the
+// selected cells, and texts appended to the current cell (special characters, phrases).
+// Formats go to every selected cell that may be formatted (read-only ones only under
+// "完全编辑"), as one undo step; a cancelled tool changes nothing.
+class CellFormatTools
+{
+public:
+    explicit CellFormatTools(DocumentHost& host);
+
+    void ActionCellFontExecute();
+    void ActionCellBgColorExecute();
+    void ActionAlignStyleExecute();
+    // A picture file into the current cell; one the document cannot read is reported and
+    // nothing placed.
+    void ActionCellGraphicExecute();
+    void actSpecialCharExecute();
+    // Context command 1207.
+    void InsertPhrase();
+
+private:
+    CellDocument& doc() const;
+    // Runs format on every cell of the selection that may be formatted, as one step.
+    void formatSelection(const char* caption,
+                         const std::function<void(int col, int row, int sheet)>& format);
+
+    DocumentHost& host;
+};

@@ -1,0 +1,267 @@
+#include "worksheet/SheetCommands.h"
+
+#include "core/CellFilePassword.h"
+#include "core/CellNoteProps.h"
+#include "core/MessageBox.h"
+#include "core/Utility.h"
+#include "platform/cell/CellBook.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "worksheet/CellRules.h"
+#include "worksheet/DocumentHost.h"
+#include "worksheet/WorksheetTemplate.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+void cannotLocate()
+{
+    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("无法定位到节点。"),
+                   MessageKind::Error, MessageButton::OK);
+}
+
+// Several control commands as one undo step.
+class UndoGroup
+{
+public:
+    UndoGroup(TCell& cell, const QString& caption) : cell(cell) { cell.beginUndoGroup(caption); }
+    ~UndoGroup() { cell.endUndoGroup(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    TCell& cell;
+};
+
+} // namespace
+
+SheetCommands::SheetCommands(DocumentHost& host) : host(host) {}
+
+TCell& SheetCommands::cell() const
+{
+    return *host.HostCell();
+}
+
+CellDocument& SheetCommands::doc() const
+{
+    return *host.HostCell()->document();
+}
+
+bool SheetCommands::select(int& col1, int& row1, int& col2, int& row2) const
+{
+    cell().GetSelectRange(col1, row1, col2, row2);
+    return col1 >= 0 && row1 >= 0 && col2 >= col1 && row2 >= row1;
+}
+
+bool SheetCommands::refuseAtLimit() const
+{
+    if (doc().GetTotalSheets() < CellBook::kMaxSheets)
+        return false;
+    ShowMessageBox(QStringLiteral("错误"),
+                   QStringLiteral("本工作表已有%1页，不能再增加表页。").arg(CellBook::kMaxSheets),
+                   MessageKind::Error, MessageButton::OK);
+    return true;
+}
+
+void SheetCommands::afterRemoval()
+{
+    host.SheetsChanged();
+    host.SetModified(true);
+}
+
+int SheetCommands::AppendSheet()
+{
+    const std::optional<double> originPt = host.RecordKey(QStringLiteral("OriginPt"));
+    const QString path = originPt ? WorksheetTemplate::FilePath(*originPt) : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        cannotLocate();
+        return 0;
+    }
+    if (refuseAtLimit())
+        return 0;
+    CellDocument& d = doc();
+    const double scale = d.GetScreenScale(0);
+    const bool headings = host.HostFullEdit();
+    const int result =
+        cell().AppendSheetFromFileEx(path, GetBuiltInCellPassword(), 0, 1, [&](int firstNew) {
+            const int last = d.GetTotalSheets() - 1;
+            d.SetScreenScale(last, scale);
+            d.ShowTopLabel(headings ? 1 : 0, last);
+            d.ShowSideLabel(headings ? 1 : 0, last);
+            d.SetSheetLabel(last, QStringLiteral("第%1页").arg(d.GetTotalSheets()));
+            for (int s = firstNew; s <= last; ++s)
+                CellRules::MarkTemplateSheetReadOnly(d, s);
+            host.RefreshPropertyCells();
+        });
+    if (result != 1) {
+        cannotLocate();
+        return 0;
+    }
+    host.SetModified(true);
+    return 1;
+}
+
+void SheetCommands::CloneSheet()
+{
+    if (refuseAtLimit())
+        return;
+    CellDocument& d = doc();
+    const int source = d.GetCurSheet();
+    const int total = d.GetTotalSheets();
+    {
+        UndoGroup group(cell(), QStringLiteral("克隆表页"));
+        cell().InsertSheet(total, 1);
+        // The copy goes only onto the sheet just made.
+        if (d.GetTotalSheets() != total + 1)
+            return;
+        cell().CopySheet(total, source);
+        cell().SetSheetLabel(total, d.GetSheetLabel(source) + QStringLiteral("克隆"));
+    }
+    host.SetModified(true);
+}
+
+void SheetCommands::DeleteSheet()
+{
+    CellDocument& d = doc();
+    if (d.GetTotalSheets() == 1) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("本页已经是此工作表最后一页，不能被删除。"),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    const int sheet = d.GetCurSheet();
+    if (ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("将要删除本工作表的第%1页，是否继续？").arg(sheet + 1),
+                       MessageKind::Warning,
+                       MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
+        return;
+    cell().DeleteSheet(sheet, 1);
+    afterRemoval();
+}
+
+void SheetCommands::RenameSheet()
+{
+    CellDocument& d = doc();
+    const int sheet = d.GetCurSheet();
+    QString label = d.GetSheetLabel(sheet);
+    if (!InputQueryBox(QStringLiteral("输入页签"), QStringLiteral("请输入新的页签"), label))
+        return;
+    cell().SetSheetLabel(sheet, label);
+    host.SetModified(true);
+}
+
+void SheetCommands::InsertCol()
+{
+    int col1, row1, col2, row2;
+    if (select(col1, row1, col2, row2))
+        cell().InsertCol(col1, col2 - col1 + 1, doc().GetCurSheet());
+}
+
+void SheetCommands::InsertRow()
+{
+    int col1, row1, col2, row2;
+    if (select(col1, row1, col2, row2))
+        cell().InsertRow(row1, row2 - row1 + 1, doc().GetCurSheet());
+}
+
+void SheetCommands::AppendCol()
+{
+    int col1, row1, col2, row2;
+    const int sheet = doc().GetCurSheet();
+    if (select(col1, row1, col2, row2))
+        cell().InsertCol(doc().GetCols(sheet), col2 - col1 + 1, sheet);
+}
+
+void SheetCommands::AppendRow()
+{
+    int col1, row1, col2, row2;
+    const int sheet = doc().GetCurSheet();
+    if (select(col1, row1, col2, row2))
+        cell().InsertRow(doc().GetRows(sheet), row2 - row1 + 1, sheet);
+}
+
+void SheetCommands::DeleteCol()
+{
+    int col1, row1, col2, row2;
+    if (!select(col1, row1, col2, row2))
+        return;
+    cell().DeleteCol(col1, col2 - col1 + 1, doc().GetCurSheet());
+    afterRemoval();
+}
+
+void SheetCommands::DeleteRow()
+{
+    int col1, row1, col2, row2;
+    if (!select(col1, row1, col2, row2))
+        return;
+    cell().DeleteRow(row1, row2 - row1 + 1, doc().GetCurSheet());
+    afterRemoval();
+}
+
+void SheetCommands::GroupCell()
+{
+    int col1, row1, col2, row2;
+    if (select(col1, row1, col2, row2))
+        cell().MergeCells(col1, row1, col2, row2);
+}
+
+void SheetCommands::UngroupCell()
+{
+    int col1, row1, col2, row2;
+    // One call splits every merged area the selection meets.
+    if (select(col1, row1, col2, row2))
+        cell().UnmergeCells(col1, row1, col2, row2);
+}
+
+void SheetCommands::GroupCol()
+{
+    int col1, row1, col2, row2;
+    if (!select(col1, row1, col2, row2) || row1 == row2)
+        return;
+    UndoGroup group(cell(), QStringLiteral("列组合"));
+    for (int c = col1; c <= col2; ++c)
+        cell().MergeCells(c, row1, c, row2);
+}
+
+void SheetCommands::GroupRow()
+{
+    int col1, row1, col2, row2;
+    if (!select(col1, row1, col2, row2) || col1 == col2)
+        return;
+    UndoGroup group(cell(), QStringLiteral("行组合"));
+    for (int r = row1; r <= row2; ++r)
+        cell().MergeCells(col1, r, col2, r);
+}
+
+void SheetCommands::FormattedCopy()
+{
+    int col1, row1, col2, row2;
+    if (select(col1, row1, col2, row2))
+        cell().CopyRange(col1, row1, col2, row2);
+}
+
+void SheetCommands::FormattedPaste()
+{
+    CellDocument& d = doc();
+    const int col = cell().GetCurrentCol();
+    const int row = cell().GetCurrentRow();
+    const int sheet = d.GetCurSheet();
+    if (col < 0 || row < 0)
+        return;
+    const auto locked = [&d, sheet](int c, int r) {
+        return CellNoteProps::IsCellLocked(d, sheet, c, r);
+    };
+    if (cell().Paste(col, row, 0, 1, 0, locked) != 1)
+        return;
+    int col1, row1, col2, row2;
+    cell().GetSelectRange(col1, row1, col2, row2);
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            if (!CellNoteProps::IsReadOnlyCell(d, sheet, c, r) && !locked(c, r))
+                host.JudgeSilently(c, r, sheet, d.GetCellString(c, r, sheet));
+        }
+    }
+    host.SetModified(true);
+}

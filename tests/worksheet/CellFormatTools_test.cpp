@@ -1,0 +1,296 @@
+#include "worksheet/CellFormatTools.h"
+
+#include "../support/ScriptedPrompt.h"
+#include "WorksheetFixture.h"
+#include "core/CellNoteProps.h"
+#include "core/Settings.h"
+#include "platform/cellview/TCell.h"
+#include "worksheet/FrequentPhrases.h"
+#include "worksheet/TFormCellAlign.h"
+#include "worksheet/TFormCellBgGraphic.h"
+#include "worksheet/TformDocument.h"
+#include "worksheet/TformFrequentWords.h"
+#include "worksheet/TformSpecialChar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
+#include <memory>
+
+namespace {
+
+const QString ok = QStringLiteral("确定(&O)");
+const QString cancel = QStringLiteral("取消(&C)");
+
+class CellFormatToolsTest : public WorksheetFixture
+{
+protected:
+    void SetUp() override
+    {
+        WorksheetFixture::SetUp();
+        window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
+        window->SetTreeNode(node);
+        ASSERT_TRUE(window->LoadDocument());
+        window->resize(800, 600);
+    }
+    void TearDown() override
+    {
+        window->SetModified(false);
+        window.reset();
+        WorksheetFixture::TearDown();
+    }
+    CellDocument& doc() { return *window->docCell->document(); }
+
+    std::unique_ptr<TformDocument> window;
+};
+
+TEST_F(CellFormatToolsTest, FontGoesToEditableCellsUnlessFullEdit)
+{
+    // Row 0 holds the template's read-only headings; row 1 is writable.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        Settings settings;
+        ScriptedPrompt prompt;
+        window->docCell->selectRange(0, 0, 1, 1);
+        FontChoice choice;
+        choice.font = QFont(QStringLiteral("黑体"));
+        choice.font.setPointSizeF(10.5);
+        choice.font.setBold(true);
+        choice.font.setUnderline(true);
+        choice.color = QColor(Qt::blue);
+        prompt.answerFont(choice);
+        if (full) {
+            // Through a host whose full-edit switch is on.
+            class Host : public DocumentHost
+            {
+            public:
+                explicit Host(TformDocument& w) : w(w) {}
+                TCell* HostCell() const override { return w.docCell; }
+                std::uint8_t HostMode() const override { return 1; }
+                bool HostFullEdit() const override { return true; }
+                void SetModified(bool flag) override { w.SetModified(flag); }
+                std::optional<double> RecordKey(const QString& f) const override
+                {
+                    return w.RecordKey(f);
+                }
+                void RefreshPropertyCells() override {}
+                void SheetsChanged() override {}
+                void JudgeSilently(int, int, int, const QString&) override {}
+                void AppendText(const QString& t) override { w.AppendText(t); }
+                QWidget* DialogParent() override { return &w; }
+                TformDocument& w;
+            } host(*window);
+            CellFormatTools(host).ActionCellFontExecute();
+        } else {
+            window->ActionCellFont->trigger();
+        }
+        EXPECT_EQ(doc().GetCellFontStyle(0, 1, 0), 10);
+        EXPECT_DOUBLE_EQ(doc().GetCellFontSize(1, 1, 0), 10.5);
+        EXPECT_EQ(doc().GetFontName(doc().GetCellFont(1, 1, 0)), QStringLiteral("黑体"));
+        EXPECT_EQ(doc().GetCellFontStyle(0, 0, 0), full ? 10 : 0);
+        EXPECT_TRUE(window->IsModified());
+        window->actionUndo->trigger();
+        EXPECT_EQ(doc().GetCellFontStyle(0, 1, 0), 0);
+    }
+}
+
+TEST_F(CellFormatToolsTest, CancelledToolsChangeNothing)
+{
+    ScriptedPrompt prompt;
+    window->docCell->selectRange(1, 1, 2, 2);
+    const int steps = window->docCell->undoStack()->count();
+    prompt.answerFont(std::nullopt);
+    window->ActionCellFont->trigger();
+    prompt.answerColor(std::nullopt);
+    window->ActionCellBgColor->trigger();
+    prompt.pressButton(cancel);
+    window->ActionAlignStyle->trigger();
+    prompt.pressButton(cancel);
+    window->actSpecialChar->trigger();
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_EQ(window->docCell->undoStack()->count(), steps);
+}
+
+struct AlignCase
+{
+    int horizontal;
+    int vertical;
+    int value;
+};
+
+TEST_F(CellFormatToolsTest, AlignmentValuesAndUndoOrder)
+{
+    const AlignCase cases[] = {{0, 0, 17}, {1, 3, 17}, {2, 1, 12}, {3, 2, 34}};
+    for (const AlignCase& c : cases) {
+        TFormCellAlign dialog;
+        dialog.comboHorizontalAlign->setCurrentIndex(c.horizontal);
+        dialog.comboVerticalAlign->setCurrentIndex(c.vertical);
+        EXPECT_EQ(dialog.Alignment(), c.value) << c.horizontal << " " << c.vertical;
+    }
+
+    // Insert a row, colour a cell, align it: three steps back and forth.
+    CellDocument& d = doc();
+    d.SetCellString(3, 6, 0, QStringLiteral("值"));
+    ScriptedPrompt prompt;
+    window->docCell->selectRange(0, 2, 0, 2);
+    window->findChild<QAction*>(QStringLiteral("mnuInsertRow"))->trigger();
+    window->docCell->selectRange(3, 7, 3, 7);
+    prompt.answerColor(QColor(Qt::yellow));
+    window->ActionCellBgColor->trigger();
+    prompt.onDialog([](QDialog& dialog) {
+        dialog.findChild<QComboBox*>(QStringLiteral("comboHorizontalAlign"))->setCurrentIndex(2);
+        dialog.findChild<QComboBox*>(QStringLiteral("comboWordWrap"))->setCurrentIndex(2);
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->ActionAlignStyle->trigger();
+    const int yellow = d.GetCellBackColor(3, 7, 0);
+    EXPECT_EQ(d.GetCellAlign(3, 7, 0), 20);
+    EXPECT_EQ(d.GetCellTextStyle(3, 7, 0), 2);
+    for (int i = 0; i < 3; ++i)
+        window->actionUndo->trigger();
+    EXPECT_EQ(d.GetRows(0), 10);
+    EXPECT_EQ(d.GetCellBackColor(3, 6, 0), -1);
+    EXPECT_EQ(d.GetCellString(3, 6, 0), QStringLiteral("值"));
+    for (int i = 0; i < 3; ++i)
+        window->actionRedo->trigger();
+    EXPECT_EQ(d.GetRows(0), 11);
+    EXPECT_EQ(d.GetCellBackColor(3, 7, 0), yellow);
+    EXPECT_EQ(d.GetCellAlign(3, 7, 0), 20);
+}
+
+TEST_F(CellFormatToolsTest, SpecialCharacterGrids)
+{
+    const QList<TformSpecialChar::Page> pages = TformSpecialChar::Pages();
+    ASSERT_EQ(pages.size(), 6);
+    const int counts[] = {78, 87, 51, 28, 80, 32};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pages[i].characters.size(), counts[i]) << pages[i].caption.toStdString();
+    TformSpecialChar dialog;
+    EXPECT_EQ(dialog.pgc1->tabText(dialog.pgc1->currentIndex()), QStringLiteral("特殊符号"));
+    QTableWidget* pinyin = dialog.Grid(5);
+    auto rowLength = [](QTableWidget* grid, int row) {
+        int n = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            n += grid->item(row, c) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(rowLength(pinyin, 0), 13);
+    EXPECT_EQ(rowLength(pinyin, 1), 13);
+    EXPECT_EQ(rowLength(pinyin, 2), 6);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(rowLength(dialog.Grid(0), r), 13);
+    // The user-defined codes come out of the private-use area, one character each.
+    const QString teshu = pages[1].characters;
+    EXPECT_EQ(teshu.at(54).unicode(), 0xE000 + 0);
+    EXPECT_NE(pages[5].characters.at(27), QChar(0xFFFD));
+}
+
+TEST_F(CellFormatToolsTest, TextToolsAppendThroughTheEditRules)
+{
+    Settings().ini().replaceSection(
+        QString::fromUtf8(SettingKeys::FrequentPhrases),
+        {{QStringLiteral("符合要求"), QString()}, {QStringLiteral("2"), QString()}});
+    CellDocument& d = doc();
+    ScriptedPrompt prompt;
+    // A writable cell: the special character is appended.
+    d.SetCellString(2, 7, 0, QStringLiteral("温度"));
+    window->docCell->MoveToCell(2, 7);
+    prompt.onDialog([](QDialog& dialog) {
+        auto& chars = static_cast<TformSpecialChar&>(dialog);
+        chars.pgc1->setCurrentIndex(3);
+        chars.Grid(3)->setCurrentCell(0, 10);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    window->actSpecialChar->trigger();
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("温度℃"));
+
+    // A phrase picked with none selected is refused, then chosen.
+    prompt.onDialog([&prompt](QDialog& dialog) {
+        auto& words = static_cast<TformFrequentWords&>(dialog);
+        EXPECT_EQ(words.lstWords->count(), 2);
+        prompt.pressButton(ok);
+        words.btnOKClick();
+        EXPECT_EQ(dialog.result(), 0);
+        words.lstWords->setCurrentRow(0);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    window->docCellMenuCommand(1207);
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("温度℃符合要求"));
+
+    // A locked cell refuses; a value cell with limits is judged.
+    CellNoteProps::SetCellNoteValue(d, 0, 2, 7, QStringLiteral("Locked"), QStringLiteral("true"));
+    prompt.onDialog([](QDialog& dialog) {
+        static_cast<TformFrequentWords&>(dialog).lstWords->setCurrentRow(1);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    window->docCellMenuCommand(1207);
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("温度℃符合要求"));
+
+    d.SetCellString(3, 4, 0, QStringLiteral("1"));
+    window->docCell->MoveToCell(3, 4);
+    prompt.onDialog([](QDialog& dialog) {
+        static_cast<TformFrequentWords&>(dialog).lstWords->setCurrentRow(1);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    window->docCellMenuCommand(1207);
+    EXPECT_EQ(d.GetCellString(3, 4, 0), QStringLiteral("12"));
+    EXPECT_EQ(CellNoteProps::GetCellNoteValue(d, 0, 3, 4, QStringLiteral("qualified")),
+              QStringLiteral("false"));
+    EXPECT_FALSE(window->Jj());
+}
+
+TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
+{
+    const QString folder = work.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(folder);
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/good.bmp")));
+    writeFile(folder + QStringLiteral("/bad.jpg"), "not a picture");
+    writeFile(folder + QStringLiteral("/notes.txt"), "text");
+
+    CellDocument& d = doc();
+    window->docCell->MoveToCell(3, 5);
+    const int pictures = d.GetImageCount();
+    ScriptedPrompt prompt;
+    auto choose = [&](const QString& name, bool automatic) {
+        prompt.onDialog([&prompt, folder, name, automatic](QDialog& dialog) {
+            auto& pick = static_cast<TFormCellBgGraphic&>(dialog);
+            pick.SetFolder(folder);
+            EXPECT_EQ(pick.PTShellList1->count(), 2) << "only picture files are listed";
+            // Nothing selected: refused, the dialog stays.
+            prompt.pressButton(QStringLiteral("确定(&O)"));
+            pick.OKBtnClick();
+            EXPECT_EQ(dialog.result(), 0);
+            pick.PTShellList1->setCurrentItem(
+                pick.PTShellList1->findItems(name, Qt::MatchExactly).value(0));
+            EXPECT_TRUE(pick.Image1->property("previewed").toBool());
+            pick.cbAutoSize->setChecked(automatic);
+            EXPECT_EQ(pick.cbConstrainPorp->isEnabled(), automatic);
+            EXPECT_EQ(pick.RadioGroup1->isEnabled(), !automatic);
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定"));
+        });
+    };
+    choose(QStringLiteral("bad.jpg"), false);
+    prompt.pressButton(ok);
+    window->ActionCellGraphic->trigger();
+    EXPECT_EQ(d.GetImageCount(), pictures);
+    EXPECT_EQ(d.GetCellImageIndex(3, 5, 0), -1);
+    EXPECT_FALSE(window->IsModified());
+
+    choose(QStringLiteral("good.bmp"), true);
+    window->ActionCellGraphic->trigger();
+    EXPECT_EQ(d.GetImageCount(), pictures + 1);
+    EXPECT_EQ(d.GetCellImageIndex(3, 5, 0), pictures);
+    EXPECT_TRUE(window->IsModified());
+}
+
+} // namespace
