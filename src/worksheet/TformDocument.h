@@ -69,7 +69,7 @@ public:
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
-    void docSaveActionExecute(QObject* sender);
+    void docSaveActionExecute(QObject* sender) override;
 
     // Cell rules.
     void RefreshPropertyCells();
