@@ -9,6 +9,7 @@
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/TformDocument.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -43,6 +44,8 @@ TEST(ChineseInterface, StandardDialogsButtonsAndMenusSpeakChinese)
     auto* lookIn = files.findChild<QLabel*>(QStringLiteral("lookInLabel"));
     ASSERT_NE(lookIn, nullptr);
     EXPECT_FALSE(lookIn->text().contains(QStringLiteral("Look"))) << lookIn->text().toStdString();
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(TestEnvironment::programDir())),
+              QStringLiteral("文件夹"));
 
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("文本"),
                     QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
