@@ -127,6 +127,7 @@ TEST_F(ReadOnlyProgramFolderTest, ProjectsAreMadeSavedReopenedAndRecovered)
         data.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tolvane")));
     ProjectFile* project = createProject(QStringLiteral("只读安装"));
     ASSERT_NE(project, nullptr);
+    const qsizetype libraryRows = rows(*project).size();
     EXPECT_TRUE(project->GetFileName().startsWith(data + QStringLiteral("project/~")))
         << project->GetFileName().toStdString();
     addRecord(*project, 1, 0, QStringLiteral("表一"), QStringLiteral("W1"));
@@ -165,7 +166,7 @@ TEST_F(ReadOnlyProgramFolderTest, ProjectsAreMadeSavedReopenedAndRecovered)
         QTest::mouseClick(recovery.OKBtn, Qt::LeftButton);
     }
     ASSERT_EQ(main->controller->ProjectCount(), 1);
-    EXPECT_EQ(rows(*main->controller->GetProject(0)).size(), 2);
+    EXPECT_EQ(rows(*main->controller->GetProject(0)).size(), libraryRows + 2);
     ASSERT_EQ(main->controller->GetProject(0)->Close(), 1);
     expectInstallationUntouched();
 }
@@ -176,6 +177,7 @@ TEST_F(ReadOnlyProgramFolderTest, NoWorkingCopyMeansNoRecoveryButAWorkingProject
 {
     ProjectFile* project = createProject(QStringLiteral("无副本"));
     ASSERT_NE(project, nullptr);
+    const qsizetype libraryRows = rows(*project).size();
     const QString target = path(QStringLiteral("无副本.kpj"));
     {
         ScriptedPrompt prompt;
@@ -214,7 +216,7 @@ TEST_F(ReadOnlyProgramFolderTest, NoWorkingCopyMeansNoRecoveryButAWorkingProject
         project = openProject(target);
     }
     ASSERT_NE(project, nullptr);
-    EXPECT_EQ(rows(*project).size(), 1);
+    EXPECT_EQ(rows(*project).size(), libraryRows + 1);
     EXPECT_FALSE(recoveryFile().isEmpty());
     ASSERT_EQ(project->Close(), 1);
     expectInstallationUntouched();
