@@ -17,7 +17,7 @@ using TFXCDirArray = std::vector<TDirItem>;
 class TFXCDirManager
 {
 public:
-    // A new archive starts with an empty directory and the system's own end signature.
+    // A new archive starts with an empty directory and the format's own end signature.
     explicit TFXCDirManager(TFXCFile& stream);
 
     TFXCDirArray SavedDir;

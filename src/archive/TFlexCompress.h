@@ -30,7 +30,7 @@ public:
     static constexpr uint16_t fmShareDenyWrite = 0x20;
     static constexpr uint16_t fmShareDenyNone = 0x40;
     static constexpr uint16_t fmCreate = 0xFFFF;
-    // Search attributes of the system: all entries.
+    // Search attributes: all entries.
     static constexpr int faAnyFile = 63;
     static constexpr int faDefault = 10431;
     static constexpr uint32_t faArchive = 0x20;

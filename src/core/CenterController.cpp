@@ -256,7 +256,7 @@ void CenterController::OnAutoSaveTimer()
             auto* window =
                 qobject_cast<TformWithButton*>(formMain->mdiArea->activeSubWindow()->widget());
             if (window && window->IsWorksheet())
-                window->docSaveActionExecute();
+                window->docSaveActionExecute(this);
         }
         break;
     default:

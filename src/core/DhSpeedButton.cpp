@@ -19,6 +19,15 @@ DhSpeedButton::DhSpeedButton(QWidget* parent, bool isDocument, TformWithButton* 
     setText(caption);
     setToolTip(caption);
     connect(this, &QToolButton::clicked, this, &DhSpeedButton::ButtonClick);
+    // The buttons of the bar form one group: the one pressed releases the others. A pressed
+    // button may still be released by itself, so no automatic exclusivity.
+    connect(this, &QToolButton::toggled, this, [this](bool down) {
+        if (!down || !parentWidget())
+            return;
+        for (auto* other : parentWidget()->findChildren<DhSpeedButton*>(Qt::FindDirectChildrenOnly))
+            if (other != this)
+                other->setChecked(false);
+    });
 }
 
 QString DhSpeedButton::CutCaption(const QString& caption, int maxBytes)

@@ -3,8 +3,10 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 #include <vector>
@@ -108,6 +110,57 @@ void SetNodeImage(QTreeWidgetItem* item, int index, const QList<QIcon>& images)
     item->setIcon(0, index >= 0 && index < images.size() ? images[index] : QIcon());
 }
 
+namespace {
+
+void collectExpanded(QTreeWidgetItem* item, QList<QTreeWidgetItem*>& expanded)
+{
+    if (!item->isExpanded())
+        return;
+    expanded << item;
+    for (int i = 0; i < item->childCount(); ++i)
+        collectExpanded(item->child(i), expanded);
+}
+
+void sortLevel(QTreeWidgetItem* parent, const QCollator& collator)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(parent->childCount());
+    for (int i = 0; i < parent->childCount(); ++i)
+        items << parent->child(i);
+    QList<QTreeWidgetItem*> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&collator](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                         return collator.compare(a->text(0), b->text(0)) < 0;
+                     });
+    if (sorted != items) {
+        // Items taken out of the tree forget which of them were expanded.
+        QList<QTreeWidgetItem*> expanded;
+        for (QTreeWidgetItem* item : std::as_const(items))
+            collectExpanded(item, expanded);
+        parent->takeChildren();
+        parent->addChildren(sorted);
+        for (QTreeWidgetItem* item : std::as_const(expanded))
+            item->setExpanded(true);
+    }
+    for (QTreeWidgetItem* item : std::as_const(sorted))
+        sortLevel(item, collator);
+}
+
+} // namespace
+
+void SortTreeByName(QTreeWidget* tree)
+{
+    if (!tree)
+        return;
+    const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    QTreeWidgetItem* current = tree->currentItem();
+    // The tree's handlers see no selection or expansion change: the nodes only moved.
+    const QSignalBlocker blocker(tree);
+    sortLevel(tree->invisibleRootItem(), collator);
+    if (current && tree->currentItem() != current)
+        tree->setCurrentItem(current);
+}
+
 void BuildDbTree(QTreeWidget* tree, Table& dataset, const QString& titleField, int deletedMode,
                  const NodeTreeOptions& options)
 {
@@ -185,7 +238,7 @@ void BuildDbTree(QTreeWidget* tree, Table& dataset, const QString& titleField, i
     }
     tree->addTopLevelItems(tops);
     if (options.alphaSort)
-        tree->sortItems(0, Qt::AscendingOrder);
+        SortTreeByName(tree);
     tree->setUpdatesEnabled(true);
     if (incomplete && options.onIncomplete)
         options.onIncomplete();

@@ -36,6 +36,10 @@ std::optional<int> NodeImageIndex(const NodeRec& rec);
 // Sets the image index (ImageIndex and SelectedIndex alike) and its icon from images.
 void SetNodeImage(QTreeWidgetItem* item, int index, const QList<QIcon>& images);
 
+// Sorts every level of the tree by node text in Chinese order (pinyin), keeping the current
+// node and the expanded nodes. A level already in order is left untouched.
+void SortTreeByName(QTreeWidget* tree);
+
 // Clears the tree and fills it with every record of dataset (key order, as filtered): top
 // records have Fpt 0, children follow their parent in key order. Deleted mode 0 follows
 // options.showDeletedDocs, 1 shows deleted records, any other value hides them.

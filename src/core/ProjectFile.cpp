@@ -1,5 +1,6 @@
 #include "core/ProjectFile.h"
 #include "core/RecentLists.h"
+#include "core/UserFolders.h"
 
 #include "archive/EFXCException.h"
 #include "archive/TFlexCompress.h"
@@ -276,9 +277,10 @@ bool ProjectFile::MakeWorkDir()
 
 bool ProjectFile::MakeWorkingCopyName()
 {
-    const QString dir = GetAppDir() + projectDirName;
-    if (!QDir().mkpath(dir))
-        return Fail(QStringLiteral("无法创建文件夹") + dir);
+    const QString dir = UserFolders::workingCopyDir();
+    if (dir.isEmpty())
+        return Fail(QStringLiteral("无法创建文件夹") + UserFolders::writableBase() +
+                    projectDirName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = dir + QStringLiteral("/~") + RandomLetters(7) + QStringLiteral(".kpt");
         if (!QFileInfo::exists(name)) {
@@ -390,7 +392,7 @@ void ProjectFile::SetModified(bool value)
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             const int index = tabs->indexOf(tabSheet);
             if (index >= 0)
-                tabs->setTabIcon(index, treeOptions.images.value(value ? 1 : 0));
+                tabs->setTabIcon(index, treeOptions().images.value(value ? 1 : 0));
             tabSheet->setProperty("ImageIndex", value ? 1 : 0);
             return;
         }
@@ -563,9 +565,16 @@ int ProjectFile::Open()
         formMain->StartBusy(QStringLiteral("正在打开文件..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    const bool ok = ReadProperties() && ExtractArchive() && MakeWorkingCopyName() &&
-                    (CopyAtomically(fileName, workingCopy) ||
-                     Fail(QStringLiteral("无法创建工作副本：") + workingCopy));
+    const bool ok = ReadProperties() && ExtractArchive();
+    // Without a working copy the project still opens, with crash recovery off.
+    const bool copied = ok && MakeWorkingCopyName() &&
+                        (CopyAtomically(fileName, workingCopy) ||
+                         Fail(QStringLiteral("无法创建工作副本：") + workingCopy));
+    if (ok && !copied) {
+        if (!workingCopy.isEmpty())
+            QFile::remove(workingCopy);
+        workingCopy.clear();
+    }
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // A broken project is not half opened: nothing of it stays behind.
@@ -583,6 +592,10 @@ int ProjectFile::Open()
     }
     if (formMain)
         formMain->StopBusy(QStringLiteral("打开完成。"));
+    if (!copied)
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
+                       MessageKind::Warning, MessageButton::OK, errorText);
     SetTabCaption(tabSheet, ProjectCaption());
     SetModified(false);
     RegisterOpenProject();
@@ -715,6 +728,9 @@ bool ProjectFile::WriteArchive(const QString& target)
 
 bool ProjectFile::CopyToWorkingCopy(const QString& source)
 {
+    // A project opened without a working copy has nothing to mirror.
+    if (workingCopy.isEmpty())
+        return true;
     if (CopyAtomically(source, workingCopy))
         return true;
     return Fail(QStringLiteral("无法写入工作副本：") + workingCopy);
@@ -751,6 +767,9 @@ int ProjectFile::Save(bool autoSave)
         return finish(0);
     if (!named && !autoSave)
         return finish(FirstSave());
+    // Crash recovery is off for a project opened without a working copy.
+    if (autoSave && workingCopy.isEmpty())
+        return finish(1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok;
     if (named && !autoSave)
@@ -773,9 +792,7 @@ int ProjectFile::FirstSave()
     Settings settings;
     FileRequest request;
     request.title = QStringLiteral("请指定文件名:");
-    request.directory = settings.read(SettingKeys::RememberLastPath)
-                            ? settings.read(SettingKeys::LastProjectDir)
-                            : settings.read(SettingKeys::DefaultProjectPath);
+    request.directory = UserFolders::projectDialogDir();
     request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
     request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
     request.defaultSuffix = QStringLiteral("kpj");
@@ -828,6 +845,9 @@ int ProjectFile::FirstSave()
 
 void ProjectFile::RegisterOpenProject()
 {
+    // Without a working copy there is nothing to recover.
+    if (workingCopy.isEmpty())
+        return;
     RegistryStore registry;
     if (!registry.openKey(openingKey, true))
         return;
@@ -937,7 +957,7 @@ void ProjectFile::BuildTree()
         FreeNodes(treeView);
         if (!OpenTables())
             return;
-        BuildDbTree(treeView, *table, QStringLiteral("Title"), 0, treeOptions);
+        BuildDbTree(treeView, *table, QStringLiteral("Title"), 0, treeOptions());
         const int status = CheckStatus();
         for (int k = 0; k < disciplineCount; ++k) {
             if (status & (1 << k))
@@ -950,6 +970,8 @@ void ProjectFile::BuildTree()
         }
     } else {
         BuildCheckedTree();
+        if (treeOptions().alphaSort)
+            SortTreeByName(treeView);
     }
     treeView->setVisible(true);
 }
@@ -973,6 +995,7 @@ void ProjectFile::BuildCheckedTree()
 
 void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
 {
+    const QList<QIcon> images = treeOptions().images;
     std::vector<double> worksheets;
     std::vector<double> others;
     table->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), key));
@@ -999,7 +1022,7 @@ void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
         auto* item =
             new QTreeWidgetItem(tree, {table->FieldByName(QStringLiteral("Title")).AsString()});
         SetNodeRec(item, rec);
-        SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), treeOptions.images);
+        SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), images);
         QApplication::processEvents();
     }
     for (double pt : others)
@@ -1077,8 +1100,9 @@ void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
     table->Edit();
     table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
     table->Post();
-    SetNodeImage(node, 6, treeOptions.images);
-    if (treeOptions.showDeletedDocs) {
+    const NodeTreeOptions options = treeOptions();
+    SetNodeImage(node, 6, options.images);
+    if (options.showDeletedDocs) {
         rec.Deleted = true;
         SetNodeRec(node, rec);
     } else {
@@ -1116,7 +1140,7 @@ void ProjectFile::RestoreFromRecycleBin()
     table->Edit();
     table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
     table->Post();
-    SetNodeImage(node, 2, treeOptions.images);
+    SetNodeImage(node, 2, treeOptions().images);
     SetModified(true);
 }
 
@@ -1308,8 +1332,8 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     }
     if (ok && (!SyncFile(temp) || !RenameOver(temp, target))) {
         QFile::remove(temp);
-        ShowSystemMessageBox(QStringLiteral("删除文件失败."), QApplication::applicationName(),
-                             QMessageBox::Critical);
+        ShowSystemMessageBox(QStringLiteral("删除文件失败."),
+                             QApplication::applicationDisplayName(), QMessageBox::Critical);
         CloseTables();
         RemoveWorkDir();
         workDir.clear();

@@ -95,7 +95,16 @@ public:
     // key of each discipline's top record.
     void SetTreeMode(bool treeMode) { this->treeMode = treeMode; }
     void SetDisciplineRoots(const std::array<double, disciplineCount>& roots) { rootKeys = roots; }
-    void SetTreeOptions(const NodeTreeOptions& options) { treeOptions = options; }
+    // The tree options are asked for whenever a tree is built or changed, so the view switches
+    // act on open projects at once.
+    void SetTreeOptions(std::function<NodeTreeOptions()> source)
+    {
+        treeOptions = std::move(source);
+    }
+    void SetTreeOptions(const NodeTreeOptions& options)
+    {
+        treeOptions = [options] { return options; };
+    }
     void BuildTree();
     void BuildCheckedTree();
     void AddSubtree(QTreeWidget* tree, double key);
@@ -157,5 +166,5 @@ private:
     QString errorText;
     bool treeMode = true;
     std::array<double, disciplineCount> rootKeys{};
-    NodeTreeOptions treeOptions;
+    std::function<NodeTreeOptions()> treeOptions = [] { return NodeTreeOptions(); };
 };

@@ -18,7 +18,7 @@ struct FileRequest
     // Folder the dialog starts in, and the file name it proposes.
     QString directory;
     QString fileName;
-    // As the system writes it: "资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*".
+    // As the program writes it: "资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*".
     QString filter;
     // Added to a typed name without extension; no dot.
     QString defaultSuffix;

@@ -42,16 +42,29 @@ void addNone(QMenu* menu)
     none->setEnabled(false);
 }
 
-// A name for a new entry that sorts after every name of the list.
+// A name for a new entry that sorts after every name of the list. Names are written with 15
+// significant digits, so a stamp that clashes moves on by that step until its text is new.
 QString freshStampName(const QStringList& names)
 {
     double stamp = RecentLists::timeStamp();
     for (const QString& name : names) {
         const double existing = numberOf(name);
         if (std::isfinite(existing) && existing >= stamp)
-            stamp = std::nextafter(existing, std::numeric_limits<double>::infinity());
+            stamp = existing;
     }
-    return stampText(stamp);
+    const double step = std::pow(10.0, std::floor(std::log10(std::max(stamp, 1.0))) - 14);
+    QString text = stampText(stamp);
+    const auto taken = [&names](const QString& candidate) {
+        return std::any_of(names.begin(), names.end(), [&candidate](const QString& name) {
+            const double existing = numberOf(name);
+            return std::isfinite(existing) && existing >= numberOf(candidate);
+        });
+    };
+    while (taken(text)) {
+        stamp += step;
+        text = stampText(stamp);
+    }
+    return text;
 }
 
 void reportRegistryFailure(const QString& fileName, const RegistryStore& store)

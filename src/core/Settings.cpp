@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 
@@ -54,7 +55,7 @@ QString Settings::read(const FolderSetting& setting) const
 {
     if (setting.fallbackSetting)
         return read(setting, *setting.fallbackSetting);
-    return read(setting, GetAppDir() + text(setting.appDirFallback));
+    return read(setting, UserFolders::writableBase() + text(setting.appDirFallback));
 }
 
 QString Settings::read(const FolderSetting& setting, const FolderSetting& fallback) const

@@ -30,7 +30,8 @@ struct TextSetting
     const char* fallback;
 };
 
-// A folder whose default is another folder setting or a folder under GetAppDir().
+// A folder whose default is another folder setting or a folder under the program folder (the
+// user's data folder when the program folder is read-only).
 struct FolderSetting
 {
     const char* section;
@@ -73,7 +74,7 @@ inline constexpr BoolSetting ViewScrollTips{View, "状态栏滚动显示提示",
 inline constexpr TextSetting Region{SysProperty, "地区", ""};
 inline constexpr BoolSetting RememberLastPath{SysProperty, "RememberLastPath", true};
 inline constexpr FolderSetting DefaultProjectPath{SysProperty, "DefaultProjectPath", nullptr,
-                                                  "project"};
+                                                  "projects"};
 inline constexpr FolderSetting LastProjectDir{SysProperty, "LastProjectDir", &DefaultProjectPath,
                                               nullptr};
 inline constexpr BoolSetting SortByName{SysProperty, "按名称排序", false};

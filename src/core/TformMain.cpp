@@ -1,5 +1,7 @@
 #include "core/TformMain.h"
+#include "core/NodeTree.h"
 #include "core/SettingsLaunchers.h"
+#include "core/UserFolders.h"
 
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
@@ -37,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -731,6 +734,8 @@ void TformMain::showEvent(QShowEvent* event)
 void TformMain::FormShow()
 {
     Combo_FontName->addItems(QFontDatabase::families());
+    // Until a worksheet names its font, the box shows the one the interface is drawn with.
+    Combo_FontName->setCurrentText(QFontInfo(font()).family());
     offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
@@ -950,9 +955,7 @@ void TformMain::FileOpenActionExecute()
     request.parent = this;
     request.title = QStringLiteral("选择要打开的工程文件");
     request.filter = QStringLiteral("岱衡资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
-    request.directory = settings.read(SettingKeys::RememberLastPath)
-                            ? settings.read(SettingKeys::LastProjectDir)
-                            : settings.read(SettingKeys::DefaultProjectPath);
+    request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())
         return;
@@ -1045,7 +1048,7 @@ void TformMain::menuDocSaveClick()
     if (tag < 0)
         return;
     if (TformWithButton* window = controller->GetButtonDocument(unsigned(tag)))
-        window->docSaveActionExecute();
+        window->docSaveActionExecute(menuDocSave);
 }
 
 void TformMain::menuDocCloseClick()
@@ -1067,7 +1070,7 @@ void TformMain::mnuSaveAllDocClick()
         statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
                             QStringLiteral("..."));
         QApplication::processEvents();
-        window->docSaveActionExecute();
+        window->docSaveActionExecute(mnuSaveAllDoc);
     }
     QApplication::restoreOverrideCursor();
     statusText->setText(QStringLiteral("操作完成。"));
@@ -1101,7 +1104,7 @@ void TformMain::mnuDocSaveOtherClick()
         if (i == tag)
             continue;
         if (TformWithButton* window = controller->GetButtonDocument(unsigned(i)))
-            window->docSaveActionExecute();
+            window->docSaveActionExecute(mnuDocSaveOther);
     }
 }
 
@@ -1161,7 +1164,7 @@ void TformMain::btnAlphaSortClick()
     for (int i = 0; i < controller->ProjectCount(); ++i) {
         ProjectFile* project = controller->GetProject(i);
         if (btnAlphaSort->isChecked() && project->TreeView())
-            project->TreeView()->sortItems(0, Qt::AscendingOrder);
+            SortTreeByName(project->TreeView());
         else
             project->BuildTree();
     }

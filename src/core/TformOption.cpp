@@ -47,9 +47,7 @@ TformOption::TformOption(QWidget* parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const Settings settings;
-    // The dialog proposes "projects" while the project dialogs fall back to "project".
-    edtDefaultProjectPath->setText(
-        settings.read(SettingKeys::DefaultProjectPath, GetAppDir() + QStringLiteral("projects")));
+    edtDefaultProjectPath->setText(settings.read(SettingKeys::DefaultProjectPath));
     chkRememberLastPath->setChecked(settings.read(SettingKeys::RememberLastPath));
 }
 

@@ -20,6 +20,16 @@ TformWithButton::~TformWithButton()
     ReleaseFromProject();
 }
 
+void TformWithButton::SetTitle(const QString& text)
+{
+    title = text;
+    setWindowTitle(text);
+    if (docButton) {
+        docButton->setText(text);
+        docButton->setToolTip(text);
+    }
+}
+
 int TformWithButton::SaveDocument(bool)
 {
     return 1;

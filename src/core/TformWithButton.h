@@ -34,8 +34,11 @@ public:
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     virtual void SetTreeNode(QTreeWidgetItem*) {}
-    // The worksheet window's "docSaveAction" without sender: saves and keeps the mark.
-    void docSaveActionExecute() { SaveDocument(true); }
+    // A new title for the window, its frame and its button; the caller lays the bar out again.
+    void SetTitle(const QString& text);
+    // The window's save command. With a sender (a menu item, a button, the auto-save timer) the
+    // modified mark clears; without one the file is saved and the mark stays.
+    virtual void docSaveActionExecute(QObject* sender) { SaveDocument(sender == nullptr); }
 
     // Closes the window through its MDI frame when it has one.
     bool CloseWindow();

@@ -1,11 +1,16 @@
 #include "core/TolvaneApplication.h"
 
 #include "core/MessageBox.h"
+#include "platform/language/InterfaceLanguage.h"
 #include "platform/table/TableError.h"
 
 #include <exception>
 
-TolvaneApplication::TolvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TolvaneApplication::TolvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationDisplayName(title());
+    InterfaceLanguage::install();
+}
 
 bool TolvaneApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -71,7 +71,7 @@ bool InputQueryBox(const QString& caption, const QString& prompt, QString& text)
 
 QString RemoveLineBreaks(const QString& text)
 {
-    // Trimmed like the system trims: every character up to and including the blank.
+    // Trimmed like every text of the program: every character up to and including the blank.
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text.at(first).unicode() <= u' ')

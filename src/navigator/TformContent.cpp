@@ -40,6 +40,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -337,7 +338,7 @@ void TformContent::createProjectPopup()
         &TformContent::mnuRestoreFromTrashClick);
     add(mnuClearDeletedDoc, "mnuClearDeletedDoc", QStringLiteral("清除所有已删除工作表(&X)..."),
         &TformContent::mnuClearDeletedDocClick);
-    projectPopup->addSeparator();
+    N4 = projectPopup->addSeparator();
     add(mnuMoveUp, "mnuMoveUp", QStringLiteral("向上移动"), &TformContent::mnuMoveUpClick);
     mnuMoveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     add(mnuMoveDown, "mnuMoveDown", QStringLiteral("向下移动"), &TformContent::mnuMoveDownClick);
@@ -436,14 +437,16 @@ NodeTreeOptions TformContent::treeOptions() const
     return options;
 }
 
-void TformContent::prepareProject(ProjectFile& project) const
+void TformContent::prepareProject(ProjectFile& project)
 {
     std::array<double, disciplineCount> roots{};
     for (int k = 0; k < disciplineCount; ++k)
         roots[size_t(k)] = rootPts[size_t(k)];
     project.SetDisciplineRoots(roots);
     project.SetTreeMode(btnShowTreeToggle->isChecked());
-    project.SetTreeOptions(treeOptions());
+    project.SetTreeOptions([content = QPointer<TformContent>(this)] {
+        return content ? content->treeOptions() : NodeTreeOptions();
+    });
 }
 
 // --- Tabs ---
@@ -480,7 +483,7 @@ void TformContent::enableTreeSignals(QTreeWidget* tree)
             [this, tree](const QPoint& pos) { treeContextMenu(tree, pos); });
     connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] {
         if (alphaSort() && renaming == nullptr)
-            tree->sortItems(0, Qt::AscendingOrder);
+            SortTreeByName(tree);
     });
     connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         // A cancelled edit leaves no editable node behind.
@@ -488,6 +491,7 @@ void TformContent::enableTreeSignals(QTreeWidget* tree)
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     });
     connect(tree, &QObject::destroyed, this, [this, tree] { treeGone(tree); });
+    tree->installEventFilter(this);
 }
 
 void TformContent::discardTab(QWidget* sheet)
@@ -801,13 +805,13 @@ void TformContent::treeContextMenu(QTreeWidget* tree, const QPoint& pos)
     projectPopup->popup(tree->viewport()->mapToGlobal(pos));
 }
 
-bool TformContent::windowOpenFor(ProjectFile& project, double pt) const
+TformWithButton* TformContent::windowFor(ProjectFile& project, double pt)
 {
     for (const auto& window : project.Documents()) {
         if (window && window->pt == pt)
-            return true;
+            return window;
     }
-    return false;
+    return nullptr;
 }
 
 void TformContent::tvSysStructureClick()
@@ -876,18 +880,18 @@ void TformContent::projectPopupPopup()
     if (!project || !node)
         return;
     const NodeRec rec = GetNodeRec(node);
+    N4->setVisible(node->parent() != nullptr && !alphaSort());
     mnuDeleteDoc->setEnabled(rec.Type == NodeType::Worksheet ||
                              rec.Type >= NodeType::FirstDocument);
     if (rec.Type == NodeType::Worksheet) {
         for (QAction* action : {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc})
             action->setVisible(true);
         projectPopup->setDefaultAction(mnuEditDoc);
-        const bool open = windowOpenFor(*project, rec.Pt);
+        const bool open = windowFor(*project, rec.Pt) != nullptr;
         mnuSaveDoc->setVisible(open);
         mnuCloseDoc->setVisible(open);
-        const bool moveable = !alphaSort();
-        mnuMoveUp->setVisible(moveable);
-        mnuMoveDown->setVisible(moveable);
+        mnuMoveUp->setVisible(true);
+        mnuMoveDown->setVisible(true);
     } else if (rec.Type == NodeType::TemplateNode) {
         ActionNewDoc->setVisible(true);
         mnuRefCellAddDoc->setVisible(true);
@@ -933,8 +937,13 @@ void TformContent::treeItemChanged(QTreeWidgetItem* item, int column)
     const NodeRec rec = GetNodeRec(item);
     const QString title = item->text(0);
     project->SetDocTitle(rec.Pt, title);
+    if (TformWithButton* window = windowFor(*project, rec.Pt)) {
+        window->SetTitle(title);
+        if (CenterController* c = controller())
+            c->LayoutDocButtons();
+    }
     if (alphaSort())
-        item->treeWidget()->sortItems(0, Qt::AscendingOrder);
+        SortTreeByName(item->treeWidget());
     if (rec.Type == NodeType::TemplateNode)
         renameTemplateInLibrary(rec.OriginPt, title);
 }
@@ -1026,6 +1035,25 @@ void TformContent::mnuClearDeletedDocClick()
 
 // --- Moving ---
 
+bool TformContent::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (key && qobject_cast<QTreeWidget*>(watched)) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        QAction* move = pressed == mnuMoveUp->shortcut()     ? mnuMoveUp
+                        : pressed == mnuMoveDown->shortcut() ? mnuMoveDown
+                                                             : nullptr;
+        if (move) {
+            // Accepting the override keeps the window's zoom shortcuts on the same keys out.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                move->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TformContent::mnuMoveUpClick()
 {
     moveNode(false);
@@ -1054,7 +1082,7 @@ void TformContent::moveNode(bool down)
     const double keyA = GetNodeRec(a).Pt;
     const double keyB = GetNodeRec(b).Pt;
     // An open window knows its worksheet by key: it would lose its record.
-    if (windowOpenFor(*project, keyA) || windowOpenFor(*project, keyB)) {
+    if (windowFor(*project, keyA) || windowFor(*project, keyB)) {
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("请先关闭要移动的工作表，再移动。"),
                        MessageKind::Warning, MessageButton::OK);
         return;
@@ -1309,6 +1337,10 @@ void TformContent::btnStartSearchClick()
     search.library = tblResource.get();
     search.libraryDir = libraryDir;
     search.libraryPassword = GetBuiltInCellPassword();
+    search.openDocument = [project](double pt) -> const CellDocument* {
+        const auto* window = qobject_cast<const TformDocument*>(windowFor(*project, pt));
+        return window && window->docCell ? window->docCell->document() : nullptr;
+    };
     std::vector<WorksheetSearch::Hit> hits;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -15,6 +15,7 @@
 class CellDocument;
 class DisciplineBoxes;
 class ProjectFile;
+class TformWithButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +144,12 @@ public:
     QAction* mnuClearDeletedDoc = nullptr;
     QAction* mnuMoveUp = nullptr;
     QAction* mnuMoveDown = nullptr;
+    // The separator before the move commands.
+    QAction* N4 = nullptr;
+
+protected:
+    // The move commands' shortcuts act on the focused tree before any window shortcut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createTopRow();
@@ -152,7 +159,7 @@ private:
     void readRootKeys();
     QTreeWidget* makeTab(QWidget*& sheet);
     void discardTab(QWidget* sheet);
-    void prepareProject(ProjectFile& project) const;
+    void prepareProject(ProjectFile& project);
     NodeTreeOptions treeOptions() const;
     bool alphaSort() const;
     QTreeWidget* activeTree() const;
@@ -163,7 +170,8 @@ private:
     void treeGone(QTreeWidget* tree);
     void renameTemplateInLibrary(double originPt, const QString& title);
     void moveNode(bool down);
-    bool windowOpenFor(ProjectFile& project, double pt) const;
+    // The open window of the worksheet with key pt, if any.
+    static TformWithButton* windowFor(ProjectFile& project, double pt);
     void followMovedKeys(ProjectFile& project, double a, double b);
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);

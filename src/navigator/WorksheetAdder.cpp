@@ -131,7 +131,7 @@ QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sam
         return nullptr;
     }
     if (options.alphaSort)
-        tree->sortItems(0, Qt::AscendingOrder);
+        SortTreeByName(tree);
     tree->setCurrentItem(node);
     project.SetModified(true);
     return node;
@@ -186,7 +186,7 @@ QTreeWidgetItem* WorksheetAdder::Clone()
         tree->insertTopLevelItem(tree->indexOfTopLevelItem(source) + 1, node);
     }
     if (options.alphaSort)
-        tree->sortItems(0, Qt::AscendingOrder);
+        SortTreeByName(tree);
     tree->setCurrentItem(node);
     project.SetModified(true);
     return node;

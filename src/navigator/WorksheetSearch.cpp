@@ -94,48 +94,58 @@ QString WorksheetSearch::TemplateFile(double originPt) const
     return WorksheetFiles::FindCll(libraryDir, name);
 }
 
+bool WorksheetSearch::SheetMatches(const CellDocument& doc, int s, const Request& request)
+{
+    const CellSheet* sheet = doc.sheet(s);
+    if (!sheet)
+        return false;
+    const int cols = doc.GetCols(s);
+    const int rows = doc.GetRows(s);
+    // Only written cells can hold the text.
+    for (auto it = sheet->cells().begin(); it != sheet->cells().end(); ++it) {
+        const int col = CellSheet::colOf(it->first);
+        const int row = CellSheet::rowOf(it->first);
+        if (col >= cols || row >= rows)
+            continue;
+        // A formula shows its computed value; other cells their text.
+        const Cell& cell = it->second;
+        if (Matches(cell.isFormula() ? doc.GetCellString(col, row, s) : cell.text, request))
+            return true;
+    }
+    return false;
+}
+
 std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vector<Node>& nodes,
                                                                 const Request& request) const
 {
     std::vector<Hit> hits;
     const bool wasFiltered = projectTable && projectTable->Active() && projectTable->Filtered();
-    CellDocument doc;
+    CellDocument file;
     for (const Node& node : nodes) {
         if (node.deleted)
             continue;
-        QString path;
-        QString pass;
-        if (node.type == 0) {
-            path = WorksheetFile(node.pt);
-            pass = password;
-        } else if (node.type == 2 && !request.worksheetsOnly) {
-            path = TemplateFile(node.originPt);
-            pass = libraryPassword;
-        }
-        if (path.isEmpty() || doc.OpenFile(path, pass) != 1)
-            continue;
-        for (int s = 0; s < doc.GetTotalSheets(); ++s) {
-            const CellSheet* sheet = doc.sheet(s);
-            if (!sheet)
-                continue;
-            const int cols = doc.GetCols(s);
-            const int rows = doc.GetRows(s);
-            // Only written cells can hold the text; a sheet counts once.
-            for (auto it = sheet->cells().begin(); it != sheet->cells().end(); ++it) {
-                const int col = CellSheet::colOf(it->first);
-                const int row = CellSheet::rowOf(it->first);
-                if (col >= cols || row >= rows)
-                    continue;
-                // A formula shows its computed value; other cells their text.
-                const Cell& cell = it->second;
-                if (Matches(cell.isFormula() ? doc.GetCellString(col, row, s) : cell.text,
-                            request)) {
-                    hits.push_back({node.pt, node.title});
-                    break;
-                }
+        const CellDocument* doc = node.type == 0 && openDocument ? openDocument(node.pt) : nullptr;
+        if (!doc) {
+            QString path;
+            QString pass;
+            if (node.type == 0) {
+                path = WorksheetFile(node.pt);
+                pass = password;
+            } else if (node.type == 2 && !request.worksheetsOnly) {
+                path = TemplateFile(node.originPt);
+                pass = libraryPassword;
             }
+            if (path.isEmpty() || file.OpenFile(path, pass) != 1)
+                continue;
+            doc = &file;
         }
-        doc.closefile();
+        // A sheet counts once.
+        for (int s = 0; s < doc->GetTotalSheets(); ++s) {
+            if (SheetMatches(*doc, s, request))
+                hits.push_back({node.pt, node.title});
+        }
+        if (doc == &file)
+            file.closefile();
     }
     if (projectTable && projectTable->Active())
         projectTable->SetFiltered(wasFiltered);

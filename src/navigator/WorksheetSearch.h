@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
+class CellDocument;
 class QTreeWidget;
 class Table;
 
@@ -53,12 +55,16 @@ public:
     Table* library = nullptr;
     QString libraryDir;
     QString libraryPassword;
+    // The document of a worksheet open in a window, whose cells may hold more than its file;
+    // null when the worksheet is not open.
+    std::function<const CellDocument*(double pt)> openDocument;
 
     std::vector<Hit> Run(const std::vector<Node>& nodes, const Request& request) const;
 
 private:
     std::vector<Hit> RunByTitle(const std::vector<Node>& nodes, const Request& request) const;
     std::vector<Hit> RunByContent(const std::vector<Node>& nodes, const Request& request) const;
+    static bool SheetMatches(const CellDocument& doc, int sheet, const Request& request);
     QString WorksheetFile(double pt) const;
     QString TemplateFile(double originPt) const;
 };

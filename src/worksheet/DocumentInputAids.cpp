@@ -55,7 +55,6 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
 {
     calPicker = new QCalendarWidget(window);
     calPicker->setFirstDayOfWeek(Qt::Monday);
-    calPicker->resize(calPicker->sizeHint());
     calPicker->hide();
     const QDate last =
         QDate::fromString(Settings().ini().readString(sysProperty, lastSelectedDate), Qt::ISODate);
@@ -203,6 +202,9 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
         SelectionRules::IsDateCell(doc, sheet, c, r)) {
         const QPoint mouse = window->mapFromGlobal(QCursor::pos());
         const QRect area = window->docCell->geometry();
+        // Measured now, with the font and locale it is shown in, so it is shown whole.
+        calPicker->ensurePolished();
+        calPicker->resize(calPicker->sizeHint());
         const QSize size = calPicker->size();
         const int x =
             mouse.x() + size.width() < area.right() ? mouse.x() : mouse.x() - size.width();

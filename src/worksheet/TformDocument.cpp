@@ -194,6 +194,10 @@ void TformDocument::FollowMainWindow()
         });
     }
     connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
+        // The switch acts on the active window; the others keep their pane until reloaded.
+        const QMdiSubWindow* active = formMain->mdiArea->activeSubWindow();
+        if (!active || active->widget() != this)
+            return;
         tipsHeight = show ? loadedTipsHeight : 0;
         ApplyTipsHeight();
     });

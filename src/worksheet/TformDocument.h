@@ -74,7 +74,7 @@ public:
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
-    void docSaveActionExecute(QObject* sender);
+    void docSaveActionExecute(QObject* sender) override;
 
     // What the worksheet commands reach of the window.
     TCell* HostCell() const override { return docCell; }

@@ -59,7 +59,7 @@ TEST_F(CenterControllerTest, AutoSaveModes)
     EXPECT_NE(ReadAll(second->GetWorkingCopy()), secondCopy);
     EXPECT_TRUE(second->IsModified());
 
-    // Mode 2: the active worksheet window, which keeps its modified mark.
+    // Mode 2: the active worksheet window, saved as by its save command: the mark clears.
     Settings().write(SettingKeys::AutoSaveMode, 2);
     addRecord(*first, 7, 0, QStringLiteral("表"), QStringLiteral("W7"));
     auto* window = static_cast<FakeWorksheet*>(first->OpenDocument(7, nullptr, 0));
@@ -68,7 +68,7 @@ TEST_F(CenterControllerTest, AutoSaveModes)
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
     main->controller->OnAutoSaveTimer();
     EXPECT_EQ(window->saves, 1);
-    EXPECT_TRUE(window->modified);
+    EXPECT_FALSE(window->modified);
     EXPECT_EQ(ReadAll(first->GetWorkDir() + QStringLiteral("W7.cll")), "sheet 7");
 }
 

@@ -53,6 +53,27 @@ TEST_F(RecentListsTest, ProjectsKeepTheNewestThreeWithoutDuplicates)
     EXPECT_EQ(opened, QStringLiteral("/p/c.kpj"));
 }
 
+// Closing several projects at once adds them within the same millisecond; a name stamped
+// after an existing one must still be written as a new name.
+TEST_F(RecentListsTest, ProjectsAddedAtOnceKeepTheirOwnEntries)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(RecentLists::AddProject(QStringLiteral("/p/%1.kpj").arg(i)));
+    EXPECT_EQ(RecentLists::projects(), (QStringList{"/p/9.kpj", "/p/8.kpj", "/p/7.kpj"}));
+
+    QFile::remove(RegistryStore::defaultFileName());
+    {
+        // A stamp from a clock set ahead: every new entry must still come after it.
+        RegistryStore store;
+        ASSERT_TRUE(store.openKey(RecentLists::projectsKey(), true));
+        ASSERT_TRUE(
+            store.writeString(QStringLiteral("99999.1234567891"), QStringLiteral("/p/x.kpj")));
+    }
+    ASSERT_TRUE(RecentLists::AddProject(QStringLiteral("/p/y.kpj")));
+    ASSERT_TRUE(RecentLists::AddProject(QStringLiteral("/p/z.kpj")));
+    EXPECT_EQ(RecentLists::projects(), (QStringList{"/p/z.kpj", "/p/y.kpj", "/p/x.kpj"}));
+}
+
 TEST_F(RecentListsTest, AmpersandInAPathIsShownAsTyped)
 {
     ASSERT_TRUE(RecentLists::AddProject(QStringLiteral("/p/R&D 工程.kpj")));

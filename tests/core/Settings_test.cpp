@@ -34,8 +34,9 @@ TEST_F(SettingsTest, FreshInstallationGivesTheDefaults)
     EXPECT_EQ(settings.read(K::AutoSaveInterval), 2);
     EXPECT_TRUE(settings.read(K::LeaveBindingMargin));
     EXPECT_EQ(settings.read(K::BindingWidth), 150);
-    EXPECT_EQ(settings.read(K::DefaultProjectPath), GetAppDir() + QStringLiteral("project"));
-    EXPECT_EQ(settings.read(K::LastProjectDir), GetAppDir() + QStringLiteral("project"));
+    // The project folder is not the folder of the working copies ("project").
+    EXPECT_EQ(settings.read(K::DefaultProjectPath), GetAppDir() + QStringLiteral("projects"));
+    EXPECT_EQ(settings.read(K::LastProjectDir), GetAppDir() + QStringLiteral("projects"));
     EXPECT_EQ(settings.read(K::LastTemplateDir), GetAppDir() + QStringLiteral("模板表"));
     EXPECT_EQ(settings.read(K::LastExportDir), GetAppDir() + QStringLiteral("工作表"));
     EXPECT_TRUE(settings.read(K::RememberLastPath));

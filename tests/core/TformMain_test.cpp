@@ -17,12 +17,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -379,20 +383,40 @@ TEST_F(MainWindowTest, SettingsDialogsAreSavedThroughTheMenu)
 
 TEST_F(MainWindowTest, OpenDialogStartsInTheRememberedFolder)
 {
-    Settings().write(SettingKeys::LastProjectDir, QStringLiteral("/srv/上次"));
+    QTemporaryDir last;
+    Settings().write(SettingKeys::LastProjectDir, last.path());
     auto window = makeWindow();
     ScriptedPrompt prompt;
     prompt.answerFile(QStringLiteral("/data/工程/新工程.kpj"));
     window->FileOpenAction->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 1);
-    EXPECT_EQ(prompt.fileRequests.first().directory, QStringLiteral("/srv/上次"));
+    EXPECT_EQ(prompt.fileRequests.first().directory, last.path());
     EXPECT_EQ(prompt.fileRequests.first().title, QStringLiteral("选择要打开的工程文件"));
     EXPECT_EQ(Settings().read(SettingKeys::LastProjectDir), QStringLiteral("/data/工程"));
 
-    Settings().write(SettingKeys::RememberLastPath, false);
+    // A remembered folder that is gone, or none remembered: the default project folder, made
+    // when missing, never the folder of the working copies.
+    const QString projects = GetAppDir() + QStringLiteral("projects");
+    QDir(projects).removeRecursively();
     prompt.answerFile(QString());
     window->FileOpenAction->trigger();
-    EXPECT_EQ(prompt.fileRequests.last().directory, GetAppDir() + QStringLiteral("project"));
+    EXPECT_EQ(prompt.fileRequests.last().directory, projects);
+    Settings().write(SettingKeys::RememberLastPath, false);
+    QDir(projects).removeRecursively();
+    prompt.answerFile(QString());
+    window->FileOpenAction->trigger();
+    EXPECT_EQ(prompt.fileRequests.last().directory, projects);
+    EXPECT_TRUE(QFileInfo(projects).isDir());
+}
+
+TEST_F(MainWindowTest, FontBoxShowsTheInterfaceFontUntilAWorksheetSaysOtherwise)
+{
+    auto window = makeWindow();
+    window->show();
+    EXPECT_EQ(window->Combo_FontName->currentText(), QFontInfo(window->font()).family());
+    EXPECT_TRUE(QFontDatabase::writingSystems(window->Combo_FontName->currentText())
+                    .contains(QFontDatabase::SimplifiedChinese))
+        << window->Combo_FontName->currentText().toStdString();
 }
 
 TEST_F(MainWindowTest, UpdateClientStartsWithTrayOnceItAppears)

@@ -355,9 +355,8 @@ TEST_F(TreeCommandsTest, RecycleBinRoundTrip)
     EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("B")), nullptr);
 
     // Shown with the recycle bin: restore it.
-    showDeletedDocs = true;
-    project->SetTreeOptions({true, false, content->ilTreeViewStatus, {}});
-    project->BuildTree();
+    main->mnuShowTrashDoc->trigger();
+    ASSERT_TRUE(showDeletedDocs);
     select(QStringLiteral("B"));
     content->projectPopupPopup();
     EXPECT_TRUE(content->mnuRestoreFromTrash->isVisible());
@@ -385,7 +384,8 @@ TEST_F(TreeCommandsTest, RecycleBinRoundTrip)
     answerBox(prompt, QStringLiteral("btnOK"), &text);
     content->mnuClearDeletedDoc->trigger();
     EXPECT_EQ(text, QStringLiteral("没有已删除的工作表被清除。"));
-    showDeletedDocs = false;
+    main->mnuShowTrashDoc->trigger();
+    EXPECT_FALSE(showDeletedDocs);
 
     // Folders and template nodes cannot be deleted.
     select(QStringLiteral("混凝土"));

@@ -1,5 +1,7 @@
 // Test main for the Qt libraries: a QApplication on the offscreen platform, a private
 // HOME and program folder, and a check after every test that it left no top-level window.
+#include "platform/language/InterfaceLanguage.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,14 +36,19 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 2;
     QDir(root.path()).mkpath(QStringLiteral("home/.config"));
+    QDir(root.path()).mkpath(QStringLiteral("home/.local/share"));
     QDir(root.path()).mkpath(QStringLiteral("program"));
     qputenv("HOME", root.filePath(QStringLiteral("home")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home/.local/share")).toLocal8Bit());
     qputenv("TOLVANE_HOME", root.filePath(QStringLiteral("program")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // As the program starts: Chinese throughout, boxes captioned with the program's title.
+    InterfaceLanguage::install();
+    QApplication::setApplicationDisplayName(QStringLiteral("岱衡施工资料管理系统2"));
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new NoLeakedWindows);
     return RUN_ALL_TESTS();

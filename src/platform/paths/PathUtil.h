@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Paths as the system writes them ("\" separators, Windows case rules) mapped onto this
+// Paths as the program's texts write them ("\" separators, Windows case rules) mapped onto this
 // file system ("/" separators, case-sensitive names).
 class PathUtil
 {

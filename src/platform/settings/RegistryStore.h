@@ -11,7 +11,7 @@
 // every value a line "name=type:data". Key and value names match without regard to case,
 // like the registry's. Names and data are escaped, so any text round-trips.
 //
-// Like the system's registry object it has one current key: openKey with a path that does
+// Like a registry object it has one current key: openKey with a path that does
 // not start with "\" opens below the current key, otherwise below the root.
 class RegistryStore
 {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The legacy 8-bit text of the system (GBK code page 936, read as its superset GB18030)
+// The legacy 8-bit text of the program's files (GBK code page 936, read as its superset GB18030)
 // converted to and from UTF-8. Bytes in the legacy encoding appear only at the edges that
 // define them: archive entry names, INI files, byte-counted texts.
 class Gb18030

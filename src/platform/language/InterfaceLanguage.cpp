@@ -1,0 +1,54 @@
+#include "platform/language/InterfaceLanguage.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Texts of Qt's file dialog that Qt's own Chinese translations leave in English.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char* = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const struct
+        {
+            const char* source;
+            const char* text;
+        } texts[] = {{"Folder", "文件夹"},
+                     {"Drive", "驱动器"},
+                     {"Shortcut", "快捷方式"},
+                     {"Unknown", "未知"}};
+        for (const auto& text : texts) {
+            if (qstrcmp(source, text.source) == 0)
+                return QString::fromUtf8(text.text);
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+bool InterfaceLanguage::install()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const bool loaded = translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded)
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
+    return loaded;
+}
