@@ -3,6 +3,7 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellGeometry.h"
 #include "platform/cellprint/CellPainter.h"
+#include "platform/paths/FileReplace.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -332,7 +333,8 @@ int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& 
     if (target.isDir())
         return fail(QStringLiteral("目标是一个文件夹。"));
 
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".tolvane-XXXXXX.xlsx")));
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.tolvane-") +
+                             FileReplace::OwnerTag() + QStringLiteral("-XXXXXX.xlsx"));
     if (!temporary.open())
         return fail(QStringLiteral("不能在目标文件夹中写入文件。"));
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
@@ -358,9 +360,11 @@ int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& 
     }
     if (result != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(result)));
-    if (std::rename(temporaryName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    // The workbook keeps the mode of the file it replaces; a new one follows the umask.
+    if (!FileReplace::Commit(temporary.fileName(), target.absoluteFilePath())) {
+        temporary.setAutoRemove(false);
         return fail(QStringLiteral("不能替换目标文件。"));
+    }
     temporary.setAutoRemove(false);
     return 1;
 }
