@@ -165,6 +165,26 @@ QString RecoveryEntry::AskOtherName(QWidget* parent, const QString& avoid) const
     }
 }
 
+bool RecoveryEntry::InUse(const QString& target, const IsOpen& isOpen, bool runAlive) const
+{
+    ProjectLock::Holder holder;
+    if (!runAlive && ProjectLock::HeldByOther(target, holder)) {
+        ShowMessageBox(
+            QStringLiteral("警告"),
+            QStringLiteral("工程\"%1\"正被%2（计算机 %3，进程 %4）打开，请等它关闭后再恢复。")
+                .arg(target, holder.user, holder.host, QString::number(holder.pid)),
+            MessageKind::Warning, MessageButton::OK);
+        return true;
+    }
+    if (runAlive || (isOpen && isOpen(target))) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程\"%1\"已经打开，请先关闭它再恢复。").arg(target),
+                       MessageKind::Warning, MessageButton::OK);
+        return true;
+    }
+    return false;
+}
+
 QString RecoveryEntry::Restore(QWidget* parent, const IsOpen& isOpen, bool mayReplaceFile) const
 {
     if (copyName.isEmpty() || !QFileInfo(copyName).isFile()) {
@@ -177,12 +197,17 @@ QString RecoveryEntry::Restore(QWidget* parent, const IsOpen& isOpen, bool mayRe
     QString target = fileName;
     const bool recorded =
         !target.isEmpty() && !QFileInfo(target).isRelative() && QFileInfo(target).isFile();
+    if (recorded)
+        target = QFileInfo(target).absoluteFilePath();
+    // The backup of a project still open (here or in another running program) is live.
+    if ((recorded || !RunEnded()) &&
+        InUse(target.isEmpty() ? projectName : target, isOpen, !RunEnded()))
+        return {};
     if (recorded && !mayReplaceFile) {
         target = AskOtherName(parent, QFileInfo(target).absoluteFilePath());
         if (target.isEmpty())
             return {};
     } else if (recorded) {
-        target = QFileInfo(target).absoluteFilePath();
         const FileIdentity now = FileIdentity::Of(target);
         if (now.SameContent(FileIdentity::Of(copyName))) {
             // Nothing was lost: the file already holds the copy.
@@ -207,21 +232,8 @@ QString RecoveryEntry::Restore(QWidget* parent, const IsOpen& isOpen, bool mayRe
         if (target.isEmpty())
             return {};
     }
-    ProjectLock::Holder holder;
-    if (ProjectLock::HeldByOther(target, holder)) {
-        ShowMessageBox(
-            QStringLiteral("警告"),
-            QStringLiteral("工程\"%1\"正被%2（计算机 %3，进程 %4）打开，请等它关闭后再恢复。")
-                .arg(target, holder.user, holder.host, QString::number(holder.pid)),
-            MessageKind::Warning, MessageButton::OK);
+    if (InUse(target, isOpen))
         return {};
-    }
-    if (isOpen && isOpen(target)) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程\"%1\"已经打开，请先关闭它再恢复。").arg(target),
-                       MessageKind::Warning, MessageButton::OK);
-        return {};
-    }
     if (QFileInfo::exists(target) &&
         ShowMessageBox(QStringLiteral("确认"),
                        QStringLiteral("确定需要恢复工程\"%1\"?\r\n现有的工程文件\"%2\"将被覆盖。")
