@@ -28,6 +28,27 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+// Text that GB2312 covers: ASCII, or a symbol row (A1-A9) or character row (B0-F7) byte
+// followed by A1-FE. Names written by the legacy tools are of this kind; UTF-8 bytes
+// rarely are.
+bool isPlausibleGb2312(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= s.size() || c < 0xA1 || c > 0xF7 || (c > 0xA9 && c < 0xB0))
+            return false;
+        const auto d = static_cast<unsigned char>(s[i + 1]);
+        if (d < 0xA1 || d > 0xFE)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
 bool hasDotDotSegment(const fs::path& p)
 {
     for (const auto& part : p)
@@ -52,8 +73,15 @@ std::string FXCNames::decode(std::string_view raw, uint16_t flags)
     const size_t zero = raw.find('\0');
     if (zero != std::string_view::npos)
         raw = raw.substr(0, zero);
-    const bool utf8 = (flags & Utf8Flag) != 0 && isValidUtf8(raw);
+    // Linux tools write UTF-8 without the flag: taken as UTF-8 when it is valid UTF-8 and
+    // no plausible legacy text.
+    const bool utf8 = isValidUtf8(raw) && ((flags & Utf8Flag) != 0 || !isPlausibleGb2312(raw));
     return withSlashes(utf8 ? std::string(raw) : Gb18030::toUtf8(raw));
+}
+
+bool FXCNames::IsValidUtf8(std::string_view raw)
+{
+    return isValidUtf8(raw);
 }
 
 std::string FXCNames::encode(std::string_view name, uint16_t flags)

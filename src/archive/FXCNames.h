@@ -12,7 +12,10 @@ public:
     static constexpr uint16_t Utf8Flag = 0x0800;
 
     // Bytes of a header to UTF-8 with "/" separators; the name ends at its first zero byte.
+    // Names flagged UTF-8, and unflagged ones that are valid UTF-8 but no plausible
+    // GB2312 text, are read as UTF-8; all others as GB18030.
     static std::string decode(std::string_view raw, uint16_t flags);
+    static bool IsValidUtf8(std::string_view raw);
     static std::string encode(std::string_view name, uint16_t flags);
     // The name an entry gets for `name` (absolute, or relative to `baseDir`): relative to
     // the base folder when it lies below it, else the full path without its leading "/".

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 using namespace FXC;
 
@@ -14,6 +15,19 @@ namespace {
 char fold(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The Info-ZIP Unicode Path extra field: version 1, the CRC-32 of the header's name, the
+// name in UTF-8.
+constexpr uint16_t UnicodePathTag = 0x7075;
+// Far beyond any project; a directory of millions of tiny records would cost gigabytes.
+constexpr uint64_t MaxEntries = 200000;
+
+uint32_t crc32Of(const std::string& bytes)
+{
+    return static_cast<uint32_t>(::crc32(::crc32(0, nullptr, 0),
+                                         reinterpret_cast<const Bytef*>(bytes.data()),
+                                         static_cast<uInt>(bytes.size())));
 }
 
 bool sameText(const std::string& a, const std::string& b)
@@ -133,23 +147,36 @@ void TFXCDirManager::loadDir()
     const bool countKnown = IsZip64 || end.TotalEntries != 0xFFFF;
     if (countKnown && count > dirSize / CentralHeaderSize)
         throw EFXCException(48);
+    if (count > MaxEntries || dirSize / CentralHeaderSize > MaxEntries * 4)
+        throw EFXCException(48);
     std::string dir(static_cast<size_t>(dirSize), '\0');
     if (Stream.readAt(DirStart, dir.data(), dir.size()) != dir.size())
         throw EFXCException(48);
-    parseEntries(dir, count, countKnown);
+    parseEntries(dir);
+    // The records are what counts; a count that disagrees with them is damage, unless it
+    // is theirs cut to 16 bits by a writer without ZIP64.
+    const uint64_t found = CurrentDir.size();
+    const bool wrapped = !IsZip64 && (found & 0xFFFF) == count;
+    if (countKnown && found != count && !wrapped)
+        throw EFXCException(48);
     const uint32_t disk = IsZip64 ? Zip64Locator.TotalDisks - 1 : end.DiskNumber;
     if (disk == 0 || (!IsZip64 && disk == 0xFFFF)) {
         CalculateStubSize(static_cast<int64_t>(at));
         ApplyStubOffset();
     }
+    CheckOverlaps();
 }
 
-void TFXCDirManager::parseEntries(const std::string& dir, uint64_t count, bool countKnown)
+void TFXCDirManager::parseEntries(const std::string& dir)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(dir.data());
     size_t offset = 0;
-    for (uint64_t i = 0; countKnown ? i < count : dir.size() - offset >= CentralHeaderSize; ++i) {
-        if (dir.size() - offset < CentralHeaderSize)
+    // Records are read while the directory's bytes last.
+    while (dir.size() - offset >= CentralHeaderSize) {
+        const uint32_t signature = get32(p + offset);
+        if (signature != OwnCentralSignature && signature != ZipCentralSignature)
+            throw EFXCException(48);
+        if (CurrentDir.size() >= MaxEntries)
             throw EFXCException(48);
         TDirItem item;
         item.CentralDir = TFXCZipCentralDir::decode(p + offset);
@@ -169,6 +196,28 @@ void TFXCDirManager::parseEntries(const std::string& dir, uint64_t count, bool c
     }
 }
 
+void TFXCDirManager::CheckOverlaps() const
+{
+    // Each entry's header and data end before the next entry begins: entries that share
+    // data would expand a small file into a huge one.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    spans.reserve(CurrentDir.size());
+    for (const TDirItem& item : CurrentDir) {
+        if (item.isFolder() && item.compressedSize() == 0)
+            continue;
+        const uint64_t start = item.localHeaderOffset();
+        const uint64_t length = LocalHeaderSize + item.compressedSize();
+        if (length > UINT64_MAX - start)
+            throw EFXCException(48);
+        spans.emplace_back(start, start + length);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second)
+            throw EFXCException(48);
+    }
+}
+
 void TFXCDirManager::parseExtraField(TDirItem& item, const unsigned char* p, size_t size)
 {
     size_t offset = 0;
@@ -179,6 +228,12 @@ void TFXCDirManager::parseExtraField(TDirItem& item, const unsigned char* p, siz
         const unsigned char* data = p + offset + 4;
         block.Data.assign(reinterpret_cast<const char*>(data), length);
         offset += 4 + length;
+        if (block.Tag == UnicodePathTag && length > 5 && data[0] == 1 &&
+            get32(data + 1) == crc32Of(item.RawName)) {
+            const std::string_view name(reinterpret_cast<const char*>(data + 5), length - 5);
+            if (FXCNames::IsValidUtf8(name))
+                item.Name = FXCNames::withSlashes(name.substr(0, name.find('\0')));
+        }
         if (block.Tag == 1) {
             item.UseZip64 = true;
             size_t at = 0;
@@ -207,10 +262,16 @@ bool TFXCDirManager::IsLocalHeaderOf(int64_t position, const TDirItem& item) con
     unsigned char raw[LocalHeaderSize];
     if (Stream.readAt(static_cast<uint64_t>(position), raw, sizeof raw) != sizeof raw)
         return false;
+    return MatchesLocalHeader(raw, uint64_t(position), Stream.size(), item);
+}
+
+bool TFXCDirManager::MatchesLocalHeader(const unsigned char* raw, uint64_t position,
+                                        uint64_t fileSize, const TDirItem& item)
+{
     const TFXCZipFileHeader h = TFXCZipFileHeader::decode(raw);
     const TFXCZipCentralDir& c = item.CentralDir;
     return (h.Signature == OwnLocalSignature || h.Signature == ZipLocalSignature) &&
-           static_cast<uint64_t>(position) + LocalHeaderSize + h.NameLength <= Stream.size() &&
+           position + LocalHeaderSize + h.NameLength <= fileSize &&
            h.VersionNeeded == c.VersionNeeded && h.Method == c.Method && h.Time == c.Time &&
            h.Date == c.Date && h.Crc == c.Crc && h.CompressedSize == c.CompressedSize &&
            h.UncompressedSize == c.UncompressedSize;
@@ -273,7 +334,14 @@ void TFXCDirManager::CalculateStubSize(int64_t endPosition)
         if (Stream.readAt(at, buffer.data(), n) != n)
             return;
         for (size_t i = 0; i + 4 <= n; ++i) {
-            if (get32(&buffer[i]) == signature && IsLocalHeaderOf(int64_t(at + i), first)) {
+            if (get32(&buffer[i]) != signature)
+                continue;
+            // A candidate inside the buffer is checked there: a flood of signatures costs
+            // no read each.
+            const bool match = i + LocalHeaderSize <= n
+                                   ? MatchesLocalHeader(&buffer[i], at + i, size, first)
+                                   : IsLocalHeaderOf(int64_t(at + i), first);
+            if (match) {
                 StubSize = int64_t(at + i);
                 return;
             }

@@ -38,7 +38,8 @@ public:
     // whose comment length matches the bytes after it.
     bool GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& position, uint32_t signature);
     // Native 35 for a file without end record or local header, 40 for a ZIP64 locator
-    // without its record, 48 for a directory that does not fit the file.
+    // without its record, 48 for a directory that does not fit the file, whose count
+    // disagrees with its records, whose entries overlap or that has too many entries.
     void LoadDir();
     // Writes the directory and the end record at the end of the file; native 46 when the
     // write comes short.
@@ -52,12 +53,15 @@ public:
     bool usesZipSignatures() const;
 
 private:
-    void parseEntries(const std::string& dir, uint64_t count, bool countKnown);
+    void parseEntries(const std::string& dir);
+    void CheckOverlaps() const;
     void parseExtraField(TDirItem& item, const unsigned char* p, size_t size);
     void CalculateStubSize(int64_t endPosition);
     void ApplyStubOffset();
     void RecoverDirFromLocalHeaders();
     bool IsLocalHeaderOf(int64_t position, const TDirItem& item) const;
+    static bool MatchesLocalHeader(const unsigned char* raw, uint64_t position, uint64_t fileSize,
+                                   const TDirItem& item);
     // The first position from `from` on where `signature` starts, -1 when there is none or
     // fewer than `minTail` bytes follow it.
     int64_t FindSignature(int64_t from, uint32_t signature, size_t minTail) const;

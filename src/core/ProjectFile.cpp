@@ -8,12 +8,14 @@
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
+#include "core/RecoveryEntry.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,11 +35,10 @@
 #include <QTemporaryFile>
 #include <QTimeZone>
 #include <QTreeWidget>
+#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -143,46 +145,6 @@ bool IsPlainBaseName(const QString& name)
            !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
 }
 
-// Writes a file's data to the disk before it is renamed into place.
-bool SyncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool RenameOver(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// A temporary file name beside target, unpredictable and unused.
-QString TempBeside(const QString& target)
-{
-    QTemporaryFile file(QFileInfo(target).absolutePath() + QStringLiteral("/.tolvane-XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    return file.fileName();
-}
-
-// Copies source onto target through a temporary file beside target.
-bool CopyAtomically(const QString& source, const QString& target)
-{
-    const QString temp = TempBeside(target);
-    if (temp.isEmpty())
-        return false;
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp) || !SyncFile(temp) || !RenameOver(temp, target)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
-
 bool WriteEmptyFile(const QString& path)
 {
     QFile file(path);
@@ -201,6 +163,14 @@ void FreeNodes(QTreeWidget* tree)
 void ProjectFile::SetDocumentFactory(DocumentFactory factory)
 {
     documentFactory() = std::move(factory);
+}
+
+void ProjectFile::RemoveDeadLeftovers()
+{
+    const QString copies = UserFolders::workingCopyDir();
+    if (!copies.isEmpty())
+        FileReplace::RemoveDeadTemporaries(copies);
+    FileReplace::RemoveDeadTemporaries(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
 ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
@@ -335,7 +305,10 @@ void ProjectFile::SetProjectPassword(const QString& password)
 
 bool ProjectFile::UpdateProperties(const QString& target)
 {
-    const QString temp = TempBeside(target);
+    // A project opened without a working copy has none to update.
+    if (target.isEmpty())
+        return true;
+    const QString temp = FileReplace::TempBeside(target);
     if (temp.isEmpty())
         return Fail(QStringLiteral("无法写入文件") + target);
     QFile::remove(temp);
@@ -356,7 +329,7 @@ bool ProjectFile::UpdateProperties(const QString& target)
     } catch (const std::exception& error) {
         ok = Fail(QString::fromStdString(error.what()));
     }
-    if (ok && (!SyncFile(temp) || !RenameOver(temp, target)))
+    if (ok && !FileReplace::Commit(temp, target))
         ok = Fail(GetLastErrorText());
     if (!ok) {
         QFile::remove(temp);
@@ -369,8 +342,19 @@ bool ProjectFile::WriteProperties()
 {
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     MigratePassword();
-    if (named && fileName != workingCopy && !UpdateProperties(fileName))
-        return false;
+    if (named && fileName != workingCopy && !readOnly) {
+        if (FileReplace::IsReadOnly(fileName))
+            return Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(fileName));
+        if (knownIdentity.IsValid() && !(FileIdentity::Of(fileName) == knownIdentity))
+            return Fail(
+                QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。").arg(fileName));
+        // The working copy first: it is never older than the project file.
+        if (!UpdateProperties(workingCopy) || !UpdateProperties(fileName))
+            return false;
+        knownIdentity = FileIdentity::Of(fileName);
+        RecordFileIdentity();
+        return true;
+    }
     return UpdateProperties(workingCopy);
 }
 
@@ -561,15 +545,30 @@ int ProjectFile::Open()
                        MessageKind::Error, MessageButton::OK);
         return 0;
     }
+    fileName = QFileInfo(fileName).absoluteFilePath();
+    FileReplace::RemoveDeadTemporaries(QFileInfo(fileName).absolutePath());
+    if (!TakeLock(fileName))
+        return 0;
+    if (!readOnly)
+        ResolveLeftEntries();
     if (formMain)
         formMain->StartBusy(QStringLiteral("正在打开文件..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
+    knownIdentity = FileIdentity::Of(fileName);
     const bool ok = ReadProperties() && ExtractArchive();
+    if (!ok && !workDir.isEmpty()) {
+        // A full temporary folder is no damaged project.
+        const QString shortage = SpaceShortage(workDir, QFileInfo(fileName).size());
+        if (!shortage.isEmpty())
+            errorText = QStringLiteral("无法打开工程：") + shortage;
+    }
     // Without a working copy the project still opens, with crash recovery off.
-    const bool copied = ok && MakeWorkingCopyName() &&
-                        (CopyAtomically(fileName, workingCopy) ||
-                         Fail(QStringLiteral("无法创建工作副本：") + workingCopy));
+    const bool copied =
+        ok && MakeWorkingCopyName() &&
+        (FileReplace::CopyOver(fileName, workingCopy) ||
+         Fail(QStringLiteral("无法创建工作副本：") + workingCopy + QStringLiteral("\r\n") +
+              SpaceShortage(workingCopy, QFileInfo(fileName).size())));
     if (ok && !copied) {
         if (!workingCopy.isEmpty())
             QFile::remove(workingCopy);
@@ -578,6 +577,7 @@ int ProjectFile::Open()
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // A broken project is not half opened: nothing of it stays behind.
+        lock.Release();
         CloseTables();
         RemoveWorkDir();
         workDir.clear();
@@ -602,6 +602,55 @@ int ProjectFile::Open()
     if (formMain)
         formMain->mnuProjectPassword->setEnabled(true);
     return 1;
+}
+
+bool ProjectFile::TakeLock(const QString& target)
+{
+    ProjectLock::Holder holder;
+    if (lock.Acquire(target, holder))
+        return true;
+    if (ShowMessageBox(QStringLiteral("确认"),
+                       QStringLiteral("工程文件\"%1\"正被%2（计算机 %3，进程 %4）打开。\r\n"
+                                      "是否以只读方式打开？（只读打开的工程只能另存为其他文件）")
+                           .arg(target, holder.user, holder.host, QString::number(holder.pid)),
+                       MessageKind::Confirmation,
+                       MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
+        return false;
+    readOnly = true;
+    return true;
+}
+
+void ProjectFile::ResolveLeftEntries()
+{
+    // A backup a crashed run left for this file is settled before the file is used, so it
+    // cannot come back over later work unnoticed.
+    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(fileName)) {
+        if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
+            // Nothing is left to recover: the file is the latest the crashed run kept.
+            entry.Discard();
+            continue;
+        }
+        const MessageResult answer = ShowMessageBox(
+            QStringLiteral("确认"),
+            QStringLiteral("工程\"%1\"有一份程序上次异常退出时留下的备份。\r\n"
+                           "是：用备份恢复工程；否：丢弃备份；取消：保留两者（把备份另存为"
+                           "其他文件）。")
+                .arg(fileName),
+            MessageKind::Confirmation,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+        if (answer == MessageResult::Yes) {
+            entry.Restore(nullptr, nullptr);
+        } else if (answer == MessageResult::No) {
+            if (ShowMessageBox(QStringLiteral("警告"),
+                               QStringLiteral("确定丢弃备份？丢弃后它将不能恢复。"),
+                               MessageKind::Warning, MessageButton::Yes | MessageButton::No, {},
+                               MessageUse::DestroysData) == MessageResult::Yes)
+                entry.Discard();
+        } else {
+            // A cancelled name keeps the backup for later.
+            entry.Restore(nullptr, nullptr, false);
+        }
+    }
 }
 
 int ProjectFile::CreateNew()
@@ -672,13 +721,15 @@ bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props
     return true;
 }
 
-bool ProjectFile::WriteArchive(const QString& target)
+QString ProjectFile::WriteArchiveTemp(const QString& target)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
-    // flushed archive replaces it.
-    const QString temp = TempBeside(target);
-    if (temp.isEmpty())
-        return Fail(QStringLiteral("无法写入文件") + target);
+    // flushed archive may replace it.
+    const QString temp = FileReplace::TempBeside(target);
+    if (temp.isEmpty()) {
+        Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText());
+        return {};
+    }
     bool ok = false;
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     MigratePassword();
@@ -691,15 +742,8 @@ bool ProjectFile::WriteArchive(const QString& target)
         TFlexCompress archive;
         archive.FileName = toStd(temp);
         archive.BaseDir = toStd(workDir);
-        archive.OnProcessFileFailure = [](const TFXCFailure& failure) {
-            const MessageResult answer =
-                ShowMessageBox(QString::fromUtf8(TFlexCompress::FailureCaption),
-                               QString::fromStdString(failure.Prompt), MessageKind::Warning,
-                               MessageButton::Abort | MessageButton::Retry | MessageButton::Ignore);
-            if (answer == MessageResult::Retry)
-                return fxaRetry;
-            return answer == MessageResult::Ignore ? fxaIgnore : fxaAbort;
-        };
+        // The first failing entry ends the update; the save reports it once.
+        archive.OnProcessFileFailure = nullptr;
         archive.OpenArchive(TFlexCompress::fmCreate);
         archive.BeginUpdate();
         try {
@@ -718,35 +762,112 @@ bool ProjectFile::WriteArchive(const QString& target)
         ok = Fail(QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
                   QString::fromStdString(error.what()));
     }
-    if (ok && (!SyncFile(temp) || !RenameOver(temp, target)))
+    if (ok && !FileReplace::SyncFile(temp))
         ok = Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                   GetLastErrorText());
-    if (!ok)
+    if (!ok) {
         QFile::remove(temp);
-    return ok;
+        return {};
+    }
+    return temp;
 }
 
-bool ProjectFile::CopyToWorkingCopy(const QString& source)
+bool ProjectFile::WriteArchive(const QString& target)
 {
-    // A project opened without a working copy has nothing to mirror.
-    if (workingCopy.isEmpty())
-        return true;
-    if (CopyAtomically(source, workingCopy))
-        return true;
-    return Fail(QStringLiteral("无法写入工作副本：") + workingCopy);
+    const QString temp = WriteArchiveTemp(target);
+    if (temp.isEmpty())
+        return false;
+    if (!FileReplace::Commit(temp, target))
+        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                    GetLastErrorText());
+    return true;
 }
 
-int ProjectFile::Save(bool autoSave)
+bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated)
 {
-    // The status updates below let events run; a second save must not start inside them.
-    if (saving)
-        return 0;
-    saving = true;
-    lastSaveFailed = false;
-    const auto finish = [this](int result) {
-        saving = false;
-        return result;
-    };
+    const QString temp = WriteArchiveTemp(target);
+    if (temp.isEmpty())
+        return false;
+    // The working copy first: whatever a crash leaves, it is never older than the file. A
+    // project opened without one has nothing to mirror.
+    copyUpdated = workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy);
+    if (!FileReplace::Commit(temp, target))
+        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                    GetLastErrorText());
+    return true;
+}
+
+qint64 ProjectFile::WorkDirBytes() const
+{
+    qint64 total = 0;
+    if (workDir.isEmpty())
+        return total;
+    QDirIterator it(workDir, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
+{
+    // Archive overhead and the folder's own blocks.
+    constexpr qint64 slack = 256 * 1024;
+    const qint64 free = FileReplace::FreeBytes(path);
+    if (free < 0 || free >= needed + slack)
+        return {};
+    const QFileInfo info(path);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(folder);
+}
+
+bool ProjectFile::AskRetry(const QString& target)
+{
+    const QString shortage = SpaceShortage(target, WorkDirBytes());
+    QString text = QStringLiteral("保存工程失败，原文件没有改变。");
+    if (shortage.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
+                       errorText);
+        return false;
+    }
+    text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
+    return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
+                          MessageButton::Retry | MessageButton::Cancel,
+                          errorText) == MessageResult::Retry;
+}
+
+int ProjectFile::WriteAndReport(const QString& target)
+{
+    bool copyUpdated = false;
+    for (;;) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = WriteProjectFile(target, copyUpdated);
+        QApplication::restoreOverrideCursor();
+        if (ok)
+            break;
+        if (!AskRetry(target)) {
+            lastSaveFailed = true;
+            return 0;
+        }
+    }
+    if (!copyUpdated) {
+        // An older copy must not come back over the saved file after a crash.
+        const QString reason = SpaceShortage(workingCopy, QFileInfo(target).size());
+        QFile::remove(workingCopy);
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程已保存到\"%1\"。\r\n但是崩溃恢复用的备份没有更新；万一"
+                                      "程序异常退出，将以已保存的工程文件为准。")
+                           .arg(target),
+                       MessageKind::Warning, MessageButton::OK,
+                       reason.isEmpty() ? QStringLiteral("无法写入") + workingCopy : reason);
+    }
+    return 1;
+}
+
+bool ProjectFile::SaveWorksheets(bool autoSave)
+{
     const std::vector<QPointer<TformWithButton>> windows = documents;
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
@@ -756,38 +877,95 @@ int ProjectFile::Save(bool autoSave)
         if (formMain)
             formMain->SetStatus(QStringLiteral("正在保存工作表\"%1\"").arg(window->title),
                                 i * 100 / n);
-        if (window->SaveDocument(autoSave) != 1) {
-            lastSaveFailed = true;
-            return finish(0);
-        }
+        if (window->SaveDocument(autoSave) != 1)
+            return false;
     }
     if (formMain)
         formMain->SetStatus(QStringLiteral("已保存工作表。"), 0);
-    if (!modified)
+    return true;
+}
+
+int ProjectFile::Save(bool autoSave)
+{
+    // The status updates below let events run; a second save must not start inside them.
+    if (saving)
+        return 0;
+    saving = true;
+    lastSaveFailed = false;
+    sheetsPending = false;
+    const auto finish = [this](int result) {
+        saving = false;
+        return result;
+    };
+    if (!SaveWorksheets(autoSave)) {
+        lastSaveFailed = true;
         return finish(0);
+    }
+    if (!modified) {
+        // Worksheets saved on their own still reach the working copy.
+        if (sheetsPending && !workingCopy.isEmpty())
+            WriteArchive(workingCopy);
+        return finish(0);
+    }
     if (!named && !autoSave)
         return finish(FirstSave());
     // Crash recovery is off for a project opened without a working copy.
     if (autoSave && workingCopy.isEmpty())
         return finish(1);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok;
     if (named && !autoSave)
-        ok = WriteArchive(fileName) && CopyToWorkingCopy(fileName);
-    else
-        ok = WriteArchive(workingCopy);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        lastSaveFailed = true;
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程失败，原文件没有改变。"),
-                       MessageKind::Error, MessageButton::OK, errorText);
-        return finish(0);
+        return finish(SaveNamed());
+    for (;;) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = WriteArchive(workingCopy);
+        QApplication::restoreOverrideCursor();
+        if (ok)
+            break;
+        if (!AskRetry(workingCopy)) {
+            lastSaveFailed = true;
+            return finish(0);
+        }
     }
     SetModified(autoSave);
     return finish(1);
 }
 
-int ProjectFile::FirstSave()
+int ProjectFile::SaveNamed()
+{
+    if (readOnly)
+        return OfferSaveAs(
+            QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(fileName));
+    if (FileReplace::IsReadOnly(fileName))
+        return OfferSaveAs(QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(fileName));
+    if (QFileInfo::exists(fileName) && knownIdentity.IsValid() &&
+        !(FileIdentity::Of(fileName) == knownIdentity))
+        return OfferSaveAs(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
+                                          "覆盖别人的改动，本次没有保存。")
+                               .arg(fileName));
+    if (WriteAndReport(fileName) != 1)
+        return 0;
+    knownIdentity = FileIdentity::Of(fileName);
+    RecordFileIdentity();
+    SetModified(false);
+    return 1;
+}
+
+int ProjectFile::OfferSaveAs(const QString& text)
+{
+    lastSaveFailed = true;
+    if (ShowMessageBox(
+            QStringLiteral("警告"), text + QStringLiteral("\r\n是否把工程另存为其他文件？"),
+            MessageKind::Warning, MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
+        return 0;
+    const QString chosen = AskSaveAsName();
+    if (chosen.isEmpty())
+        return 0;
+    const int result = SaveAsTarget(chosen);
+    if (result == 1)
+        lastSaveFailed = false;
+    return result;
+}
+
+QString ProjectFile::AskSaveAsName()
 {
     Settings settings;
     FileRequest request;
@@ -799,48 +977,171 @@ int ProjectFile::FirstSave()
     request.overwritePrompt = true;
     QString chosen =
         formMain ? formMain->dlgSave(request) : Prompt::current().saveFileName(request);
+    if (chosen.isEmpty())
+        return {};
+    QFileInfo info(chosen);
+    if (info.suffix().toUpper() != QLatin1String("KPJ"))
+        chosen = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kpj");
+    settings.write(SettingKeys::LastProjectDir, QFileInfo(chosen).path());
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+int ProjectFile::FirstSave()
+{
+    const QString chosen = AskSaveAsName();
     if (chosen.isEmpty()) {
         SetModified(true);
         return 0;
     }
-    QFileInfo info(chosen);
-    if (info.suffix().toUpper() != QLatin1String("KPJ"))
-        chosen = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kpj");
-    chosen = QFileInfo(chosen).absoluteFilePath();
-    if (formMain && formMain->controller && formMain->controller->IndexOfProject(chosen) >= 0) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(chosen),
-                       MessageKind::Warning, MessageButton::OK);
+    if (SaveAsTarget(chosen) != 1) {
         SetModified(true);
         return 0;
     }
-    settings.write(SettingKeys::LastProjectDir, QFileInfo(chosen).path());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The chosen file is replaced only by the complete new archive.
-    const bool ok = WriteArchive(chosen) && CopyToWorkingCopy(chosen);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
+    return 1;
+}
+
+int ProjectFile::SaveAs(const QString& chosen)
+{
+    if (saving)
+        return 0;
+    lastSaveFailed = false;
+    const QString target = QFileInfo(chosen).absoluteFilePath();
+    ProjectLock next;
+    if (!CheckSaveTarget(target, next))
+        return 0;
+    // The project file is copied first, so whatever the project file holds beyond the
+    // project's own entries goes along.
+    if (!FileReplace::CopyOver(fileName, target)) {
+        const QString shortage = SpaceShortage(target, QFileInfo(fileName).size());
+        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
+                       MessageKind::Error, MessageButton::OK,
+                       shortage.isEmpty() ? GetLastErrorText() : shortage);
         lastSaveFailed = true;
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程失败。"), MessageKind::Error,
-                       MessageButton::OK, errorText);
-        SetModified(true);
         return 0;
     }
-    QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QString oldName = fileName;
-    fileName = chosen;
+    const QString previous = fileName;
+    const FileIdentity previousIdentity = knownIdentity;
+    ProjectLock previousLock = std::move(lock);
+    const auto follow = [this](const QString& name) {
+        fileName = name;
+        knownIdentity = FileIdentity::Of(fileName);
+        // A crash from now on restores to this file, never over the other one.
+        WriteEntryValue(QStringLiteral("FileName"), fileName);
+        RecordFileIdentity();
+    };
+    lock = std::move(next);
+    readOnly = false;
+    follow(target);
+    if (Save(false) != 1 && lastSaveFailed) {
+        // The copy stays usable; the project goes on in its previous file.
+        lock = std::move(previousLock);
+        follow(previous);
+        knownIdentity = previousIdentity;
+        RecordFileIdentity();
+        return 0;
+    }
+    return 1;
+}
+
+bool ProjectFile::CheckSaveTarget(const QString& target, ProjectLock& next)
+{
+    if (formMain && formMain->controller && target != fileName &&
+        formMain->controller->IndexOfProject(target) >= 0) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(target),
+                       MessageKind::Warning, MessageButton::OK);
+        lastSaveFailed = true;
+        return false;
+    }
+    if (QFileInfo::exists(target) && FileReplace::IsReadOnly(target)) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("文件\"%1\"是只读的，不能覆盖。").arg(target),
+                       MessageKind::Warning, MessageButton::OK);
+        lastSaveFailed = true;
+        return false;
+    }
+    ProjectLock::Holder holder;
+    if (target != fileName && !next.Acquire(target, holder)) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程文件\"%1\"正被%2（计算机 %3，进程 %4）打开，不能覆盖。")
+                           .arg(target, holder.user, holder.host, QString::number(holder.pid)),
+                       MessageKind::Warning, MessageButton::OK);
+        lastSaveFailed = true;
+        return false;
+    }
+    return true;
+}
+
+int ProjectFile::SaveAsTarget(const QString& chosen)
+{
+    const QString target = QFileInfo(chosen).absoluteFilePath();
+    ProjectLock next;
+    if (!CheckSaveTarget(target, next))
+        return 0;
+    if (WriteAndReport(target) != 1)
+        return 0;
+    const bool wasNamed = named;
+    if (target != fileName)
+        lock = std::move(next);
+    fileName = target;
     named = true;
+    readOnly = false;
+    knownIdentity = FileIdentity::Of(fileName);
+    // A crash from now on restores to the new file, never over the previous one.
+    WriteEntryValue(QStringLiteral("FileName"), fileName);
+    if (!wasNamed)
+        WriteEntryValue(QStringLiteral("ProjectName"), fileName);
+    RecordFileIdentity();
     SetModified(false);
     SetTabCaption(tabSheet, ProjectCaption());
+    return 1;
+}
+
+void ProjectFile::WorksheetSaved(const QString& cellFile)
+{
+    if (saving) {
+        // The save under way writes the whole working copy.
+        sheetsPending = true;
+        return;
+    }
+    if (workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() || !QFileInfo(workingCopy).isFile())
+        return;
+    const QString temp = FileReplace::TempBeside(workingCopy);
+    if (temp.isEmpty())
+        return;
+    QFile::remove(temp);
+    bool ok = QFile::copy(workingCopy, temp);
+    try {
+        if (ok) {
+            TFlexCompress archive;
+            archive.FileName = toStd(temp);
+            archive.BaseDir = toStd(QFileInfo(cellFile).absolutePath() + QLatin1Char('/'));
+            archive.OnProcessFileFailure = nullptr;
+            archive.Options.Recurse = false;
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            ok = archive.AddFiles(toStd(QFileInfo(cellFile).fileName())) == TFXCOutcome::Completed;
+            archive.CloseArchive();
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    // A copy that could not take the worksheet stays as it was; the next save writes it.
+    if (!ok || !FileReplace::Commit(temp, workingCopy))
+        QFile::remove(temp);
+}
+
+void ProjectFile::WriteEntryValue(const QString& name, const QString& value)
+{
     RegistryStore registry;
     if (!recoveryKey.isEmpty() &&
-        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true)) {
-        registry.writeString(QStringLiteral("ProjectName"), fileName);
-        registry.writeString(QStringLiteral("FileName"), fileName);
-    }
-    Q_UNUSED(oldName);
-    return 1;
+        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
+        registry.writeString(name, value);
+}
+
+void ProjectFile::RecordFileIdentity()
+{
+    if (named)
+        WriteEntryValue(QStringLiteral("FileIdentity"), knownIdentity.ToText());
 }
 
 void ProjectFile::RegisterOpenProject()
@@ -857,9 +1158,13 @@ void ProjectFile::RegisterOpenProject()
     if (!registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
         return;
     registry.writeString(QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称")));
-    if (named)
+    if (named) {
         registry.writeString(QStringLiteral("FileName"), QFileInfo(fileName).absoluteFilePath());
+        registry.writeString(QStringLiteral("FileIdentity"), knownIdentity.ToText());
+    }
     registry.writeString(QStringLiteral("TempFileName"), workingCopy);
+    registry.writeString(QStringLiteral("Owner"), FileReplace::OwnerTag());
+    registry.writeString(QStringLiteral("WorkDir"), workDir);
     registry.writeFloat(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
 }
 
@@ -930,6 +1235,7 @@ int ProjectFile::Close()
     UnregisterOpenProject();
     QFile::remove(workingCopy);
     CloseTables();
+    lock.Release();
     const QString key = fileName;
     if (formMain && formMain->controller) {
         CenterController& controller = *formMain->controller;
@@ -1299,7 +1605,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
     MigratePassword();
     // The converted archive replaces the target only when it is complete.
-    const QString temp = TempBeside(target);
+    const QString temp = FileReplace::TempBeside(target);
     bool ok = !temp.isEmpty();
     std::istringstream props(joinLines(properties));
     std::istringstream sys(joinLines(sysProps));
@@ -1330,8 +1636,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     } catch (const std::exception& error) {
         ok = Fail(QString::fromStdString(error.what()));
     }
-    if (ok && (!SyncFile(temp) || !RenameOver(temp, target))) {
-        QFile::remove(temp);
+    if (ok && !FileReplace::Commit(temp, target)) {
         ShowSystemMessageBox(QStringLiteral("删除文件失败."),
                              QApplication::applicationDisplayName(), QMessageBox::Critical);
         CloseTables();

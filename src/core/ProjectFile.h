@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/NodeTree.h"
+#include "core/ProjectLock.h"
+#include "platform/paths/FileIdentity.h"
 
 #include <QPointer>
 #include <QString>
@@ -33,6 +35,9 @@ public:
     using DocumentFactory = std::function<TformWithButton*(ProjectFile& project, double key,
                                                            QTreeWidgetItem* node, qint16 kind)>;
     static void SetDocumentFactory(DocumentFactory factory);
+    // Removes what runs that have ended left behind: temporaries in the working-copy folder
+    // and their temporary folders, except work folders a recovery entry still names.
+    static void RemoveDeadLeftovers();
 
     // The tab sheet and the tree are the navigator's; neither is owned.
     ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);
@@ -56,6 +61,13 @@ public:
     // (LastSaveFailed tells which). A save never replaces the project file with less than a
     // complete archive.
     int Save(bool autoSave);
+    // Copies the project file to target, makes target the project's file and saves the
+    // project there: 1 done; 0 refused or failed after a message, with the project going
+    // on in its previous file.
+    int SaveAs(const QString& target);
+    // A worksheet window saved its file in the work folder: the working copy takes it at
+    // once, so a crash brings back what the user saw saved.
+    void WorksheetSaved(const QString& cellFile);
     // 1 closed and deleted (through CenterController::RemoveProject); 0 the project stays.
     int Close();
 
@@ -68,6 +80,8 @@ public:
     bool IsNamed() const { return named; }
     bool IsModified() const { return modified; }
     bool IsSaving() const { return saving; }
+    // Opened while another user held the project: saves go to another file only.
+    bool IsReadOnly() const { return readOnly; }
     bool LastSaveFailed() const { return lastSaveFailed; }
     QString ErrorText() const { return errorText; }
     void SetModified(bool value);
@@ -135,9 +149,24 @@ private:
     bool MakeWorkingCopyName();
     void RemoveWorkDir();
     int FirstSave();
+    bool SaveWorksheets(bool autoSave);
+    int SaveNamed();
+    int SaveAsTarget(const QString& target);
+    bool CheckSaveTarget(const QString& target, ProjectLock& next);
+    int WriteAndReport(const QString& target);
+    bool AskRetry(const QString& target);
+    bool WriteProjectFile(const QString& target, bool& copyUpdated);
+    QString AskSaveAsName();
+    int OfferSaveAs(const QString& text);
+    void ResolveLeftEntries();
+    bool TakeLock(const QString& target);
+    QString SpaceShortage(const QString& folder, qint64 needed) const;
+    qint64 WorkDirBytes() const;
+    void RecordFileIdentity();
+    void WriteEntryValue(const QString& name, const QString& value);
     bool WriteArchive(const QString& target);
+    QString WriteArchiveTemp(const QString& target);
     bool WriteEntries(TFlexCompress& archive, std::istringstream& props, std::istringstream& sys);
-    bool CopyToWorkingCopy(const QString& source);
     bool UpdateProperties(const QString& target);
     void MigratePassword();
     QString ProjectCaption() const;
@@ -162,7 +191,12 @@ private:
     QString tableName;
     bool ownsWorkDir = false;
     bool saving = false;
+    bool sheetsPending = false;
     bool lastSaveFailed = false;
+    bool readOnly = false;
+    // What this run last read from or wrote to the project file.
+    FileIdentity knownIdentity;
+    ProjectLock lock;
     QString errorText;
     bool treeMode = true;
     std::array<double, disciplineCount> rootKeys{};

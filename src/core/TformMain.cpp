@@ -49,7 +49,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -111,22 +110,6 @@ std::unique_ptr<Table> openLibraryTable(const QString& folder, const QString& na
                 .arg(QDir::toNativeSeparators(folder + QLatin1Char('/') + name), error.text()));
     }
     return table;
-}
-
-// Copies a file through a temporary file beside the target, so the target is replaced
-// only by a complete copy.
-bool copyFileAtomic(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        if (block.isEmpty() || out.write(block) != block.size())
-            return false;
-    }
-    return out.commit();
 }
 
 } // namespace
@@ -1007,17 +990,9 @@ void TformMain::FileSaveAsActionExecute()
         project->Save(false);
         return;
     }
-    if (!copyFileAtomic(previous, chosen)) {
-        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(chosen),
-                       MessageKind::Error, MessageButton::OK);
+    // The project goes on in its previous file when the new one could not be written.
+    if (project->SaveAs(chosen) != 1)
         return;
-    }
-    project->SetFileName(chosen);
-    if (project->Save(false) != 1 && project->LastSaveFailed()) {
-        // The copy stays usable; the project goes on in its previous file.
-        project->SetFileName(previous);
-        return;
-    }
     // The previous file no longer shares the project's table name.
     QString freshName;
     QString error;
@@ -1328,6 +1303,7 @@ void TformMain::About1Click()
 
 void TformMain::offerRecovery()
 {
+    ProjectFile::RemoveDeadLeftovers();
     RegistryStore registry;
     if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
         !registry.hasSubKeys())

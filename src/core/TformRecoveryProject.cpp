@@ -3,34 +3,22 @@
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
+#include "core/RecoveryEntry.h"
 #include "core/TformMain.h"
 #include "core/Utility.h"
-#include "platform/settings/RegistryStore.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-const QString openingKey = QStringLiteral("\\SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
-
-QString entryKey(const QString& name)
-{
-    return openingKey + QLatin1Char('\\') + name;
-}
 
 QString timeText(std::optional<double> days)
 {
@@ -40,30 +28,6 @@ QString timeText(std::optional<double> days)
     const QDateTime time = epoch.addMSecs(qint64(*days * 86400000.0));
     return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                           : QStringLiteral("N/A");
-}
-
-// Copies the working copy over target through a temporary file beside it.
-bool restoreFile(const QString& source, const QString& target)
-{
-    QTemporaryFile temp(QFileInfo(target).absolutePath() + QStringLiteral("/.tolvane-XXXXXX.tmp"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return false;
-    const QString tempName = temp.fileName();
-    temp.close();
-    QFile::remove(tempName);
-    bool ok = QFile::copy(source, tempName);
-    if (ok) {
-        const int fd = ::open(QFile::encodeName(tempName).constData(), O_RDONLY | O_CLOEXEC);
-        ok = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ok = ok && std::rename(QFile::encodeName(tempName).constData(),
-                           QFile::encodeName(target).constData()) == 0;
-    if (!ok)
-        QFile::remove(tempName);
-    return ok;
 }
 
 } // namespace
@@ -109,22 +73,16 @@ TformRecoveryProject::TformRecoveryProject(QWidget* owner) : QDialog(owner)
 
 void TformRecoveryProject::fill()
 {
-    RegistryStore registry;
-    if (!registry.openKey(openingKey, false))
-        return;
-    const QStringList keys = registry.getKeyNames();
-    for (const QString& key : keys) {
-        RegistryStore entry;
-        if (!entry.openKey(entryKey(key), false))
+    for (const QString& key : RecoveryEntry::Keys()) {
+        const std::optional<RecoveryEntry> entry = RecoveryEntry::Load(key);
+        if (!entry)
             continue;
-        QString name = entry.readString(QStringLiteral("ProjectName")).value_or(QString());
-        if (name.isEmpty())
-            name = entry.readString(QStringLiteral("FileName")).value_or(QString());
+        const QString name = entry->projectName.isEmpty() ? entry->fileName : entry->projectName;
         const int row = strgridProjects->rowCount();
         strgridProjects->insertRow(row);
         strgridProjects->setItem(row, 0, new QTableWidgetItem(name));
-        strgridProjects->setItem(
-            row, 1, new QTableWidgetItem(timeText(entry.readFloat(QStringLiteral("Time")))));
+        // When the working copy was last written: what a restore would bring back.
+        strgridProjects->setItem(row, 1, new QTableWidgetItem(timeText(entry->CopyTime())));
         strgridProjects->setItem(row, 2, new QTableWidgetItem(key));
     }
     if (strgridProjects->rowCount() > 0) {
@@ -156,21 +114,14 @@ void TformRecoveryProject::btnRemoveFromListClick()
                        MessageKind::Warning, MessageButton::Yes | MessageButton::No, detail,
                        MessageUse::DestroysData) != MessageResult::Yes)
         return;
-    RegistryStore registry;
-    if (!registry.openKey(openingKey, false))
+    if (RecoveryEntry::Keys().isEmpty())
         return;
     int failed = 0;
     // From the last, so the rows still to do keep their numbers.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        const QString key = strgridProjects->item(*it, 2)->text();
-        RegistryStore entry;
-        if (entry.openKey(entryKey(key), false)) {
-            const QString copy =
-                entry.readString(QStringLiteral("TempFileName")).value_or(QString());
-            if (!copy.isEmpty())
-                QFile::remove(copy);
-        }
-        if (registry.deleteKey(entryKey(key)))
+        const std::optional<RecoveryEntry> entry =
+            RecoveryEntry::Load(strgridProjects->item(*it, 2)->text());
+        if (entry && entry->Discard())
             strgridProjects->removeRow(*it);
         else
             ++failed;
@@ -196,56 +147,16 @@ void TformRecoveryProject::OKBtnClick()
     if (rows.isEmpty())
         return;
     const int row = rows.first();
-    const QString key = strgridProjects->item(row, 2)->text();
-    const QString name = strgridProjects->item(row, 0)->text();
-    RegistryStore entry;
-    if (!entry.openKey(entryKey(key), false))
+    const std::optional<RecoveryEntry> entry =
+        RecoveryEntry::Load(strgridProjects->item(row, 2)->text());
+    if (!entry)
         return;
-    // Restored only to the project file the entry recorded, never to a path made from the
-    // project's name.
-    QString target = entry.readString(QStringLiteral("FileName")).value_or(QString());
-    if (target.isEmpty() || QFileInfo(target).isRelative() || !QFileInfo(target).isFile()) {
-        FileRequest request;
-        request.parent = this;
-        request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
-        request.defaultSuffix = QStringLiteral("kpj");
-        request.overwritePrompt = true;
-        target = Prompt::current().saveFileName(request);
-        if (target.isEmpty())
-            return;
-    }
-    target = QFileInfo(target).absoluteFilePath();
-    if (formMain && formMain->controller && formMain->controller->IndexOfProject(target) >= 0) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程\"%1\"已经打开，请先关闭它再恢复。").arg(target),
-                       MessageKind::Warning, MessageButton::OK);
+    const QString target = entry->Restore(this, [](const QString& fileName) {
+        return formMain && formMain->controller &&
+               formMain->controller->IndexOfProject(fileName) >= 0;
+    });
+    if (target.isEmpty())
         return;
-    }
-    if (QFileInfo::exists(target) &&
-        ShowMessageBox(QStringLiteral("确认"),
-                       QStringLiteral("确定需要恢复工程\"%1\"?\r\n现有的工程文件\"%2\"将被覆盖。")
-                           .arg(name, target),
-                       MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, {},
-                       MessageUse::DestroysData) != MessageResult::Yes)
-        return;
-    const QString copy = entry.readString(QStringLiteral("TempFileName")).value_or(QString());
-    if (copy.isEmpty() || !QFileInfo(copy).isFile()) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("备份文件已经不存在，恢复工程\"%1\"没有成功。").arg(name),
-                       MessageKind::Warning, MessageButton::OK,
-                       QStringLiteral("备份文件名：") + copy);
-        return;
-    }
-    if (QFileInfo::exists(target))
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    if (!restoreFile(copy, target)) {
-        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("恢复工程\"%1\"没有成功。").arg(name),
-                       MessageKind::Warning, MessageButton::OK,
-                       QStringLiteral("错误原因：") + GetLastErrorText());
-        return;
-    }
-    QFile::remove(copy);
-    RegistryStore().deleteKey(entryKey(key));
     strgridProjects->removeRow(row);
     // Closing may delete this window while the project opens (it runs dialogs and events):
     // nothing of it is used after close().

@@ -3,6 +3,7 @@
 #include "core/Prompt.h"
 #include "core/RandomSource.h"
 #include "core/TformInputQuery.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/IniFile.h"
 
@@ -28,7 +29,9 @@ QString GetTempDir()
     // unpredictable name, so names chosen inside it cannot be taken over by anyone else.
     static const std::unique_ptr<QTemporaryDir> folder = [] {
         auto dir =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tolvane-XXXXXX"));
+            // Named after its owner, so a later run can tell a dead run's folder.
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tolvane-") +
+                                            FileReplace::OwnerTag() + QStringLiteral("-XXXXXX"));
         return dir->isValid() ? std::move(dir) : nullptr;
     }();
     return folder ? folder->path() + QLatin1Char('/') : QString();

@@ -893,6 +893,8 @@ int TformDocument::SaveDocument(bool keepModified)
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
                        MessageKind::Error, MessageButton::OK, error.text());
     }
+    if (project)
+        project->WorksheetSaved(cellFileName);
     if (!keepModified)
         SetModified(false);
     busy = false;

@@ -138,7 +138,10 @@ protected:
             std::string record;
             c.encode(record);
             record += name;
-            central = reverseDirectory ? record + central : central + record;
+            if (reverseDirectory)
+                central = record + central;
+            else
+                central += record;
         }
         TFXCZipCentralDirEnd end;
         end.Signature = ZipEndSignature;

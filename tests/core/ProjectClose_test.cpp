@@ -184,19 +184,14 @@ TEST_F(ProjectCloseTest, FailedArchiveWriteStopsTheClose)
     window->modified = false;
     const QString target = path(QStringLiteral("close.kpj"));
     const QByteArray before = ReadAll(target);
-    // A large worksheet file meets a file-size limit while the archive is written; the
-    // user ignores the failing entry.
+    // A large worksheet file meets a file-size limit while the archive is written.
     QByteArray big(300000, '\0');
     QRandomGenerator random(42);
     random.fillRange(reinterpret_cast<quint32*>(big.data()), big.size() / 4);
     ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("big.cll"), big));
     ScriptedPrompt prompt;
     prompt.pressButton(QStringLiteral("是(&Y)"));
-    QStringList failures;
-    prompt.onDialog([&](QDialog& box) {
-        failures << box.windowTitle();
-        return ScriptedPrompt::click(box, QStringLiteral("忽略(&I)"));
-    });
+    // One box tells of the failed save; no question for each entry.
     prompt.pressButton(QStringLiteral("确定(&O)"));
     FileSizeLimit limit(200000);
     const Leftovers after = closeAndLook(project);
@@ -208,8 +203,9 @@ TEST_F(ProjectCloseTest, FailedArchiveWriteStopsTheClose)
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(project->LastSaveFailed());
     EXPECT_EQ(ReadAll(target), before);
-    // No temporary file is left beside the project file.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"close.kpj"});
+    // No temporary file is left beside the project file, only the open project's lock.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".~lock.close.kpj#", "close.kpj"}));
 }
 
 TEST_F(ProjectCloseTest, FailedWorksheetSaveKeepsWindowAndProject)

@@ -50,6 +50,9 @@ public:
         QFile file(project->GetWorkDir() + fileName + QStringLiteral(".cll"));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             return 0;
+        file.close();
+        // As the worksheet window does: the working copy takes the saved worksheet.
+        project->WorksheetSaved(file.fileName());
         if (!keepModified)
             modified = false;
         return 1;

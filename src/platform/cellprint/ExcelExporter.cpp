@@ -5,6 +5,7 @@
 #include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/cellprint/CellPrintScope.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/picture/FontNames.h"
 
 #include <QBuffer>
@@ -19,8 +20,6 @@
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
-
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -542,7 +541,8 @@ int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& 
     if (target.isDir())
         return fail(QStringLiteral("目标是一个文件夹。"));
 
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".tolvane-XXXXXX.xlsx")));
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.tolvane-") +
+                             FileReplace::OwnerTag() + QStringLiteral("-XXXXXX.xlsx"));
     if (!temporary.open())
         return fail(QStringLiteral("不能在目标文件夹中写入文件。"));
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
@@ -569,14 +569,11 @@ int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& 
     }
     if (result != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(result)));
-    // The temporary file is private; the workbook gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(temporaryName.constData(), 0666 & ~mask) != 0)
-        return fail(QStringLiteral("不能设置文件的权限。"));
-    if (std::rename(temporaryName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    // The workbook keeps the mode of the file it replaces; a new one follows the umask.
+    if (!FileReplace::Commit(temporary.fileName(), target.absoluteFilePath())) {
+        temporary.setAutoRemove(false);
         return fail(QStringLiteral("不能替换目标文件。"));
+    }
     temporary.setAutoRemove(false);
     return 1;
 }

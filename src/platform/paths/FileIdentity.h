@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// What a file was when this program last wrote or read it: size, modification time and a
+// hash of its content. Two identities are equal only when all three are.
+class FileIdentity
+{
+public:
+    // The identity of path now; empty (IsValid false) when it cannot be read.
+    static FileIdentity Of(const QString& path);
+    // The text form kept in settings ("size:mtime-ns:hash"); an unreadable text gives an
+    // empty identity.
+    static FileIdentity FromText(const QString& text);
+    QString ToText() const;
+
+    bool IsValid() const { return !hash.isEmpty(); }
+    bool SameContent(const FileIdentity& other) const
+    {
+        return IsValid() && size == other.size && hash == other.hash;
+    }
+    bool operator==(const FileIdentity& other) const
+    {
+        return SameContent(other) && mtime == other.mtime;
+    }
+    qint64 Size() const { return size; }
+    // Nanoseconds since the epoch.
+    qint64 ModifiedNs() const { return mtime; }
+
+private:
+    qint64 size = -1;
+    qint64 mtime = 0;
+    QString hash;
+};

@@ -1,0 +1,248 @@
+#include "platform/paths/FileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString prefix = QStringLiteral(".tolvane-");
+// Older builds named temporaries without an owner; they are never removed here.
+const QString workFolderPrefix = QStringLiteral("tolvane-");
+
+QString hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return QStringLiteral("localhost");
+    QString host = QString::fromLocal8Bit(name);
+    for (QChar& c : host) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+            c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
+}
+
+mode_t defaultMode()
+{
+    // umask can only be read by setting it; the program has one thread touching files here.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+QString randomPart()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString out;
+    for (int i = 0; i < 8; ++i)
+        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return out;
+}
+
+bool removeTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QString FileReplace::OwnerTag()
+{
+    return QString::number(::getpid()) + QLatin1Char('@') + hostName();
+}
+
+bool FileReplace::OwnerAlive(const QString& tag)
+{
+    const qsizetype at = tag.indexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return true;
+    bool ok = false;
+    const qint64 pid = tag.left(at).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > INT32_MAX)
+        return true;
+    if (tag.mid(at + 1) != hostName())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QString FileReplace::OwnerOf(const QString& fileName)
+{
+    QString name = QFileInfo(fileName).fileName();
+    if (name.startsWith(prefix))
+        name = name.mid(prefix.size());
+    else if (name.startsWith(workFolderPrefix))
+        name = name.mid(workFolderPrefix.size());
+    else
+        return {};
+    const qsizetype at = name.indexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return {};
+    for (qsizetype i = 0; i < at; ++i) {
+        if (!name[i].isDigit())
+            return {};
+    }
+    const qsizetype dash = name.indexOf(QLatin1Char('-'), at);
+    if (dash <= at + 1)
+        return {};
+    return name.left(dash);
+}
+
+QString FileReplace::TempName(const QString& folder, const QString& suffix)
+{
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = base + prefix + OwnerTag() + QLatin1Char('-') + randomPart() + suffix;
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+    return {};
+}
+
+QString FileReplace::TempBeside(const QString& target, const QString& suffix)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = TempName(folder, suffix);
+        if (name.isEmpty())
+            return {};
+        const int fd = ::open(QFile::encodeName(name).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+int FileReplace::RemoveDeadTemporaries(const QString& folder, const QStringList& keep)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(
+        {prefix + QStringLiteral("*"), workFolderPrefix + QStringLiteral("*")},
+        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        const QString owner = OwnerOf(name);
+        if (owner.isEmpty() || OwnerAlive(owner))
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        if (std::any_of(keep.begin(), keep.end(), [&](const QString& kept) {
+                return kept == path || kept.startsWith(path + QLatin1Char('/'));
+            }))
+            continue;
+        if (removeTree(path))
+            ++removed;
+    }
+    return removed;
+}
+
+bool FileReplace::IsReadOnly(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return (st.st_mode & 0222) == 0;
+}
+
+bool FileReplace::AdoptMode(const QString& temp, const QString& target)
+{
+    struct stat st = {};
+    mode_t mode = defaultMode();
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    return ::chmod(QFile::encodeName(temp).constData(), mode) == 0;
+}
+
+bool FileReplace::SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+bool FileReplace::SyncFolder(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+bool FileReplace::Commit(const QString& temp, const QString& target)
+{
+    const bool ok = SyncFile(temp) && AdoptMode(temp, target) &&
+                    std::rename(QFile::encodeName(temp).constData(),
+                                QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        const int error = errno;
+        QFile::remove(temp);
+        errno = error;
+        return false;
+    }
+    // A reported save survives a power cut only once the folder holds the new name.
+    return SyncFolder(QFileInfo(target).absolutePath());
+}
+
+bool FileReplace::CopyOver(const QString& source, const QString& target)
+{
+    const QString temp = TempBeside(target);
+    if (temp.isEmpty())
+        return false;
+    QFile in(source);
+    QFile out(temp);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(64 * 1024);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && out.flush();
+    const int error = errno;
+    out.close();
+    if (!ok) {
+        QFile::remove(temp);
+        errno = error == 0 ? EIO : error;
+        return false;
+    }
+    return Commit(temp, target);
+}
+
+bool FileReplace::NoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+qint64 FileReplace::FreeBytes(const QString& path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    QStorageInfo storage(info.absoluteFilePath());
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Replaces files so that a crash leaves either the old or the new content: the new bytes go
+// to a temporary file beside the target, named after its owner (pid and host) so leftovers
+// of a dead process can be told from those of a running one, then are flushed, given the
+// old file's mode and renamed into place, and the folder is synced.
+class FileReplace
+{
+public:
+    // "<pid>@<host>" of this process; the host keeps only letters, digits, "." and "_".
+    static QString OwnerTag();
+    // Whether the process an owner tag names may still run. A process of another host
+    // counts as running: nothing here can tell.
+    static bool OwnerAlive(const QString& tag);
+    // The owner tag in a name made by TempBeside or TempName; empty for other names.
+    static QString OwnerOf(const QString& fileName);
+    // The name ".tolvane-<owner>-" + random + suffix, unused in folder.
+    static QString TempName(const QString& folder, const QString& suffix = QStringLiteral(".tmp"));
+    // Creates an empty, private temporary file beside target; empty on failure.
+    static QString TempBeside(const QString& target,
+                              const QString& suffix = QStringLiteral(".tmp"));
+    // Removes the temporaries in folder (files and folders) whose owner has gone, except
+    // those that hold one of the paths in keep; returns how many.
+    static int RemoveDeadTemporaries(const QString& folder, const QStringList& keep = {});
+
+    // A file no one may write (no write bit set) is not replaced, not even by root.
+    static bool IsReadOnly(const QString& path);
+    // Gives temp the mode of target when target exists, else the mode a new file gets
+    // under the umask.
+    static bool AdoptMode(const QString& temp, const QString& target);
+    static bool SyncFile(const QString& path);
+    static bool SyncFolder(const QString& folder);
+    // Syncs temp, gives it target's mode, renames it over target and syncs the folder.
+    // On failure temp is removed and errno tells why.
+    static bool Commit(const QString& temp, const QString& target);
+    // Copies source over target through a temporary file beside target.
+    static bool CopyOver(const QString& source, const QString& target);
+    // Whether errno says the disk or the quota is full.
+    static bool NoSpace(int error);
+    // Free bytes for this user on the file system of path (or of its nearest existing
+    // folder).
+    static qint64 FreeBytes(const QString& path);
+};

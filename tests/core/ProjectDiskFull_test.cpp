@@ -1,0 +1,218 @@
+#include "ProjectFixture.h"
+
+#include "core/TFormShowMessage.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int sheetCount = 100;
+constexpr qint64 leftFree = 64 * 1024;
+
+// Worksheets that do not compress, so a save needs more than the space left.
+QByteArray noise(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(2048, '\0');
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+// Saves on a small file system of their own filled up to the last 64 KiB: the project
+// folder, the program folder (with the working copies) or both.
+class ProjectDiskFullTest : public ProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "needs root to mount a small file system";
+        ProjectFixture::SetUp();
+        mountPoint = path(QStringLiteral("small"));
+        QDir().mkpath(mountPoint);
+        if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=2m") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        mounted = true;
+        home = qgetenv("TOLVANE_HOME");
+    }
+
+    void TearDown() override
+    {
+        if (!home.isEmpty())
+            qputenv("TOLVANE_HOME", home);
+        if (main)
+            ProjectFixture::TearDown();
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+    }
+
+    // The program folder moves onto the small file system, with its library.
+    void programOnSmallDisk()
+    {
+        const QString moved = mountPoint + QStringLiteral("/program");
+        const QString lib = moved + QLatin1Char('/') + templateLibDir;
+        QDir().mkpath(lib);
+        QDirIterator it(GetAppDir() + templateLibDir, QDir::Files);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QFile::copy(file, lib + QLatin1Char('/') + it.fileName());
+        }
+        qputenv("TOLVANE_HOME", moved.toLocal8Bit());
+    }
+
+    ProjectFile* bigProject(const QString& fileName)
+    {
+        ProjectFile* project = createProject(QStringLiteral("满盘"));
+        if (!project)
+            return nullptr;
+        for (int i = 0; i < sheetCount; ++i) {
+            addRecord(*project, i + 1, 0, QStringLiteral("表%1").arg(i),
+                      QStringLiteral("W%1").arg(i));
+            WriteAll(project->GetWorkDir() + QStringLiteral("W%1.cll").arg(i), noise(quint32(i)));
+        }
+        ScriptedPrompt prompt;
+        prompt.answerFile(fileName);
+        EXPECT_EQ(project->Save(false), 1);
+        return project;
+    }
+
+    static void changeAll(ProjectFile& project, quint32 seed)
+    {
+        for (int i = 0; i < sheetCount; ++i)
+            WriteAll(project.GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
+                     noise(seed + quint32(i)));
+        project.SetModified(true);
+    }
+
+    // Fills the small file system to its last 64 KiB.
+    void fill()
+    {
+        filler = mountPoint + QStringLiteral("/filler");
+        const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(64 * 1024, 'f');
+        off_t size = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
+            if (n <= 0)
+                break;
+            size += n;
+        }
+        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - leftFree)), 0);
+        ::close(fd);
+    }
+
+    void freeSpace() { QFile::remove(filler); }
+
+    QString sheet(const QString& archive, int i) const
+    {
+        return QString::fromLatin1(
+            QByteArray::fromStdString(entries(archive).at("W" + std::to_string(i) + ".cll"))
+                .toHex());
+    }
+
+    QString mountPoint;
+    QString filler;
+    QByteArray home;
+    bool mounted = false;
+};
+
+// One box naming the cause and the folder, the file as it was, the project still
+// modified; Retry after freeing space saves.
+void expectOneFailureThenRetry(ProjectDiskFullTest* test, ProjectFile& project, const QString& file,
+                               const QString& fullFolder, const std::function<void()>& freeSpace)
+{
+    const QByteArray before = ReadAll(file);
+    ScriptedPrompt prompt;
+    QString text;
+    const auto capture = [&text](QDialog& dialog, const QString& button) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        return ScriptedPrompt::click(dialog, button);
+    };
+    prompt.onDialog([&](QDialog& dialog) { return capture(dialog, QStringLiteral("取消(&C)")); });
+    EXPECT_EQ(project.Save(false), 0);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
+                text.contains(QDir::toNativeSeparators(fullFolder)))
+        << text.toStdString();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_TRUE(project.LastSaveFailed());
+
+    prompt.onDialog([&](QDialog& dialog) {
+        freeSpace();
+        return capture(dialog, QStringLiteral("重试(&R)"));
+    });
+    EXPECT_EQ(project.Save(false), 1);
+    EXPECT_EQ(prompt.dialogsShown, 2);
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_NE(ReadAll(file), before);
+    Q_UNUSED(test);
+}
+
+TEST_F(ProjectDiskFullTest, ProjectFolderFull)
+{
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    changeAll(*project, 1000);
+    fill();
+    expectOneFailureThenRetry(this, *project, file, mountPoint, [this] { freeSpace(); });
+    EXPECT_EQ(sheet(file, 7), QString::fromLatin1(noise(1007).toHex()));
+}
+
+TEST_F(ProjectDiskFullTest, ProgramFolderFull)
+{
+    programOnSmallDisk();
+    const QString file = path(QStringLiteral("site.kpj"));
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    ASSERT_TRUE(copy.startsWith(mountPoint));
+    changeAll(*project, 2000);
+    fill();
+
+    // The project file is saved; the user learns that the crash copy is not current.
+    ScriptedPrompt prompt;
+    QString text;
+    prompt.onDialog([&text](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    EXPECT_EQ(project->Save(false), 1);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("工程已保存")) &&
+                text.contains(QStringLiteral("备份")))
+        << text.toStdString();
+    EXPECT_FALSE(project->IsModified());
+    EXPECT_EQ(sheet(file, 3), QString::fromLatin1(noise(2003).toHex()));
+    // An older copy never comes back over the saved file.
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    freeSpace();
+    changeAll(*project, 3000);
+    EXPECT_EQ(project->Save(false), 1);
+    EXPECT_EQ(sheet(copy, 3), QString::fromLatin1(noise(3003).toHex()));
+}
+
+TEST_F(ProjectDiskFullTest, BothFull)
+{
+    programOnSmallDisk();
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    changeAll(*project, 4000);
+    fill();
+    expectOneFailureThenRetry(this, *project, file, mountPoint, [this] { freeSpace(); });
+    EXPECT_EQ(sheet(project->GetWorkingCopy(), 5), QString::fromLatin1(noise(4005).toHex()));
+}
+
+} // namespace

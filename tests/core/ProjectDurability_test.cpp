@@ -1,0 +1,323 @@
+#include "ProjectFixture.h"
+
+#include "core/ProjectLock.h"
+#include "core/TFormShowMessage.h"
+#include "core/TformRecoveryProject.h"
+#include "platform/paths/FileReplace.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The next dialog is the program's message box: its text goes to text, then button is
+// pressed.
+void answerBox(ScriptedPrompt& prompt, QString& text, const QString& button)
+{
+    prompt.onDialog([&text, button](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        else
+            ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
+        return ScriptedPrompt::click(dialog, button);
+    });
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+class ProjectDurabilityTest : public ProjectFixture
+{
+protected:
+    // A project saved to fileName whose one worksheet holds sheet.
+    ProjectFile* savedProject(const QString& fileName, const QByteArray& sheet)
+    {
+        ProjectFile* project = createProject(QStringLiteral("工程"));
+        if (!project)
+            return nullptr;
+        addRecord(*project, 1, 0, QStringLiteral("检验批"), QStringLiteral("W1"));
+        WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), sheet);
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(fileName));
+        EXPECT_EQ(project->Save(false), 1);
+        return project;
+    }
+
+    static void change(ProjectFile& project, const QByteArray& sheet)
+    {
+        WriteAll(project.GetWorkDir() + QStringLiteral("W1.cll"), sheet);
+        project.SetModified(true);
+    }
+
+    // Ends the project as a crash would: its entry and working copy stay, its run is gone.
+    void crash(ProjectFile* project)
+    {
+        const QString key = project->GetRecoveryKey();
+        main->controller->RemoveProject(project->GetFileName());
+        RegistryStore registry;
+        ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
+        registry.writeString(QStringLiteral("Owner"), deadOwner());
+    }
+
+    // The owner tag of a process of this host that has ended.
+    static QString deadOwner()
+    {
+        QProcess done;
+        done.start(QStringLiteral("true"), QStringList());
+        const qint64 pid = done.processId();
+        EXPECT_TRUE(done.waitForFinished(10000));
+        return QString::number(pid) + QLatin1Char('@') +
+               FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+    }
+
+    QString recoveredSheet(const QString& fileName) const
+    {
+        return QString::fromStdString(entries(fileName).at("W1.cll"));
+    }
+
+    // Restores the only row of the recovery window; the script answers its questions.
+    void restoreOnlyRow()
+    {
+        TformRecoveryProject window;
+        window.openProject = [this](const QString& fileName) {
+            return openProject(fileName) != nullptr;
+        };
+        ASSERT_EQ(window.strgridProjects->rowCount(), 1);
+        window.strgridProjects->selectRow(0);
+        QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+    }
+
+    void writeLock(const QString& project, const QString& owner)
+    {
+        WriteAll(ProjectLock::LockFileName(project),
+                 QStringLiteral("user=wang\nhost=%1\npid=%2\nowner=%3\n")
+                     .arg(owner.section(QLatin1Char('@'), 1), owner.section(QLatin1Char('@'), 0, 0),
+                          owner)
+                     .toUtf8());
+    }
+};
+
+TEST_F(ProjectDurabilityTest, CrashAfterSaveAsRestoresToTheNewFile)
+{
+    ProjectFile* project = savedProject(QStringLiteral("first.kpj"), "first saved");
+    ASSERT_NE(project, nullptr);
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(QStringLiteral("second.kpj")));
+        main->FileSaveAsActionExecute();
+    }
+    ASSERT_EQ(project->GetFileName(), path(QStringLiteral("second.kpj")));
+    RegistryStore registry;
+    ASSERT_TRUE(
+        registry.openKey(openingKey() + QLatin1Char('\\') + project->GetRecoveryKey(), false));
+    EXPECT_EQ(registry.readString(QStringLiteral("FileName")), path(QStringLiteral("second.kpj")));
+    change(*project, "after save as");
+    ASSERT_EQ(project->Save(true), 1);
+    crash(project);
+
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    restoreOnlyRow();
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("second.kpj"))), "after save as");
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("first.kpj"))), "first saved");
+}
+
+TEST_F(ProjectDurabilityTest, DeclinedRecoveryNeverOverwritesLaterWork)
+{
+    const QString site = path(QStringLiteral("site.kpj"));
+    ProjectFile* first = savedProject(QStringLiteral("site.kpj"), "run one saved");
+    ASSERT_NE(first, nullptr);
+    change(*first, "run one unsaved");
+    ASSERT_EQ(first->Save(true), 1);
+    crash(first);
+    {
+        TformRecoveryProject window;
+        QTest::mouseClick(window.CancelBtn, Qt::LeftButton);
+    }
+
+    // The next opening asks about the backup; keeping both and cancelling the name keeps
+    // the backup for later and opens the project.
+    ScriptedPrompt prompt;
+    QString question;
+    answerBox(prompt, question, QStringLiteral("取消(&C)"));
+    prompt.answerFile(QString());
+    ProjectFile* second = openProject(site);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("备份"))) << question.toStdString();
+    change(*second, "run two saved");
+    ASSERT_EQ(second->Save(false), 1);
+    ASSERT_EQ(second->Close(), 1);
+
+    // The old backup goes beside the file, never over it.
+    const QString restored = path(QStringLiteral("site-backup.kpj"));
+    QString warning;
+    answerBox(prompt, warning, QStringLiteral("确定(&O)"));
+    prompt.answerFile(restored);
+    restoreOnlyRow();
+    EXPECT_TRUE(warning.contains(QStringLiteral("已经改变"))) << warning.toStdString();
+    EXPECT_EQ(recoveredSheet(site), "run two saved");
+    EXPECT_EQ(recoveredSheet(restored), "run one unsaved");
+}
+
+TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
+{
+    ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
+    ASSERT_NE(project, nullptr);
+    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(1, nullptr, 0));
+    ASSERT_NE(window, nullptr);
+    window->content = "worksheet saved alone";
+    window->modified = true;
+    ASSERT_EQ(window->SaveDocument(false), 1);
+    EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
+    crash(project);
+
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    restoreOnlyRow();
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("sheet.kpj"))), "worksheet saved alone");
+}
+
+TEST_F(ProjectDurabilityTest, FileChangedSinceTheRunBeganIsNotRestoredOver)
+{
+    ProjectFile* mine = savedProject(QStringLiteral("changed.kpj"), "mine saved");
+    ASSERT_NE(mine, nullptr);
+    change(*mine, "mine unsaved");
+    ASSERT_EQ(mine->Save(true), 1);
+    crash(mine);
+    // Someone else's save replaced the file meanwhile.
+    ProjectFile* theirs = savedProject(QStringLiteral("theirs.kpj"), "theirs");
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(theirs->Close(), 1);
+    const QString changed = path(QStringLiteral("changed.kpj"));
+    ASSERT_TRUE(QFile::remove(changed));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("theirs.kpj")), changed));
+    const QByteArray theirBytes = ReadAll(changed);
+
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    // The file itself is not accepted as the other name.
+    prompt.answerFile(changed);
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    prompt.answerFile(path(QStringLiteral("mine.kpj")));
+    restoreOnlyRow();
+    EXPECT_EQ(ReadAll(changed), theirBytes);
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("mine.kpj"))), "mine unsaved");
+}
+
+TEST_F(ProjectDurabilityTest, SecondOpenerIsToldWhoHoldsTheProject)
+{
+    const QString shared = path(QStringLiteral("shared.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("shared.kpj"), "shared");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(shared)));
+    // Process 1 of this host runs as long as the system does.
+    writeLock(shared, QStringLiteral("1@") + FileReplace::OwnerTag().section(QLatin1Char('@'), 1));
+
+    ScriptedPrompt prompt;
+    QString question;
+    answerBox(prompt, question, QStringLiteral("否(&N)"));
+    EXPECT_EQ(openProject(shared), nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("wang")) &&
+                question.contains(QStringLiteral("进程 1")))
+        << question.toStdString();
+
+    // Read-only: the project opens, but its file is not replaced.
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    ProjectFile* readOnly = openProject(shared);
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_TRUE(readOnly->IsReadOnly());
+    const QByteArray before = ReadAll(shared);
+    change(*readOnly, "not mine to save");
+    QString refusal;
+    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
+    EXPECT_EQ(readOnly->Save(false), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("只读"))) << refusal.toStdString();
+    EXPECT_EQ(ReadAll(shared), before);
+    EXPECT_TRUE(readOnly->IsModified());
+    prompt.pressButton(QStringLiteral("否(&N)"));
+    ASSERT_EQ(readOnly->Close(), 1);
+    // The holder's lock stays.
+    EXPECT_TRUE(ReadAll(ProjectLock::LockFileName(shared)).contains("user=wang"));
+}
+
+TEST_F(ProjectDurabilityTest, StaleLockIsTakenOver)
+{
+    const QString stale = path(QStringLiteral("stale.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("stale.kpj"), "stale");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    writeLock(stale, deadOwner());
+    ProjectFile* project = openProject(stale);
+    ASSERT_NE(project, nullptr);
+    EXPECT_FALSE(project->IsReadOnly());
+    EXPECT_TRUE(ReadAll(ProjectLock::LockFileName(stale))
+                    .contains("owner=" + FileReplace::OwnerTag().toUtf8()));
+    ASSERT_EQ(project->Close(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(stale)));
+}
+
+TEST_F(ProjectDurabilityTest, SaveAfterAnOutsideChangeIsRefused)
+{
+    const QString outside = path(QStringLiteral("outside.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("outside.kpj"), "ours one");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(savedProject(QStringLiteral("theirs.kpj"), "theirs"), nullptr);
+    ASSERT_TRUE(QFile::remove(outside));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("theirs.kpj")), outside));
+    const QByteArray theirs = ReadAll(outside);
+
+    change(*project, "ours two");
+    ScriptedPrompt prompt;
+    QString refusal;
+    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
+    EXPECT_EQ(project->Save(false), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("已被其他程序或用户修改")))
+        << refusal.toStdString();
+    EXPECT_EQ(ReadAll(outside), theirs);
+    EXPECT_TRUE(project->IsModified());
+
+    // Accepting the offer saves under another name.
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    prompt.answerFile(path(QStringLiteral("ours.kpj")));
+    EXPECT_EQ(project->Save(false), 1);
+    EXPECT_EQ(project->GetFileName(), path(QStringLiteral("ours.kpj")));
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("ours.kpj"))), "ours two");
+    EXPECT_EQ(ReadAll(outside), theirs);
+}
+
+TEST_F(ProjectDurabilityTest, SavesKeepTheFileModeAndRefuseReadOnlyFiles)
+{
+    const QString file = path(QStringLiteral("mode.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("mode.kpj"), "one");
+    ASSERT_NE(project, nullptr);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(file), int(0666 & ~mask));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    change(*project, "two");
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(modeOf(file), 0664);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const QByteArray before = ReadAll(file);
+    change(*project, "three");
+    ScriptedPrompt prompt;
+    QString refusal;
+    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
+    EXPECT_EQ(project->Save(false), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("只读"))) << refusal.toStdString();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(modeOf(file), 0444);
+    EXPECT_TRUE(project->IsModified());
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// A child process saves a project of a hundred worksheets over and over and is killed at a
+// random moment; whatever the moment, the project file holds one complete save, and the
+// recovery at the next start never brings back older content than the file.
+#include "archive/TFlexCompress.h"
+#include "core/ProjectFile.h"
+#include "core/Prompt.h"
+#include "core/RecoveryEntry.h"
+#include "core/Sysdatadef.h"
+#include "core/TformRecoveryProject.h"
+#include "core/Utility.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "support/ScriptedPrompt.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <csignal>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr int sheetCount = 100;
+constexpr int trials = 50;
+constexpr int parallel = 10;
+constexpr unsigned seed = 20261212;
+const char childVariable[] = "TOLVANE_KILL_CHILD";
+
+QByteArray sheetBytes(int version, int sheet)
+{
+    QByteArray bytes =
+        "version=" + QByteArray::number(version) + ";sheet=" + QByteArray::number(sheet) + ";";
+    while (bytes.size() < 1500)
+        bytes += "cell;" + QByteArray::number((bytes.size() * 7919 + sheet) % 1000) + ";";
+    return bytes;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The version of each worksheet in an archive; empty when the archive cannot be read.
+std::map<int, int> versions(const QString& archivePath)
+{
+    std::map<int, int> out;
+    static const QRegularExpression pattern(QStringLiteral("^version=(\\d+);sheet=(\\d+);"));
+    try {
+        TFlexCompress archive;
+        archive.FileName = archivePath.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        for (int i = 0; i < sheetCount; ++i) {
+            std::ostringstream data;
+            archive.ExtractToStream("W" + std::to_string(i) + ".cll", data);
+            const auto match = pattern.match(QString::fromStdString(data.str()));
+            if (!match.hasMatch() || match.captured(2).toInt() != i)
+                return {};
+            out[i] = match.captured(1).toInt();
+        }
+        archive.CloseArchive();
+    } catch (const std::exception&) {
+        return {};
+    }
+    return out;
+}
+
+// Answers every question with Yes (or OK) and every save dialog with one file name.
+class YesPrompt : public Prompt
+{
+public:
+    explicit YesPrompt(QString other) : other(std::move(other)), previous(Prompt::install(this)) {}
+    ~YesPrompt() override { Prompt::install(previous); }
+    int exec(QDialog& dialog) override
+    {
+        dialog.show();
+        for (const QString& text : {QStringLiteral("是(&Y)"), QStringLiteral("确定(&O)")}) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                if (button->text() == text && button->isVisible()) {
+                    button->click();
+                    dialog.hide();
+                    return dialog.result();
+                }
+            }
+        }
+        dialog.hide();
+        return QDialog::Rejected;
+    }
+    QString openFileName(const FileRequest&) override { return {}; }
+    QStringList openFileNames(const FileRequest&) override { return {}; }
+    QString saveFileName(const FileRequest&) override
+    {
+        ++namesAsked;
+        return other;
+    }
+    QString existingDirectory(const FileRequest&) override { return {}; }
+    std::optional<QColor> color(const QColor&, QWidget*, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FontChoice> font(const FontChoice&, QWidget*, const QString&) override
+    {
+        return std::nullopt;
+    }
+
+    QString other;
+    int namesAsked = 0;
+
+private:
+    Prompt* previous;
+};
+
+class ProjectKillTest : public ::testing::Test
+{
+protected:
+    // A trial's own program folder, settings, temporary folder and project folder.
+    struct Trial
+    {
+        QString root;
+        QString home() const { return root + QStringLiteral("/home"); }
+        QString config() const { return root + QStringLiteral("/config"); }
+        QString temp() const { return root + QStringLiteral("/tmp"); }
+        QString projects() const { return root + QStringLiteral("/projects"); }
+        QString target() const { return projects() + QStringLiteral("/site.kpj"); }
+    };
+
+    void useTrial(const Trial& trial)
+    {
+        qputenv("TOLVANE_HOME", trial.home().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", trial.config().toLocal8Bit());
+        qputenv("TMPDIR", trial.temp().toLocal8Bit());
+    }
+
+    static void makeTemplate()
+    {
+        const QString lib = GetAppDir() + templateLibDir;
+        QDir().mkpath(lib);
+        if (Table::Exists(lib, projectTableTemplateName))
+            return;
+        const QList<FieldDef> fields = {{QStringLiteral("Pt"), FieldType::Float},
+                                        {QStringLiteral("Fpt"), FieldType::Float},
+                                        {QStringLiteral("Title"), FieldType::Text, 120},
+                                        {QStringLiteral("FileName"), FieldType::Text, 40},
+                                        {QStringLiteral("Type"), FieldType::Integer},
+                                        {QStringLiteral("Jj"), FieldType::Boolean},
+                                        {QStringLiteral("Deleted"), FieldType::Boolean},
+                                        {QStringLiteral("DirCode"), FieldType::Text, 20}};
+        Table::CreateTable(lib, projectTableTemplateName, fields,
+                           {{QString(), {QStringLiteral("Pt")}, true, true}});
+    }
+
+    // The project every trial starts from: a hundred worksheets at version 0.
+    void makeProject(const QString& target)
+    {
+        makeTemplate();
+        auto project = std::make_unique<ProjectFile>(nullptr, nullptr);
+        ASSERT_EQ(project->CreateNew(), 1);
+        Table& table = *project->table;
+        table.Open();
+        for (int i = 0; i < sheetCount; ++i) {
+            table.Append();
+            table.FieldByName(QStringLiteral("Pt")).SetFloat(i + 1);
+            table.FieldByName(QStringLiteral("Fpt")).SetFloat(0);
+            table.FieldByName(QStringLiteral("Title")).SetString(QStringLiteral("表%1").arg(i));
+            table.FieldByName(QStringLiteral("FileName")).SetString(QStringLiteral("W%1").arg(i));
+            table.FieldByName(QStringLiteral("Type")).SetInteger(0);
+            table.Post();
+            ASSERT_TRUE(writeBytes(project->GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
+                                   sheetBytes(0, i)));
+        }
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        ASSERT_EQ(project->Save(false), 1);
+        ASSERT_EQ(project->Close(), 1);
+    }
+
+    std::unique_ptr<QProcess> startChild(const Trial& trial, int delayUs)
+    {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childVariable), trial.target());
+        env.insert(QStringLiteral("KILL_DELAY_US"), QString::number(delayUs));
+        env.insert(QStringLiteral("KILL_HOME"), trial.home());
+        env.insert(QStringLiteral("KILL_CONFIG"), trial.config());
+        env.insert(QStringLiteral("TMPDIR"), trial.temp());
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=ProjectKillTest.ChildSavesUntilKilled")});
+        return child;
+    }
+
+    // After the kill: the file is one complete save, the working copy no older, and the
+    // recovery window's restore leaves nothing older than the file.
+    // Returns the version of the project file after the kill.
+    int check(const Trial& trial, int number)
+    {
+        SCOPED_TRACE("trial " + std::to_string(number));
+        useTrial(trial);
+        const std::map<int, int> before = versions(trial.target());
+        EXPECT_EQ(before.size(), size_t(sheetCount)) << "the project file does not open";
+        if (before.size() != size_t(sheetCount))
+            return -1;
+        const int fileVersion = before.begin()->second;
+        for (const auto& [sheet, version] : before)
+            EXPECT_EQ(version, fileVersion) << "sheet " << sheet << " is of another save";
+        const QByteArray fileBytes = [&] {
+            QFile file(trial.target());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        // The crash copy is never older than the file.
+        for (const QString& key : RecoveryEntry::Keys()) {
+            const std::optional<RecoveryEntry> entry = RecoveryEntry::Load(key);
+            if (!entry || !QFileInfo::exists(entry->copyName))
+                continue;
+            const std::map<int, int> copy = versions(entry->copyName);
+            EXPECT_EQ(copy.size(), size_t(sheetCount));
+            for (const auto& [sheet, version] : copy)
+                EXPECT_GE(version, before.at(sheet)) << "the crash copy is older than the file";
+        }
+        const QString other = trial.projects() + QStringLiteral("/other.kpj");
+        {
+            YesPrompt prompt(other);
+            TformRecoveryProject window;
+            bool opened = false;
+            window.openProject = [&](const QString&) { return opened = true; };
+            if (window.strgridProjects->rowCount() > 0) {
+                window.strgridProjects->selectRow(0);
+                QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+            }
+        }
+        const std::map<int, int> after = versions(trial.target());
+        EXPECT_EQ(after.size(), size_t(sheetCount));
+        for (const auto& [sheet, version] : after)
+            EXPECT_GE(version, before.at(sheet)) << "recovery brought back an older sheet";
+        if (QFileInfo::exists(other)) {
+            // Restored beside it: the file itself stays as it was.
+            QFile file(trial.target());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), fileBytes);
+        }
+
+        // The next start, then opening the project, clear what the dead run left.
+        ProjectFile::RemoveDeadLeftovers();
+        {
+            ScriptedPrompt prompt;
+            ProjectFile project(nullptr, nullptr);
+            project.SetFileName(trial.target());
+            EXPECT_EQ(project.Open(), 1);
+            EXPECT_EQ(project.Close(), 1);
+        }
+        const auto leftovers = [](const QString& folder, const QString& pattern) {
+            return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot);
+        };
+        EXPECT_EQ(leftovers(trial.projects(), QStringLiteral(".tolvane-*")), QStringList());
+        EXPECT_EQ(leftovers(trial.projects(), QStringLiteral(".~lock*")), QStringList());
+        EXPECT_EQ(
+            leftovers(trial.home() + QStringLiteral("/project"), QStringLiteral(".tolvane-*")),
+            QStringList());
+        EXPECT_EQ(leftovers(trial.temp(), QStringLiteral("tolvane-*")), QStringList());
+        return fileVersion;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Not a test of its own: the process the kill test starts and kills.
+TEST_F(ProjectKillTest, ChildSavesUntilKilled)
+{
+    const QString target = qEnvironmentVariable(childVariable);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by SavesKilledAtRandomMomentsLoseNothing";
+    qputenv("TOLVANE_HOME", qgetenv("KILL_HOME"));
+    qputenv("XDG_CONFIG_HOME", qgetenv("KILL_CONFIG"));
+    ProjectFile project(nullptr, nullptr);
+    project.SetFileName(target);
+    ASSERT_EQ(project.Open(), 1);
+    // The kill comes after this much of the process's own CPU time, so where it falls in
+    // the saves does not depend on the load of the machine.
+    const long delay = qEnvironmentVariableIntValue("KILL_DELAY_US");
+    timer_t timer;
+    sigevent event = {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGKILL;
+    ASSERT_EQ(::timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer), 0);
+    itimerspec when = {};
+    timespec now = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    const long long at = (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000 + delay + 1;
+    when.it_value.tv_sec = time_t(at / 1000000);
+    when.it_value.tv_nsec = long(at % 1000000) * 1000;
+    ASSERT_EQ(::timer_settime(timer, TIMER_ABSTIME, &when, nullptr), 0);
+    // Full saves write version 2v to every worksheet; a worksheet saved on its own in
+    // between gets 2v+1, so every worksheet only ever grows.
+    for (int v = 1;; ++v) {
+        for (int i = 0; i < sheetCount; ++i)
+            writeBytes(project.GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
+                       sheetBytes(2 * v, i));
+        project.SetModified(true);
+        project.Save(v % 3 == 0);
+        const QString single = project.GetWorkDir() + QStringLiteral("W%1.cll").arg(v % sheetCount);
+        writeBytes(single, sheetBytes(2 * v + 1, v % sheetCount));
+        project.WorksheetSaved(single);
+    }
+}
+
+TEST_F(ProjectKillTest, SavesKilledAtRandomMomentsLoseNothing)
+{
+    if (!qEnvironmentVariableIsEmpty(childVariable))
+        GTEST_SKIP();
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray home = qgetenv("TOLVANE_HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray temp = qgetenv("TMPDIR");
+    const QString original = dir.filePath(QStringLiteral("site.kpj"));
+    makeProject(original);
+
+    std::mt19937 random(seed);
+    // Microseconds of the child's CPU time after opening: a save of the hundred
+    // worksheets takes about half a second of it.
+    std::uniform_int_distribution<int> delay(0, 800000);
+    std::vector<Trial> all;
+    std::set<int> saved;
+    for (int t = 0; t < trials; ++t) {
+        Trial trial{dir.filePath(QStringLiteral("t%1").arg(t))};
+        for (const QString& folder : {trial.home(), trial.config(), trial.temp(), trial.projects()})
+            QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(original, trial.target()));
+        all.push_back(trial);
+    }
+    for (int first = 0; first < trials; first += parallel) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int t = first; t < std::min(trials, first + parallel); ++t)
+            children.push_back(startChild(all[size_t(t)], delay(random)));
+        for (auto& child : children) {
+            ASSERT_TRUE(child->waitForFinished(60000));
+            EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+        }
+        for (int t = first; t < std::min(trials, first + parallel); ++t)
+            saved.insert(check(all[size_t(t)], t));
+    }
+    // The kills fell at different points of the saves, not all before the first.
+    EXPECT_GE(saved.size(), 2u);
+    qputenv("TOLVANE_HOME", home);
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("TMPDIR", temp);
+}
+
+} // namespace
