@@ -1,10 +1,14 @@
 #include "drawing/DrawingSurface.h"
+#include "drawing/OGLEllipse.h"
 #include "drawing/OGLLine.h"
 #include "drawing/OGLRectangle.h"
+#include "drawing/OGLSemiEllipse.h"
 #include "drawing/OGLTexture.h"
+#include "drawing/PainterCanvas.h"
 #include "drawing/TCanvasPanel.h"
 #include "drawing/TOpenGLPanel.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -198,4 +202,43 @@ TEST(Canvas, PaintsBackgroundFrameAndShownShapes)
     for (int y = 10; y < 90; ++y)
         dots += banded.pixelColor(20, y) == QColor(Qt::black) ? 1 : 0;
     EXPECT_GT(dots, 10);
+}
+
+// Previews are drawn twice at the same place: the second time restores the pixels.
+TEST(Canvas, PreviewsUndoThemselves)
+{
+    DrawingSurface surface(QSize(200, 150));
+    TOpenGLPanel& canvas = surface.Canvas();
+    addLine(canvas, QPoint(0, 40), QPoint(200, 40), 0x0000FF);
+    QImage image = surface.Render();
+    const QImage before = image;
+    using Painter = void (*)(ShapeCanvas&, const ShapeContext&, int, int, int, int, ShapeFillMode,
+                             TColor, TColor, float);
+    const Painter painters[] = {
+        OGLRectangle::XorRectangle,         OGLRectangle::XorFilledRectangle,
+        OGLRectangle::XorSolidRectangle,    OGLEllipse::XorEllipse,
+        OGLEllipse::XorFilledEllipse,       OGLEllipse::XorSolidEllipse,
+        OGLSemiEllipse::XorSemiEllipse,     OGLSemiEllipse::XorFilledSemiEllipse,
+        OGLSemiEllipse::XorSolidSemiEllipse};
+    for (const Painter paint : painters) {
+        {
+            QPainter painter(&image);
+            PainterCanvas shapes(painter);
+            paint(shapes, canvas.Context(), 20, 90, 150, 20, fmOutline, 0xFF0000, 0x00FFFF, 3);
+        }
+        EXPECT_NE(image, before);
+        {
+            QPainter painter(&image);
+            PainterCanvas shapes(painter);
+            paint(shapes, canvas.Context(), 20, 90, 150, 20, fmOutline, 0xFF0000, 0x00FFFF, 3);
+        }
+        EXPECT_EQ(image, before);
+    }
+    {
+        QPainter painter(&image);
+        PainterCanvas shapes(painter);
+        OGLLine::XorLine(shapes, canvas.Context(), 10, 10, 190, 140, 0, 2);
+        OGLLine::XorLine(shapes, canvas.Context(), 10, 10, 190, 140, 0, 2);
+    }
+    EXPECT_EQ(image, before);
 }

@@ -40,17 +40,27 @@ void loadEveryKind(TOpenGLPanel& canvas, const QString& path)
     DrawingSurface source(QSize(300, 200));
     TOpenGLPanel& c = source.Canvas();
     const ShapeContext& k = c.Context();
-    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(10, 10), QPoint(60, 50), fmOutline, kRed, kYellow, 3));
-    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(70, 10), QPoint(120, 50), fmFilled, kBlue, kYellow, 2));
-    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(130, 10), QPoint(180, 50), fmSolid, kBlue, kGreen, 2));
-    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(10, 60), QPoint(80, 120), fmOutline, kRed, kYellow, 2));
-    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(160, 120), QPoint(90, 60), fmFilled, kBlue, kYellow, 2));
-    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(170, 60), QPoint(240, 120), fmSolid, kBlue, kGreen, 2));
-    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(10, 180), QPoint(70, 180), fmOutline, kRed, kYellow, 2));
-    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(80, 180), QPoint(140, 180), fmFilled, kBlue, kYellow, 2));
-    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(150, 180), QPoint(210, 180), fmSolid, kBlue, kGreen, 2));
+    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(10, 10), QPoint(60, 50), fmOutline,
+                                                       kRed, kYellow, 3));
+    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(70, 10), QPoint(120, 50), fmFilled,
+                                                       kBlue, kYellow, 2));
+    c.InsertBelowPinned(std::make_unique<OGLRectangle>(k, QPoint(130, 10), QPoint(180, 50), fmSolid,
+                                                       kBlue, kGreen, 2));
+    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(10, 60), QPoint(80, 120), fmOutline,
+                                                     kRed, kYellow, 2));
+    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(160, 120), QPoint(90, 60), fmFilled,
+                                                     kBlue, kYellow, 2));
+    c.InsertBelowPinned(std::make_unique<OGLEllipse>(k, QPoint(170, 60), QPoint(240, 120), fmSolid,
+                                                     kBlue, kGreen, 2));
+    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(10, 180), QPoint(70, 180),
+                                                         fmOutline, kRed, kYellow, 2));
+    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(80, 180), QPoint(140, 180),
+                                                         fmFilled, kBlue, kYellow, 2));
+    c.InsertBelowPinned(std::make_unique<OGLSemiEllipse>(k, QPoint(150, 180), QPoint(210, 180),
+                                                         fmSolid, kBlue, kGreen, 2));
     c.InsertBelowPinned(std::make_unique<OGLLine>(k, QPoint(250, 10), QPoint(250, 190), 0, 4));
-    c.InsertBelowPinned(std::make_unique<OGLTexture>(k, QStringLiteral("图A"), 215, 140, 134, kRed, -16, "arial", 12, 0));
+    c.InsertBelowPinned(std::make_unique<OGLTexture>(k, QStringLiteral("图A"), 215, 140, 134, kRed,
+                                                     -16, "arial", 12, 0));
     ASSERT_TRUE(c.SaveToFile(path));
     QString error;
     ASSERT_TRUE(canvas.LoadFromFile(path, &error)) << error.toStdString();
@@ -171,7 +181,7 @@ TEST(DrawingExport, MetafileRecordsAndPicture)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray emf = file.readAll();
     ASSERT_GE(emf.size(), 108);
-    EXPECT_EQ(u32At(emf, 0), 1u);                   // EMR_HEADER
+    EXPECT_EQ(u32At(emf, 0), 1u);                  // EMR_HEADER
     EXPECT_EQ(emf.mid(40, 4), QByteArray(" EMF")); // signature
     EXPECT_EQ(u32At(emf, 48), uint32_t(emf.size()));
     EXPECT_EQ(int32_t(u32At(emf, 24)), 0); // rclFrame in 0.01 mm: 300 x 200 px at 96 dpi
@@ -211,7 +221,8 @@ TEST(DrawingExport, MetafileRecordsAndPicture)
     QPainter painter(&played);
     ASSERT_TRUE(MetafilePlayer::play(emf, painter, QRectF(0, 0, 300, 200)));
     painter.end();
-    played.save(QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("drawing-metafile.png")));
+    played.save(
+        QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("drawing-metafile.png")));
     const auto* text = static_cast<const OGLTexture*>(canvas.Shapes[10].get());
     canvas.SetZoom(1.0);
     const QRect textBox(QPoint(text->GetX(), text->GetY()),

@@ -52,11 +52,11 @@ void drawEveryKind(TOpenGLPanel& canvas)
                                              0x008000, fills[mode], 2),
             mode == 1);
     }
-    add(std::make_unique<OGLTexture>(k, QStringLiteral("基础平面图 1:100"), 20, 160, 134,
-                                     0x000000, -16, "arial", 12, 0),
+    add(std::make_unique<OGLTexture>(k, QStringLiteral("基础平面图 1:100"), 20, 160, 134, 0x000000,
+                                     -16, "arial", 12, 0),
         false);
-    add(std::make_unique<OGLTexture>(k, QStringLiteral("标高 ±0.000"), 20, 200, 134, 0x0000C0,
-                                     -21, QStringLiteral("宋体"), 16, fsBold),
+    add(std::make_unique<OGLTexture>(k, QStringLiteral("标高 ±0.000"), 20, 200, 134, 0x0000C0, -21,
+                                     QStringLiteral("宋体"), 16, fsBold),
         true);
 }
 
