@@ -10,18 +10,12 @@ namespace {
 constexpr TCursor kHandleCursors[8] = {crSizeNWSE, crSizeNS, crSizeNESW, crSizeWE,
                                        crSizeNWSE, crSizeNS, crSizeNESW, crSizeWE};
 
-QPoint shifted(QPoint p, QPoint d)
-{
-    return QPoint(ShapeMath::Add(p.x(), d.x()), ShapeMath::Add(p.y(), d.y()));
-}
-
 } // namespace
 
 OGLBoxShape::OGLBoxShape(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeFillMode fillMode,
                          TColor penColor, TColor fillColor, float width)
-    : OGLShape(panel), P1(p1), P2(p2), FillMode(fillMode), PenColor(penColor), FillColor(fillColor),
-      PenWidth(fillMode == fmSolid ? 1.0f : width), ZoomP1(p1), ZoomP2(p2), ZoomPenWidth(PenWidth),
-      StartP1(p1), StartP2(p2)
+    : OGLTwoPointShape(panel, p1, p2, penColor, fillMode == fmSolid ? 1.0f : width),
+      FillMode(fillMode), FillColor(fillColor)
 {
     UpdateHandles();
 }
@@ -42,34 +36,6 @@ void OGLBoxShape::DrawHandles(ShapeCanvas& canvas) const
     const int h = PaintHalfSize(PenWidth);
     for (const QPoint& handle : Handles)
         DrawHandle(canvas, handle.x(), handle.y(), h);
-}
-
-void OGLBoxShape::FollowZoom()
-{
-    ZoomP1 = Unzoom(P1, ZoomP1);
-    ZoomP2 = Unzoom(P2, ZoomP2);
-}
-
-void OGLBoxShape::MoveBy(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(P1, d);
-    P2 = shifted(P2, d);
-    UpdateDerived();
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
-    UpdateHandles();
-}
-
-void OGLBoxShape::MoveConstrained(int x0, int y0, int x1, int y1)
-{
-    const QPoint d = ConstrainedVector(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(StartP1, d);
-    P2 = shifted(StartP2, d);
-    UpdateDerived();
-    FollowZoom();
-    UpdateHandles();
 }
 
 TCursor OGLBoxShape::HitTestBody(int x, int y)
@@ -132,36 +98,5 @@ void OGLBoxShape::DragHandle(int x0, int y0, int x1, int y1)
         std::swap(top, bottom);
     P1 = QPoint(left, top);
     P2 = QPoint(right, bottom);
-    UpdateDerived();
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
-    UpdateHandles();
-}
-
-void OGLBoxShape::ApplyZoom(double z)
-{
-    if (z == 1.0) {
-        P1 = ZoomP1;
-        P2 = ZoomP2;
-        PenWidth = ZoomPenWidth;
-        UpdateDerived();
-    } else if (z > 0) {
-        P1 = ZoomPoint(ZoomP1, z);
-        P2 = ZoomPoint(ZoomP2, z);
-        UpdateDerived();
-    }
-    StartP1 = P1;
-    StartP2 = P2;
-    UpdateHandles();
-}
-
-void OGLBoxShape::ShiftOrigin(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(P1, -d);
-    P2 = shifted(P2, -d);
-    ZoomP1 = ShiftZoomPoint(ZoomP1, d);
-    ZoomP2 = ShiftZoomPoint(ZoomP2, d);
-    UpdateDerived();
+    PointsMoved(true);
 }

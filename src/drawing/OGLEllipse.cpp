@@ -8,8 +8,11 @@
 
 namespace {
 
-void xorEllipse(ShapeCanvas& canvas, int x1, int y1, int x2, int y2)
+void xorEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
+                ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
 {
+    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
+                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
     canvas.SetXorMode(true);
     canvas.Ellipse(QPoint(x1, y1), QPoint(x2, y2));
     canvas.SetXorMode(false);
@@ -37,28 +40,23 @@ void OGLEllipse::UpdateDerived()
 }
 
 void OGLEllipse::XorEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2,
-                            int y2, ShapeFillMode, TColor penColor, TColor, float width)
+                            int y2, ShapeFillMode, TColor penColor, TColor fillColor, float width)
 {
-    canvas.SetBrushSolid(false);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorEllipse(canvas, x1, y1, x2, y2);
+    xorEllipse(canvas, panel, x1, y1, x2, y2, fmOutline, penColor, fillColor, width);
 }
 
 void OGLEllipse::XorFilledEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
                                   int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                   float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorEllipse(canvas, x1, y1, x2, y2);
+    xorEllipse(canvas, panel, x1, y1, x2, y2, fmFilled, penColor, fillColor, width);
 }
 
-void OGLEllipse::XorSolidEllipse(ShapeCanvas& canvas, const ShapeContext&, int x1, int y1, int x2,
-                                 int y2, ShapeFillMode, TColor, TColor fillColor, float)
+void OGLEllipse::XorSolidEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
+                                 int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
+                                 float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-    xorEllipse(canvas, x1, y1, x2, y2);
+    xorEllipse(canvas, panel, x1, y1, x2, y2, fmSolid, penColor, fillColor, width);
 }
 
 void OGLEllipse::CentreCross(ShapeCanvas& canvas) const
@@ -74,44 +72,11 @@ void OGLEllipse::CentreCross(ShapeCanvas& canvas) const
 
 void OGLEllipse::Paint(ShapeCanvas& canvas, int width) const
 {
-    switch (FillMode) {
-    case fmOutline:
-        canvas.SetBrushSolid(false);
-        canvas.SetPen(PenColor, width);
-        canvas.Ellipse(P1, P2);
-        canvas.SetPenColor(PenColor);
-        break;
-    case fmFilled:
-        canvas.SetBrush(FillColor);
-        canvas.SetPen(PenColor, width);
-        canvas.Ellipse(P1, P2);
-        canvas.SetPenColor(ShapeMath::Complement(FillColor));
-        break;
-    case fmSolid:
-        canvas.SetBrush(FillColor);
-        canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-        canvas.Ellipse(P1, P2);
-        canvas.SetPenColor(ShapeMath::Complement(FillColor));
-        break;
-    default:
+    if (!SetFillStyle(canvas, FillMode, PenColor, FillColor, width))
         return;
-    }
+    canvas.Ellipse(P1, P2);
+    canvas.SetPenColor(FillMode == fmOutline ? PenColor : ShapeMath::Complement(FillColor));
     CentreCross(canvas);
-}
-
-void OGLEllipse::Draw(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ScreenWidth(PenWidth));
-}
-
-void OGLEllipse::DrawToBitmap(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ScreenWidth(PenWidth));
-}
-
-void OGLEllipse::DrawToCanvas(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
 }
 
 void OGLEllipse::DrawSelected(ShapeCanvas& canvas) const

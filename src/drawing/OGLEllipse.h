@@ -23,10 +23,7 @@ public:
                                 int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                 float width);
 
-    void Draw(ShapeCanvas& canvas) const override;
     void DrawSelected(ShapeCanvas& canvas) const override;
-    void DrawToBitmap(ShapeCanvas& canvas) const override;
-    void DrawToCanvas(ShapeCanvas& canvas) const override;
     bool Contains(int x, int y) override;
     bool IntersectsRect(int left, int top, int right, int bottom) override;
     bool IsNear(int x, int y) override;
@@ -37,9 +34,9 @@ public:
 
 protected:
     void UpdateDerived() override;
+    void Paint(ShapeCanvas& canvas, int width) const override;
 
 private:
-    void Paint(ShapeCanvas& canvas, int width) const;
     void CentreCross(ShapeCanvas& canvas) const;
     // Inside or on the band of half-width t around the outline.
     bool InBand(int x, int y, double t) const;

@@ -23,8 +23,7 @@ bool inRange(long long v, long long a, long long b)
 } // namespace
 
 OGLLine::OGLLine(const ShapeContext& panel, QPoint p1, QPoint p2, TColor penColor, float width)
-    : OGLShape(panel), P1(p1), P2(p2), PenColor(penColor), PenWidth(width), StartP1(p1),
-      StartP2(p2), ZoomP1(p1), ZoomP2(p2), ZoomPenWidth(width)
+    : OGLTwoPointShape(panel, p1, p2, penColor, width)
 {
 }
 
@@ -47,21 +46,6 @@ void OGLLine::Paint(ShapeCanvas& canvas, int width) const
     canvas.LineTo(P2);
 }
 
-void OGLLine::Draw(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ScreenWidth(PenWidth));
-}
-
-void OGLLine::DrawToBitmap(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
-}
-
-void OGLLine::DrawToCanvas(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
-}
-
 void OGLLine::DrawSelected(ShapeCanvas& canvas) const
 {
     canvas.SetPen(HighlightColor(PenColor), ScreenWidth(PenWidth));
@@ -70,30 +54,6 @@ void OGLLine::DrawSelected(ShapeCanvas& canvas) const
     const int h = PaintHalfSize(PenWidth);
     DrawHandle(canvas, P1.x(), P1.y(), h);
     DrawHandle(canvas, P2.x(), P2.y(), h);
-}
-
-void OGLLine::FollowZoom()
-{
-    ZoomP1 = Unzoom(P1, ZoomP1);
-    ZoomP2 = Unzoom(P2, ZoomP2);
-}
-
-void OGLLine::MoveBy(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = QPoint(ShapeMath::Add(P1.x(), d.x()), ShapeMath::Add(P1.y(), d.y()));
-    P2 = QPoint(ShapeMath::Add(P2.x(), d.x()), ShapeMath::Add(P2.y(), d.y()));
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
-}
-
-void OGLLine::MoveConstrained(int x0, int y0, int x1, int y1)
-{
-    const QPoint d = ConstrainedVector(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = QPoint(ShapeMath::Add(StartP1.x(), d.x()), ShapeMath::Add(StartP1.y(), d.y()));
-    P2 = QPoint(ShapeMath::Add(StartP2.x(), d.x()), ShapeMath::Add(StartP2.y(), d.y()));
-    FollowZoom();
 }
 
 TCursor OGLLine::HitTestBody(int x, int y)
@@ -185,32 +145,7 @@ void OGLLine::DragHandle(int x0, int y0, int x1, int y1)
         WorkP2 = moved(WorkP2);
     P1 = WorkP1;
     P2 = WorkP2;
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
-}
-
-void OGLLine::ApplyZoom(double z)
-{
-    if (z == 1.0) {
-        P1 = ZoomP1;
-        P2 = ZoomP2;
-        PenWidth = ZoomPenWidth;
-    } else if (z > 0) {
-        P1 = ZoomPoint(ZoomP1, z);
-        P2 = ZoomPoint(ZoomP2, z);
-    }
-    StartP1 = P1;
-    StartP2 = P2;
-}
-
-void OGLLine::ShiftOrigin(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = QPoint(ShapeMath::Add(P1.x(), -d.x()), ShapeMath::Add(P1.y(), -d.y()));
-    P2 = QPoint(ShapeMath::Add(P2.x(), -d.x()), ShapeMath::Add(P2.y(), -d.y()));
-    ZoomP1 = ShiftZoomPoint(ZoomP1, d);
-    ZoomP2 = ShiftZoomPoint(ZoomP2, d);
+    PointsMoved(true);
 }
 
 bool OGLLine::IntersectsRect(int left, int top, int right, int bottom)

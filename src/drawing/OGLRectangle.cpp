@@ -22,8 +22,11 @@ std::pair<QPoint, QPoint> ordered(QPoint a, QPoint b)
     return {QPoint(b.x(), a.y()), QPoint(a.x(), b.y())};
 }
 
-void xorBox(ShapeCanvas& canvas, int x1, int y1, int x2, int y2)
+void xorBox(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
+            ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
 {
+    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
+                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
     canvas.SetXorMode(true);
     canvas.Rectangle(QPoint(x1, y1), QPoint(x2, y2));
     canvas.SetXorMode(false);
@@ -39,64 +42,30 @@ OGLRectangle::OGLRectangle(const ShapeContext& panel, QPoint p1, QPoint p2, Shap
 }
 
 void OGLRectangle::XorRectangle(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
-                                int x2, int y2, ShapeFillMode, TColor penColor, TColor, float width)
+                                int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
+                                float width)
 {
-    canvas.SetBrushSolid(false);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorBox(canvas, x1, y1, x2, y2);
+    xorBox(canvas, panel, x1, y1, x2, y2, fmOutline, penColor, fillColor, width);
 }
 
 void OGLRectangle::XorFilledRectangle(ShapeCanvas& canvas, const ShapeContext& panel, int x1,
                                       int y1, int x2, int y2, ShapeFillMode, TColor penColor,
                                       TColor fillColor, float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorBox(canvas, x1, y1, x2, y2);
+    xorBox(canvas, panel, x1, y1, x2, y2, fmFilled, penColor, fillColor, width);
 }
 
-void OGLRectangle::XorSolidRectangle(ShapeCanvas& canvas, const ShapeContext&, int x1, int y1,
-                                     int x2, int y2, ShapeFillMode, TColor, TColor fillColor, float)
+void OGLRectangle::XorSolidRectangle(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
+                                     int x2, int y2, ShapeFillMode, TColor penColor,
+                                     TColor fillColor, float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-    xorBox(canvas, x1, y1, x2, y2);
+    xorBox(canvas, panel, x1, y1, x2, y2, fmSolid, penColor, fillColor, width);
 }
 
 void OGLRectangle::Paint(ShapeCanvas& canvas, int width) const
 {
-    switch (FillMode) {
-    case fmOutline:
-        canvas.SetBrushSolid(false);
-        canvas.SetPen(PenColor, width);
-        break;
-    case fmFilled:
-        canvas.SetBrush(FillColor);
-        canvas.SetPen(PenColor, width);
-        break;
-    case fmSolid:
-        canvas.SetBrush(FillColor);
-        canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-        break;
-    default:
-        return;
-    }
-    canvas.Rectangle(P1, P2);
-}
-
-void OGLRectangle::Draw(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ScreenWidth(PenWidth));
-}
-
-void OGLRectangle::DrawToBitmap(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
-}
-
-void OGLRectangle::DrawToCanvas(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
+    if (SetFillStyle(canvas, FillMode, PenColor, FillColor, width))
+        canvas.Rectangle(P1, P2);
 }
 
 void OGLRectangle::DrawSelected(ShapeCanvas& canvas) const

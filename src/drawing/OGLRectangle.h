@@ -19,10 +19,7 @@ public:
                                   int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                   float width);
 
-    void Draw(ShapeCanvas& canvas) const override;
     void DrawSelected(ShapeCanvas& canvas) const override;
-    void DrawToBitmap(ShapeCanvas& canvas) const override;
-    void DrawToCanvas(ShapeCanvas& canvas) const override;
     bool Contains(int x, int y) override;
     bool IntersectsRect(int left, int top, int right, int bottom) override;
     bool IsNear(int x, int y) override;
@@ -31,6 +28,6 @@ public:
     ShapeKind Kind() const override { return ShapeKind::Rectangle; }
     void WriteImage(ByteWriter& out) const override;
 
-private:
-    void Paint(ShapeCanvas& canvas, int width) const;
+protected:
+    void Paint(ShapeCanvas& canvas, int width) const override;
 };

@@ -25,8 +25,13 @@ QPoint shifted(QPoint p, QPoint d)
 }
 
 // The three previews: the diameter, then the arc when the ends differ.
-void xorSemi(ShapeCanvas& canvas, int x1, int y1, int x2, int y2, bool fill, bool outline)
+void xorSemi(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
+             ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
 {
+    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
+                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
+    const bool fill = mode != fmOutline;
+    const bool outline = mode != fmSolid;
     canvas.SetXorMode(true);
     canvas.MoveTo(QPoint(x1, y1));
     canvas.LineTo(QPoint(x2, y2));
@@ -49,9 +54,8 @@ void xorSemi(ShapeCanvas& canvas, int x1, int y1, int x2, int y2, bool fill, boo
 OGLSemiEllipse::OGLSemiEllipse(const ShapeContext& panel, QPoint p1, QPoint p2,
                                ShapeFillMode fillMode, TColor penColor, TColor fillColor,
                                float width)
-    : OGLShape(panel), P1(p1), P2(p2), FillMode(fillMode), PenColor(penColor), FillColor(fillColor),
-      PenWidth(fillMode == fmSolid ? 1.0f : width), ZoomP1(p1), ZoomP2(p2), ZoomPenWidth(PenWidth),
-      StartP1(p1), StartP2(p2)
+    : OGLTwoPointShape(panel, p1, p2, penColor, fillMode == fmSolid ? 1.0f : width),
+      FillMode(fillMode), FillColor(fillColor)
 {
     UpdateDerived();
     ZoomStartAngle = StartAngle;
@@ -105,78 +109,41 @@ void OGLSemiEllipse::UpdateDerived()
     ArcAngles(P1.x(), P1.y(), P2.x(), P2.y(), StartAngle, EndAngle);
 }
 
-void OGLSemiEllipse::FollowZoom()
+void OGLSemiEllipse::UpdateZoomDerived()
 {
-    ZoomP1 = Unzoom(P1, ZoomP1);
-    ZoomP2 = Unzoom(P2, ZoomP2);
     ArcAngles(ZoomP1.x(), ZoomP1.y(), ZoomP2.x(), ZoomP2.y(), ZoomStartAngle, ZoomEndAngle);
 }
 
 void OGLSemiEllipse::XorSemiEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
-                                    int x2, int y2, ShapeFillMode, TColor penColor, TColor,
-                                    float width)
+                                    int x2, int y2, ShapeFillMode, TColor penColor,
+                                    TColor fillColor, float width)
 {
-    canvas.SetBrushSolid(false);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorSemi(canvas, x1, y1, x2, y2, false, true);
+    xorSemi(canvas, panel, x1, y1, x2, y2, fmOutline, penColor, fillColor, width);
 }
 
 void OGLSemiEllipse::XorFilledSemiEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1,
                                           int y1, int x2, int y2, ShapeFillMode, TColor penColor,
                                           TColor fillColor, float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPen(penColor, ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    xorSemi(canvas, x1, y1, x2, y2, true, true);
+    xorSemi(canvas, panel, x1, y1, x2, y2, fmFilled, penColor, fillColor, width);
 }
 
-void OGLSemiEllipse::XorSolidSemiEllipse(ShapeCanvas& canvas, const ShapeContext&, int x1, int y1,
-                                         int x2, int y2, ShapeFillMode, TColor, TColor fillColor,
-                                         float)
+void OGLSemiEllipse::XorSolidSemiEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1,
+                                         int y1, int x2, int y2, ShapeFillMode, TColor penColor,
+                                         TColor fillColor, float width)
 {
-    canvas.SetBrush(fillColor);
-    canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-    xorSemi(canvas, x1, y1, x2, y2, true, false);
+    xorSemi(canvas, panel, x1, y1, x2, y2, fmSolid, penColor, fillColor, width);
 }
 
 void OGLSemiEllipse::Paint(ShapeCanvas& canvas, int width) const
 {
+    if (!SetFillStyle(canvas, FillMode, PenColor, FillColor, width))
+        return;
     const QPolygon arc = ArcPoints(Center, Radius, StartAngle, EndAngle);
-    switch (FillMode) {
-    case fmOutline:
-        canvas.SetBrushSolid(false);
-        canvas.SetPen(PenColor, width);
-        canvas.Polyline(arc);
-        break;
-    case fmFilled:
-        canvas.SetBrush(FillColor);
-        canvas.SetPen(PenColor, width);
+    if (FillMode != fmOutline)
         canvas.Polygon(arc);
+    if (FillMode != fmSolid)
         canvas.Polyline(arc);
-        break;
-    case fmSolid:
-        canvas.SetBrush(FillColor);
-        canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-        canvas.Polygon(arc);
-        break;
-    default:
-        break;
-    }
-}
-
-void OGLSemiEllipse::Draw(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ScreenWidth(PenWidth));
-}
-
-void OGLSemiEllipse::DrawToBitmap(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
-}
-
-void OGLSemiEllipse::DrawToCanvas(ShapeCanvas& canvas) const
-{
-    Paint(canvas, ShapeMath::Trunc(PenWidth));
 }
 
 void OGLSemiEllipse::DrawSelected(ShapeCanvas& canvas) const
@@ -209,26 +176,6 @@ void OGLSemiEllipse::DrawSelected(ShapeCanvas& canvas) const
     const int h = PaintHalfSize(PenWidth);
     DrawHandle(canvas, P1.x(), P1.y(), h);
     DrawHandle(canvas, P2.x(), P2.y(), h);
-}
-
-void OGLSemiEllipse::MoveBy(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(P1, d);
-    P2 = shifted(P2, d);
-    UpdateDerived();
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
-}
-
-void OGLSemiEllipse::MoveConstrained(int x0, int y0, int x1, int y1)
-{
-    const QPoint d = ConstrainedVector(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(StartP1, d);
-    P2 = shifted(StartP2, d);
-    UpdateDerived();
-    FollowZoom();
 }
 
 TCursor OGLSemiEllipse::HitTestHandle(int x, int y)
@@ -311,40 +258,16 @@ void OGLSemiEllipse::DragHandle(int x0, int y0, int x1, int y1)
         P1 = shifted(P1, d);
     else if (GrabbedHandle == 2)
         P2 = shifted(P2, d);
-    UpdateDerived();
-    FollowZoom();
-    StartP1 = P1;
-    StartP2 = P2;
+    PointsMoved(true);
 }
 
 void OGLSemiEllipse::ApplyZoom(double z)
 {
+    OGLTwoPointShape::ApplyZoom(z);
     if (z == 1.0) {
-        P1 = ZoomP1;
-        P2 = ZoomP2;
-        PenWidth = ZoomPenWidth;
-        Center = centreOf(P1, P2);
-        Radius = radiusOf(P1, P2);
         StartAngle = ZoomStartAngle;
         EndAngle = ZoomEndAngle;
-    } else if (z > 0) {
-        P1 = ZoomPoint(ZoomP1, z);
-        P2 = ZoomPoint(ZoomP2, z);
-        UpdateDerived();
     }
-    StartP1 = P1;
-    StartP2 = P2;
-}
-
-void OGLSemiEllipse::ShiftOrigin(int x0, int y0, int x1, int y1)
-{
-    const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
-    P1 = shifted(P1, -d);
-    P2 = shifted(P2, -d);
-    Center = centreOf(P1, P2);
-    Radius = radiusOf(P1, P2);
-    ZoomP1 = ShiftZoomPoint(ZoomP1, d);
-    ZoomP2 = ShiftZoomPoint(ZoomP2, d);
 }
 
 bool OGLSemiEllipse::IntersectsRect(int left, int top, int right, int bottom)

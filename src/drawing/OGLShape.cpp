@@ -61,6 +61,27 @@ QPoint OGLShape::ConstrainedVector(int dx, int dy)
     return {dx > 0 ? h : -h, dy > 0 ? h : -h};
 }
 
+bool OGLShape::SetFillStyle(ShapeCanvas& canvas, ShapeFillMode mode, TColor penColor,
+                            TColor fillColor, int width)
+{
+    switch (mode) {
+    case fmOutline:
+        canvas.SetBrushSolid(false);
+        canvas.SetPen(penColor, width);
+        return true;
+    case fmFilled:
+        canvas.SetBrush(fillColor);
+        canvas.SetPen(penColor, width);
+        return true;
+    case fmSolid:
+        canvas.SetBrush(fillColor);
+        canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void OGLShape::DrawHandle(ShapeCanvas& canvas, int x, int y, int h)
 {
     canvas.SetPenWidth(h / 2);

@@ -51,6 +51,9 @@ public:
 
     // Translation restricted to horizontal, vertical or 45 degrees.
     static QPoint ConstrainedVector(int dx, int dy);
+    // Pen and brush of a closed shape's fill mode; false for a mode that paints nothing.
+    static bool SetFillStyle(ShapeCanvas& canvas, ShapeFillMode mode, TColor penColor,
+                             TColor fillColor, int width);
     // Paints one handle square centred on (x, y) with half-size h, in the colours set.
     static void DrawHandle(ShapeCanvas& canvas, int x, int y, int h);
 

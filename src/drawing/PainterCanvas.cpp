@@ -78,24 +78,29 @@ void PainterCanvas::Polygon(const QPolygon& points)
 
 void PainterCanvas::Rectangle(QPoint a, QPoint b)
 {
-    const QRect box = ShapeMath::GdiBox(a, b);
-    if (box.width() < 1 || box.height() < 1)
-        return;
-    const bool pen = ApplyPen();
-    const bool brush = ApplyBrush();
-    if (pen || brush)
-        m_painter.drawRect(box.adjusted(0, 0, -1, -1));
+    Box(a, b, false);
 }
 
 void PainterCanvas::Ellipse(QPoint a, QPoint b)
+{
+    Box(a, b, true);
+}
+
+void PainterCanvas::Box(QPoint a, QPoint b, bool ellipse)
 {
     const QRect box = ShapeMath::GdiBox(a, b);
     if (box.width() < 1 || box.height() < 1)
         return;
     const bool pen = ApplyPen();
     const bool brush = ApplyBrush();
-    if (pen || brush)
-        m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+    if (!pen && !brush)
+        return;
+    // QPainter covers one pixel more to the right and below than the GDI box.
+    const QRect inner = box.adjusted(0, 0, -1, -1);
+    if (ellipse)
+        m_painter.drawEllipse(inner);
+    else
+        m_painter.drawRect(inner);
 }
 
 void PainterCanvas::TextOut(QPoint topLeft, const QString& text, const ShapeFont& font,

@@ -25,6 +25,7 @@ protected:
 private:
     bool ApplyPen();
     bool ApplyBrush();
+    void Box(QPoint a, QPoint b, bool ellipse);
 
     QPainter& m_painter;
 };

@@ -64,6 +64,19 @@ void loadEveryKind(TOpenGLPanel& canvas, const QString& path)
     ASSERT_TRUE(c.SaveToFile(path));
     QString error;
     ASSERT_TRUE(canvas.LoadFromFile(path, &error)) << error.toStdString();
+    // A deleted shape, which no export shows.
+    auto hidden = std::make_unique<OGLRectangle>(canvas.Context(), QPoint(260, 130),
+                                                 QPoint(290, 190), fmSolid, 0, kMagenta, 1);
+    hidden->Hidden = true;
+    canvas.InsertBelowPinned(std::move(hidden));
+}
+
+// The hit box of the drawing's text at zoom 1.
+QRect textBox(const TOpenGLPanel& canvas)
+{
+    const auto* text = static_cast<const OGLTexture*>(canvas.Shapes[10].get());
+    return QRect(QPoint(text->GetX(), text->GetY()),
+                 QSize(text->GetTextWidth(), -text->GetFontHeight()));
 }
 
 bool near(QColor a, QColor b)
@@ -166,10 +179,6 @@ TEST(DrawingExport, MetafileRecordsAndPicture)
     DrawingSurface surface(QSize(300, 200));
     TOpenGLPanel& canvas = surface.Canvas();
     loadEveryKind(canvas, dir.filePath(QStringLiteral("cell")));
-    auto hidden = std::make_unique<OGLRectangle>(canvas.Context(), QPoint(260, 130),
-                                                 QPoint(290, 190), fmSolid, 0, kMagenta, 1);
-    hidden->Hidden = true;
-    canvas.InsertBelowPinned(std::move(hidden));
     canvas.Shapes[0]->Selected = true;
     canvas.SetZoom(2.0);
     const QString path = dir.filePath(QStringLiteral("cell.emf"));
@@ -223,11 +232,8 @@ TEST(DrawingExport, MetafileRecordsAndPicture)
     painter.end();
     played.save(
         QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("drawing-metafile.png")));
-    const auto* text = static_cast<const OGLTexture*>(canvas.Shapes[10].get());
     canvas.SetZoom(1.0);
-    const QRect textBox(QPoint(text->GetX(), text->GetY()),
-                        QSize(text->GetTextWidth(), -text->GetFontHeight()));
-    checkPixels(played, textBox);
+    checkPixels(played, textBox(canvas));
 }
 
 TEST(DrawingExport, BitmapPixels)
@@ -236,18 +242,11 @@ TEST(DrawingExport, BitmapPixels)
     DrawingSurface surface(QSize(300, 200));
     TOpenGLPanel& canvas = surface.Canvas();
     loadEveryKind(canvas, dir.filePath(QStringLiteral("cell")));
-    auto hidden = std::make_unique<OGLRectangle>(canvas.Context(), QPoint(260, 130),
-                                                 QPoint(290, 190), fmSolid, 0, kMagenta, 1);
-    hidden->Hidden = true;
-    canvas.InsertBelowPinned(std::move(hidden));
     const QString path = dir.filePath(QStringLiteral("cell.bmp"));
     ASSERT_TRUE(canvas.SaveToBitmap(path));
     const QImage bitmap(path, "BMP");
     ASSERT_EQ(bitmap.size(), QSize(300, 200));
-    const auto* text = static_cast<const OGLTexture*>(canvas.Shapes[10].get());
-    const QRect textBox(QPoint(text->GetX(), text->GetY()),
-                        QSize(text->GetTextWidth(), -text->GetFontHeight()));
-    checkPixels(bitmap, textBox);
+    checkPixels(bitmap, textBox(canvas));
     // The screen shows the drawing as the bitmap holds it, apart from the frame.
     const QImage screen = surface.Render();
     EXPECT_EQ(screen.copy(5, 5, 290, 190), bitmap.copy(5, 5, 290, 190));

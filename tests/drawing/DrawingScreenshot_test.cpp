@@ -1,6 +1,5 @@
 // A picture of the canvas with every kind of shape, one of each kind selected, drawn by
-// the X server (Xvfb) for a person to check. The test starts Xvfb and runs itself once
-// more on it; that second run shows the canvas and takes the picture.
+// the X server (Xvfb) for a person to check.
 #include "drawing/OGLEllipse.h"
 #include "drawing/OGLLine.h"
 #include "drawing/OGLRectangle.h"
@@ -9,14 +8,12 @@
 #include "drawing/TCanvasPanel.h"
 #include "drawing/TOpenGLPanel.h"
 #include "support/TestEnvironment.h"
+#include "support/XvfbRun.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,44 +61,11 @@ void drawEveryKind(TOpenGLPanel& canvas)
 
 TEST(DrawingScreenshot, DrawnByXvfb)
 {
-    const QString target = qEnvironmentVariable(childVariable);
+    const QString target = XvfbRun::childTarget(childVariable);
     if (target.isEmpty()) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!XvfbRun::runSelf(childVariable, screenshotFile(),
+                              QStringLiteral("DrawingScreenshot.DrawnByXvfb"), QSize(800, 600)))
             GTEST_SKIP() << "Xvfb is not installed";
-        QProcess server;
-        server.setProgram(xvfb);
-        // -displayfd 1: the server writes its display number to its output once it listens.
-        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        server.start();
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray display;
-        while (!display.contains('\n') && server.waitForReadyRead(20000))
-            display += server.readAllStandardOutput();
-        ASSERT_FALSE(display.trimmed().isEmpty()) << "Xvfb gave no display";
-
-        QFile::remove(screenshotFile());
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"),
-                           QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QLatin1String(childVariable), screenshotFile());
-        // The X libraries keep a few allocations to the end of the process.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                               QStringLiteral(":detect_leaks=0"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DrawingScreenshot.DrawnByXvfb")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        server.terminate();
-        server.waitForFinished(10000);
-        EXPECT_EQ(child.exitCode(), 0);
         const QImage picture(screenshotFile());
         ASSERT_FALSE(picture.isNull()) << "no picture at " << screenshotFile().toStdString();
         EXPECT_EQ(picture.size(), QSize(656, 336));
