@@ -529,15 +529,20 @@ void CellPainter::paintDiagonals(QPainter& painter, int sheet, const CellRange& 
         const Cell* first = s->find(range.col1, range.row1);
         if (first && hidden(*first))
             continue;
-        const QRectF rect = geometry.rangeRect(range);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        if (diagonal.kind == CellDiagonal::Slash)
-            drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
-                     geometry.scale());
-        else
-            drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
-                     geometry.scale());
-        painter.restore();
+        paintDiagonal(painter, diagonal, geometry.rangeRect(range), geometry.scale());
     }
+}
+
+void CellPainter::paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
+                                double scale) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (diagonal.kind == CellDiagonal::Slash)
+        drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
+                 scale);
+    else
+        drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
+                 scale);
+    painter.restore();
 }

@@ -10,6 +10,7 @@
 
 class CellDocument;
 class CellGeometry;
+struct CellDiagonal;
 class QPainter;
 struct Cell;
 
@@ -63,6 +64,9 @@ public:
     // The cell's picture alone, in its style and position inside `rect` (the cell or its
     // merged area); used by the export as well.
     void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
+    // One diagonal line across `rect` (the rectangle of its range).
+    void paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
+                       double scale) const;
 
 private:
     struct Item
