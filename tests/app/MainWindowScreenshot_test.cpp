@@ -11,14 +11,13 @@
 #include "platform/table/Table.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
+#include "support/XvfbRun.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -78,44 +77,11 @@ void prepareLibrary()
 // opened from its file, shown in a tab docked on the left as the navigator shows it.
 TEST(MainWindowScreenshot, DrawnByXvfb)
 {
-    const QString target = qEnvironmentVariable(childVariable);
+    const QString target = XvfbRun::childTarget(childVariable);
     if (target.isEmpty()) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!XvfbRun::runSelf(childVariable, screenshotFile(),
+                              QStringLiteral("MainWindowScreenshot.DrawnByXvfb"), QSize(1280, 860)))
             GTEST_SKIP() << "Xvfb is not installed";
-        QProcess server;
-        server.setProgram(xvfb);
-        // -displayfd 1: the server writes its display number to its output once it listens.
-        server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1280x860x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        server.start();
-        ASSERT_TRUE(server.waitForStarted(10000));
-        QByteArray display;
-        while (!display.contains('\n') && server.waitForReadyRead(20000))
-            display += server.readAllStandardOutput();
-        ASSERT_FALSE(display.trimmed().isEmpty()) << "Xvfb gave no display";
-
-        QFile::remove(screenshotFile());
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"),
-                           QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QLatin1String(childVariable), screenshotFile());
-        // The X libraries keep a few allocations to the end of the process.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                               QStringLiteral(":detect_leaks=0"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MainWindowScreenshot.DrawnByXvfb")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        server.terminate();
-        server.waitForFinished(10000);
-        EXPECT_EQ(child.exitCode(), 0);
         const QImage picture(screenshotFile());
         ASSERT_FALSE(picture.isNull()) << "no picture at " << screenshotFile().toStdString();
         EXPECT_GE(picture.width(), 1000);

@@ -143,6 +143,16 @@ void EmfWriter::setPen(QColor color, int width, Qt::PenStyle style)
         d->replace(d->pen, CreatePen(penStyle(style), std::max(width, 0), colorRef(color)));
 }
 
+void EmfWriter::setGeometricPen(QColor color, int width, Qt::PenStyle style)
+{
+    if (!d->dc)
+        return;
+    LOGBRUSH brush{BS_SOLID, colorRef(color), 0};
+    const DWORD penStyleBits =
+        DWORD(PS_GEOMETRIC | penStyle(style) | PS_ENDCAP_ROUND | PS_JOIN_ROUND);
+    d->replace(d->pen, ExtCreatePen(penStyleBits, DWORD(std::max(width, 1)), &brush, 0, nullptr));
+}
+
 void EmfWriter::setBrush(QColor color)
 {
     if (!d->dc)
@@ -162,7 +172,7 @@ void EmfWriter::setTextColor(QColor color)
 }
 
 void EmfWriter::setFont(const QString& family, int pixelHeight, bool bold, bool italic,
-                        bool underline)
+                        bool underline, bool strikeOut)
 {
     if (!d->dc)
         return;
@@ -172,7 +182,7 @@ void EmfWriter::setFont(const QString& family, int pixelHeight, bool bold, bool 
     std::u16string face = family.left(31).toStdU16String();
     d->replace(d->font,
                CreateFontW(-std::max(pixelHeight, 1), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic,
-                           underline, FALSE, ascii ? DEFAULT_CHARSET : GB2312_CHARSET,
+                           underline, strikeOut, ascii ? DEFAULT_CHARSET : GB2312_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
                            reinterpret_cast<LPCWSTR>(face.c_str())));
 }

@@ -31,11 +31,14 @@ public:
 
     // Width 0 is a one-pixel line; Qt::NoPen draws no outline.
     void setPen(QColor color, int width = 0, Qt::PenStyle style = Qt::SolidLine);
+    // A geometric pen (ExtCreatePen) of `width` logical units with round ends and joins:
+    // players that drop the width of a plain pen keep this one.
+    void setGeometricPen(QColor color, int width, Qt::PenStyle style = Qt::SolidLine);
     // An invalid colour selects no fill.
     void setBrush(QColor color);
     void setTextColor(QColor color);
     void setFont(const QString& family, int pixelHeight, bool bold = false, bool italic = false,
-                 bool underline = false);
+                 bool underline = false, bool strikeOut = false);
 
     void drawLine(QPoint from, QPoint to);
     void drawPolyline(const QPolygon& points);

@@ -282,6 +282,14 @@ bool MetafileDc::applyPen()
     // Width 0 is one device pixel whatever the scale; others are logical units.
     qpen.setWidthF(pen.width > 0 ? std::min(pen.width, 10000.0) : 0);
     qpen.setCosmetic(pen.width <= 0);
+    if (pen.style & 0x10000) { // PS_GEOMETRIC: its ends and joins are in the style
+        const int cap = pen.style & 0xF00;
+        qpen.setCapStyle(cap == 0x100 ? Qt::SquareCap : cap == 0x200 ? Qt::FlatCap : Qt::RoundCap);
+        const int join = pen.style & 0xF000;
+        qpen.setJoinStyle(join == 0x1000   ? Qt::BevelJoin
+                          : join == 0x2000 ? Qt::MiterJoin
+                                           : Qt::RoundJoin);
+    }
     m_painter.setPen(qpen);
     return true;
 }

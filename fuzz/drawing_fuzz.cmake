@@ -1,0 +1,1 @@
+target_link_libraries(drawing_fuzz PRIVATE tolvane_drawing)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+// The font of a text shape or of the canvas. `Size` decides the glyphs: they are
+// round(Size * 96 / 72) pixels on screen, in bitmaps and in metafiles alike; `Height`
+// (negative: character height in pixels) only shapes the hit box.
+struct ShapeFont
+{
+    QString Name = QStringLiteral("arial");
+    int32_t Height = -13;
+    int32_t Size = 10;
+    uint8_t Style = 0;
+    uint8_t Charset = 134;
+
+    int PixelSize() const;
+    QFont ToQFont() const;
+};
