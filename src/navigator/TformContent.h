@@ -84,6 +84,10 @@ public:
     void mnuMoveDownClick();
     void mnuSaveDocClick();
     void mnuCloseDocClick();
+    // Summaries and contents.
+    void mnuGenerateSummaryClick();
+    void mnuGenContentListClick();
+    void mnuGenTotalContentListClick();
 
     // Adding worksheets.
     void ActionNewDocExecute();
@@ -143,6 +147,9 @@ public:
     QAction* mnuClearDeletedDoc = nullptr;
     QAction* mnuMoveUp = nullptr;
     QAction* mnuMoveDown = nullptr;
+    QAction* mnuGenerateSummary = nullptr;
+    QAction* mnuGenContentList = nullptr;
+    QAction* mnuGenTotalContentList = nullptr;
 
 private:
     void createTopRow();
@@ -174,8 +181,7 @@ private:
     QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
                             const Filler& fill);
     void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
-    bool openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
-                           QString* path = nullptr);
+    void genContentList(bool complete);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;
