@@ -38,6 +38,7 @@ public:
     {
         return {};
     }
+    bool choosePrinter(QPrinter&, QWidget*) override { return false; }
 
 private:
     QString target;

@@ -15,4 +15,5 @@ public:
                                 const QString& title) override;
     std::optional<FontChoice> font(const FontChoice& initial, QWidget* parent,
                                    const QString& title) override;
+    bool choosePrinter(QPrinter& printer, QWidget* parent) override;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // What a file or folder dialog asks for.
@@ -56,6 +57,8 @@ public:
                                         const QString& title) = 0;
     virtual std::optional<FontChoice> font(const FontChoice& initial, QWidget* parent,
                                            const QString& title) = 0;
+    // The print dialog over printer, which it sets up; false when it was cancelled.
+    virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
 
     // The installed prompt, or the one that shows the real dialogs.
     static Prompt& current();

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
+#include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
@@ -22,6 +23,8 @@
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
+#include "worksheet/TformCellTaodaSetup.h"
+#include "worksheet/WorksheetPrintJob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,6 +253,12 @@ void TformDocument::createActions()
                            QStringLiteral("预览当前工作表"));
     docPrintSetup =
         make("docPrintSetup", QStringLiteral("打印设置(&U)..."), QStringLiteral("工作表打印设置"));
+    actPrintCurSheet =
+        make("actPrintCurSheet", QStringLiteral("打印本页(&P)..."), QStringLiteral("打印当前页"));
+    actPrintSelectRange = make("actPrintSelectRange", QStringLiteral("打印选择区域(&T)..."),
+                               QStringLiteral("打印选择区域"));
+    mnuCellPrintSetup = make("mnuCellPrintSetup", QStringLiteral("单元格打印设置(&C)..."),
+                             QStringLiteral("单元格打印设置"));
     actionCellLock =
         make("actionCellLock", QStringLiteral("单元格锁定(&K)"), QStringLiteral("锁定单元格"));
     actionCellUnlock = make("actionCellUnlock", QStringLiteral("解除单元格锁定(&U)"),
@@ -275,6 +284,13 @@ void TformDocument::createActions()
     connect(docSaveAction, &QAction::triggered, this,
             [this] { docSaveActionExecute(docSaveAction); });
     connect(docCloseAction, &QAction::triggered, this, [this] { CloseWindow(); });
+    connect(docPrintAction, &QAction::triggered, this, &TformDocument::docPrintActionExecute);
+    connect(docPrintPreview, &QAction::triggered, this, &TformDocument::docPrintPreviewExecute);
+    connect(docPrintSetup, &QAction::triggered, this, &TformDocument::docPrintSetupExecute);
+    connect(actPrintCurSheet, &QAction::triggered, this, &TformDocument::actPrintCurSheetExecute);
+    connect(actPrintSelectRange, &QAction::triggered, this,
+            &TformDocument::actPrintSelectRangeExecute);
+    connect(mnuCellPrintSetup, &QAction::triggered, this, &TformDocument::mnuCellPrintSetupClick);
     connect(actionCellLock, &QAction::triggered, this, &TformDocument::actionCellLockExecute);
     connect(actionCellUnlock, &QAction::triggered, this, &TformDocument::actionCellUnlockExecute);
     connect(actionCellAsProjectProp, &QAction::triggered, this,
@@ -308,6 +324,8 @@ void TformDocument::createActions()
     mnuEdit->addAction(actionCopyText);
     mnuEdit->addAction(actionCut);
     mnuEdit->addAction(actionPaste);
+    mnuEdit->addSeparator();
+    mnuEdit->addAction(mnuCellPrintSetup);
 
     pmTipsPopup = new QMenu(this);
     pmTipsPopup->setObjectName(QStringLiteral("pmTipsPopup"));
@@ -1164,4 +1182,48 @@ void TformDocument::SetTreeIcon(int icon)
     NodeRec rec = GetNodeRec(treeNode);
     rec.Jj = icon == CellJudge::QualifiedIcon;
     SetNodeRec(treeNode, rec);
+}
+
+// --- Printing ---
+
+void TformDocument::docPrintActionExecute()
+{
+    WorksheetPrintJob(*doc, printScale, this).print(WorksheetPrintJob::Command::Worksheet);
+}
+
+void TformDocument::docPrintPreviewExecute()
+{
+    WorksheetPrintJob(*doc, printScale, this).preview(WorksheetPrintJob::Command::Worksheet);
+}
+
+void TformDocument::docPrintSetupExecute()
+{
+    if (WorksheetPrintJob::pageSetup(*doc, this) == 1 && mode == 1)
+        SetModified(true);
+}
+
+void TformDocument::actPrintCurSheetExecute()
+{
+    WorksheetPrintJob(*doc, printScale, this)
+        .print(WorksheetPrintJob::Command::CurrentSheet, doc->GetCurSheet());
+}
+
+void TformDocument::actPrintSelectRangeExecute()
+{
+    CellRange range;
+    docCell->GetSelectRange(range.col1, range.row1, range.col2, range.row2);
+    WorksheetPrintJob(*doc, printScale, this)
+        .preview(WorksheetPrintJob::Command::Selection, doc->GetCurSheet(), range);
+}
+
+void TformDocument::mnuCellPrintSetupClick()
+{
+    TformCellTaodaSetup dialog(*doc, printScale, this);
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    if (!dialog.ApplyStates(*docCell))
+        return;
+    UpdateUndoRedo();
+    if (mode == 1)
+        SetModified(true);
 }

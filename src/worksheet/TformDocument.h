@@ -94,6 +94,16 @@ public:
     bool Jj() const { return judge->jj; }
     const CellJudge& Judge() const { return *judge; }
 
+    // Printing; none of these changes the document.
+    void docPrintActionExecute();
+    void docPrintPreviewExecute();
+    void docPrintSetupExecute();
+    void actPrintCurSheetExecute();
+    void actPrintSelectRangeExecute();
+    // The overlay-print states of the cells (TformCellTaodaSetup); OK writes them as one
+    // undo step.
+    void mnuCellPrintSetupClick();
+
     // Text clipboard on the current cell.
     void actionCutExecute();
     void actionPasteExecute();
@@ -121,6 +131,9 @@ public:
     QAction* docPrintAction = nullptr;
     QAction* docPrintPreview = nullptr;
     QAction* docPrintSetup = nullptr;
+    QAction* actPrintCurSheet = nullptr;
+    QAction* actPrintSelectRange = nullptr;
+    QAction* mnuCellPrintSetup = nullptr;
     QAction* actionCellLock = nullptr;
     QAction* actionCellUnlock = nullptr;
     QAction* actionUndo = nullptr;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QList>
+#include <QPrinter>
 #include <QTest>
 #include <deque>
 #include <functional>
@@ -41,6 +42,13 @@ public:
     void answerFiles(const QStringList& paths) { m_steps.emplace_back(paths); }
     void answerColor(std::optional<QColor> color) { m_steps.emplace_back(color); }
     void answerFont(std::optional<FontChoice> font) { m_steps.emplace_back(font); }
+    // The next print dialog prints into the PDF file pdf, copies times when copies > 0;
+    // an empty path cancels it.
+    void answerPrinter(const QString& pdf, int copies = 0)
+    {
+        m_steps.emplace_back(PrinterAnswer{pdf, copies});
+    }
+    void cancelPrinter() { answerPrinter(QString()); }
 
     // Clicks the visible button whose text is text and returns the dialog's result.
     static int click(QDialog& dialog, const QString& text)
@@ -87,12 +95,31 @@ public:
             .value_or(std::nullopt);
     }
 
+    bool choosePrinter(QPrinter& printer, QWidget*) override
+    {
+        ++printersChosen;
+        const std::optional<PrinterAnswer> answer = next<PrinterAnswer>("print dialog");
+        if (!answer || answer->pdf.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer->pdf);
+        if (answer->copies > 0)
+            printer.setCopyCount(answer->copies);
+        return true;
+    }
+
     int dialogsShown = 0;
+    int printersChosen = 0;
     QList<FileRequest> fileRequests;
 
 private:
-    using Step =
-        std::variant<DialogStep, QStringList, std::optional<QColor>, std::optional<FontChoice>>;
+    struct PrinterAnswer
+    {
+        QString pdf;
+        int copies = 0;
+    };
+    using Step = std::variant<DialogStep, QStringList, std::optional<QColor>,
+                              std::optional<FontChoice>, PrinterAnswer>;
 
     // The next step, when it is of kind T.
     template <typename T>

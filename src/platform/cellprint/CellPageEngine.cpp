@@ -20,9 +20,10 @@ struct Band
 };
 
 // Splits first..last into runs that fit into `available`, starting a new run at every break.
-// An index wider than the page gets a run of its own.
+// An index wider than the page gets a run of its own. `slack` absorbs rounding of sizes
+// that fill the page exactly.
 std::vector<Band> bands(int first, int last, const std::function<double(int)>& size,
-                        double available, const std::set<int>* breaks)
+                        double available, double slack, const std::set<int>* breaks)
 {
     std::vector<Band> result;
     int i = first;
@@ -33,7 +34,7 @@ std::vector<Band> bands(int first, int last, const std::function<double(int)>& s
             if (breaks && breaks->count(next))
                 break;
             const double grown = band.size + size(next);
-            if (grown > available + 0.01)
+            if (grown > available + slack)
                 break;
             band.size = grown;
             band.last = next;
@@ -67,6 +68,11 @@ QPageSize pageSizeOf(int paper)
 } // namespace
 
 CellPageEngine::CellPageEngine(const CellDocument& document) : m_document(document) {}
+
+const CellPrintSetup& CellPageEngine::setup() const
+{
+    return m_setup ? *m_setup : m_document.printSetup();
+}
 
 QPageLayout CellPageEngine::pageLayout(const CellPrintSetup& setup)
 {
@@ -104,7 +110,8 @@ CellRange CellPageEngine::usedRange(int sheet) const
 void CellPageEngine::layout(QSizeF paper, double dpi)
 {
     m_pages.clear();
-    const CellPrintSetup& setup = m_document.printSetup();
+    const CellPrintSetup& setup = this->setup();
+    m_dpi = dpi;
     const double unit = dpi / 254.0; // device units per 0.1 mm
     m_printable = QRectF(
         QPointF(setup.margins[0] * unit, setup.margins[1] * unit),
@@ -140,14 +147,16 @@ void CellPageEngine::layoutRange(int sheet, const CellRange& wanted)
     range.row2 = std::min(range.row2, s->rows - 1);
     if (range.col1 > range.col2 || range.row1 > range.row2)
         return;
-    const CellPrintSetup& setup = m_document.printSetup();
+    const CellPrintSetup& setup = this->setup();
     const double scale = m_scale;
+    // Half a screen pixel: a form drawn to the page's width in whole pixels still fits.
+    const double slack = 0.5 * m_dpi / 96.0;
     const auto columns = bands(
         range.col1, range.col2, [&](int c) { return s->colWidth(c) * scale; }, m_printable.width(),
-        setup.usePageBreaks ? &s->colBreaks : nullptr);
+        slack, setup.usePageBreaks ? &s->colBreaks : nullptr);
     const auto rows = bands(
         range.row1, range.row2, [&](int r) { return s->rowHeight(r) * scale; },
-        m_printable.height(), setup.usePageBreaks ? &s->rowBreaks : nullptr);
+        m_printable.height(), slack, setup.usePageBreaks ? &s->rowBreaks : nullptr);
     // Down the rows first, then across.
     for (const Band& across : columns) {
         for (const Band& down : rows) {
@@ -172,9 +181,9 @@ void CellPageEngine::paintPage(QPainter& painter, int index) const
         return;
     const CellGeometry geometry(*s, m_scale, page.range.col1, page.range.row1, page.origin);
     CellPainter cells(m_document);
-    CellPainter::Options options;
+    CellPainter::Options options = m_options;
     options.forPrint = true;
-    options.gridLines = s->showGridLine && !(m_document.printSetup().sheetOptions & 1);
+    options.gridLines = s->showGridLine && !(setup().sheetOptions & 1);
     cells.setOptions(options);
     // Lines on the page's outer edges stick out by half their width.
     const double edge = 3 * m_scale;
@@ -187,7 +196,7 @@ void CellPageEngine::paintPage(QPainter& painter, int index) const
 
 int CellPageEngine::print(QPagedPaintDevice& device)
 {
-    device.setPageLayout(pageLayout(m_document.printSetup()));
+    device.setPageLayout(pageLayout(setup()));
     device.setPageMargins(QMarginsF(0, 0, 0, 0));
     layout(QSizeF(device.width(), device.height()), device.logicalDpiX());
     if (m_pages.empty())

@@ -75,6 +75,8 @@ CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
 
 QColor CellPainter::readOnlyColor() const
 {
+    if (m_options.readOnlyColor.isValid())
+        return m_options.readOnlyColor;
     const int value = m_document.GetProperty(CellBook::RdonlyCellColor);
     return QColor::fromRgb(QRgb(value) & 0xFFFFFF);
 }
@@ -110,9 +112,13 @@ const Picture* CellPainter::picture(int index) const
     return cached.isNull() ? nullptr : &cached;
 }
 
-bool CellPainter::hidden(const Cell& cell) const
+bool CellPainter::hidden(int sheet, int col, int row, const Cell* cell) const
 {
-    return m_options.forPrint && cell.style.printHide;
+    if (!m_options.forPrint)
+        return false;
+    if (cell && cell->style.printHide)
+        return true;
+    return m_options.hideCell && m_options.hideCell(sheet, col, row);
 }
 
 std::vector<CellPainter::Item> CellPainter::collectItems(int sheet, const CellRange& region,
@@ -172,7 +178,7 @@ void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
     for (const Item& item : items) {
         const Cell* stored = s->find(item.area.col1, item.area.row1);
         const Cell& cell = stored ? *stored : emptyCell();
-        if (!hidden(cell))
+        if (!hidden(sheet, item.area.col1, item.area.row1, stored))
             shown.emplace_back(&item, &cell);
     }
     for (const auto& [item, cell] : shown)
@@ -183,6 +189,8 @@ void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
         paintText(painter, sheet, *cell, *item, geometry);
     for (const auto& [item, cell] : shown)
         paintBorders(painter, sheet, *item, geometry);
+    if (m_options.frameCells)
+        paintFrames(painter, region, geometry, items);
     paintDiagonals(painter, sheet, region, geometry);
     painter.restore();
 }
@@ -211,10 +219,54 @@ void CellPainter::paintGrid(QPainter& painter, const CellRange& region,
     painter.restore();
 }
 
+void CellPainter::paintFrames(QPainter& painter, const CellRange& region,
+                              const CellGeometry& geometry, const std::vector<Item>& items) const
+{
+    const QRectF all = geometry.rangeRect(region);
+    painter.save();
+    QPen pen(Qt::black);
+    pen.setWidthF(geometry.scale());
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // The lines between the cells, interrupted where a merged area lies.
+    auto insideMerge = [&](double x, double y) {
+        for (const Item& item : items) {
+            if (!item.area.isSingleCell() && x > item.rect.left() && x < item.rect.right() &&
+                y > item.rect.top() && y < item.rect.bottom())
+                return true;
+        }
+        return false;
+    };
+    for (int col = region.col1; col <= region.col2 + 1; ++col) {
+        const double x = geometry.colX(col);
+        for (int row = region.row1; row <= region.row2; ++row) {
+            const double y = geometry.rowY(row);
+            const double h = geometry.rowHeight(row);
+            if (!insideMerge(x, y + h / 2))
+                painter.drawLine(QLineF(x, y, x, y + h));
+        }
+    }
+    for (int row = region.row1; row <= region.row2 + 1; ++row) {
+        const double y = geometry.rowY(row);
+        for (int col = region.col1; col <= region.col2; ++col) {
+            const double x = geometry.colX(col);
+            const double w = geometry.colWidth(col);
+            if (!insideMerge(x + w / 2, y))
+                painter.drawLine(QLineF(x, y, x + w, y));
+        }
+    }
+    // Merged areas reaching out of the region keep their whole outline.
+    for (const Item& item : items) {
+        if (!item.area.isSingleCell() && !item.rect.intersected(all).isEmpty())
+            painter.drawRect(item.rect);
+    }
+    painter.restore();
+}
+
 void CellPainter::paintBackground(QPainter& painter, const Cell& cell, const Item& item) const
 {
     QColor color;
-    if (cell.style.backColor >= 0)
+    if (cell.style.backColor >= 0 && m_options.cellBackgrounds)
         color = paletteColor(cell.style.backColor, QColor());
     else if (cell.style.input == kReadOnly)
         color = readOnlyColor();
@@ -527,7 +579,7 @@ void CellPainter::paintDiagonals(QPainter& painter, int sheet, const CellRange& 
         if (!range.intersects(region))
             continue;
         const Cell* first = s->find(range.col1, range.row1);
-        if (first && hidden(*first))
+        if (hidden(sheet, range.col1, range.row1, first))
             continue;
         const QRectF rect = geometry.rangeRect(range);
         painter.save();

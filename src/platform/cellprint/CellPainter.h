@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QRectF>
 
+#include <functional>
 #include <vector>
 
 class CellDocument;
@@ -45,6 +46,14 @@ public:
         QColor gridColor = QColor(0xC0, 0xC0, 0xC0);
         // The small button at the right of drop-down cells (screen only).
         bool dropDownButtons = true;
+        // The read-only colour for this painting; invalid: the document's.
+        QColor readOnlyColor;
+        // False: the cells' own backgrounds are left out.
+        bool cellBackgrounds = true;
+        // Print: further cells to leave out (sheet, col, row of the cell or merge anchor).
+        std::function<bool(int, int, int)> hideCell;
+        // A thin line round every cell and merged area of the painted region.
+        bool frameCells = false;
     };
 
     explicit CellPainter(const CellDocument& document);
@@ -73,7 +82,9 @@ private:
 
     std::vector<Item> collectItems(int sheet, const CellRange& region,
                                    const CellGeometry& geometry) const;
-    bool hidden(const Cell& cell) const;
+    bool hidden(int sheet, int col, int row, const Cell* cell) const;
+    void paintFrames(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
+                     const std::vector<Item>& items) const;
     void paintGrid(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
                    const std::vector<Item>& items) const;
     void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;

@@ -2,10 +2,9 @@
 
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellPageEngine.h"
+#include "platform/cellprint/CellPreviewDialog.h"
 
 #include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <cmath>
@@ -36,9 +35,8 @@ int paperNumber(QPageSize::PageSizeId id, int fallback)
 
 } // namespace
 
-void CellPrinter::applySetup(const CellDocument& document, QPrinter& printer)
+void CellPrinter::applySetup(const CellPrintSetup& setup, QPrinter& printer)
 {
-    const CellPrintSetup& setup = document.printSetup();
     const QPageLayout layout = CellPageEngine::pageLayout(setup);
     printer.setPageSize(layout.pageSize());
     printer.setPageOrientation(layout.orientation());
@@ -63,7 +61,7 @@ void CellPrinter::takeSetup(CellDocument& document, const QPrinter& printer)
 int CellPrinter::printTo(const CellDocument& document, const CellPrintScope& scope,
                          QPrinter& printer)
 {
-    applySetup(document, printer);
+    applySetup(document.printSetup(), printer);
     // The engine measures from the paper's corner, not from the printable area.
     printer.setFullPage(true);
     CellPageEngine engine(document);
@@ -71,43 +69,47 @@ int CellPrinter::printTo(const CellDocument& document, const CellPrintScope& sco
     return engine.print(printer);
 }
 
-int CellPrinter::PrintSheet(const CellDocument& document, const CellPrintScope& scope,
-                            QWidget* parent)
+CellPrintJob::Status CellPrinter::print(CellPrintJob& job, const CellPrintSetup& first,
+                                        const ChoosePrinter& choose)
 {
     QPrinter printer(QPrinter::HighResolution);
-    applySetup(document, printer);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    applySetup(first, printer);
+    printer.setCopyCount(job.copies());
+    if (!choose || !choose(printer))
+        return CellPrintJob::Status::Cancelled;
+    job.setCopies(printer.copyCount());
+    return job.print(printer);
+}
+
+int CellPrinter::preview(CellPrintJob& job, const CellPrintSetup& first, const ShowDialog& show,
+                         const ChoosePrinter& choose, QWidget* parent)
+{
+    CellPreviewDialog dialog(job, parent);
+    bool wanted = false;
+    QObject::connect(&dialog, &CellPreviewDialog::printRequested, &dialog,
+                     [&wanted] { wanted = true; });
+    show(dialog);
+    if (!wanted)
         return 0;
-    printer.setFullPage(true);
-    CellPageEngine engine(document);
-    engine.setScope(scope);
-    return engine.print(printer) > 0 ? 1 : 0;
+    return print(job, first, choose) == CellPrintJob::Status::Printed ? 1 : 0;
 }
 
-int CellPrinter::PrintPreview(const CellDocument& document, const CellPrintScope& scope,
-                              QWidget* parent)
+int CellPrinter::PrintSheet(const CellDocument& document, const CellPrintScope& scope,
+                            const ChoosePrinter& choose)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    applySetup(document, printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document, scope](QPrinter* target) {
-                         target->setFullPage(true);
-                         CellPageEngine engine(document);
-                         engine.setScope(scope);
-                         engine.print(*target);
-                     });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    // The job only reads the document while it prints.
+    std::shared_ptr<const CellDocument> shared(&document, [](const CellDocument*) {});
+    CellPrintJob job({CellPrintJob::documentOf(shared, scope)});
+    job.setCopies(document.PrintGetPrintCopies());
+    return print(job, document.printSetup(), choose) == CellPrintJob::Status::Printed ? 1 : 0;
 }
 
-int CellPrinter::PrintPageSetup(CellDocument& document, QWidget* parent)
+int CellPrinter::PrintPageSetup(CellDocument& document, const ShowDialog& show, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    applySetup(document, printer);
+    applySetup(document.printSetup(), printer);
     QPageSetupDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (show(dialog) != QDialog::Accepted)
         return 0;
     takeSetup(document, printer);
     return 1;

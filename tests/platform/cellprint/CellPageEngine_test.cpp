@@ -225,7 +225,7 @@ TEST(CellPrinter, PageSetupRoundTripsThroughAPrinter)
     doc.PrintSetOrient(1);
     doc.PrintSetMargin(150, 300, 120, 90);
     QPrinter printer;
-    CellPrinter::applySetup(doc, printer);
+    CellPrinter::applySetup(doc.printSetup(), printer);
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A3);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 
