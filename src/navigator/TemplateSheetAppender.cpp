@@ -3,9 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
-#include "core/Sysdatadef.h"
-#include "core/Utility.h"
-#include "navigator/WorksheetFiles.h"
+#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "platform/table/Field.h"
@@ -26,17 +24,7 @@ QString templateFileOf(ProjectFile& project, double pt)
     table.SetFiltered(false);
     if (!table.FindKey(pt))
         return QString();
-    const double originPt = table.FieldByName(QStringLiteral("OriginPt")).AsFloat();
-    const QString folder = GetAppDir() + templateLibDir;
-    if (!Table::Exists(folder, templateTableName))
-        return QString();
-    Table library(folder, templateTableName);
-    library.SetIndexFieldNames(QStringLiteral("Pt"));
-    library.Open();
-    if (!library.FindKey(originPt))
-        return QString();
-    const QString base = library.FieldByName(QStringLiteral("FileName")).AsString();
-    return WorksheetFiles::FindCll(folder, base);
+    return WorksheetReader::TemplateFile(table.FieldByName(QStringLiteral("OriginPt")).AsFloat());
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
+#include "navigator/TreePrinting.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetFiles.h"
 #include "navigator/WorksheetReader.h"
@@ -337,6 +338,10 @@ void TformContent::createProjectPopup()
     add(mnuCloseDoc, "mnuCloseDoc", QStringLiteral("关闭工作表(&C)"),
         &TformContent::mnuCloseDocClick);
     add(mnuRename, "mnuRename", QStringLiteral("重命名(&N)"), &TformContent::mnuRenameClick);
+    add(mnuPrint, "mnuPrint", QStringLiteral("打印(&P)"), &TformContent::mnuPrintClick);
+    add(mnuTaoda, "mnuTaoda", QStringLiteral("套打(&T)"), &TformContent::mnuTaodaClick);
+    add(mnuPrintPreview, "mnuPrintPreview", QStringLiteral("打印预览(&V)"),
+        &TformContent::mnuPrintPreviewClick);
     add(mnuGenContentList, "mnuGenContentList", QStringLiteral("生成目录...(&L)"),
         &TformContent::mnuGenContentListClick);
     add(mnuGenTotalContentList, "mnuGenTotalContentList", QStringLiteral("生成完全目录..."),
@@ -877,10 +882,10 @@ void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
 
 void TformContent::projectPopupPopup()
 {
-    for (QAction* action :
-         {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone, mnuSaveDoc,
-          mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash, mnuMoveUp, mnuMoveDown,
-          mnuGenerateSummary, mnuGenContentList, mnuGenTotalContentList})
+    for (QAction* action : {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone,
+                            mnuSaveDoc, mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash,
+                            mnuMoveUp, mnuMoveDown, mnuGenerateSummary, mnuGenContentList,
+                            mnuGenTotalContentList, mnuPrint, mnuTaoda, mnuPrintPreview})
         action->setVisible(false);
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
@@ -890,7 +895,8 @@ void TformContent::projectPopupPopup()
     mnuDeleteDoc->setEnabled(rec.Type == NodeType::Worksheet ||
                              rec.Type >= NodeType::FirstDocument);
     if (rec.Type == NodeType::Worksheet) {
-        for (QAction* action : {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc})
+        for (QAction* action :
+             {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc, mnuPrint, mnuPrintPreview, mnuTaoda})
             action->setVisible(true);
         projectPopup->setDefaultAction(mnuEditDoc);
         const bool open = windowOpenFor(*project, rec.Pt);
@@ -902,6 +908,7 @@ void TformContent::projectPopupPopup()
         mnuGenerateSummary->setVisible(node->parent() &&
                                        node->parent()->text(0).contains(QStringLiteral("_统表")));
     } else if (rec.Type == NodeType::Folder) {
+        mnuPrint->setVisible(true);
         mnuGenContentList->setVisible(true);
         mnuGenTotalContentList->setVisible(true);
     } else if (rec.Type == NodeType::TemplateNode) {
@@ -909,6 +916,8 @@ void TformContent::projectPopupPopup()
         mnuRefCellAddDoc->setVisible(true);
         mnuQuickAddDoc->setVisible(true);
         mnuRename->setVisible(true);
+        mnuPrint->setVisible(true);
+        mnuPrintPreview->setVisible(true);
         projectPopup->setDefaultAction(ActionNewDoc);
     } else if (rec.Type >= NodeType::FirstDocument) {
         mnuDeleteDoc->setVisible(true);
@@ -1152,6 +1161,29 @@ void TformContent::mnuCloseDocClick()
         if (window && window->pt == pt)
             window->CloseWindow();
     }
+}
+
+// --- Printing ---
+
+void TformContent::mnuPrintClick()
+{
+    ProjectFile* project = ActiveProject();
+    if (!project || !selectedNode())
+        return;
+    TreePrinting(*project, QWidget::window(), statusSink)
+        .Print(selectedNode(), treeOptions().showDeletedDocs, ilTreeViewStatus);
+}
+
+void TformContent::mnuPrintPreviewClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        TreePrinting(*project, QWidget::window(), statusSink).Preview(selectedNode());
+}
+
+void TformContent::mnuTaodaClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        TreePrinting(*project, QWidget::window(), statusSink).Overlay(selectedNode());
 }
 
 // --- Summaries and contents ---

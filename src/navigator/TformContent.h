@@ -56,6 +56,7 @@ public:
     bool OpenProject(const QString& fileName) override;
     int PageCount() const override;
     void SetActivePageCaption(const QString& caption) override;
+    void SetStatusSink(StatusSink sink) override { statusSink = std::move(sink); }
 
     ProjectFile* ActiveProject() const;
     void LoadCheckStatus();
@@ -84,6 +85,10 @@ public:
     void mnuMoveDownClick();
     void mnuSaveDocClick();
     void mnuCloseDocClick();
+    // Printing.
+    void mnuPrintClick();
+    void mnuPrintPreviewClick();
+    void mnuTaodaClick();
     // Summaries and contents.
     void mnuGenerateSummaryClick();
     void mnuGenContentListClick();
@@ -148,6 +153,9 @@ public:
     QAction* mnuMoveUp = nullptr;
     QAction* mnuMoveDown = nullptr;
     QAction* mnuGenerateSummary = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuTaoda = nullptr;
+    QAction* mnuPrintPreview = nullptr;
     QAction* mnuGenContentList = nullptr;
     QAction* mnuGenTotalContentList = nullptr;
 
@@ -189,4 +197,5 @@ private:
     QTreeWidgetItem* renaming = nullptr;
     QWidget* discarding = nullptr;
     bool closing = false;
+    StatusSink statusSink;
 };

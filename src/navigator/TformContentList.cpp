@@ -350,12 +350,20 @@ void TformContentList::TB_FontAlignLeftClick()
 
 void TformContentList::btnPrintClick()
 {
-    CellPrinter::PrintSheet(*cellContentList->document(), CellPrintScope::oneSheet(0), this);
+    CellPrinter::PrintSheet(
+        *cellContentList->document(), CellPrintScope::oneSheet(0),
+        [this](QPrinter& printer) { return Prompt::current().choosePrinter(printer, this); });
 }
 
 void TformContentList::btnPreviewClick()
 {
-    CellPrinter::PrintPreview(*cellContentList->document(), CellPrintScope::oneSheet(0), this);
+    const CellDocument& doc = *cellContentList->document();
+    // The window's document, borrowed for the preview.
+    std::shared_ptr<const CellDocument> shared(&doc, [](const CellDocument*) {});
+    CellPrintJob job({CellPrintJob::documentOf(shared, CellPrintScope::oneSheet(0))});
+    CellPrinter::preview(
+        job, doc.printSetup(), [](QDialog& dialog) { return Prompt::current().exec(dialog); },
+        [this](QPrinter& printer) { return Prompt::current().choosePrinter(printer, this); }, this);
 }
 
 void TformContentList::btnExportExcelClick()

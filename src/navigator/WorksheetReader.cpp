@@ -2,6 +2,8 @@
 
 #include "core/CellFilePassword.h"
 #include "core/ProjectFile.h"
+#include "core/Sysdatadef.h"
+#include "core/Utility.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -44,4 +46,22 @@ bool WorksheetReader::OpenFile(ProjectFile& project, double pt, CellDocument& do
         }
     }
     return false;
+}
+
+QString WorksheetReader::TemplateFile(double libraryPt)
+{
+    const QString folder = GetAppDir() + templateLibDir;
+    try {
+        if (!Table::Exists(folder, templateTableName))
+            return QString();
+        Table library(folder, templateTableName);
+        library.SetIndexFieldNames(QStringLiteral("Pt"));
+        library.Open();
+        if (!library.FindKey(libraryPt))
+            return QString();
+        return WorksheetFiles::FindCll(folder,
+                                       library.FieldByName(QStringLiteral("FileName")).AsString());
+    } catch (const TableError&) {
+        return QString();
+    }
 }

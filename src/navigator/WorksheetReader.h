@@ -21,6 +21,9 @@ public:
     static bool OpenFile(ProjectFile& project, double pt, CellDocument& doc,
                          QString* path = nullptr);
 
+    // The library file of the template keyed libraryPt (lib folder); "" when missing.
+    static QString TemplateFile(double libraryPt);
+
 private:
     ProjectFile& project;
 };

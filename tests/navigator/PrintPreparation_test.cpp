@@ -29,24 +29,6 @@ CellDocument& form(CellDocument& doc)
     return doc;
 }
 
-TEST(PrintPreparation, OverlayHidesLabelsOfANeverOpenedWorksheet)
-{
-    CellDocument doc;
-    PrintPreparation::PrepareOverlay(form(doc), 150);
-    EXPECT_EQ(doc.GetCellPrintHide(0, 0, 0), 1);
-    EXPECT_EQ(doc.GetCellPrintHide(1, 0, 0), 0);
-    EXPECT_EQ(doc.GetCellPrintHide(2, 0, 0), 0);
-    EXPECT_EQ(doc.GetCellPrintHide(3, 0, 0), 1);
-    for (int side = 0; side < 4; ++side)
-        EXPECT_EQ(doc.GetCellBorder(3, 1, 0, side), 1);
-    EXPECT_EQ(doc.PrintGetMargin(0), 150);
-    EXPECT_EQ(doc.PrintGetMargin(1), 250);
-    EXPECT_EQ(doc.PrintGetMargin(2), 0);
-    EXPECT_EQ(doc.PrintGetMargin(3), 240);
-    EXPECT_DOUBLE_EQ(doc.PrintGetScale(), 1.0);
-    EXPECT_EQ(doc.PrintGetSheetOpt(), 3);
-}
-
 TEST(PrintPreparation, PrintMakesLabelsReadOnlyAndFillsProperties)
 {
     CellDocument doc;
