@@ -3,6 +3,7 @@
 #include "core/TolvaneApplication.h"
 #include "navigator/TformContent.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/WorksheetSettingsCommands.h"
 
 int main(int argc, char* argv[])
 {
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     try {
         TformMain::CheckLibrary();
         TformDocument::RegisterDocumentFactory();
+        WorksheetSettingsCommands::Register();
         TformMain window;
         window.SetContent(new TformContent(&window));
         window.showMaximized();

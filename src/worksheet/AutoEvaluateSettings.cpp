@@ -16,6 +16,15 @@ int depth(const char* key)
     return value >= 1 && value <= 5 ? value : 3;
 }
 
+// A value that names no mark reads as the default.
+int mark(const IniFile& ini, const QString& key, int fallback)
+{
+    const int value = ini.readInteger(section, key, fallback);
+    return value >= AutoEvaluateSettings::NoMark && value <= AutoEvaluateSettings::Circle
+               ? value
+               : fallback;
+}
+
 } // namespace
 
 AutoEvaluateSettings AutoEvaluateSettings::read()
@@ -23,8 +32,8 @@ AutoEvaluateSettings AutoEvaluateSettings::read()
     const Settings settings;
     const IniFile& ini = settings.ini();
     AutoEvaluateSettings result;
-    result.qualifiedMark = ini.readInteger(section, QStringLiteral("合格"), Circle);
-    result.unqualifiedMark = ini.readInteger(section, QStringLiteral("不合格"), Triangle);
+    result.qualifiedMark = mark(ini, QStringLiteral("合格"), Circle);
+    result.unqualifiedMark = mark(ini, QStringLiteral("不合格"), Triangle);
     if (ini.readBool(section, QStringLiteral("警告限制"), true))
         result.warningMultiple = ini.readFloat(section, QStringLiteral("警告倍数限制"), 1.5);
     else

@@ -20,14 +20,18 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
+#include "worksheet/AutoNumberFill.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/ProjPropListDialog.h"
+#include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformCellTaodaSetup.h"
+#include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
@@ -278,6 +282,8 @@ void TformDocument::createActions()
         make("actionCellAsProjectProp", QStringLiteral("设置为工程属性(&R)..."),
              QStringLiteral("设置单元格为工程属性"));
     actSetReadOnly = make("actSetReadOnly", QStringLiteral("actSetReadOnly"), QString());
+    actAutoFillNum = make("actAutoFillNum", QStringLiteral("自动填写样板数据(&F)"),
+                          QStringLiteral("自动填写样板数据"));
     for (QAction* action : {actionUndo, actionRedo, actionCut, actionPaste, actionDelete})
         action->setEnabled(false);
 
@@ -296,6 +302,9 @@ void TformDocument::createActions()
     connect(actionCellAsProjectProp, &QAction::triggered, this,
             &TformDocument::actionCellAsProjectPropExecute);
     connect(actSetReadOnly, &QAction::triggered, this, &TformDocument::actSetReadOnlyExecute);
+    connect(actAutoFillNum, &QAction::triggered, this, &TformDocument::actAutoFillNumExecute);
+    connect(docExportExcelAction, &QAction::triggered, this,
+            &TformDocument::docExportExcelActionExecute);
     connect(actionUndo, &QAction::triggered, this, [this] {
         docCell->Undo();
         UpdateUndoRedo();
@@ -927,6 +936,7 @@ void TformDocument::BindMainActions()
         {&TformMain::ToolButtonPrintDoc, docPrintAction},
         {&TformMain::ToolButtonPreviewDoc, docPrintPreview},
         {&TformMain::ToolButtonSaveDoc, docSaveAction},
+        {&TformMain::toolbtnExportExcel, docExportExcelAction},
         {&TformMain::toolbtnUndo, actionUndo},
         {&TformMain::toolbtnCut, actionCut},
         {&TformMain::toolbtnPaste, actionPaste},
@@ -1139,6 +1149,56 @@ void TformDocument::EvaluateCellValue(int col, int row, int sheet, const QString
 {
     if (!judge->EvaluateCellValue(col, row, sheet, text, silent))
         editApproval = 0;
+}
+
+void TformDocument::actAutoFillNumExecute()
+{
+    TformAutoFillConfirm dialog(this);
+    const int sheet = doc->GetCurSheet();
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    dialog.SaveSettings();
+    AutoNumberFill::Options options;
+    options.range = dialog.Range();
+    options.precision = dialog.Precision();
+    options.overwrite = dialog.chkOverwrite->isChecked();
+    {
+        const Settings settings;
+        const QString section = QString::fromUtf8(SettingKeys::AutoFillNumbers);
+        options.isSigned = settings.ini().readBool(section, QStringLiteral("Signed"), true);
+        options.signNewLine = settings.ini().readBool(section, QStringLiteral("SignNewLine"), true);
+    }
+    QList<QPoint> cells;
+    int col = -1;
+    int row = -1;
+    docCell->GetFirstSelectedCell(col, row);
+    while (col >= 0 && row >= 0) {
+        cells << QPoint(col, row);
+        if (docCell->GetNextSelectedCell(col, row) != 0)
+            break;
+    }
+
+    const QList<AutoNumberFill::Fill> fills =
+        AutoNumberFill(*doc, *judge).Plan(cells, sheet, options);
+    if (!fills.isEmpty()) {
+        docCell->applySheet(
+            sheet,
+            [&] {
+                for (const AutoNumberFill::Fill& fill : fills) {
+                    doc->S(fill.col, fill.row, sheet, fill.value);
+                    judge->EvaluateCellValue(fill.col, fill.row, sheet, QString(), true);
+                }
+            },
+            QStringLiteral("自动填写样板数据"));
+        SetModified(true);
+    }
+    doc->CalculateAll();
+    docCell->Invalidate();
+}
+
+void TformDocument::docExportExcelActionExecute()
+{
+    WorksheetExcelExport::Run(this, *doc, windowTitle());
 }
 
 void TformDocument::RefreshQualifiedMarks(bool qualified)

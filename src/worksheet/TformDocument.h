@@ -89,6 +89,9 @@ public:
     void IsUnqualifiedWord(const QString& value);
     QString ExpandCellReferences(const QString& limit) const;
     void LoadEvaluationMarks();
+    // Evaluation, automatic sample values and export.
+    void actAutoFillNumExecute();
+    void docExportExcelActionExecute();
     void SetCriticalColor(int color) { judge->settings.criticalColor = color; }
     void SetUnqualifiedColor(int color) { judge->settings.unqualifiedColor = color; }
     bool Jj() const { return judge->jj; }
@@ -144,6 +147,7 @@ public:
     QAction* actionCopyText = nullptr;
     QAction* actionCellAsProjectProp = nullptr;
     QAction* actSetReadOnly = nullptr;
+    QAction* actAutoFillNum = nullptr;
     // The edit menu's lock item: runs and shows actionCellLock or actionCellUnlock.
     QAction* mnuLockCell = nullptr;
     QAction* mnuCopy = nullptr;

@@ -703,3 +703,35 @@ bool Unitpfunction::StrToTF1(const std::string& part, int depth, bool* result)
     }
     return true;
 }
+
+QString GetMaxMin(const QString& text)
+{
+    QString a;
+    QString b;
+    auto isNumber = [](const QString& part) {
+        bool ok = false;
+        const double value = part.trimmed().toDouble(&ok);
+        return ok && std::isfinite(value);
+    };
+    if (const qsizetype comma = text.indexOf(u'\uFF0C'); comma >= 0) {
+        a = text.left(comma);
+        b = text.mid(comma + 1);
+    } else if (const qsizetype plain = text.indexOf(u','); plain >= 0) {
+        a = text.left(plain);
+        b = text.mid(plain + 1);
+    } else if (text.contains(u'\u00B1')) {
+        const QString rest = QString(text).remove(u'\u00B1').trimmed();
+        if (isNumber(rest)) {
+            a = rest;
+            b = QStringLiteral("-") + rest;
+        }
+    } else if (isNumber(text)) {
+        a = text;
+    }
+    QString lines;
+    if (!a.trimmed().isEmpty() && isNumber(a))
+        lines += QStringLiteral("max=[%1]\r\n").arg(a.trimmed());
+    if (!b.trimmed().isEmpty() && isNumber(b))
+        lines += QStringLiteral("min=[%1]\r\n").arg(b.trimmed());
+    return lines;
+}

@@ -38,3 +38,8 @@ private:
     static bool StrToTF(std::string& text, int depth);
     static bool StrToTF1(const std::string& part, int depth, bool* result);
 };
+
+// The limits of a design requirement as note lines: "max=[a]" and "min=[b]", each with CR LF,
+// from "a，b", "a,b", "±a" (b = -a) or a lone number "a"; a part that is no number gives no
+// line.
+QString GetMaxMin(const QString& text);

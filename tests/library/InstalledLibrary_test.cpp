@@ -1,23 +1,29 @@
 #include "core/CellFilePassword.h"
 #include "core/NameValueList.h"
+#include "core/PrintMargins.h"
 #include "mklibrary/LibraryListing.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellPageEngine.h"
+#include "platform/cellprint/CellPrintJob.h"
 #include "platform/picture/Picture.h"
 #include "platform/settings/IniFile.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
+#include "support/PdfTools.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -553,7 +559,8 @@ TEST_F(InstalledLibrary, IconsDraw)
     }
 }
 
-// Each form prints on one sheet of its paper.
+// Each form prints on one sheet of its paper at 100 %, between its own margins and with the
+// binding margin of a whole-worksheet print.
 TEST_F(InstalledLibrary, EveryFormFitsOnePage)
 {
     QSet<QString> files;
@@ -563,12 +570,114 @@ TEST_F(InstalledLibrary, EveryFormFitsOnePage)
         files.insert(r.fileName);
         CellDocument doc;
         open(r, doc);
+        EXPECT_DOUBLE_EQ(doc.PrintGetScale(), 1.0) << r.fileName.toStdString();
         const QSizeF a4 = doc.PrintGetOrient() == 1 ? QSizeF(1123, 794) : QSizeF(794, 1123);
-        CellPageEngine engine(doc);
-        engine.setScope(CellPrintScope::oneSheet(0));
-        engine.layout(a4, 96);
-        EXPECT_EQ(engine.pageCount(), 1) << r.fileName.toStdString();
+        CellPrintSetup bound = doc.printSetup();
+        PrintMargins::apply(bound, PrintMargins::bindingLeft(bound.margins, 150));
+        for (const CellPrintSetup& setup : {doc.printSetup(), bound}) {
+            CellPageEngine engine(doc);
+            engine.setScope(CellPrintScope::allSheets());
+            CellPrintSetup full = setup;
+            full.scale = 1.0;
+            engine.setSetup(full);
+            engine.layout(a4, 96);
+            EXPECT_EQ(engine.pageCount(), doc.GetTotalSheets())
+                << r.fileName.toStdString() << " left margin " << setup.margins[0];
+        }
     }
+}
+
+// Every line of a label is as wide as its cell or narrower, in the font it is painted in.
+TEST_F(InstalledLibrary, LabelLinesFitTheirCells)
+{
+    QSet<QString> files;
+    for (const Record& r : records("tolvane.DB")) {
+        if (r.type != 2 || files.contains(r.fileName))
+            continue;
+        files.insert(r.fileName);
+        CellDocument doc;
+        open(r, doc);
+        for (int sheet = 0; sheet < doc.GetTotalSheets(); ++sheet) {
+            const CellSheet* s = doc.sheet(sheet);
+            for (const auto& [key, cell] : s->cells()) {
+                const int col = CellSheet::colOf(key);
+                const int row = CellSheet::rowOf(key);
+                if (!isLabel(doc, col, row, sheet) || cell.style.textStyle == 2)
+                    continue;
+                const QString text = doc.GetCellString(col, row, sheet);
+                if (text.isEmpty())
+                    continue;
+                int c1, r1, c2, r2;
+                doc.GetMergeRange(col, row, sheet, c1, r1, c2, r2);
+                if (c1 != col || r1 != row)
+                    continue;
+                double width = 0;
+                for (int c = c1; c <= c2; ++c)
+                    width += s->colWidth(c);
+                const QFontMetricsF metrics(CellPainter::fontOf(doc, cell.style, 1.0));
+                for (const QString& line : text.split(QRegularExpression("\\r\\n|\\n")))
+                    EXPECT_LE(metrics.horizontalAdvance(line) + 4, width + 0.5)
+                        << r.fileName.toStdString() << " "
+                        << doc.CellToLabel(col, row).toStdString() << " \"" << line.toStdString()
+                        << "\"";
+            }
+        }
+    }
+}
+
+// A lot form and the sub-item summary printed to PDF: the text can be found again, in
+// embedded fonts with Unicode maps, never as Kangxi radicals.
+TEST_F(InstalledLibrary, PrintedFormsAreSearchable)
+{
+    const QList<Record> all = records("tolvane.DB");
+    std::vector<CellPrintJob::Document> documents;
+    for (const QString& name : {QStringLiteral("dq_pdg"), QStringLiteral("tj_tb3")}) {
+        auto doc = std::make_shared<CellDocument>();
+        for (const Record& r : all) {
+            if (r.fileName == name) {
+                open(r, *doc);
+                break;
+            }
+        }
+        ASSERT_GT(doc->GetCols(0), 1) << name.toStdString();
+        doc->SetProperty(CellBook::RdonlyCellColor, 0xFFFFFF);
+        documents.push_back(CellPrintJob::documentOf(doc, CellPrintScope::allSheets()));
+    }
+    CellPrintJob job(documents);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("forms.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(job.print(printer), CellPrintJob::Status::Printed);
+    EXPECT_EQ(PdfTools::pages(pdf), 2) << "a form ran onto a second page";
+    const QString text = PdfTools::text(pdf);
+    for (const char* word : {"工程名称", "施工单位", "检验批", "项目负责人", "分项工程"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    int radicals = 0;
+    for (const QChar c : text)
+        radicals += c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF;
+    EXPECT_EQ(radicals, 0) << text.toStdString();
+    const QStringList fonts = PdfTools::fonts(pdf).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& line : fonts) {
+        const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 7) << line.toStdString();
+        // name type... emb sub uni object id
+        EXPECT_EQ(columns[columns.size() - 5], "yes") << "not embedded: " << line.toStdString();
+        EXPECT_EQ(columns[columns.size() - 3], "yes") << "no Unicode map: " << line.toStdString();
+    }
+
+    // The lot form as it prints, for a person to look at.
+    CellPageEngine engine(*documents[0].document);
+    engine.setScope(CellPrintScope::oneSheet(0));
+    engine.layout(QSizeF(794, 1123), 96);
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    engine.paintPage(painter, 0);
+    painter.end();
+    EXPECT_TRUE(page.save(QDir(TestEnvironment::outputDir()).filePath("library-lot-form.png")));
 }
 
 // Three templates painted by the page engine, side by side, for a person to look at.

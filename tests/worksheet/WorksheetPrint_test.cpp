@@ -248,6 +248,8 @@ TEST_F(WorksheetPrintTest, OverlaySetupByRightClicksWritesOnlyPrintStates)
                               setup.pm1->actionGeometry(setup.s4).center());
             EXPECT_EQ(colour(3, 4), QColor(0x99, 0x99, 0x99));
             EXPECT_EQ(colour(4, 4), QColor(0x99, 0x99, 0x99));
+            EXPECT_TRUE(dialog.grab().save(
+                QDir(TestEnvironment::outputDir()).filePath("overlay-setup.png")));
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
         window->mnuCellPrintSetup->trigger();

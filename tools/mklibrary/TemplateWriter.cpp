@@ -1,6 +1,7 @@
 #include "mklibrary/TemplateWriter.h"
 
 #include "core/NameValueList.h"
+#include "mklibrary/SourceError.h"
 #include "platform/cell/CellDocument.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ constexpr double kPixelsPerTenthMm = 96.0 / 254.0;
 
 void TemplateWriter::write(const TemplateSpec& layout, CellDocument& doc)
 {
+    checkWidth(layout);
     doc.ResetContent();
     if (layout.sheets.size() > 1)
         doc.InsertSheet(1, int(layout.sheets.size()) - 1);
@@ -41,23 +43,29 @@ void TemplateWriter::write(const TemplateSpec& layout, CellDocument& doc)
     doc.PrintSetPaper(kPaperA4);
     doc.PrintSetOrient(layout.sheets.first().landscape ? 1 : 0);
     doc.PrintSetMargin(kMarginTop, kMarginLeft, kMarginBottom, kMarginRight);
-    doc.PrintSetScale(fitScale(layout));
+    doc.PrintSetScale(1.0);
     doc.PrintSetAlign(1, 0);
     doc.PrintSetSheetOpt(3);
 }
 
-double TemplateWriter::fitScale(const TemplateSpec& layout)
+void TemplateWriter::checkWidth(const TemplateSpec& layout)
 {
+    if (layout.sheets.isEmpty())
+        return;
     const int paper = layout.sheets.first().landscape ? kPaperHeight : kPaperWidth;
     const double printable = (paper - kMarginLeft - kMarginRight) * kPixelsPerTenthMm;
-    double scale = 1;
     for (const TemplateSheet& sheet : layout.sheets) {
         int width = 0;
         for (int w : sheet.colWidths)
             width += w;
-        scale = std::min(scale, std::floor(printable / width * 100) / 100);
+        // The page engine allows half a pixel for rounding.
+        if (width > printable + 0.5)
+            throw SourceError(QStringLiteral("%1: sheet %2 is %3 pixels wide; the page holds %4 "
+                                             "at 100 %")
+                                  .arg(layout.name, sheet.label)
+                                  .arg(width)
+                                  .arg(int(printable)));
     }
-    return scale;
 }
 
 void TemplateWriter::writeSheet(const TemplateSheet& sheet, int index, CellDocument& doc)

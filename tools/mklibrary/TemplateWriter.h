@@ -17,11 +17,12 @@ public:
     static constexpr double kSmallFontSize = 8;
     static constexpr double kTitleFontSize = 16;
 
+    // Throws SourceError for a sheet wider than the page.
     static void write(const TemplateSpec& layout, CellDocument& doc);
 
 private:
-    // The print scale that fits the widest sheet between the margins, at most 1.
-    static double fitScale(const TemplateSpec& layout);
+    // Forms print at 100 %: a sheet wider than the page between the margins is refused.
+    static void checkWidth(const TemplateSpec& layout);
     static void writeSheet(const TemplateSheet& sheet, int index, CellDocument& doc);
     static void writeCell(const TemplateCell& cell, int sheet, CellDocument& doc);
     static void drawFrame(const TemplateCell& cell, int sheet, CellDocument& doc);

@@ -73,6 +73,17 @@ int turnedAlignment(int align, int orientation)
 
 CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
 
+QFont CellPainter::fontOf(const CellDocument& document, const CellStyle& style, double scale)
+{
+    QFont font(FontNames::family(document.GetFontName(style.font)));
+    const double points = style.fontSize > 0 ? style.fontSize : CellDocument::defaultFontSize();
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * scale))));
+    font.setBold(style.fontStyle & 2);
+    font.setItalic(style.fontStyle & 4);
+    font.setUnderline(style.fontStyle & 8);
+    return font;
+}
+
 QColor CellPainter::readOnlyColor() const
 {
     if (m_options.readOnlyColor.isValid())
@@ -378,12 +389,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
-    QFont font(FontNames::family(m_document.GetFontName(style.font)));
-    const double points = style.fontSize > 0 ? style.fontSize : CellDocument::defaultFontSize();
-    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * scale))));
-    font.setBold(style.fontStyle & 2);
-    font.setItalic(style.fontStyle & 4);
-    font.setUnderline(style.fontStyle & 8);
+    const QFont font = fontOf(m_document, style, scale);
 
     const bool oneLine = style.textStyle <= 1 && (style.orientation <= 1) &&
                          !text.contains(QLatin1Char('\n')) && item.area.isSingleCell() &&
@@ -581,15 +587,20 @@ void CellPainter::paintDiagonals(QPainter& painter, int sheet, const CellRange& 
         const Cell* first = s->find(range.col1, range.row1);
         if (hidden(sheet, range.col1, range.row1, first))
             continue;
-        const QRectF rect = geometry.rangeRect(range);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        if (diagonal.kind == CellDiagonal::Slash)
-            drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
-                     geometry.scale());
-        else
-            drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
-                     geometry.scale());
-        painter.restore();
+        paintDiagonal(painter, diagonal, geometry.rangeRect(range), geometry.scale());
     }
+}
+
+void CellPainter::paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
+                                double scale) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (diagonal.kind == CellDiagonal::Slash)
+        drawLine(painter, rect.bottomLeft(), rect.topRight(), diagonal.style, diagonal.color,
+                 scale);
+    else
+        drawLine(painter, rect.topLeft(), rect.bottomRight(), diagonal.style, diagonal.color,
+                 scale);
+    painter.restore();
 }

@@ -4,6 +4,7 @@
 #include "platform/picture/Picture.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 
 #include <functional>
@@ -11,8 +12,10 @@
 
 class CellDocument;
 class CellGeometry;
+struct CellDiagonal;
 class QPainter;
 struct Cell;
+struct CellStyle;
 
 // Paints the content of a sheet's cells onto any QPainter: grid lines (optional),
 // backgrounds (the read-only colour for read-only cells without one), pictures, texts in
@@ -67,11 +70,16 @@ public:
     // The background of read-only cells without a background of their own: the document's
     // RdonlyCellColor property (0xRRGGBB).
     QColor readOnlyColor() const;
+    // The font a cell's text is painted in at scale.
+    static QFont fontOf(const CellDocument& document, const CellStyle& style, double scale);
     // Whether the text of a check-box cell means ticked.
     static bool isChecked(const QString& text);
     // The cell's picture alone, in its style and position inside `rect` (the cell or its
     // merged area); used by the export as well.
     void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
+    // One diagonal line across `rect` (the rectangle of its range).
+    void paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
+                       double scale) const;
 
 private:
     struct Item

@@ -17,8 +17,13 @@ CellPreviewDialog::CellPreviewDialog(CellPrintJob& job, QWidget* parent)
     resize(900, 700);
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(QStringLiteral("preview"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { m_job.print(*printer); });
+    // The preview shows one copy.
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        const int copies = m_job.copies();
+        m_job.setCopies(1);
+        m_job.print(*printer);
+        m_job.setCopies(copies);
+    });
     connect(m_preview, &QPrintPreviewWidget::previewChanged, this,
             &CellPreviewDialog::updatePageLabel);
 

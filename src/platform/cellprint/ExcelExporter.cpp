@@ -2,11 +2,16 @@
 
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPainter.h"
+#include "platform/cellprint/CellPrintScope.h"
+#include "platform/picture/FontNames.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -15,9 +20,14 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -53,16 +63,33 @@ uint8_t borderStyle(int style)
     }
 }
 
-// Plain numbers become Excel numbers; codes with leading zeros and long digit strings stay
-// texts so they read the same.
-bool isPlainNumber(const QString& text, double* value)
+constexpr int kDropDownList = 3;
+constexpr int kCheckBox = 4;
+// Excel keeps 15 significant digits; a list validation holds at most 255 characters.
+constexpr int kExcelDigits = 15;
+constexpr int kMaxListLength = 255;
+
+// A typed number as Excel shows it: the value and the format that keeps its decimals.
+// Codes with leading zeros, more digits than Excel keeps and other texts are no numbers.
+bool isPlainNumber(const QString& text, double* value, QString* numberFormat)
 {
-    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(\\.[0-9]+)?$"));
-    if (!number.match(text).hasMatch())
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(?:\\.([0-9]+))?$"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return false;
+    QString digits = match.captured(1) + match.captured(2);
+    digits.remove(QRegularExpression(QStringLiteral("^0+")));
+    if (digits.size() > kExcelDigits)
         return false;
     bool ok = false;
     *value = text.toDouble(&ok);
-    return ok;
+    const int decimals = int(match.captured(2).size());
+    // The number must come back as it was typed.
+    if (!ok || QString::number(*value, 'f', decimals) != text)
+        return false;
+    *numberFormat = decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0'))
+                                 : QStringLiteral("0");
+    return true;
 }
 
 QString sheetName(const QString& label, int index, QSet<QString>& used)
@@ -87,19 +114,33 @@ QString sheetName(const QString& label, int index, QSet<QString>& used)
 class SheetWriter
 {
 public:
-    SheetWriter(lxw_workbook* workbook, const CellDocument& document, int sheet)
+    SheetWriter(lxw_workbook* workbook, const CellDocument& document, int sheet,
+                const ExcelExportOptions& options)
         : m_workbook(workbook), m_document(document), m_sheet(sheet),
-          m_cells(*document.sheet(sheet)), m_painter(document)
+          m_cells(*document.sheet(sheet)), m_painter(document), m_options(options)
     {
     }
 
-    bool write(lxw_worksheet* ws);
+    void write(lxw_worksheet* ws);
 
 private:
-    lxw_format* format(const Cell& cell, int diagonal);
-    void writeCell(lxw_worksheet* ws, int col, int row, lxw_format* f);
-    void writePicture(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
-    int diagonalAt(int col, int row) const;
+    struct Look
+    {
+        // Diagonals drawn as the cell's own border (a single or merged cell).
+        int diagonalKinds = 0;
+        const CellDiagonal* diagonal = nullptr;
+        QString numberFormat;
+    };
+
+    bool hidden(int col, int row) const;
+    lxw_format* format(const Cell& cell, const Look& look);
+    void writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
+    bool fits(const QString& text, const Cell& cell, const CellRange& area) const;
+    void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
+    void writePicture(lxw_worksheet* ws, const CellRange& area,
+                      const std::function<void(QPainter&, const QRectF&, double)>& paint);
+    void placeDiagonals();
+    void writePrintSetup(lxw_worksheet* ws);
     lxw_color_t color(int index, QRgb fallback) const;
 
     lxw_workbook* m_workbook;
@@ -107,10 +148,20 @@ private:
     int m_sheet;
     const CellSheet& m_cells;
     CellPainter m_painter;
+    const ExcelExportOptions& m_options;
     std::map<QString, lxw_format*> m_formats;
+    // Diagonals kept as borders, by the key of their cell; the others become pictures.
+    std::map<qint64, Look> m_diagonalLooks;
+    std::vector<const CellDiagonal*> m_drawnDiagonals;
     // libxlsxwriter reads picture buffers when the workbook closes.
     std::vector<std::unique_ptr<QByteArray>> m_pictures;
+    std::vector<std::unique_ptr<std::vector<std::string>>> m_lists;
 };
+
+qint64 cellKey(int col, int row)
+{
+    return (qint64(row) << 32) | quint32(col);
+}
 
 lxw_color_t SheetWriter::color(int index, QRgb fallback) const
 {
@@ -120,18 +171,34 @@ lxw_color_t SheetWriter::color(int index, QRgb fallback) const
     return lxw_color_t(rgb & 0xFFFFFF);
 }
 
-int SheetWriter::diagonalAt(int col, int row) const
+bool SheetWriter::hidden(int col, int row) const
 {
-    int kinds = 0;
-    for (const CellDiagonal& d : m_cells.diagonals) {
-        const CellRange r = d.range.normalized();
-        if (r.col1 == col && r.row1 == row)
-            kinds |= d.kind == CellDiagonal::Slash ? 1 : 2;
-    }
-    return kinds;
+    const Cell* cell = m_cells.find(col, row);
+    if (cell && cell->style.printHide)
+        return true;
+    return m_options.hiddenCell && m_options.hiddenCell(m_sheet, col, row);
 }
 
-lxw_format* SheetWriter::format(const Cell& cell, int diagonal)
+void SheetWriter::placeDiagonals()
+{
+    for (const CellDiagonal& d : m_cells.diagonals) {
+        const CellRange r = d.range.normalized();
+        if (hidden(r.col1, r.row1))
+            continue;
+        const CellRange* merge = m_cells.mergeAt(r.col1, r.row1);
+        const bool ownCell = merge ? *merge == r : r.isSingleCell();
+        if (!ownCell) {
+            m_drawnDiagonals.push_back(&d);
+            continue;
+        }
+        Look& look = m_diagonalLooks[cellKey(r.col1, r.row1)];
+        look.diagonalKinds |= d.kind == CellDiagonal::Slash ? 1 : 2;
+        if (!look.diagonal || d.style > look.diagonal->style)
+            look.diagonal = &d;
+    }
+}
+
+lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
 {
     const CellStyle& s = cell.style;
     const QString fontName = m_document.GetFontName(s.font);
@@ -145,7 +212,12 @@ lxw_format* SheetWriter::format(const Cell& cell, int diagonal)
                       .arg(s.align)
                       .arg(s.textStyle)
                       .arg(s.orientation)
-                      .arg(diagonal);
+                      .arg(look.numberFormat);
+    if (look.diagonal)
+        key += QStringLiteral("|d%1/%2/%3")
+                   .arg(look.diagonalKinds)
+                   .arg(look.diagonal->style)
+                   .arg(color(look.diagonal->color, 0));
     for (const CellBorderLine& line : s.borders)
         key += QStringLiteral("|%1/%2").arg(line.style).arg(color(line.color, 0));
     auto found = m_formats.find(key);
@@ -167,6 +239,8 @@ lxw_format* SheetWriter::format(const Cell& cell, int diagonal)
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, color(s.backColor, 0xFFFFFF));
     }
+    if (!look.numberFormat.isEmpty())
+        format_set_num_format(f, look.numberFormat.toUtf8().constData());
     format_set_align(f, (s.align & 4)   ? LXW_ALIGN_CENTER
                         : (s.align & 2) ? LXW_ALIGN_RIGHT
                                         : LXW_ALIGN_LEFT);
@@ -198,92 +272,146 @@ lxw_format* SheetWriter::format(const Cell& cell, int diagonal)
         format_set_bottom(f, borderStyle(b[3].style));
         format_set_bottom_color(f, color(b[3].color, 0));
     }
-    if (diagonal) {
-        format_set_diag_type(f, diagonal == 1   ? LXW_DIAGONAL_BORDER_UP
-                                : diagonal == 2 ? LXW_DIAGONAL_BORDER_DOWN
-                                                : LXW_DIAGONAL_BORDER_UP_DOWN);
-        format_set_diag_border(f, LXW_BORDER_THIN);
+    if (look.diagonal) {
+        format_set_diag_type(f, look.diagonalKinds == 1   ? LXW_DIAGONAL_BORDER_UP
+                                : look.diagonalKinds == 2 ? LXW_DIAGONAL_BORDER_DOWN
+                                                          : LXW_DIAGONAL_BORDER_UP_DOWN);
+        format_set_diag_border(f, borderStyle(std::max(1, look.diagonal->style)));
+        format_set_diag_color(f, color(look.diagonal->color, 0));
     }
     m_formats.emplace(key, f);
     return f;
 }
 
-void SheetWriter::writeCell(lxw_worksheet* ws, int col, int row, lxw_format* f)
+// Excel shows "####" for a number wider than its cell; such a number goes as text.
+bool SheetWriter::fits(const QString& text, const Cell& cell, const CellRange& area) const
 {
-    const QString text = m_document.GetCellString(col, row, m_sheet).left(kMaxExcelText);
-    double number = 0;
-    if (text.isEmpty())
-        worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f);
-    else if (isPlainNumber(text, &number))
-        worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), number, f);
-    else
-        worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), f);
+    if (cell.style.textStyle == 3)
+        return true;
+    QFont font(FontNames::family(m_document.GetFontName(cell.style.font)));
+    const double points =
+        cell.style.fontSize > 0 ? cell.style.fontSize : CellDocument::defaultFontSize();
+    font.setPixelSize(std::max(1, qRound(points * 96 / 72)));
+    font.setBold(cell.style.fontStyle & 2);
+    double width = 0;
+    for (int col = area.col1; col <= area.col2; ++col)
+        width += m_cells.colWidth(col);
+    constexpr double padding = 6;
+    return QFontMetricsF(font).horizontalAdvance(text) + padding <= width;
 }
 
-void SheetWriter::writePicture(lxw_worksheet* ws, const CellRange& area, const Cell& cell)
+void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
 {
-    // The picture as the cell shows it: drawn over the cell's area, the rest transparent.
-    const CellGeometry geometry(m_cells, 1.0, area.col1, area.row1);
-    const QSize size = geometry.rangeRect(area).size().toSize();
-    if (size.isEmpty() || size.width() > 8000 || size.height() > 8000)
+    const lxw_row_t row = lxw_row_t(area.row1);
+    const lxw_col_t col = lxw_col_t(area.col1);
+    if (cell.style.type == kCheckBox) {
+        const QString box =
+            CellPainter::isChecked(cell.text) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
+        worksheet_write_string(ws, row, col, box.toUtf8().constData(), format(cell, look));
         return;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    if (cell.isFormula()) {
+        const QByteArray formula = cell.text.mid(1).left(8000).toUtf8();
+        double number = 0;
+        QString numberFormat;
+        if (isPlainNumber(cell.value, &number, &numberFormat))
+            worksheet_write_formula_num(ws, row, col, formula.constData(), format(cell, look),
+                                        number);
+        else
+            worksheet_write_formula_str(ws, row, col, formula.constData(), format(cell, look),
+                                        cell.value.left(kMaxExcelText).toUtf8().constData());
+        return;
+    }
+    const QString text = cell.text.left(kMaxExcelText);
+    double number = 0;
+    if (text.isEmpty()) {
+        worksheet_write_blank(ws, row, col, format(cell, look));
+    } else if (isPlainNumber(text, &number, &look.numberFormat) && fits(text, cell, area)) {
+        worksheet_write_number(ws, row, col, number, format(cell, look));
+    } else {
+        look.numberFormat.clear();
+        worksheet_write_string(ws, row, col, text.toUtf8().constData(), format(cell, look));
+    }
+}
+
+void SheetWriter::writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell)
+{
+    if (cell.style.type != kDropDownList)
+        return;
+    const QStringList items = QString(cell.dropItems)
+                                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Excel keeps a list of at most 255 characters, commas between the items.
+    if (items.isEmpty() || items.join(QLatin1Char(',')).size() > kMaxListLength)
+        return;
+    auto strings = std::make_unique<std::vector<std::string>>();
+    for (const QString& item : items) {
+        if (item.contains(QLatin1Char(',')) || item.contains(QLatin1Char('"')))
+            return;
+        strings->push_back(item.toStdString());
+    }
+    std::vector<char*> list;
+    for (std::string& item : *strings)
+        list.push_back(item.data());
+    list.push_back(nullptr);
+    lxw_data_validation validation{};
+    validation.validate = LXW_VALIDATION_TYPE_LIST;
+    validation.value_list = list.data();
+    validation.error_type = LXW_VALIDATION_ERROR_TYPE_WARNING;
+    worksheet_data_validation_range(ws, lxw_row_t(area.row1), lxw_col_t(area.col1),
+                                    lxw_row_t(area.row2), lxw_col_t(area.col2), &validation);
+    m_lists.push_back(std::move(strings));
+}
+
+void SheetWriter::writePicture(lxw_worksheet* ws, const CellRange& area,
+                               const std::function<void(QPainter&, const QRectF&, double)>& paint)
+{
+    // Drawn over the area at the export's resolution, the rest transparent; the file's
+    // pixel density makes it take the area's size.
+    const CellGeometry geometry(m_cells, 1.0, area.col1, area.row1);
+    const QSizeF size = geometry.rangeRect(area).size();
+    if (size.isEmpty())
+        return;
+    constexpr double maxPixels = 40e6;
+    double dpi = std::max(96.0, m_options.pictureDpi);
+    const double factor = std::min(dpi / 96, std::sqrt(maxPixels / (size.width() * size.height())));
+    if (factor < 1)
+        return;
+    dpi = 96 * factor;
+    const QSize pixels = (size * factor).toSize();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
     QPainter painter(&image);
-    m_painter.paintPicture(painter, cell, QRectF(QPointF(0, 0), QSizeF(size)), 1.0);
+    paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)), factor);
     painter.end();
     auto png = std::make_unique<QByteArray>();
     QBuffer buffer(png.get());
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
         return;
+    // The writer shows the picture at its pixels times 96 / the file's density; the scale
+    // takes out what the whole dots per metre round off.
+    const double fileDpi = dotsPerMeter * 0.0254;
     lxw_image_options options{};
-    options.x_scale = 1;
-    options.y_scale = 1;
+    options.x_scale = size.width() * fileDpi / (96 * pixels.width());
+    options.y_scale = size.height() * fileDpi / (96 * pixels.height());
+    options.object_position = LXW_OBJECT_MOVE_AND_SIZE;
     worksheet_insert_image_buffer_opt(ws, lxw_row_t(area.row1), lxw_col_t(area.col1),
                                       reinterpret_cast<const unsigned char*>(png->constData()),
                                       size_t(png->size()), &options);
     m_pictures.push_back(std::move(png));
 }
 
-bool SheetWriter::write(lxw_worksheet* ws)
+void SheetWriter::writePrintSetup(lxw_worksheet* ws)
 {
     const CellSheet& s = m_cells;
-    for (int col = 0; col < s.cols; ++col)
-        worksheet_set_column_pixels(ws, lxw_col_t(col), lxw_col_t(col), uint32_t(s.colWidth(col)),
-                                    nullptr);
-    worksheet_set_default_row(ws, CellSheet::kDefaultRowHeight * 0.75, LXW_FALSE);
-    for (const auto& [row, height] : s.rowHeights())
-        if (row < s.rows)
-            worksheet_set_row_pixels(ws, lxw_row_t(row), uint32_t(height), nullptr);
-
-    for (const CellRange& merge : s.merges()) {
-        const Cell* anchor = s.find(merge.col1, merge.row1);
-        const Cell cell = anchor ? *anchor : Cell();
-        lxw_format* f = format(cell, diagonalAt(merge.col1, merge.row1));
-        worksheet_merge_range(ws, lxw_row_t(merge.row1), lxw_col_t(merge.col1),
-                              lxw_row_t(merge.row2), lxw_col_t(merge.col2), "", f);
-        writeCell(ws, merge.col1, merge.row1, f);
-        if (anchor && anchor->image.index >= 0)
-            writePicture(ws, merge, cell);
-    }
-    for (const auto& [key, cell] : s.cells()) {
-        const int col = CellSheet::colOf(key);
-        const int row = CellSheet::rowOf(key);
-        if (const CellRange* merge = s.mergeAt(col, row)) {
-            // Cells inside a merged area keep their own borders.
-            if (merge->col1 != col || merge->row1 != row)
-                worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), format(cell, 0));
-            continue;
-        }
-        writeCell(ws, col, row, format(cell, diagonalAt(col, row)));
-        if (cell.image.index >= 0)
-            writePicture(ws, CellRange{col, row, col, row}, cell);
-    }
-
-    if (!s.showGridLine)
-        worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
     const CellPrintSetup& print = m_document.printSetup();
+    const bool printGrid = s.showGridLine && !(print.sheetOptions & 1);
+    worksheet_gridlines(ws, uint8_t((s.showGridLine ? LXW_SHOW_SCREEN_GRIDLINES : 0) |
+                                    (printGrid ? LXW_SHOW_PRINT_GRIDLINES : 0)));
     worksheet_set_margins(ws, print.margins[0] / 254.0, print.margins[2] / 254.0,
                           print.margins[1] / 254.0, print.margins[3] / 254.0);
     worksheet_set_paper(ws, uint8_t(std::clamp(print.paper, 0, 255)));
@@ -293,21 +421,103 @@ bool SheetWriter::write(lxw_worksheet* ws)
         worksheet_center_horizontally(ws);
     if (print.centerVertically)
         worksheet_center_vertically(ws);
-    worksheet_set_print_scale(ws, uint16_t(std::clamp(int(print.scale * 100 + 0.5), 10, 400)));
+
+    // Excel measures columns by its own font: a sheet that prints one page wide here is
+    // told to stay one page wide there.
+    CellPageEngine engine(m_document);
+    engine.setScope(CellPrintScope::oneSheet(m_sheet));
+    engine.layout(CellPageEngine::pageLayout(print).fullRectPoints().size(), 72);
+    std::set<int> across;
+    for (const CellPageEngine::Page& page : engine.pages())
+        across.insert(page.range.col1);
+    if (across.size() == 1)
+        worksheet_fit_to_pages(ws, 1, 0);
+    else
+        worksheet_set_print_scale(ws, uint16_t(std::clamp(int(print.scale * 100 + 0.5), 10, 400)));
     if (print.usePageBreaks && !s.rowBreaks.empty()) {
         std::vector<lxw_row_t> breaks(s.rowBreaks.begin(), s.rowBreaks.end());
         breaks.resize(std::min<size_t>(breaks.size(), 1023));
         breaks.push_back(0);
         worksheet_set_h_pagebreaks(ws, breaks.data());
     }
-    return true;
+}
+
+void SheetWriter::write(lxw_worksheet* ws)
+{
+    const CellSheet& s = m_cells;
+    for (int col = 0; col < s.cols; ++col)
+        worksheet_set_column_pixels(ws, lxw_col_t(col), lxw_col_t(col), uint32_t(s.colWidth(col)),
+                                    nullptr);
+    worksheet_set_default_row(ws, CellSheet::kDefaultRowHeight * 0.75, LXW_FALSE);
+    // Every used row gets its height: the writer places pictures by the rows it knows and
+    // counts other rows that cells create at its own default.
+    const CellRange used = CellPageEngine(m_document).usedRange(m_sheet);
+    for (int row = 0; row <= used.row2; ++row)
+        worksheet_set_row_pixels(ws, lxw_row_t(row), uint32_t(s.rowHeight(row)), nullptr);
+
+    placeDiagonals();
+    auto lookOf = [this](int col, int row) {
+        const auto found = m_diagonalLooks.find(cellKey(col, row));
+        return found == m_diagonalLooks.end() ? Look() : found->second;
+    };
+    auto picture = [this](const Cell& cell) {
+        return [this, cell](QPainter& painter, const QRectF& rect, double scale) {
+            m_painter.paintPicture(painter, cell, rect, scale);
+        };
+    };
+
+    for (const CellRange& merge : s.merges()) {
+        if (hidden(merge.col1, merge.row1))
+            continue;
+        const Cell* anchor = s.find(merge.col1, merge.row1);
+        const Cell cell = anchor ? *anchor : Cell();
+        const Look look = lookOf(merge.col1, merge.row1);
+        worksheet_merge_range(ws, lxw_row_t(merge.row1), lxw_col_t(merge.col1),
+                              lxw_row_t(merge.row2), lxw_col_t(merge.col2), "", format(cell, look));
+        writeCell(ws, merge, cell, look);
+        writeValidation(ws, merge, cell);
+        if (cell.image.index >= 0)
+            writePicture(ws, merge, picture(cell));
+    }
+    for (const auto& [key, cell] : s.cells()) {
+        const int col = CellSheet::colOf(key);
+        const int row = CellSheet::rowOf(key);
+        if (const CellRange* merge = s.mergeAt(col, row)) {
+            // Cells inside a merged area keep their own borders.
+            if ((merge->col1 != col || merge->row1 != row) && !hidden(merge->col1, merge->row1))
+                worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), format(cell, Look()));
+            continue;
+        }
+        if (hidden(col, row))
+            continue;
+        const CellRange area{col, row, col, row};
+        writeCell(ws, area, cell, lookOf(col, row));
+        writeValidation(ws, area, cell);
+        if (cell.image.index >= 0)
+            writePicture(ws, area, picture(cell));
+    }
+    // Diagonals over cells that hold nothing else.
+    for (const auto& [key, look] : m_diagonalLooks) {
+        const int col = int(quint32(key));
+        const int row = int(key >> 32);
+        if (!s.find(col, row) && !s.mergeAt(col, row))
+            worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), format(Cell(), look));
+    }
+    for (const CellDiagonal* d : m_drawnDiagonals) {
+        const CellDiagonal line = *d;
+        writePicture(ws, d->range.normalized(),
+                     [this, line](QPainter& painter, const QRectF& rect, double scale) {
+                         m_painter.paintDiagonal(painter, line, rect, scale);
+                     });
+    }
+    writePrintSetup(ws);
 }
 
 } // namespace
 
 QString ExcelExporter::fileFilter()
 {
-    return QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)");
+    return QStringLiteral("Excel文件(*.xlsx)|*.xlsx|所有文件(*.*)|*.*");
 }
 
 QString ExcelExporter::defaultSuffix()
@@ -316,7 +526,7 @@ QString ExcelExporter::defaultSuffix()
 }
 
 int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& path,
-                                   QString* error)
+                                   QString* error, const ExcelExportOptions& options)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -351,13 +561,19 @@ int ExcelExporter::ExportExcelFile(const CellDocument& document, const QString& 
             lxw_worksheet* ws = workbook_add_worksheet(workbook.get(), name.toUtf8().constData());
             if (!ws)
                 return fail(QStringLiteral("工作表名称无效。"));
-            writers.push_back(std::make_unique<SheetWriter>(workbook.get(), document, sheet));
+            writers.push_back(
+                std::make_unique<SheetWriter>(workbook.get(), document, sheet, options));
             writers.back()->write(ws);
         }
         result = workbook_close(workbook.release());
     }
     if (result != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(result)));
+    // The temporary file is private; the workbook gets the mode of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(temporaryName.constData(), 0666 & ~mask) != 0)
+        return fail(QStringLiteral("不能设置文件的权限。"));
     if (std::rename(temporaryName.constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return fail(QStringLiteral("不能替换目标文件。"));

@@ -123,6 +123,8 @@ public:
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
     int Paste(int col, int row, int what, int keepReadOnly, int reserved);
+    // Runs a program change of one sheet as one undo step of the user.
+    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
     void InsertCol(int col, int count, int sheet);
@@ -233,7 +235,6 @@ private:
 
     // Applies changes of cell texts as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
-    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     void pushOrRun(QUndoCommand* command);
     void forgetUndo();
     CellCommand::Place place() const;

@@ -1,0 +1,224 @@
+#include "platform/cell/CellDocument.h"
+#include "platform/cellprint/ExcelExporter.h"
+#include "platform/picture/WmfWriter.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The workbook as openpyxl reads it (data/readback.py), one object per sheet.
+QJsonArray readBack(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TOLVANE_TEST_DATA "/readback.py"), path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+std::string text(const QJsonValue& value)
+{
+    return (value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact))
+        .toStdString();
+}
+
+QByteArray mark()
+{
+    WmfWriter picture(QSize(20, 20));
+    picture.setPen(Qt::red, 2);
+    picture.drawEllipse(QRect(2, 2, 16, 16));
+    return picture.finish();
+}
+
+class ExcelReadBack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        doc.SetCols(12, 0);
+        doc.SetRows(14, 0);
+        // Check boxes.
+        doc.SetCellType(0, 0, 0, 4);
+        doc.SetCellString(0, 0, 0, QStringLiteral("1"));
+        doc.SetCellType(1, 0, 0, 4);
+        doc.SetCellString(1, 0, 0, QStringLiteral("0"));
+        // Numbers as typed.
+        doc.SetCellString(0, 1, 0, QStringLiteral("12.50"));
+        doc.SetCellString(1, 1, 0, QStringLiteral("3.0"));
+        doc.SetColWidth(1, 200, 2, 0);
+        doc.SetCellString(2, 1, 0, QStringLiteral("123456789012345"));
+        doc.SetColWidth(1, 16, 3, 0);
+        doc.SetCellString(3, 1, 0, QStringLiteral("12.5"));
+        doc.SetCellString(4, 1, 0, QStringLiteral("007"));
+        // Narrow enough to print one page wide.
+        for (int col = 4; col < 12; ++col)
+            doc.SetColWidth(1, 40, col, 0);
+        doc.SetCellString(0, 2, 0, QStringLiteral("2"));
+        doc.SetCellString(5, 1, 0, QStringLiteral("=A3+1"));
+        doc.SetCellString(0, 3, 0, QStringLiteral("1234567890123456"));
+        // A drop-down cell.
+        doc.SetCellType(6, 1, 0, 3);
+        doc.SetDroplistCell(6, 1, 0, QStringLiteral("合格\r\n不合格"), 0);
+        // Cells left out: hidden for printing, and by the caller.
+        doc.SetCellString(7, 1, 0, QStringLiteral("打印隐藏"));
+        doc.SetCellPrintHide(7, 1, 0, 1);
+        doc.SetCellString(8, 1, 0, QStringLiteral("状态2"));
+        // Diagonals: a single cell (medium), a merged area, two cells without a merge.
+        doc.SetCurSheet(0);
+        doc.DrawGridLine(0, 4, 0, 4, 6, 2, -1);
+        doc.MergeCells(1, 4, 2, 5, 0);
+        doc.DrawGridLine(1, 4, 2, 5, 7, 1, -1);
+        doc.DrawGridLine(3, 4, 4, 5, 6, 1, -1);
+        // Pictures in default rows and in a higher row.
+        const int picture = doc.addImageData(mark(), QStringLiteral("wmf"));
+        doc.SetCellImage(1, 8, 0, picture, 0, 2, 2);
+        doc.SetRowHeight(1, 40, 10, 0);
+        doc.SetCellImage(2, 10, 0, picture, 0, 2, 2);
+        doc.SetCellString(0, 12, 0, QStringLiteral("末行"));
+
+        // A second sheet wider than the page, without grid lines.
+        doc.InsertSheet(1, 1);
+        doc.SetCols(30, 1);
+        for (int col = 0; col < 30; ++col) {
+            doc.SetColWidth(1, 100, col, 1);
+            doc.SetCellString(col, 0, 1, QStringLiteral("宽"));
+        }
+        doc.ShowGridLine(0, 1);
+        doc.PrintSetScale(0.9);
+    }
+
+    QJsonArray exportAndRead()
+    {
+        const QString path = dir.filePath(QStringLiteral("readback.xlsx"));
+        ExcelExportOptions options;
+        options.hiddenCell = [](int sheet, int col, int row) {
+            return sheet == 0 && col == 8 && row == 1;
+        };
+        QString error;
+        const mode_t old = ::umask(022);
+        const int done = ExcelExporter::ExportExcelFile(doc, path, &error, options);
+        ::umask(old);
+        EXPECT_EQ(done, 1) << error.toStdString();
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x7777,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther)
+            << "mode 0644 under umask 022";
+        return readBack(path);
+    }
+
+    QTemporaryDir dir;
+    CellDocument doc;
+};
+
+} // namespace
+
+TEST_F(ExcelReadBack, CellsKeepTheirLookAndValues)
+{
+    doc.CalculateAll();
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonObject cells = book[0].toObject()[QStringLiteral("cells")].toObject();
+    struct Expected
+    {
+        const char* cell;
+        QJsonValue value;
+        const char* type;
+        const char* format;
+    };
+    const Expected expected[] = {
+        {"A1", QStringLiteral("☑"), "s", "General"},
+        {"B1", QStringLiteral("☐"), "s", "General"},
+        {"A2", 12.5, "n", "0.00"},
+        {"B2", 3.0, "n", "0.0"},
+        {"C2", 123456789012345.0, "n", "0"},
+        {"D2", QStringLiteral("12.5"), "s", "General"}, // too narrow for the number
+        {"E2", QStringLiteral("007"), "s", "General"},
+        {"F2", QStringLiteral("=A3+1"), "f", "General"},
+        {"A4", QStringLiteral("1234567890123456"), "s", "General"}, // beyond 15 digits
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.cell);
+        const QJsonObject cell = cells[QString::fromLatin1(e.cell)].toObject();
+        EXPECT_EQ(cell[QStringLiteral("value")], e.value);
+        EXPECT_EQ(cell[QStringLiteral("type")].toString(), QString::fromLatin1(e.type));
+        EXPECT_EQ(cell[QStringLiteral("format")].toString(), QString::fromLatin1(e.format));
+    }
+    EXPECT_EQ(cells[QStringLiteral("F2")].toObject()[QStringLiteral("cached")].toDouble(), 3.0)
+        << "the formula carries its value";
+    EXPECT_FALSE(cells.contains(QStringLiteral("H2"))) << "hidden for printing";
+    EXPECT_FALSE(cells.contains(QStringLiteral("I2"))) << "left out by the caller";
+
+    const QJsonArray validations = book[0].toObject()[QStringLiteral("validations")].toArray();
+    ASSERT_EQ(validations.size(), 1);
+    EXPECT_EQ(validations[0].toArray()[0].toString(), QStringLiteral("list"));
+    EXPECT_EQ(validations[0].toArray()[1].toString(), QStringLiteral("\"合格,不合格\""));
+    EXPECT_EQ(validations[0].toArray()[2].toString(), QStringLiteral("G2"));
+}
+
+TEST_F(ExcelReadBack, PrintSetupAndDiagonals)
+{
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonObject narrow = book[0].toObject();
+    EXPECT_TRUE(narrow[QStringLiteral("printGridLines")].toBool());
+    EXPECT_TRUE(narrow[QStringLiteral("showGridLines")].toBool());
+    EXPECT_TRUE(narrow[QStringLiteral("fitToPage")].toBool()) << "one page wide here";
+    // An absent fitToWidth means one page.
+    EXPECT_EQ(narrow[QStringLiteral("fitToWidth")].toInt(1), 1);
+    EXPECT_EQ(narrow[QStringLiteral("fitToHeight")].toInt(), 0);
+    const QJsonObject wide = book[1].toObject();
+    EXPECT_FALSE(wide[QStringLiteral("printGridLines")].toBool());
+    EXPECT_FALSE(wide[QStringLiteral("showGridLines")].toBool());
+    EXPECT_FALSE(wide[QStringLiteral("fitToPage")].toBool());
+    EXPECT_EQ(wide[QStringLiteral("scale")].toInt(), 90);
+
+    const QJsonObject diagonals = narrow[QStringLiteral("diagonals")].toObject();
+    EXPECT_EQ(text(diagonals[QStringLiteral("A5")]), R"(["medium",true,false])");
+    EXPECT_EQ(text(diagonals[QStringLiteral("B5")]), R"(["thin",false,true])")
+        << "on the merged cell";
+    EXPECT_FALSE(diagonals.contains(QStringLiteral("D5"))) << "drawn as a picture instead";
+}
+
+TEST_F(ExcelReadBack, PicturesSitOnTheirCellsAtPrintResolution)
+{
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonArray pictures = book[0].toObject()[QStringLiteral("pictures")].toArray();
+    ASSERT_EQ(pictures.size(), 3);
+    // Each covers its cell (or the diagonal's two cells) exactly: from its top left to the
+    // top left of the next cell, in default rows and in the 40-pixel row alike.
+    const std::pair<QJsonArray, QJsonArray> expected[] = {
+        {{1, 0, 8, 0}, {2, 0, 9, 0}},
+        {{2, 0, 10, 0}, {3, 0, 11, 0}},
+        {{3, 0, 4, 0}, {5, 0, 6, 0}},
+    };
+    for (const auto& [from, to] : expected) {
+        bool found = false;
+        for (const QJsonValue& value : pictures) {
+            const QJsonObject picture = value.toObject();
+            if (picture[QStringLiteral("from")].toArray() != from)
+                continue;
+            found = true;
+            EXPECT_EQ(text(picture[QStringLiteral("to")]), text(to)) << text(picture);
+            EXPECT_GE(picture[QStringLiteral("dpi")].toDouble(), 299.0);
+            // Pixels per displayed pixel (9525 EMU each).
+            const double density = picture[QStringLiteral("png")].toArray()[0].toDouble() /
+                                   (picture[QStringLiteral("cx")].toDouble() / 9525);
+            EXPECT_GE(density, 3.0);
+        }
+        EXPECT_TRUE(found) << text(from) << " in " << text(pictures);
+    }
+}
