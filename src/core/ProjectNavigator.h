@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -21,4 +22,7 @@ public:
     virtual int PageCount() const = 0;
     // The caption of the active project's tab.
     virtual void SetActivePageCaption(const QString& caption) = 0;
+    // Where the navigator's long commands report their progress (text, percent).
+    using StatusSink = std::function<void(const QString& text, int progress)>;
+    virtual void SetStatusSink(StatusSink sink) = 0;
 };

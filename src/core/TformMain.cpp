@@ -884,6 +884,9 @@ QString TformMain::dlgSave(const FileRequest& request)
 void TformMain::SetContent(ProjectNavigator* navigator)
 {
     content = navigator;
+    if (content)
+        content->SetStatusSink(
+            [this](const QString& text, int progress) { SetStatus(text, progress); });
     if (content && content->window())
         panelLeft->setWidget(content->window());
 }

@@ -17,11 +17,16 @@
 #include "navigator/ProjectPropertyPage.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
+#include "navigator/SummaryBuilder.h"
+#include "navigator/TemplateSheetAppender.h"
+#include "navigator/TformContentList.h"
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
+#include "navigator/TreePrinting.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetFiles.h"
+#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
@@ -326,12 +331,22 @@ void TformContent::createProjectPopup()
     add(mnuQuickAddDoc, "mnuQuickAddDoc", QStringLiteral("参考其他工作表增加(&R)..."),
         &TformContent::mnuQuickAddDocClick);
     add(mnuEditDoc, "mnuEditDoc", QStringLiteral("编辑(&B)"), &TformContent::mnuEditDocClick);
+    add(mnuGenerateSummary, "mnuGenerateSummary", QStringLiteral("汇总(&H)"),
+        &TformContent::mnuGenerateSummaryClick);
     projectPopup->addSeparator();
     add(mnuClone, "mnuClone", QStringLiteral("克隆(&K)"), &TformContent::mnuCloneClick);
     add(mnuSaveDoc, "mnuSaveDoc", QStringLiteral("保存工作表(&S)"), &TformContent::mnuSaveDocClick);
     add(mnuCloseDoc, "mnuCloseDoc", QStringLiteral("关闭工作表(&C)"),
         &TformContent::mnuCloseDocClick);
     add(mnuRename, "mnuRename", QStringLiteral("重命名(&N)"), &TformContent::mnuRenameClick);
+    add(mnuPrint, "mnuPrint", QStringLiteral("打印(&P)"), &TformContent::mnuPrintClick);
+    add(mnuTaoda, "mnuTaoda", QStringLiteral("套打(&T)"), &TformContent::mnuTaodaClick);
+    add(mnuPrintPreview, "mnuPrintPreview", QStringLiteral("打印预览(&V)"),
+        &TformContent::mnuPrintPreviewClick);
+    add(mnuGenContentList, "mnuGenContentList", QStringLiteral("生成目录...(&L)"),
+        &TformContent::mnuGenContentListClick);
+    add(mnuGenTotalContentList, "mnuGenTotalContentList", QStringLiteral("生成完全目录..."),
+        &TformContent::mnuGenTotalContentListClick);
     projectPopup->addSeparator();
     add(mnuDeleteDoc, "mnuDeleteDoc", QStringLiteral("删除(&D)"), &TformContent::mnuDeleteDocClick);
     add(mnuRestoreFromTrash, "mnuRestoreFromTrash", QStringLiteral("从回收站还原(&R)"),
@@ -871,9 +886,10 @@ void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
 
 void TformContent::projectPopupPopup()
 {
-    for (QAction* action :
-         {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone, mnuSaveDoc,
-          mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash, mnuMoveUp, mnuMoveDown})
+    for (QAction* action : {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone,
+                            mnuSaveDoc, mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash,
+                            mnuMoveUp, mnuMoveDown, mnuGenerateSummary, mnuGenContentList,
+                            mnuGenTotalContentList, mnuPrint, mnuTaoda, mnuPrintPreview})
         action->setVisible(false);
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
@@ -884,7 +900,8 @@ void TformContent::projectPopupPopup()
     mnuDeleteDoc->setEnabled(rec.Type == NodeType::Worksheet ||
                              rec.Type >= NodeType::FirstDocument);
     if (rec.Type == NodeType::Worksheet) {
-        for (QAction* action : {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc})
+        for (QAction* action :
+             {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc, mnuPrint, mnuPrintPreview, mnuTaoda})
             action->setVisible(true);
         projectPopup->setDefaultAction(mnuEditDoc);
         const bool open = windowFor(*project, rec.Pt) != nullptr;
@@ -892,11 +909,19 @@ void TformContent::projectPopupPopup()
         mnuCloseDoc->setVisible(open);
         mnuMoveUp->setVisible(true);
         mnuMoveDown->setVisible(true);
+        mnuGenerateSummary->setVisible(node->parent() &&
+                                       node->parent()->text(0).contains(QStringLiteral("_统表")));
+    } else if (rec.Type == NodeType::Folder) {
+        mnuPrint->setVisible(true);
+        mnuGenContentList->setVisible(true);
+        mnuGenTotalContentList->setVisible(true);
     } else if (rec.Type == NodeType::TemplateNode) {
         ActionNewDoc->setVisible(true);
         mnuRefCellAddDoc->setVisible(true);
         mnuQuickAddDoc->setVisible(true);
         mnuRename->setVisible(true);
+        mnuPrint->setVisible(true);
+        mnuPrintPreview->setVisible(true);
         projectPopup->setDefaultAction(ActionNewDoc);
     } else if (rec.Type >= NodeType::FirstDocument) {
         mnuDeleteDoc->setVisible(true);
@@ -1166,6 +1191,105 @@ void TformContent::mnuCloseDocClick()
     }
 }
 
+// --- Printing ---
+
+void TformContent::mnuPrintClick()
+{
+    ProjectFile* project = ActiveProject();
+    if (!project || !selectedNode())
+        return;
+    TreePrinting(*project, QWidget::window(), statusSink)
+        .Print(selectedNode(), treeOptions().showDeletedDocs, ilTreeViewStatus);
+}
+
+void TformContent::mnuPrintPreviewClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        TreePrinting(*project, QWidget::window(), statusSink).Preview(selectedNode());
+}
+
+void TformContent::mnuTaodaClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        TreePrinting(*project, QWidget::window(), statusSink).Overlay(selectedNode());
+}
+
+// --- Summaries and contents ---
+
+void TformContent::mnuGenerateSummaryClick()
+{
+    ProjectFile* project = ActiveProject();
+    QTreeWidgetItem* node = selectedNode();
+    if (!project || !node || !node->parent())
+        return;
+    if (!node->data(0, NodeRecRole).isValid()) {
+        ShowMessageBox(QStringLiteral("提示"), QStringLiteral("未正确选择节点，请重试！"),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    const SummaryBuilder::Kind kind = SummaryBuilder::KindOf(node->parent()->text(0));
+    if (kind == SummaryBuilder::Kind::None)
+        return;
+    const double pt = GetNodeRec(node).Pt;
+    const auto findWindow = [&]() -> TformDocument* {
+        for (const auto& window : project->Documents()) {
+            auto* document = qobject_cast<TformDocument*>(window.data());
+            if (document && document->pt == pt && document->GetMode() == 1)
+                return document;
+        }
+        return nullptr;
+    };
+    TformDocument* window = findWindow();
+    if (!window) {
+        mnuEditDocClick();
+        window = findWindow();
+    }
+    if (!window || !window->docCell)
+        return;
+    QPointer<TformDocument> guard(window);
+    const WorksheetReader reader(*project);
+    SummaryBuilder builder(
+        kind, [&reader](double key, CellDocument& scratch) { return reader.Read(key, scratch); });
+    if (!builder.Collect(node))
+        return;
+    const SummaryBuilder::Result result = builder.Write(*window->docCell->document(), [&] {
+        return guard && TemplateSheetAppender::Append(*guard);
+    });
+    if (!guard)
+        return;
+    if (result == SummaryBuilder::Result::NoSerialLabel) {
+        ShowMessageBox(QStringLiteral("提示"), QStringLiteral("汇总表中没有“序号”栏，无法汇总。"),
+                       MessageKind::Warning, MessageButton::OK);
+        return;
+    }
+    if (result != SummaryBuilder::Result::Done)
+        return;
+    window->SetModified(true);
+    window->docCell->ReDraw();
+    if (!builder.Unreadable().isEmpty())
+        ShowMessageBox(QStringLiteral("提示"), QStringLiteral("以下工作表无法读取，汇总中为空行："),
+                       MessageKind::Warning, MessageButton::OK,
+                       builder.Unreadable().join(QStringLiteral("\r\n")));
+}
+
+void TformContent::mnuGenContentListClick()
+{
+    genContentList(false);
+}
+
+void TformContent::mnuGenTotalContentListClick()
+{
+    genContentList(true);
+}
+
+void TformContent::genContentList(bool complete)
+{
+    TformContentList window;
+    if (!window.LoadContents(selectedNode(), complete))
+        return;
+    Prompt::current().exec(window);
+}
+
 // --- Adding worksheets ---
 
 void TformContent::ActionNewDocExecute()
@@ -1205,37 +1329,13 @@ QTreeWidgetItem* TformContent::addDoc(ProjectFile& project, double k, const QStr
     return node;
 }
 
-bool TformContent::openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
-                                     QString* path)
-{
-    Table& table = *project.table;
-    if (!table.Active())
-        table.Open();
-    table.SetFiltered(false);
-    if (!table.FindKey(key))
-        return false;
-    const QString file = WorksheetFiles::FindCll(
-        project.GetWorkDir(), table.FieldByName(QStringLiteral("FileName")).AsString());
-    if (file.isEmpty())
-        return false;
-    // A file copied from the library keeps the library's password.
-    for (const QString& candidate : {GetCellFilePassword(&project), GetBuiltInCellPassword()}) {
-        if (doc.OpenFile(file, candidate) == 1) {
-            if (path)
-                *path = file;
-            return true;
-        }
-    }
-    return false;
-}
-
 void TformContent::fillWorksheet(ProjectFile& project, double key, const Filler& fill)
 {
     // The fields are filled in the new file before its window loads it.
     CellDocument doc;
     QString path;
     // The document keeps the password it was opened with for the save.
-    if (!openWorksheetFile(project, key, doc, &path) || fill(doc) == 0)
+    if (!WorksheetReader::OpenFile(project, key, doc, &path) || fill(doc) == 0)
         return;
     if (doc.SaveFile(path, 0) != 1)
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("参照内容没有写入新的工作表。"),
@@ -1254,7 +1354,7 @@ void TformContent::mnuQuickAddDocClick()
         return;
     node->treeWidget()->setCurrentItem(node);
     CellDocument reference;
-    const bool haveReference = openWorksheetFile(*project, dialog.SelectedPt(), reference);
+    const bool haveReference = WorksheetReader::OpenFile(*project, dialog.SelectedPt(), reference);
     const QStringList labels =
         Settings().ini().readSection(QString::fromUtf8(SettingKeys::RefNames));
     addDoc(*project, GetNodeRec(node).OriginPt, QString(),

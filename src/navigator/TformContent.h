@@ -57,6 +57,7 @@ public:
     bool OpenProject(const QString& fileName) override;
     int PageCount() const override;
     void SetActivePageCaption(const QString& caption) override;
+    void SetStatusSink(StatusSink sink) override { statusSink = std::move(sink); }
 
     ProjectFile* ActiveProject() const;
     void LoadCheckStatus();
@@ -85,6 +86,14 @@ public:
     void mnuMoveDownClick();
     void mnuSaveDocClick();
     void mnuCloseDocClick();
+    // Printing.
+    void mnuPrintClick();
+    void mnuPrintPreviewClick();
+    void mnuTaodaClick();
+    // Summaries and contents.
+    void mnuGenerateSummaryClick();
+    void mnuGenContentListClick();
+    void mnuGenTotalContentListClick();
 
     // Adding worksheets.
     void ActionNewDocExecute();
@@ -144,6 +153,12 @@ public:
     QAction* mnuClearDeletedDoc = nullptr;
     QAction* mnuMoveUp = nullptr;
     QAction* mnuMoveDown = nullptr;
+    QAction* mnuGenerateSummary = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuTaoda = nullptr;
+    QAction* mnuPrintPreview = nullptr;
+    QAction* mnuGenContentList = nullptr;
+    QAction* mnuGenTotalContentList = nullptr;
     // The separator before the move commands.
     QAction* N4 = nullptr;
 
@@ -182,8 +197,7 @@ private:
     QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
                             const Filler& fill);
     void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
-    bool openWorksheetFile(ProjectFile& project, double key, CellDocument& doc,
-                           QString* path = nullptr);
+    void genContentList(bool complete);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;
@@ -191,4 +205,5 @@ private:
     QTreeWidgetItem* renaming = nullptr;
     QWidget* discarding = nullptr;
     bool closing = false;
+    StatusSink statusSink;
 };

@@ -1,0 +1,363 @@
+// Summaries through the tree's "汇总(&H)" on a project made from the installed library's
+// 主体结构 chain: inspection lots, sub-items and sub-divisions.
+#include "core/CellFilePassword.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/Settings.h"
+#include "core/Sysdatadef.h"
+#include "core/TformMain.h"
+#include "core/Utility.h"
+#include "navigator/SummaryBuilder.h"
+#include "navigator/TformContent.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/TformDocument.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+constexpr int tj = 1 << 2;
+
+const QString lotSummary = QStringLiteral("模板分项工程质量验收记录_统表3");
+const QString lotTemplate = QStringLiteral("模板安装检验批质量验收记录");
+const QString rebarSummary = QStringLiteral("钢筋分项工程质量验收记录_统表3");
+const QString subItemSummary = QStringLiteral("混凝土结构子分部工程质量验收记录_统表2");
+const QString divisionSummary = QStringLiteral("主体结构分部工程质量验收记录_统表1");
+
+// Writes value right of the merged range of the first cell labelled label.
+void setLabelValue(CellDocument& doc, const QString& label, const QString& value)
+{
+    for (int c = 0; c < doc.GetCols(0); ++c) {
+        for (int r = 0; r < doc.GetRows(0); ++r) {
+            if (SummaryBuilder::StripBlanks(doc.GetCellString(c, r, 0)) != label)
+                continue;
+            int c1 = c, r1 = r, c2 = c, r2 = r;
+            doc.GetMergeRange(c, r, 0, c1, r1, c2, r2);
+            doc.S(c2 + 1, r1, 0, value);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no label " << label.toStdString();
+}
+
+// The cell right of the label's merged range on sheet.
+QString valueRightOf(const CellDocument& doc, const QString& label, int sheet = 0)
+{
+    for (int c = 0; c < doc.GetCols(sheet); ++c) {
+        for (int r = 0; r < doc.GetRows(sheet); ++r) {
+            if (SummaryBuilder::StripBlanks(doc.GetCellString(c, r, sheet)) != label)
+                continue;
+            int c1 = c, r1 = r, c2 = c, r2 = r;
+            doc.GetMergeRange(c, r, sheet, c1, r1, c2, r2);
+            return doc.GetCellString(c2 + 1, r1, sheet);
+        }
+    }
+    return QStringLiteral("(none)");
+}
+
+// The column of a header label and the first data row below "序号".
+struct Table2D
+{
+    int firstRow = -1;
+    std::map<QString, int> cols;
+};
+
+Table2D headerOf(const CellDocument& doc)
+{
+    Table2D t;
+    for (int r = 0; r < doc.GetRows(0) && t.firstRow < 0; ++r) {
+        if (SummaryBuilder::StripBlanks(doc.GetCellString(0, r, 0)) != QStringLiteral("序号"))
+            continue;
+        t.firstRow = r + 1;
+        for (int c = 0; c < doc.GetCols(0); ++c)
+            t.cols[SummaryBuilder::StripBlanks(doc.GetCellString(c, r, 0))] = c;
+    }
+    return t;
+}
+
+class TreeSummaries : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { TestEnvironment::installLibrary(); }
+
+    void SetUp() override
+    {
+        Settings().write(SettingKeys::ViewTipAtStart, false);
+        TformDocument::RegisterDocumentFactory();
+        main = std::make_unique<TformMain>();
+        content = new TformContent(main.get());
+        main->SetContent(content);
+        main->resize(1000, 700);
+        main->show();
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+            for (int k = 0; k < 18 && k < boxes.size(); ++k) {
+                if (boxes[k]->isChecked() != bool((tj >> k) & 1))
+                    QTest::mouseClick(boxes[k], Qt::LeftButton, {},
+                                      QPoint(6, boxes[k]->height() / 2));
+            }
+            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+        });
+        prompt.onDialog([](QDialog& dialog) {
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        ASSERT_TRUE(content->NewProject());
+        project = content->ActiveProject();
+        ASSERT_NE(project, nullptr);
+    }
+
+    void TearDown() override
+    {
+        ProjectFile::SetDocumentFactory(nullptr);
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTreeWidgetItem* findNode(const QString& title)
+    {
+        QTreeWidget* tree = project->TreeView();
+        for (int round = 0; round < 8; ++round) {
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                return found.first();
+            tree->expandAll();
+            QCoreApplication::processEvents();
+        }
+        return nullptr;
+    }
+
+    double keyOf(const QString& title)
+    {
+        QTreeWidgetItem* node = findNode(title);
+        EXPECT_NE(node, nullptr) << title.toStdString();
+        return node ? GetNodeRec(node).Pt : -1;
+    }
+
+    // A worksheet below the template node titled under, made from library file, with the
+    // labelled values filled in.
+    double addSheet(const QString& under, const QString& file, const QString& title,
+                    const std::map<QString, QString>& values = {}, bool deleted = false,
+                    const std::function<void(CellDocument&)>& edit = {})
+    {
+        const double parent = keyOf(under);
+        const double pt = 100000 + ++added;
+        CellDocument doc;
+        EXPECT_EQ(doc.OpenFile(GetAppDir() + templateLibDir + QLatin1Char('/') + file +
+                                   QStringLiteral(".cll"),
+                               GetBuiltInCellPassword()),
+                  1);
+        for (const auto& [label, value] : values)
+            setLabelValue(doc, label, value);
+        if (edit)
+            edit(doc);
+        const QString base = QStringLiteral("S%1").arg(added);
+        EXPECT_EQ(doc.SaveFile(project->GetWorkDir() + base + QStringLiteral(".cll"), 0), 1);
+        Table& table = *project->table;
+        table.SetFiltered(false);
+        table.Append();
+        table.FieldByName(QStringLiteral("Pt")).SetFloat(pt);
+        table.FieldByName(QStringLiteral("Fpt")).SetFloat(parent);
+        table.FieldByName(QStringLiteral("OriginPt")).SetFloat(parent);
+        table.FieldByName(QStringLiteral("Title")).SetString(title);
+        table.FieldByName(QStringLiteral("FileName")).SetString(base);
+        table.FieldByName(QStringLiteral("Type")).SetInteger(0);
+        table.FieldByName(QStringLiteral("Jj")).SetBoolean(true);
+        table.FieldByName(QStringLiteral("Deleted")).SetBoolean(deleted);
+        table.Post();
+        return pt;
+    }
+
+    double addLot(int k, bool deleted = false)
+    {
+        return addSheet(lotTemplate, QStringLiteral("tj_mbaz"), QStringLiteral("模板%1").arg(k),
+                        {{QStringLiteral("检验批容量"), QStringLiteral("%1件").arg(k)},
+                         {QStringLiteral("检验批部位"), QStringLiteral("%1层").arg(k)},
+                         {QStringLiteral("监理单位验收结论"), QStringLiteral("合格")}},
+                        deleted);
+    }
+
+    // Runs 汇总 on the worksheet and returns its window.
+    TformDocument* summarize(double pt)
+    {
+        project->BuildTree();
+        QTreeWidget* tree = project->TreeView();
+        tree->expandAll();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (GetNodeRec(*it).Pt == pt)
+                node = *it;
+        }
+        if (!node) {
+            ADD_FAILURE() << "no node " << pt;
+            return nullptr;
+        }
+        tree->setCurrentItem(node);
+        content->projectPopupPopup();
+        EXPECT_TRUE(content->mnuGenerateSummary->isVisible());
+        content->mnuGenerateSummary->trigger();
+        for (const auto& window : project->Documents()) {
+            if (auto* document = qobject_cast<TformDocument*>(window.data());
+                document && document->pt == pt)
+                return document;
+        }
+        ADD_FAILURE() << "no window for " << pt;
+        return nullptr;
+    }
+
+    std::unique_ptr<TformMain> main;
+    TformContent* content = nullptr;
+    ProjectFile* project = nullptr;
+    int added = 0;
+};
+
+TEST_F(TreeSummaries, InspectionLotsFillRowsCountsAndSheets)
+{
+    // An old text in the first row must be emptied when there is no lot.
+    const double rebar = addSheet(rebarSummary, QStringLiteral("tj_tb3"), rebarSummary, {}, false,
+                                  [](CellDocument& doc) {
+                                      const Table2D t = headerOf(doc);
+                                      doc.S(0, t.firstRow, 0, QStringLiteral("旧"));
+                                  });
+    const double summary = addSheet(lotSummary, QStringLiteral("tj_tb3"), lotSummary);
+    for (int k = 1; k <= 14; ++k)
+        addLot(k);
+    addLot(99, true);
+
+    TformDocument* empty = summarize(rebar);
+    ASSERT_NE(empty, nullptr);
+    {
+        const CellDocument& doc = *empty->docCell->document();
+        EXPECT_EQ(doc.GetTotalSheets(), 1);
+        EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("0"));
+        EXPECT_EQ(doc.GetCellString(0, headerOf(doc).firstRow, 0), QString());
+        EXPECT_TRUE(empty->IsModified());
+    }
+
+    TformDocument* window = summarize(summary);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsModified());
+    const CellDocument& doc = *window->docCell->document();
+    const Table2D t = headerOf(doc);
+    ASSERT_GT(t.firstRow, 0);
+    EXPECT_EQ(doc.GetTotalSheets(), 1);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("14"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow + 13, 0), QStringLiteral("14"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("检验批名称")), t.firstRow, 0),
+              QStringLiteral("模板安装"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("检验批容量")), t.firstRow, 0),
+              QStringLiteral("1件"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("部位/区段")), t.firstRow + 1, 0),
+              QStringLiteral("2层"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("监理单位验收结论")), t.firstRow, 0),
+              QStringLiteral("合格"));
+    // The blank result does not take the label "专业工长" below it.
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("施工单位检查结果")), t.firstRow, 0),
+              QString());
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow + 14, 0), QString());
+
+    // The fifteenth lot needs a second sheet from the template; the open window is reused.
+    addLot(15);
+    ASSERT_EQ(summarize(summary), window);
+    EXPECT_EQ(doc.GetTotalSheets(), 2);
+    EXPECT_EQ(doc.GetSheetLabel(1), QStringLiteral("第2页"));
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("15"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow + 14, 0), QStringLiteral("15"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow, 1), QString());
+    // Its labels are read-only as the template's cells are.
+    EXPECT_EQ(doc.GetCellInput(0, t.firstRow - 1, 1), 5);
+}
+
+TEST_F(TreeSummaries, SubDivisionsThenSubItemsFromTheLotSummaries)
+{
+    const double division = addSheet(divisionSummary, QStringLiteral("tj_tb1"), divisionSummary);
+    const double subItems = addSheet(subItemSummary, QStringLiteral("tj_tb2"), subItemSummary);
+    const auto itemSheet = [&](const QString& under, int lots) {
+        addSheet(under, QStringLiteral("tj_tb3"), under,
+                 {{QStringLiteral("检验批数量"), QString::number(lots)},
+                  {QStringLiteral("施工单位检查结果"), QStringLiteral("符合要求")}});
+    };
+    for (int k = 0; k < 3; ++k)
+        itemSheet(lotSummary, k + 1);
+    for (int k = 0; k < 3; ++k)
+        itemSheet(rebarSummary, 10);
+    itemSheet(QStringLiteral("砖砌体分项工程质量验收记录_统表3"), 4);
+    itemSheet(QStringLiteral("填充墙砌体分项工程质量验收记录_统表3"), 5);
+
+    TformDocument* window = summarize(division);
+    ASSERT_NE(window, nullptr);
+    {
+        const CellDocument& doc = *window->docCell->document();
+        const Table2D t = headerOf(doc);
+        EXPECT_EQ(doc.GetTotalSheets(), 2);
+        EXPECT_EQ(valueRightOf(doc, QStringLiteral("分项工程数量")), QStringLiteral("8"));
+        EXPECT_EQ(valueRightOf(doc, QStringLiteral("子分部工程数量")), QStringLiteral("2"));
+        EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("子分部工程名称")), t.firstRow, 0),
+                  QStringLiteral("混凝土结构子分部"));
+        EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("分项工程名称")), t.firstRow, 0),
+                  QStringLiteral("模板分项"));
+        EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("检验批数量")), t.firstRow + 2, 0),
+                  QStringLiteral("3"));
+        EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("施工单位检查结果")), t.firstRow, 0),
+                  QStringLiteral("符合要求"));
+        EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("子分部工程名称")), t.firstRow + 6, 0),
+                  QStringLiteral("砌体结构子分部"));
+        EXPECT_EQ(doc.GetCellString(0, t.firstRow, 1), QString());
+    }
+
+    for (int k = 0; k < 4; ++k)
+        itemSheet(QStringLiteral("混凝土分项工程质量验收记录_统表3"), 2);
+    TformDocument* items = summarize(subItems);
+    ASSERT_NE(items, nullptr);
+    const CellDocument& doc = *items->docCell->document();
+    const Table2D t = headerOf(doc);
+    EXPECT_EQ(doc.GetTotalSheets(), 2);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("分项工程数量")), QStringLiteral("10"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("分项工程名称")), t.firstRow + 3, 0),
+              QStringLiteral("钢筋分项"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow, 1), QString());
+}
+
+TEST_F(TreeSummaries, AnOpenLotIsReadFromItsWindow)
+{
+    const double summary = addSheet(lotSummary, QStringLiteral("tj_tb3"), lotSummary);
+    const double lot = addLot(1);
+    project->BuildTree();
+    project->TreeView()->expandAll();
+    for (QTreeWidgetItemIterator it(project->TreeView()); *it; ++it) {
+        if (GetNodeRec(*it).Pt == lot)
+            project->TreeView()->setCurrentItem(*it);
+    }
+    content->mnuEditDocClick();
+    ASSERT_EQ(project->Documents().size(), 1u);
+    auto* lotWindow = qobject_cast<TformDocument*>(project->Documents().front().data());
+    ASSERT_NE(lotWindow, nullptr);
+    setLabelValue(*lotWindow->docCell->document(), QStringLiteral("检验批部位"),
+                  QStringLiteral("未保存"));
+
+    TformDocument* window = summarize(summary);
+    ASSERT_NE(window, nullptr);
+    const CellDocument& doc = *window->docCell->document();
+    const Table2D t = headerOf(doc);
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("部位/区段")), t.firstRow, 0),
+              QStringLiteral("未保存"));
+}
+
+} // namespace
