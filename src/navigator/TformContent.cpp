@@ -18,7 +18,6 @@
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
 #include "navigator/SummaryBuilder.h"
-#include "navigator/TemplateSheetAppender.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
@@ -1253,7 +1252,7 @@ void TformContent::mnuGenerateSummaryClick()
     if (!builder.Collect(node))
         return;
     const SummaryBuilder::Result result = builder.Write(*window->docCell->document(), [&] {
-        return guard && TemplateSheetAppender::Append(*guard);
+        return guard && guard->mnuAppendSheetClick() == 1;
     });
     if (!guard)
         return;
