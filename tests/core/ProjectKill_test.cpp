@@ -114,6 +114,7 @@ public:
     {
         return std::nullopt;
     }
+    bool choosePrinter(QPrinter&, QWidget*) override { return false; }
 
     QString other;
     int namesAsked = 0;
