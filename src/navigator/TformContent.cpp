@@ -1251,9 +1251,8 @@ void TformContent::mnuGenerateSummaryClick()
         kind, [&reader](double key, CellDocument& scratch) { return reader.Read(key, scratch); });
     if (!builder.Collect(node))
         return;
-    const SummaryBuilder::Result result = builder.Write(*window->docCell->document(), [&] {
-        return guard && guard->mnuAppendSheetClick() == 1;
-    });
+    const SummaryBuilder::Result result = builder.Write(
+        *window->docCell->document(), [&] { return guard && guard->mnuAppendSheetClick() == 1; });
     if (!guard)
         return;
     if (result == SummaryBuilder::Result::NoSerialLabel) {

@@ -66,16 +66,7 @@ protected:
         registry.writeString(QStringLiteral("Owner"), deadOwner());
     }
 
-    // The owner tag of a process of this host that has ended.
-    static QString deadOwner()
-    {
-        QProcess done;
-        done.start(QStringLiteral("true"), QStringList());
-        const qint64 pid = done.processId();
-        EXPECT_TRUE(done.waitForFinished(10000));
-        return QString::number(pid) + QLatin1Char('@') +
-               FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
-    }
+    static QString deadOwner() { return DeadOwnerTag(); }
 
     QString recoveredSheet(const QString& fileName) const
     {

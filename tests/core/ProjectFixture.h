@@ -7,6 +7,7 @@
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -64,6 +66,17 @@ public:
     QString fileName;
     QByteArray content;
 };
+
+// The owner tag of a process of this host that has ended.
+inline QString DeadOwnerTag()
+{
+    QProcess done;
+    done.start(QStringLiteral("true"), QStringList());
+    const qint64 pid = done.processId();
+    EXPECT_TRUE(done.waitForFinished(10000));
+    return QString::number(pid) + QLatin1Char('@') +
+           FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+}
 
 inline QByteArray ReadAll(const QString& path)
 {

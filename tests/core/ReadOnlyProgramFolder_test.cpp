@@ -152,8 +152,15 @@ TEST_F(ReadOnlyProgramFolderTest, ProjectsAreMadeSavedReopenedAndRecovered)
         << workingCopy.toStdString();
     addRecord(*project, 2, 0, QStringLiteral("表二"), QStringLiteral("W2"));
     ASSERT_EQ(project->Save(true), 1);
+    const QString key = project->GetRecoveryKey();
     main->controller->RemoveProject(target);
     ASSERT_TRUE(QFileInfo::exists(workingCopy));
+    {
+        // As a crash leaves it: the run that wrote the entry is gone.
+        RegistryStore registry;
+        ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
+        registry.writeString(QStringLiteral("Owner"), DeadOwnerTag());
+    }
 
     TformRecoveryProject recovery;
     recovery.openProject = [this](const QString& fileName) {

@@ -169,7 +169,8 @@ TEST_F(TformDocumentMenusTest, RightClicksOnCellsAndTabsRunTheirEntries)
     emit tabs->customContextMenuRequested(tabs->tabRect(0).center());
     EXPECT_EQ(tabEntries,
               QStringList({QStringLiteral("追加表页(&A)..."), QStringLiteral("克隆表页(&C)..."),
-                           QStringLiteral("删除表页(&D)..."), QStringLiteral("重命名(&R)...")}));
+                           QStringLiteral("删除表页(&D)..."), QStringLiteral("重命名(&R)..."),
+                           QStringLiteral("打印本页(&P)...")}));
     EXPECT_EQ(cell->document()->GetTotalSheets(), 2);
     EXPECT_EQ(cell->document()->GetSheetLabel(1), QStringLiteral("第2页"));
 
