@@ -4,8 +4,12 @@
 #include "core/TformWithButton.h"
 #include "platform/text/Gb18030.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 
 DhSpeedButton::DhSpeedButton(QWidget* parent, bool isDocument, TformWithButton* window)
     : QToolButton(parent), isDocument(isDocument), window(window)
@@ -18,6 +22,7 @@ DhSpeedButton::DhSpeedButton(QWidget* parent, bool isDocument, TformWithButton* 
     const QString caption = window ? window->windowTitle() : QString();
     setText(caption);
     setToolTip(caption);
+    setIcon(DocGlyph());
     connect(this, &QToolButton::clicked, this, &DhSpeedButton::ButtonClick);
     // The buttons of the bar form one group: the one pressed releases the others. A pressed
     // button may still be released by itself, so no automatic exclusivity.
@@ -28,6 +33,23 @@ DhSpeedButton::DhSpeedButton(QWidget* parent, bool isDocument, TformWithButton* 
             if (other != this)
                 other->setChecked(false);
     });
+}
+
+QIcon DhSpeedButton::DocGlyph()
+{
+    QPixmap page(16, 16);
+    page.fill(Qt::transparent);
+    QPainter painter(&page);
+    const QPolygon outline(
+        {QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)});
+    painter.setPen(QColor(64, 64, 64));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(outline);
+    painter.drawPolyline(QPolygon({QPoint(10, 1), QPoint(10, 4), QPoint(13, 4)}));
+    painter.setPen(QColor(0, 0, 160));
+    for (int y = 6; y <= 12; y += 2)
+        painter.drawLine(5, y, 11, y);
+    return QIcon(page);
 }
 
 QString DhSpeedButton::CutCaption(const QString& caption, int maxBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 #include <QToolButton>
 
@@ -25,6 +26,8 @@ public:
     // The caption as the bar shows it: at most maxBytes bytes of the legacy encoding, cut
     // before a character that would not fit whole, followed by "...".
     static QString CutCaption(const QString& caption, int maxBytes);
+    // "DocGlyph": a page with a folded corner and lines of text, 16 by 16.
+    static QIcon DocGlyph();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -289,7 +289,8 @@ void TformDocument::createActions()
                      QKeySequence(QStringLiteral("Ctrl+X")));
     actionPaste = make("actionPaste", QStringLiteral("粘贴"), QStringLiteral("粘贴"),
                        QKeySequence(QStringLiteral("Ctrl+V")));
-    actionDelete = make("actionDelete", QStringLiteral("删除"), QStringLiteral("删除"));
+    actionDelete = make("actionDelete", QStringLiteral("删除"), QStringLiteral("删除"),
+                        QKeySequence(QStringLiteral("Ctrl+Del")));
     actionCopyText = make("actionCopyText", QStringLiteral("复制"), QStringLiteral("复制"),
                           QKeySequence(QStringLiteral("Ctrl+C")));
     actionCellAsProjectProp =

@@ -166,6 +166,7 @@ TEST_F(ProjectFileTest, DocumentsButtonsAndRecycleBin)
     EXPECT_EQ(second->Tag, 1);
     EXPECT_EQ(first->x(), 1);
     EXPECT_EQ(second->x(), first->x() + first->width() + 1);
+    EXPECT_FALSE(first->icon().isNull());
 
     // The recycle bin: two deleted worksheets leave the table.
     project->table->Open();

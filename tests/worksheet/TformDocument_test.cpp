@@ -421,6 +421,8 @@ TEST_F(TformDocumentTest, PreviewHintAndTipsMenu)
     EXPECT_TRUE(window->txt1->text().startsWith(QStringLiteral("正在预览模板表")));
     EXPECT_FALSE(window->actionCut->isEnabled());
     EXPECT_FALSE(window->actionPaste->isEnabled());
+    EXPECT_FALSE(window->actionDelete->isEnabled());
+    EXPECT_EQ(window->actionDelete->shortcut(), QKeySequence(QStringLiteral("Ctrl+Del")));
     EXPECT_TRUE(window->actionCopyText->isEnabled());
 
     // The hint follows the pointer once it moved more than two pixels.
