@@ -3,6 +3,8 @@
 #include "worksheet/TformCellSampleList.h"
 
 #include <QGridLayout>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -43,15 +45,19 @@ TformCellSample::TformCellSample(CellSampleStore& store, const SampleCell& cell,
     bottom->addWidget(btn1);
     layout->addLayout(bottom, 1, 0, 1, 2);
 
-    connect(btnAppend, &QPushButton::clicked, this, [this] {
-        editor.AppendBlank();
-        sync();
-    });
+    pm1 = new QMenu(this);
+    mnuAppend = pm1->addAction(QStringLiteral("增加空白示范(&A)"));
+    mnuImportFromLib = pm1->addAction(QStringLiteral("从库中增加...(&L)"));
+    pm1->addSeparator();
+    mnuRemove = pm1->addAction(QStringLiteral("删除(&D)"));
+    tbc1->installEventFilter(this);
+
+    connect(btnAppend, &QPushButton::clicked, this, &TformCellSample::mnuAppendClick);
+    connect(mnuAppend, &QAction::triggered, this, &TformCellSample::mnuAppendClick);
     connect(btnAppendFromLib, &QPushButton::clicked, this, &TformCellSample::mnuImportFromLibClick);
-    connect(btnDelete, &QPushButton::clicked, this, [this] {
-        editor.Remove();
-        sync();
-    });
+    connect(mnuImportFromLib, &QAction::triggered, this, &TformCellSample::mnuImportFromLibClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TformCellSample::mnuRemoveClick);
+    connect(mnuRemove, &QAction::triggered, this, &TformCellSample::mnuRemoveClick);
     connect(btnEdit, &QPushButton::clicked, this, [this] {
         editor.BeginEdit();
         sync();
@@ -91,6 +97,29 @@ void TformCellSample::tbc1Change(int index)
     if (syncing)
         return;
     editor.ChangeTab(index);
+    sync();
+}
+
+bool TformCellSample::eventFilter(QObject* watched, QEvent* event)
+{
+    // tbc1MouseUp: the right button released on the tab row.
+    if (watched == tbc1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            pm1->popup(tbc1->mapToGlobal(mouse->position().toPoint()));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TformCellSample::mnuAppendClick()
+{
+    editor.AppendBlank();
+    sync();
+}
+
+void TformCellSample::mnuRemoveClick()
+{
+    editor.Remove();
     sync();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QAction;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
@@ -30,9 +32,19 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnSelectExit = nullptr;
     QPushButton* btn1 = nullptr;
+    // Pops up on a right click in the tab row.
+    QMenu* pm1 = nullptr;
+    QAction* mnuAppend = nullptr;
+    QAction* mnuImportFromLib = nullptr;
+    QAction* mnuRemove = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void mnuAppendClick();
     void mnuImportFromLibClick();
+    void mnuRemoveClick();
     void tbc1Change(int index);
     // Shows the editor's state in the widgets.
     void sync();

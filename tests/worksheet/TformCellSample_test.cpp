@@ -4,6 +4,7 @@
 #include "LibraryTables.h"
 #include "worksheet/TformCellSampleList.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -48,6 +49,13 @@ TEST_F(TformCellSampleTest, TypedSampleIsSavedWithItsLines)
     ASSERT_EQ(linked.size(), 1);
     EXPECT_EQ(linked[0].content, QStringLiteral("line one\r\nline two"));
     EXPECT_EQ(dialog.MemoText(), QStringLiteral("line one\r\nline two"));
+
+    // The tab row's pop-up offers the same commands as the buttons.
+    QTest::mouseClick(dialog.tbc1, Qt::RightButton, {}, dialog.tbc1->tabRect(0).center());
+    EXPECT_TRUE(dialog.pm1->isVisible());
+    dialog.pm1->hide();
+    dialog.mnuAppend->trigger();
+    EXPECT_EQ(dialog.tbc1->count(), 2);
 }
 
 TEST_F(TformCellSampleTest, LibraryListOffersOnlyUnlinkedTextsAndShortCaptions)
