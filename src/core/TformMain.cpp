@@ -294,6 +294,9 @@ void TformMain::createActions()
 
     mnuProjectPassword = makeAction("mnuProjectPassword", QStringLiteral("设置工程密码(&P)"));
     connect(mnuProjectPassword, &QAction::triggered, this, &TformMain::mnuProjectPasswordClick);
+    // Follows the open projects like the password item but is never shown.
+    mnuProjectVariant = makeAction("mnuProjectVariant", QString());
+    mnuProjectVariant->setVisible(false);
     // The project-property dialog and the worksheet editor's settings dialogs bind their
     // own commands to these items.
     ProjectPropertyAction = makeAction("ProjectPropertyAction", QStringLiteral("工程属性"));
@@ -547,7 +550,7 @@ void TformMain::createMenus()
 
     QMenu* setup = bar->addMenu(QStringLiteral("设置(&S)"));
     setup->setObjectName(QStringLiteral("mnuSetup"));
-    setup->addActions({mnuProjectPassword, ProjectPropertyAction});
+    setup->addActions({mnuProjectPassword, mnuProjectVariant, ProjectPropertyAction});
     QMenu* editMode = setup->addMenu(QStringLiteral("编辑模式"));
     editMode->addActions({mnuLimitedEdit, mnuFullEdit});
     setup->addSeparator();
@@ -861,7 +864,7 @@ void TformMain::EnableProjectActions(bool enabled)
     // Import and project properties are no-ops until the navigator and the property
     // dialog bind their commands.
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
-                            ProjectPropertyAction, mnuProjectPassword})
+                            ProjectPropertyAction, mnuProjectPassword, mnuProjectVariant})
         action->setEnabled(enabled);
 }
 

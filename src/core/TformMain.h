@@ -170,6 +170,7 @@ public:
     QAction* actionZoomOut = nullptr;
     // 设置
     QAction* mnuProjectPassword = nullptr;
+    QAction* mnuProjectVariant = nullptr;
     QAction* ProjectPropertyAction = nullptr;
     QAction* mnuLimitedEdit = nullptr;
     QAction* mnuFullEdit = nullptr;

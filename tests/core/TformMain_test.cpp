@@ -132,10 +132,12 @@ TEST_F(MainWindowTest, MenusToolBarsAndStatusBarCarryTheirCaptions)
     EXPECT_GT(window->Combo_FontName->count(), 0);
 
     // Worksheet tools and project commands wait for a worksheet or a project.
-    for (QAction* action : {window->toolbtnUndo, window->TB_FontStyleBold, window->btnZoomIn,
-                            window->actionZoomIn, window->FileSaveAction, window->FileCloseAction,
-                            window->FileSaveAsAction, window->mnuProjectPassword})
+    for (QAction* action :
+         {window->toolbtnUndo, window->TB_FontStyleBold, window->btnZoomIn, window->actionZoomIn,
+          window->FileSaveAction, window->FileCloseAction, window->FileSaveAsAction,
+          window->mnuProjectPassword, window->mnuProjectVariant})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_FALSE(window->mnuProjectVariant->isVisible());
     EXPECT_EQ(window->StatusText(), QStringLiteral("就绪"));
     EXPECT_EQ(window->statusText->width(), 220);
     EXPECT_EQ(window->progressBar->width(), 120);
