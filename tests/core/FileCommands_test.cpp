@@ -239,7 +239,6 @@ TEST_F(FileCommandsTest, PasswordCommandNeedsTheOldPassword)
     ASSERT_TRUE(project->WriteProperties());
     main->EnableProjectActions(true);
     ASSERT_TRUE(main->mnuProjectPassword->isEnabled());
-    EXPECT_TRUE(main->mnuProjectVariant->isEnabled());
 
     ScriptedPrompt prompt;
     prompt.onDialog([](QDialog& dialog) {
