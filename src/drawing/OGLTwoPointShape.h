@@ -14,6 +14,10 @@ public:
     float GetPenWidth() const { return PenWidth; }
     QPoint GetZoomP1() const { return ZoomP1; }
     QPoint GetZoomP2() const { return ZoomP2; }
+    float GetZoomPenWidth() const { return ZoomPenWidth; }
+    void SetPenColor(TColor color) { PenColor = color; }
+    // The width holds at every zoom.
+    void SetPenWidth(float width);
     int GetGrabbedHandle() const { return GrabbedHandle; }
 
     void Draw(ShapeCanvas& canvas) const override;
