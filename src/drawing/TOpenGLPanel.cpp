@@ -577,6 +577,7 @@ bool TOpenGLPanel::LoadFromFile(const QString& path, QString* error)
     if (zoom != 1.0)
         SetZoom(zoom);
     update();
+    emit editStateChanged();
     return true;
 }
 
