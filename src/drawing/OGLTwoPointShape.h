@@ -15,6 +15,12 @@ public:
     QPoint GetZoomP1() const { return ZoomP1; }
     QPoint GetZoomP2() const { return ZoomP2; }
     int GetGrabbedHandle() const { return GrabbedHandle; }
+    // The line dialog: colour and width, which zooming leaves alone.
+    void SetPen(TColor color, float width)
+    {
+        PenColor = color;
+        PenWidth = ZoomPenWidth = width;
+    }
 
     void Draw(ShapeCanvas& canvas) const override;
     void DrawToBitmap(ShapeCanvas& canvas) const override;
