@@ -275,6 +275,7 @@ void TFormDraw::buildToolBox()
         p->setObjectName(QString::fromLatin1(name));
         p->setToolTip(hint);
         p->setFixedSize(41, 22);
+        p->setAutoDefault(false);
         box->addWidget(p);
         return p;
     };

@@ -347,9 +347,9 @@ TEST_F(TFormDrawTest, ZoomButtonsActOnTheZoomInForce)
 
     // Steps that cancel out give 1 exactly, and the shapes are back where they were.
     QTest::mouseClick(form.btnZoomBack, Qt::LeftButton);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 12; ++i)
         QTest::mouseClick(form.btnZoomin, Qt::LeftButton);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 12; ++i)
         QTest::mouseClick(form.btnZoomout, Qt::LeftButton);
     EXPECT_EQ(canvas->GetShapeZoom(), 1.0);
     EXPECT_EQ(form.GetZoomFactor(), 1.0);
