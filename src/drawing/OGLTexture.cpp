@@ -44,6 +44,23 @@ void OGLTexture::SetFontSize(int32_t size)
     ZoomFontSize = ShapeMath::Trunc(size / Zoom());
 }
 
+void OGLTexture::SetFontHeight(int32_t height)
+{
+    FontHeight = height;
+    ZoomFontHeight = ShapeMath::Trunc(height / Zoom());
+}
+
+void OGLTexture::SetText(const QString& text)
+{
+    Text = LegacyField::Fit(text, kMaxTextBytes);
+    MeasureAgain();
+}
+
+void OGLTexture::MeasureAgain()
+{
+    TextWidth = MeasureWidth(Text, Font());
+}
+
 void OGLTexture::Draw(ShapeCanvas& canvas) const
 {
     canvas.SetBrushSolid(false);

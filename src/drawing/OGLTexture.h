@@ -36,6 +36,12 @@ public:
     void SetFontName(const QString& name);
     void SetFontSize(int32_t size);
     void SetFontStyle(uint8_t style) { FontStyle = style; }
+    // Heights follow the zoom like the size.
+    void SetFontHeight(int32_t height);
+    // A typed text, cut to what the file holds; the box is measured again.
+    void SetText(const QString& text);
+    void MeasureAgain();
+    ShapeFont GetFont() const { return Font(); }
 
     // The width of the hit box: the measured text plus tan(20 degrees) of the height.
     static int32_t MeasureWidth(const QString& text, const ShapeFont& font);

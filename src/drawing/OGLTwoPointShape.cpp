@@ -90,3 +90,10 @@ void OGLTwoPointShape::ShiftOrigin(int x0, int y0, int x1, int y1)
     UpdateDerived();
     UpdateZoomDerived();
 }
+
+void OGLTwoPointShape::SetPenWidth(float width)
+{
+    PenWidth = width;
+    ZoomPenWidth = width;
+    UpdateHandles();
+}

@@ -14,13 +14,11 @@ public:
     float GetPenWidth() const { return PenWidth; }
     QPoint GetZoomP1() const { return ZoomP1; }
     QPoint GetZoomP2() const { return ZoomP2; }
+    float GetZoomPenWidth() const { return ZoomPenWidth; }
+    void SetPenColor(TColor color) { PenColor = color; }
+    // The width holds at every zoom.
+    void SetPenWidth(float width);
     int GetGrabbedHandle() const { return GrabbedHandle; }
-    // The line dialog: colour and width, which zooming leaves alone.
-    void SetPen(TColor color, float width)
-    {
-        PenColor = color;
-        PenWidth = ZoomPenWidth = width;
-    }
 
     void Draw(ShapeCanvas& canvas) const override;
     void DrawToBitmap(ShapeCanvas& canvas) const override;

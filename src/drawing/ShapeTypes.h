@@ -8,6 +8,8 @@ using TColor = uint32_t;
 using TCursor = int;
 
 constexpr TCursor crSizeAll = -22;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crCross = -3;
 constexpr TCursor crNo = -18;
 constexpr TCursor crSizeNWSE = -8;
 constexpr TCursor crSizeNS = -7;

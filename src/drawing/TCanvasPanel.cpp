@@ -3,6 +3,7 @@
 #include "drawing/ShapeMath.h"
 #include "drawing/TOpenGLPanel.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 
 TCanvasPanel::TCanvasPanel(QWidget* parent) : QWidget(parent)
@@ -23,6 +24,7 @@ TCanvasPanel::TCanvasPanel(QWidget* parent) : QWidget(parent)
     surround.setColor(QPalette::Window, QColor(192, 192, 192)); // clSilver
     setPalette(surround);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     LayOutBars();
     GLPanel->resize(std::max(0, width() - kBarSize), std::max(0, height() - kBarSize));
 }
@@ -81,5 +83,74 @@ void TCanvasPanel::ScrollBarVertScroll(int newPosition)
     TOpenGLPanel& canvas = *GLPanel;
     canvas.ViewTop += (double(ScrollBarVert->value()) - newPosition) * 0.5;
     canvas.move(canvas.x(), ShapeMath::Trunc(canvas.ViewTop));
+    canvas.update();
+}
+
+void TCanvasPanel::keyPressEvent(QKeyEvent* event)
+{
+    CNKeyDown(*event);
+}
+
+void TCanvasPanel::keyReleaseEvent(QKeyEvent* event)
+{
+    CNKeyUp(*event);
+}
+
+void TCanvasPanel::focusOutEvent(QFocusEvent* event)
+{
+    // Keys released while the focus is elsewhere are never seen here.
+    GLPanel->ShiftDown = GLPanel->CtrlDown = GLPanel->AKeyDown = false;
+    GLPanel->update();
+    QWidget::focusOutEvent(event);
+}
+
+void TCanvasPanel::CNKeyDown(QKeyEvent& event)
+{
+    TOpenGLPanel& canvas = *GLPanel;
+    const int key = event.key();
+    canvas.ShiftDown = key == Qt::Key_Shift || (event.modifiers() & Qt::ShiftModifier);
+    canvas.CtrlDown = key == Qt::Key_Control || (event.modifiers() & Qt::ControlModifier);
+    if (key == Qt::Key_A)
+        canvas.AKeyDown = true;
+    if (canvas.CtrlDown && key == Qt::Key_A)
+        canvas.SelectAll();
+    switch (key) {
+    case Qt::Key_Left:
+        canvas.MoveSelectionBy(-1, 0);
+        break;
+    case Qt::Key_Up:
+        canvas.MoveSelectionBy(0, -1);
+        break;
+    case Qt::Key_Right:
+        canvas.MoveSelectionBy(1, 0);
+        break;
+    case Qt::Key_Down:
+        canvas.MoveSelectionBy(0, 1);
+        break;
+    case Qt::Key_Delete:
+        // On the press only, so one key deletes once.
+        if (!event.isAutoRepeat())
+            canvas.DeleteSelection();
+        break;
+    default:
+        break;
+    }
+    canvas.update();
+}
+
+void TCanvasPanel::CNKeyUp(QKeyEvent& event)
+{
+    TOpenGLPanel& canvas = *GLPanel;
+    const int key = event.key();
+    canvas.ShiftDown = key != Qt::Key_Shift && (event.modifiers() & Qt::ShiftModifier);
+    canvas.CtrlDown = key != Qt::Key_Control && (event.modifiers() & Qt::ControlModifier);
+    if (key == Qt::Key_A)
+        canvas.AKeyDown = false;
+    if (!event.isAutoRepeat()) {
+        if ((event.modifiers() & Qt::KeypadModifier) && key >= Qt::Key_1 && key <= Qt::Key_9)
+            canvas.DrawByKeypad(key - Qt::Key_0);
+        else if (key == Qt::Key_Backspace)
+            canvas.HideTopLine();
+    }
     canvas.update();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QScrollBar;
 class TOpenGLPanel;
 
@@ -29,8 +30,16 @@ public:
     // Lays out the bars and fits an uncropped canvas to the panel; runs on every resize.
     void Resize();
 
+    // The keyboard of the drawing: modifier state, Ctrl+A, arrows, Delete on the press;
+    // keypad lines and Backspace on the release.
+    void CNKeyDown(QKeyEvent& event);
+    void CNKeyUp(QKeyEvent& event);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void LayOutBars();

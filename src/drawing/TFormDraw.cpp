@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -26,8 +25,6 @@
 
 namespace {
 
-constexpr double kZoomIn = 1.2;
-constexpr double kZoomOut = 0.8333333333333334;
 constexpr uint8_t kGb2312Charset = 134;
 
 QString AppTitle()
@@ -102,6 +99,13 @@ int PointSize(const QFont& font)
     return font.pixelSize() > 0 ? int(std::lround(font.pixelSize() * 72.0 / 96.0)) : 9;
 }
 
+ShapeFont ToShapeFont(const QFont& font, uint8_t charset)
+{
+    ShapeFont shape{font.family(), 0, PointSize(font), StyleBits(font), charset};
+    shape.Height = -shape.PixelSize();
+    return shape;
+}
+
 QFont ToQFont(const QString& name, int pointSize, uint8_t style)
 {
     QFont font(name);
@@ -152,7 +156,23 @@ TFormDraw::TFormDraw(QWidget* owner) : QDialog(owner)
     canvas->Pen.Color = ShapeMath::FromQColor(Qt::black);
     canvas->Font = ShapeFont{QStringLiteral("宋体"), -12, 9, 0, kGb2312Charset};
     canvas->FontColor = ShapeMath::FromQColor(Qt::black);
-    canvas->installEventFilter(this);
+    connect(canvas, &TOpenGLPanel::editStateChanged, this, &TFormDraw::UpdateEditActions);
+    // One right press, one menu: the canvas's shape items, then the form's that apply.
+    canvas->OnShapeMenu = [this](QMenu& menu) {
+        pmDrawPopup();
+        bool separated = menu.isEmpty();
+        for (QAction* item : pmDraw->actions()) {
+            if (!item->isVisible())
+                continue;
+            if (!separated)
+                menu.addSeparator();
+            separated = true;
+            menu.addAction(item);
+        }
+    };
+    OGLPnl1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(OGLPnl1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmDraw->popup(OGLPnl1->mapToGlobal(at)); });
     textFont = ToQFont(canvas->Font.Name, canvas->Font.Size, 0);
     SetPanelColor(pnlForeColor, foreColor);
     SetPanelColor(pnlBgColor, bgColor);
@@ -182,6 +202,11 @@ void TFormDraw::buildMenuAndActions()
         action("actEditSelectAll", QStringLiteral("全选(&A)"), QKeySequence::SelectAll);
     actEditDelete = action("actEditDelete", QStringLiteral("删除(&D)"), QKeySequence::Delete);
     connect(actEditSelectAll, &QAction::triggered, this, &TFormDraw::actEditSelectAllExecute);
+    TOpenGLPanel* canvas = Canvas();
+    connect(actEditCut, &QAction::triggered, canvas, &TOpenGLPanel::CutSelection);
+    connect(actEditCopy, &QAction::triggered, canvas, &TOpenGLPanel::CopySelection);
+    connect(actEditPaste, &QAction::triggered, canvas, &TOpenGLPanel::PasteClipboard);
+    connect(actEditDelete, &QAction::triggered, canvas, &TOpenGLPanel::DeleteSelection);
 
     pmDraw = new QMenu(this);
     mnuDoCut = pmDraw->addAction(QStringLiteral("裁剪(&T)"), this, &TFormDraw::mnuDoCutClick);
@@ -366,7 +391,7 @@ bool TFormDraw::Save()
                        MessageButton::OK, error);
         return false;
     }
-    canvas->Modified = false;
+    canvas->SetModified(false);
     exportSaved = ExportKind != ekNone;
     return true;
 }
@@ -476,50 +501,33 @@ void TFormDraw::pnlTextClick()
     textColor = chosen->color;
     SetPanelColor(pnlText, textPanelColor);
     TOpenGLPanel* canvas = Canvas();
-    const int size = PointSize(textFont);
-    canvas->Font = ShapeFont{textFont.family(), -int(std::lround(size * 96.0 / 72.0)), size,
-                             StyleBits(textFont), canvas->Font.Charset};
+    canvas->Font = ToShapeFont(textFont, canvas->Font.Charset);
     canvas->FontColor = ShapeMath::FromQColor(textColor);
-}
-
-void TFormDraw::ZoomTo(double factor)
-{
-    TOpenGLPanel* canvas = Canvas();
-    // Steps that cancel out come back to 1 exactly, so shapes return to their places.
-    if (std::abs(factor - 1.0) < 1e-9)
-        factor = 1.0;
-    canvas->SetZoom(factor);
-    ZoomFactor = canvas->GetShapeZoom();
 }
 
 void TFormDraw::btnZoominClick()
 {
-    ZoomTo(Canvas()->GetShapeZoom() * kZoomIn);
+    Canvas()->ZoomIn();
+    ZoomFactor = Canvas()->GetShapeZoom();
 }
 
 void TFormDraw::btnZoomoutClick()
 {
-    ZoomTo(Canvas()->GetShapeZoom() * kZoomOut);
+    Canvas()->ZoomOut();
+    ZoomFactor = Canvas()->GetShapeZoom();
 }
 
 void TFormDraw::btnZoomBackClick()
 {
-    ZoomTo(1.0);
+    Canvas()->ZoomBack();
+    ZoomFactor = Canvas()->GetShapeZoom();
 }
 
 void TFormDraw::pmDrawPopup()
 {
     TOpenGLPanel* canvas = Canvas();
-    bool anySelected = false;
-    bool anyText = false;
-    for (size_t i = 0; i < canvas->Shapes.size(); ++i) {
-        if (!canvas->IsShown(i))
-            continue;
-        anySelected = anySelected || canvas->Shapes[i]->Selected;
-        anyText = anyText || canvas->Shapes[i]->Kind() == ShapeKind::Text;
-    }
-    mnuProperty->setVisible(anySelected);
-    mnuSelectedFont->setVisible(anyText);
+    mnuProperty->setVisible(canvas->CountSelected() > 0);
+    mnuSelectedFont->setVisible(canvas->CountTexts() > 0);
     mnuDoCut->setVisible(canvas->Tool == dtCrop);
 }
 
@@ -532,71 +540,42 @@ void TFormDraw::mnuDoCutClick()
 void TFormDraw::mnuSelectedFontClick()
 {
     TOpenGLPanel* canvas = Canvas();
-    std::vector<OGLTexture*> selected;
-    OGLTexture* first = nullptr;
-    for (size_t i = 0; i < canvas->Shapes.size(); ++i) {
-        if (!canvas->IsShown(i) || canvas->Shapes[i]->Kind() != ShapeKind::Text)
-            continue;
-        auto* text = static_cast<OGLTexture*>(canvas->Shapes[i].get());
-        if (!first)
-            first = text;
-        if (text->Selected)
-            selected.push_back(text);
-    }
     // The dialog starts from the first selected text, or the first text at all.
-    const OGLTexture* start = !selected.empty() ? selected.front() : first;
+    const OGLTexture* start = canvas->FirstSelectedText();
+    if (!start)
+        start = canvas->FirstText();
     FontChoice initial{textFont, textColor};
-    if (start) {
+    if (start)
         initial = {ToQFont(start->GetFontName(), start->GetFontSize(), start->GetFontStyle()),
                    ShapeMath::ToQColor(start->GetTextColor())};
-    }
     const std::optional<FontChoice> chosen = Prompt::current().font(initial, this, QString());
-    if (!chosen || selected.empty())
+    if (!chosen)
         return;
-    const uint8_t charset = start->GetCharset();
-    const int size = PointSize(chosen->font);
-    for (OGLTexture* text : selected) {
-        text->SetCharset(charset);
-        text->SetFontStyle(StyleBits(chosen->font));
-        text->SetTextColor(ShapeMath::FromQColor(chosen->color));
-        text->SetFontName(chosen->font.family());
-        text->SetFontSize(size);
-    }
-    canvas->Modified = true;
-    canvas->update();
+    const uint8_t charset = start ? start->GetCharset() : canvas->Font.Charset;
+    canvas->ApplyFontToSelectedTexts(ToShapeFont(chosen->font, charset),
+                                     ShapeMath::FromQColor(chosen->color));
 }
 
 void TFormDraw::mnuPropertyClick()
 {
     TOpenGLPanel* canvas = Canvas();
-    std::vector<OGLTwoPointShape*> selected;
-    for (size_t i = 0; i < canvas->Shapes.size(); ++i) {
-        if (!canvas->IsShown(i) || !canvas->Shapes[i]->Selected)
-            continue;
-        if (auto* shape = dynamic_cast<OGLTwoPointShape*>(canvas->Shapes[i].get()))
-            selected.push_back(shape);
-    }
     TFormGraphProperty dialog(this);
-    if (!selected.empty()) {
-        dialog.SetLineColor(ShapeMath::ToQColor(selected.front()->GetPenColor()));
-        dialog.SetLineWidth(int(selected.front()->GetPenWidth()));
+    for (size_t i = 0; i < canvas->Shapes.size(); ++i) {
+        const OGLShape* shape = canvas->Shapes[i].get();
+        if (!canvas->IsShown(i) || !shape->Selected || shape->Kind() == ShapeKind::Text)
+            continue;
+        const auto* first = static_cast<const OGLTwoPointShape*>(shape);
+        dialog.SetLineColor(ShapeMath::ToQColor(first->GetPenColor()));
+        dialog.SetLineWidth(int(first->GetZoomPenWidth()));
+        break;
     }
-    if (Prompt::current().exec(dialog) != QDialog::Accepted || selected.empty())
-        return;
-    for (OGLTwoPointShape* shape : selected)
-        shape->SetPen(ShapeMath::FromQColor(dialog.LineColor()), float(dialog.LineWidth()));
-    canvas->Modified = true;
-    canvas->update();
+    if (Prompt::current().exec(dialog) == QDialog::Accepted)
+        canvas->ApplyLineToSelection(ShapeMath::FromQColor(dialog.LineColor()), dialog.LineWidth());
 }
 
 void TFormDraw::actEditSelectAllExecute()
 {
-    TOpenGLPanel* canvas = Canvas();
-    for (size_t i = 0; i < canvas->Shapes.size(); ++i) {
-        if (canvas->IsShown(i))
-            canvas->Shapes[i]->Selected = true;
-    }
-    canvas->update();
+    Canvas()->SelectAll();
     UpdateEditActions();
 }
 
@@ -606,12 +585,5 @@ void TFormDraw::UpdateEditActions()
     const bool selection = canvas->HasSelection();
     actEditCut->setEnabled(selection);
     actEditCopy->setEnabled(selection);
-    actEditPaste->setEnabled(!canvas->ClipboardShapes.empty());
-}
-
-bool TFormDraw::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Canvas() && event->type() == QEvent::Paint)
-        UpdateEditActions();
-    return QDialog::eventFilter(watched, event);
+    actEditPaste->setEnabled(canvas->HasClipboard());
 }

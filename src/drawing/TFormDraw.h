@@ -111,9 +111,6 @@ public:
 public slots:
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildToolBar();
     void buildToolBox();
@@ -121,7 +118,6 @@ private:
     void buildMenuAndActions();
     QToolButton* addTool(QWidget* box, const QString& name, const QString& hint, int tool);
     QToolButton* addWidthButton(QWidget* box, int width);
-    void ZoomTo(double factor);
     void SetPanelColor(QPushButton* panel, const QColor& color);
     void ShowError(const QString& text);
 

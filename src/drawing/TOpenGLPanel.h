@@ -5,6 +5,7 @@
 #include "drawing/ShapeFont.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,9 @@ class OGLLine;
 class OGLRectangle;
 class OGLSemiEllipse;
 class OGLTexture;
+class QLineEdit;
+class QMenu;
+class ShapeCanvas;
 class TCanvasPanel;
 
 // The drawing canvas: the ordered list of shapes (first painted first) and the canvas's
@@ -50,10 +54,13 @@ public:
     bool ButtonDown = false;
     bool BandVisible = false;
     bool SingleEditMode = false;
-    int32_t CurrentIndex = 0;
+    // The single selected shape, the grabbed shape or the shape edited alone.
+    OGLShape* CurrentShape = nullptr;
     bool Dragging = false;
     bool DraggingHandle = false;
     bool CropFrameShown = false;
+    // The corners of the crop frame that waits for the crop command.
+    QPoint CropFrom, CropTo;
     bool MoveSnapped = false;
     QPoint SnapFrom;
     QPoint SnapTo;
@@ -66,6 +73,13 @@ public:
     TColor FontColor = 0;
     int32_t KeypadStep = 50;
     std::vector<std::unique_ptr<OGLShape>> Shapes;
+    // The in-place editor of a new text or of the text being edited again.
+    QPointer<QLineEdit> TextEditor;
+    OGLTexture* EditedText = nullptr;
+    // The right-button menu, built anew for every right press.
+    QPointer<QMenu> ShapeMenu;
+    // Appends the host's items to the shape menu before it pops up.
+    std::function<void(QMenu&)> OnShapeMenu;
     bool ShiftDown = false;
     bool CtrlDown = false;
     bool AKeyDown = false;
@@ -88,21 +102,74 @@ public:
     void SetBounds(int left, int top, int width, int height);
 
     void SetBackColor(TColor color);
+    // Finishes a text being typed first.
     void SetTool(DrawTool tool);
+    // Every change of the drawing goes through here; the form clears it after a save.
+    void SetModified(bool modified);
     // Puts a new shape just below the pinned-top shapes; the canvas owns it.
     OGLShape* InsertBelowPinned(std::unique_ptr<OGLShape> shape);
-    // Shown: not hidden, or the shape edited alone.
     bool IsShown(size_t index) const;
+    int IndexOf(const OGLShape* shape) const;
+
+    // Selection commands, the internal clipboard and grouping.
+    void DeleteSelection();
+    void CutSelection();
+    void CopySelection();
+    void PasteClipboard();
+    void SelectAll();
+    void GroupClick();
+    void UngroupClick();
+    void BringToTopClick();
+    // Edits one shape alone, as picked from the shape menu.
+    void PickShape(OGLShape* shape);
+    bool HasClipboard() const { return !ClipboardShapes.empty(); }
+    int CountSelected() const;
+    int CountTexts() const;
+    // The first text in list order, and the first selected one.
+    OGLTexture* FirstText() const;
+    OGLTexture* FirstSelectedText() const;
+    // The font command: every selected text takes the font and colour, measured again.
+    void ApplyFontToSelectedTexts(const ShapeFont& font, TColor color);
+    // The line dialog: every selected shape but texts takes the colour and width.
+    void ApplyLineToSelection(TColor color, int width);
+    // Builds the shape menu for a right press at (x, y) and pops it up when it has items.
+    void ShowShapeMenu(int x, int y);
+
+    // Keyboard drawing and nudging (the host panel calls these).
+    void MoveSelectionBy(int dx, int dy);
+    void HideTopLine();
+    // Adds a segment from the end of the topmost line; `digit` is the keypad digit.
+    void DrawByKeypad(int digit);
+
+    // Pointer gestures, in canvas coordinates.
+    void MouseDown(Qt::MouseButton button, int x, int y);
+    void MouseMove(int x, int y);
+    void MouseUp(Qt::MouseButton button, int x, int y);
+    static QPoint ConstrainLine(QPoint p0, QPoint p1);
+    static QPoint ConstrainSquare(QPoint p0, QPoint p1);
+    bool FindSnap(QPoint& snapFrom, QPoint& snapTo);
+    void SelectInRect(QPoint p1, QPoint p2);
+
+    // A text being typed becomes a text, one being edited again takes the typed text;
+    // an empty box changes nothing. Escape in the box drops what was typed.
+    void FinishTextEdit();
+    void CancelTextEdit();
 
     void Paint(QPainter& painter);
     QImage RenderToImage();
 
     void SetZoom(double z);
+    // The zoom buttons: a step of 1.2 from the zoom in force; as many steps out as in
+    // give back that zoom exactly. ZoomBack returns to 1.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomBack();
     void ZoomToRect(int x1, int y1, int x2, int y2);
     // False (and nothing changed) when the rectangle leaves the canvas or is empty.
     bool CropToRect(int x1, int y1, int x2, int y2);
     void CropToSelection();
 
+    // Hidden shapes are never counted nor hit.
     bool HasSelection() const;
     bool HasSingleSelection() const;
     bool AnyShapeAt(int x, int y);
@@ -120,8 +187,18 @@ public:
     QByteArray MetafileBytes();
     QImage BitmapImage();
 
+signals:
+    void modifiedChanged(bool modified);
+    // The selection or the clipboard may have changed.
+    void editStateChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ViewSnapshot
@@ -139,6 +216,26 @@ private:
     ViewSnapshot TakeView() const;
     void RestoreView(const ViewSnapshot& view);
     void ClearSelection();
+    static bool Shown(const OGLShape* shape) { return !shape->Hidden; }
+    void EndSingleEdit();
+    void RestoreRememberedTool();
+    void RememberLast(OGLShape* shape);
+    // A new shape made in zoom-1 units is put into the list at the zoom in force.
+    OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
+    std::unique_ptr<OGLShape> CopyOf(const OGLShape& shape) const;
+    void SelectPress(int x, int y);
+    void ClickSelect(int x, int y);
+    void DragSelection();
+    void DragHandleOfCurrent(int x, int y);
+    void CreateDrawnShape();
+    void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
+                        const QString& text);
+    void CommitTextEditor();
+    void UpdateCursor(int x, int y);
+    void PaintPreview(ShapeCanvas& canvas);
+    void StepZoom(int step);
+    OGLShape* TopShapeAt(int x, int y) const;
+    void SelectGroupOf(const OGLShape* shape);
     QSize HostSize() const;
     void FitToHost();
     void SetBoundsFromView();
@@ -146,6 +243,11 @@ private:
     QSize ExportSize() const;
     bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
+    QWidget* EditorParent();
+
     ShapeContext m_context;
     TCanvasPanel* m_host = nullptr;
+    // Zoom steps counted from the zoom they started at.
+    double m_stepBase = 1.0;
+    int m_steps = 0;
 };

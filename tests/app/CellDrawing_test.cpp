@@ -4,7 +4,6 @@
 #include "ProgramSteps.h"
 #include "core/CellDrawingFile.h"
 #include "core/Settings.h"
-#include "drawing/OGLLine.h"
 #include "drawing/TCanvasPanel.h"
 #include "drawing/TFormDraw.h"
 #include "drawing/TOpenGLPanel.h"
@@ -16,8 +15,10 @@
 #include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,15 +35,21 @@ bool isRed(QRgb pixel)
     return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
 }
 
-// Draws a thick red line across the middle of the canvas, then leaves with 保存退出.
+// Draws a thick red line across the middle of the canvas with the line tool, then leaves
+// with 保存退出.
 int drawAcrossAndSave(TFormDraw& form)
 {
     TOpenGLPanel* canvas = form.Canvas();
-    canvas->Pen = {0x0000FF, 6};
-    const int y = canvas->height() / 2;
-    canvas->InsertBelowPinned(std::make_unique<OGLLine>(
-        canvas->Context(), QPoint(10, y), QPoint(canvas->width() - 10, y), canvas->Pen.Color, 6));
-    canvas->Modified = true;
+    canvas->Pen.Color = 0x0000FF;
+    QTest::mouseClick(form.btnLine4, Qt::LeftButton);
+    QTest::mouseClick(form.btnLine, Qt::LeftButton);
+    const QPoint from(10, canvas->height() / 2);
+    const QPoint to(canvas->width() - 10, from.y());
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
     QTest::mouseClick(form.btnSaveExit, Qt::LeftButton);
     return form.result();
 }

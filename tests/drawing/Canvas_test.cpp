@@ -97,8 +97,8 @@ TEST(Canvas, CropKeepsShapesWhereTheyWere)
     EXPECT_FALSE(canvas.CropToRect(50, 50, 50, 150));
     EXPECT_EQ(canvas.geometry(), QRect(0, 0, 400, 300));
 
-    canvas.PressPoint = QPoint(250, 150);
-    canvas.CurrentPoint = QPoint(50, 50);
+    canvas.CropFrom = QPoint(250, 150);
+    canvas.CropTo = QPoint(50, 50);
     canvas.CropFrameShown = true;
     canvas.CropToSelection();
     EXPECT_TRUE(canvas.Cropped);
@@ -155,11 +155,13 @@ TEST(Canvas, ShapeListSelectionAndPinning)
     EXPECT_FALSE(canvas.HasSelection());
     a->Selected = true;
     EXPECT_TRUE(canvas.HasSingleSelection());
+    // Hidden shapes are neither counted nor hit.
     b->Hidden = true;
     b->Selected = true;
-    EXPECT_TRUE(canvas.HasSelection());
-    EXPECT_FALSE(canvas.HasSingleSelection());
-    EXPECT_TRUE(canvas.AnyShapeAt(50, 20)); // hidden shapes count
+    EXPECT_TRUE(canvas.HasSingleSelection());
+    EXPECT_EQ(canvas.CountSelected(), 1);
+    EXPECT_FALSE(canvas.AnyShapeAt(50, 20));
+    EXPECT_TRUE(canvas.AnyShapeAt(50, 10));
     EXPECT_FALSE(canvas.AnyShapeAt(50, 50));
 
     canvas.SetTool(dtLine);

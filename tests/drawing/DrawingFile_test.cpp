@@ -233,16 +233,14 @@ TEST(DrawingFile, HiddenShapesAreLeftOutAndGroupsKept)
     EXPECT_EQ(reread.Canvas().PinnedTopCount, 1);
 }
 
-// The shape edited alone is hidden in the list while it is painted on top, yet written.
+// The shape edited alone is painted on top, and written in its place.
 TEST(DrawingFile, TheShapeEditedAloneIsWritten)
 {
     DrawingSurface surface(QSize(400, 300));
     TOpenGLPanel& canvas = surface.Canvas();
     addLine(canvas);
     addRectangle(canvas);
-    canvas.SingleEditMode = true;
-    canvas.CurrentIndex = 1;
-    canvas.Shapes[1]->Hidden = true;
+    canvas.PickShape(canvas.Shapes[1].get());
     const QByteArray bytes = canvas.SaveToBytes();
     EXPECT_EQ(i32At(bytes, 50), 2);
     EXPECT_EQ(bytes[54 + 101 + 1 + 5], 0); // written as shown

@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -364,7 +366,7 @@ TEST_F(TFormDrawTest, ZoomButtonsActOnTheZoomInForce)
     EXPECT_GT(top, 10.0);
     EXPECT_EQ(form.GetZoomFactor(), top);
     QTest::mouseClick(form.btnZoomout, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(canvas->GetShapeZoom(), top * 0.8333333333333334);
+    EXPECT_NEAR(canvas->GetShapeZoom(), top / 1.2, 1e-9);
     form.Canvas()->Modified = false;
 }
 
@@ -514,4 +516,63 @@ TEST_F(TFormDrawTest, PropertiesApplyLineColourAndWidthOnOk)
     form.Canvas()->SetZoom(2.0);
     form.Canvas()->SetZoom(1.0);
     EXPECT_EQ(first->GetPenWidth(), 4.0f);
+}
+
+// Pointer, keys and menus of the real form reach the canvas once each.
+TEST_F(TFormDrawTest, EditCommandsAndMenusThroughTheForm)
+{
+    TFormDraw form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TOpenGLPanel* canvas = form.Canvas();
+    ScriptedPrompt prompt; // no question may come up
+
+    QTest::mouseClick(form.btnLine, Qt::LeftButton);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(20, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(120, 30), canvas->mapToGlobal(QPointF(120, 30)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(120, 30));
+    ASSERT_EQ(canvas->Shapes.size(), 1u);
+    EXPECT_TRUE(canvas->Modified);
+
+    QTest::mouseClick(form.btnSelect, Qt::LeftButton);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(70, 30));
+    ASSERT_TRUE(canvas->Shapes[0]->Selected);
+    EXPECT_TRUE(form.actEditCopy->isEnabled());
+    EXPECT_FALSE(form.actEditPaste->isEnabled());
+    QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(form.actEditPaste->isEnabled());
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(canvas->Shapes.size(), 2u);
+    const auto* copy = static_cast<const OGLLine*>(canvas->Shapes[1].get());
+    EXPECT_EQ(copy->GetP1(), QPoint(25, 35));
+
+    // One Delete hides the pasted copy only.
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_TRUE(canvas->Shapes[1]->Hidden);
+    EXPECT_FALSE(canvas->Shapes[0]->Hidden);
+
+    // The right press shows one menu: the canvas's items, then the form's.
+    canvas->Shapes[0]->Selected = true;
+    QTest::mousePress(canvas, Qt::RightButton, {}, QPoint(70, 30));
+    ASSERT_TRUE(canvas->ShapeMenu);
+    QStringList items;
+    for (QAction* item : canvas->ShapeMenu->actions())
+        items << item->text();
+    canvas->ShapeMenu->close();
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(70, 30));
+    EXPECT_TRUE(items.contains(QStringLiteral("通过当前点的图形有:")));
+    EXPECT_TRUE(items.contains(QStringLiteral("属性(&R)")));
+    EXPECT_FALSE(items.contains(QStringLiteral("裁剪(&T)")));
+
+    // Escape in a text box drops the text and leaves the form alone.
+    QTest::mouseClick(form.btnText, Qt::LeftButton);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(60, 120));
+    ASSERT_TRUE(canvas->TextEditor && canvas->TextEditor->isVisible());
+    QTest::keyClicks(canvas->TextEditor, QStringLiteral("abc"));
+    QTest::keyClick(canvas->TextEditor, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(canvas->CountTexts(), 0);
+    canvas->SetModified(false);
 }
