@@ -528,7 +528,9 @@ void TFormDraw::pmDrawPopup()
     TOpenGLPanel* canvas = Canvas();
     mnuProperty->setVisible(canvas->CountSelected() > 0);
     mnuSelectedFont->setVisible(canvas->CountTexts() > 0);
-    mnuDoCut->setVisible(canvas->Tool == dtCrop);
+    // A right press over a shape lends the select tool; the crop tool is remembered then.
+    const bool cropping = canvas->Tool == dtCrop || canvas->RememberedTool == dtCrop;
+    mnuDoCut->setVisible(cropping && canvas->CropFrameShown);
 }
 
 void TFormDraw::mnuDoCutClick()

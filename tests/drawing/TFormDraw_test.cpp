@@ -424,6 +424,8 @@ TEST_F(TFormDrawTest, CanvasMenuShowsWhatApplies)
     addText(form, QStringLiteral("标高"), QPoint(20, 40));
     EXPECT_EQ(visible(), std::tuple(false, true, true));
     QTest::mouseClick(form.btnCrop, Qt::LeftButton);
+    EXPECT_EQ(visible(), std::tuple(false, true, true));
+    canvas->CropFrameShown = true;
     EXPECT_EQ(visible(), std::tuple(true, true, true));
     // A hidden text and a hidden selection do not count.
     for (auto& shape : canvas->Shapes)
