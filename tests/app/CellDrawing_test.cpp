@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,8 +30,6 @@
 namespace {
 
 const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
-constexpr int b3Col = 1;
-constexpr int b3Row = 2;
 
 bool isRed(QRgb pixel)
 {
@@ -72,6 +71,23 @@ void drawInto(TformDocument& window, int col, int row, const std::function<int(T
     window.docCellMenuCommand(1211);
 }
 
+// The first count empty cells that are not merged, from the third row down.
+QList<QPoint> plainCells(TformDocument& window, int count)
+{
+    QList<QPoint> found;
+    CellDocument& doc = *window.docCell->document();
+    for (int row = 2; row < doc.GetRows(0) && found.size() < count; ++row) {
+        for (int col = 1; col < doc.GetCols(0) && found.size() < count; ++col) {
+            window.docCell->MoveToCell(col, row);
+            if (window.docCell->GetCurrentCol() == col && window.docCell->GetCurrentRow() == row &&
+                doc.GetCellString(col, row, 0).isEmpty() &&
+                window.docCell->cellRect(col, row).width() >= 30)
+                found << QPoint(col, row);
+        }
+    }
+    return found;
+}
+
 QByteArray pictureOf(TformDocument& window, int col, int row)
 {
     CellDocument& doc = *window.docCell->document();
@@ -88,6 +104,9 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("二号楼.kpj"));
     QString drawingFile;
+    QString label;
+    int col = 0;
+    int row = 0;
     {
         Program program;
         {
@@ -111,24 +130,35 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
         ASSERT_NE(window, nullptr);
         CellDocument& doc = *window->docCell->document();
 
+        const QList<QPoint> cells = plainCells(*window, 3);
+        ASSERT_EQ(cells.size(), 3);
+        col = cells[0].x();
+        row = cells[0].y();
+        label = doc.CellToLabel(col, row);
+
         // Two cells with the circle mark.
         if (window->Judge().circleImageIndex < 0)
             window->LoadEvaluationMarks();
         const int circle = window->Judge().circleImageIndex;
         ASSERT_GE(circle, 0);
         const QByteArray circleBytes = doc.book().pictures[size_t(circle)].data;
-        doc.SetCellImage(4, 8, 0, circle, 1, 1, 1);
-        doc.SetCellImage(5, 8, 0, circle, 1, 1, 1);
+        for (const QPoint marked : {cells[1], cells[2]})
+            doc.SetCellImage(marked.x(), marked.y(), 0, circle, 1, 1, 1);
         window->SetModified(false);
 
-        drawInto(*window, b3Col, b3Row, drawAcrossAndSave);
+        drawInto(*window, col, row, drawAcrossAndSave);
         EXPECT_TRUE(window->IsModified());
-        drawingFile = CellDrawingFile::Path(*project, window->pt, 0, QStringLiteral("B3"));
-        EXPECT_TRUE(drawingFile.endsWith(QStringLiteral("!0!B3"))) << drawingFile.toStdString();
-        ASSERT_TRUE(QFile::exists(drawingFile));
+        drawingFile = CellDrawingFile::Path(*project, window->pt, 0, label);
+        EXPECT_TRUE(drawingFile.endsWith(QStringLiteral("!0!") + label))
+            << drawingFile.toStdString();
+        ASSERT_TRUE(QFile::exists(drawingFile)) << drawingFile.toStdString() << " in "
+                                                << QDir(CellDrawingFile::Folder(*project))
+                                                       .entryList(QDir::Files)
+                                                       .join(u',')
+                                                       .toStdString();
 
-        // B3 shows a metafile of the sketch: red across its middle, white above.
-        const QByteArray picture = pictureOf(*window, b3Col, b3Row);
+        // The cell shows a metafile of the sketch: red across its middle, white above.
+        const QByteArray picture = pictureOf(*window, col, row);
         ASSERT_EQ(detectPictureFormat(picture), PictureFormat::Emf);
         ASSERT_TRUE(MetafilePlayer::isWellFormed(picture));
         const QSizeF size = MetafilePlayer::naturalSize(picture);
@@ -141,7 +171,7 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
         EXPECT_TRUE(isRed(played.pixel(played.width() / 2, played.height() / 2)));
         EXPECT_FALSE(isRed(played.pixel(played.width() / 2, played.height() / 4)));
         const QImage shown = window->docCell->grab().toImage();
-        const QRect cell = window->docCell->cellRect(b3Col, b3Row);
+        const QRect cell = window->docCell->cellRect(col, row);
         int redInCell = 0;
         for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
             redInCell += isRed(shown.pixel(x, cell.center().y())) ? 1 : 0;
@@ -150,19 +180,19 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
 
         // Into one of the two marked cells: it gets a picture of its own, the other keeps
         // the circle.
-        drawInto(*window, 4, 8, drawAcrossAndSave);
-        EXPECT_NE(doc.GetCellImageIndex(4, 8, 0), circle);
-        EXPECT_EQ(doc.GetCellImageIndex(5, 8, 0), circle);
+        drawInto(*window, cells[1].x(), cells[1].y(), drawAcrossAndSave);
+        EXPECT_NE(doc.GetCellImageIndex(cells[1].x(), cells[1].y(), 0), circle);
+        EXPECT_EQ(doc.GetCellImageIndex(cells[2].x(), cells[2].y(), 0), circle);
         EXPECT_EQ(doc.book().pictures[size_t(circle)].data, circleBytes);
 
-        // Drawing into B3 again opens its drawing and replaces the picture in place.
-        const int b3Index = doc.GetCellImageIndex(b3Col, b3Row, 0);
+        // Drawing into the cell again opens its drawing and replaces the picture in place.
+        const int cellIndex = doc.GetCellImageIndex(col, row, 0);
         const int pictures = doc.GetImageCount();
-        drawInto(*window, b3Col, b3Row, [](TFormDraw& form) {
+        drawInto(*window, col, row, [](TFormDraw& form) {
             EXPECT_EQ(form.Canvas()->Shapes.size(), 1u);
             return drawAcrossAndSave(form);
         });
-        EXPECT_EQ(doc.GetCellImageIndex(b3Col, b3Row, 0), b3Index);
+        EXPECT_EQ(doc.GetCellImageIndex(col, row, 0), cellIndex);
         EXPECT_EQ(doc.GetImageCount(), pictures);
 
         ASSERT_EQ(window->SaveDocument(false), 1);
@@ -180,11 +210,10 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
     ASSERT_NE(project, nullptr);
     TformDocument* window = reopen(program, excavation);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(
-        QFile::exists(CellDrawingFile::Path(*project, window->pt, 0, QStringLiteral("B3"))));
-    EXPECT_EQ(detectPictureFormat(pictureOf(*window, b3Col, b3Row)), PictureFormat::Emf);
+    EXPECT_TRUE(QFile::exists(CellDrawingFile::Path(*project, window->pt, 0, label)));
+    EXPECT_EQ(detectPictureFormat(pictureOf(*window, col, row)), PictureFormat::Emf);
     bool opened = false;
-    drawInto(*window, b3Col, b3Row, [&opened](TFormDraw& form) {
+    drawInto(*window, col, row, [&opened](TFormDraw& form) {
         opened = form.Canvas()->Shapes.size() == 2u;
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
         return form.result();
