@@ -577,6 +577,7 @@ bool TOpenGLPanel::LoadFromFile(const QString& path, QString* error)
     if (zoom != 1.0)
         SetZoom(zoom);
     update();
+    emit editStateChanged();
     return true;
 }
 
@@ -694,18 +695,21 @@ void TOpenGLPanel::DeleteSelection()
     emit editStateChanged();
 }
 
-void TOpenGLPanel::CutSelection()
+void TOpenGLPanel::FillClipboard(bool cut)
 {
     ClipboardShapes.clear();
     for (auto& s : Shapes) {
         if (s->Selected && Shown(s.get())) {
             s->InClipboard = true;
-            s->Hidden = true;
-            s->Selected = false;
             ClipboardShapes.push_back(s.get());
         }
     }
-    if (!ClipboardShapes.empty()) {
+    if (cut && !ClipboardShapes.empty()) {
+        // A cut shape is hidden and keeps no selection.
+        for (OGLShape* s : ClipboardShapes) {
+            s->Hidden = true;
+            s->Selected = false;
+        }
         if (CurrentShape && CurrentShape->Hidden) {
             EndSingleEdit();
             CurrentShape = nullptr;
@@ -716,17 +720,14 @@ void TOpenGLPanel::CutSelection()
     emit editStateChanged();
 }
 
+void TOpenGLPanel::CutSelection()
+{
+    FillClipboard(true);
+}
+
 void TOpenGLPanel::CopySelection()
 {
-    ClipboardShapes.clear();
-    for (auto& s : Shapes) {
-        if (s->Selected && Shown(s.get())) {
-            s->InClipboard = true;
-            ClipboardShapes.push_back(s.get());
-        }
-    }
-    update();
-    emit editStateChanged();
+    FillClipboard(false);
 }
 
 std::unique_ptr<OGLShape> TOpenGLPanel::CopyOf(const OGLShape& shape) const

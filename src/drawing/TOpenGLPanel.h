@@ -223,6 +223,7 @@ private:
     // A new shape made in zoom-1 units is put into the list at the zoom in force.
     OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
     std::unique_ptr<OGLShape> CopyOf(const OGLShape& shape) const;
+    void FillClipboard(bool cut);
     void SelectPress(int x, int y);
     void ClickSelect(int x, int y);
     void DragSelection();

@@ -447,3 +447,16 @@ TEST_F(CanvasCommands, FontAndLineCommandsChangeTheSelectionAndMarkModified)
     EXPECT_EQ(modified.count(), 2);
     EXPECT_FALSE(modified.last().at(0).toBool());
 }
+
+TEST_F(CanvasCommands, AFontSetAtZoomTwoSurvivesTheSave)
+{
+    OGLTexture* label = text(QPoint(10, 10), QStringLiteral("abc"));
+    canvas.SetZoom(2.0);
+    label->Selected = true;
+    ShapeFont font;
+    font.Size = 12;
+    canvas.ApplyFontToSelectedTexts(font, 0);
+    canvas.SaveToBytes(); // zooms to 1 and back
+    EXPECT_EQ(label->GetFontSize(), 12);
+    EXPECT_EQ(label->GetZoomFontSize(), 6);
+}

@@ -8,6 +8,7 @@
 #include "drawing/TOpenGLPanel.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -250,6 +251,21 @@ TEST_F(CanvasPointer, MovesWithAndWithoutSnapping)
         EXPECT_EQ(moved->GetP1(), QPoint(130, 110));
     EXPECT_EQ(canvas.PressPoint, QPoint(131, 118) + canvas.SnapTo - canvas.SnapFrom);
     release(canvas.PressPoint);
+}
+
+TEST_F(CanvasPointer, ASnappedJumpOfTenPixelsWarpsThePointer)
+{
+    OGLRectangle* moved = rect(QPoint(100, 100), QPoint(140, 130));
+    line(QPoint(150, 0), QPoint(150, 300));
+    click(QPoint(100, 105));
+    QCursor::setPos(0, 0);
+    press(QPoint(100, 105));
+    move(QPoint(105, 105));
+    ASSERT_TRUE(canvas.MoveSnapped);
+    EXPECT_EQ(canvas.SnapTo - canvas.SnapFrom, QPoint(10, 0));
+    EXPECT_EQ(QCursor::pos(), canvas.mapToGlobal(QPoint(115, 105)));
+    EXPECT_EQ(moved->GetP1(), QPoint(115, 100));
+    release(QPoint(115, 105));
 }
 
 TEST_F(CanvasPointer, ShiftMovesFromTheGrabPoint)
