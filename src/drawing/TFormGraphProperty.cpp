@@ -1,5 +1,6 @@
 #include "drawing/TFormGraphProperty.h"
 
+#include "core/DialogButtons.h"
 #include "core/Prompt.h"
 
 #include <QGroupBox>
@@ -59,14 +60,8 @@ TFormGraphProperty::TFormGraphProperty(QWidget* parent) : QDialog(parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    DialogButtons::addOkCancel(this, buttons);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetLineColor(lineColor);
 }
 

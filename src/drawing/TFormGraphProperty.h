@@ -24,8 +24,6 @@ public:
 
     QPushButton* pnlLineColor = nullptr;
     QRadioButton* rbWidth[4] = {};
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
 private:
     QColor lineColor = Qt::black;

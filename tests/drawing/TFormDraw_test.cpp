@@ -505,8 +505,8 @@ TEST_F(TFormDrawTest, PropertiesApplyLineColourAndWidthOnOk)
             EXPECT_EQ(dialog.LineWidth(), 1);
             dialog.SetLineColor(QColor(0, 0, 255));
             dialog.rbWidth[3]->click();
-            QTest::mouseClick(ok ? dialog.btnOK : dialog.btnCancel, Qt::LeftButton);
-            return dialog.result();
+            return ScriptedPrompt::click(dialog, ok ? QStringLiteral("确定(&O)")
+                                                    : QStringLiteral("取消(&C)"));
         });
         form.mnuProperty->trigger();
         EXPECT_EQ(first->GetPenColor(), ok ? 0xFF0000u : 0u);
