@@ -409,6 +409,8 @@ void TFormDraw::btnSaveExitClick()
 
 void TFormDraw::LeaveWithQuestion()
 {
+    // A text still being typed is part of the drawing the question is about.
+    Canvas()->FinishTextEdit();
     if (!Canvas()->Modified) {
         done(QDialog::Rejected);
         return;

@@ -577,4 +577,14 @@ TEST_F(TFormDrawTest, EditCommandsAndMenusThroughTheForm)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(canvas->CountTexts(), 0);
     canvas->SetModified(false);
+
+    // Text still in its box when the user leaves counts as a change.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(60, 160));
+    ASSERT_TRUE(canvas->TextEditor && canvas->TextEditor->isVisible());
+    QTest::keyClicks(canvas->TextEditor, QStringLiteral("xyz"));
+    answerQuestion(prompt, QMessageBox::Cancel);
+    QTest::mouseClick(form.btnCopy, Qt::LeftButton);
+    EXPECT_EQ(canvas->CountTexts(), 1);
+    EXPECT_TRUE(form.isVisible());
+    canvas->SetModified(false);
 }
