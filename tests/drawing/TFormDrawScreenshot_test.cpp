@@ -73,6 +73,7 @@ TEST(DrawingFormScreenshot, DrawnByXvfb)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     drawOneOfEach(*form.Canvas());
+    form.UpdateEditActions();
     form.Canvas()->update();
     QTest::qWait(300);
     const QPixmap picture = form.screen()->grabWindow(form.winId());
