@@ -22,6 +22,7 @@
 #include "platform/table/TableError.h"
 #include "worksheet/AutoNumberFill.h"
 #include "worksheet/CellContextMenu.h"
+#include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
@@ -310,6 +311,7 @@ void TformDocument::createActions()
     actSpecialChar = make("actSpecialChar", QStringLiteral("插入特殊字符"), QString());
     actInsertComment = make("actInsertComment", QStringLiteral("actInsertComment"), QString());
     actCellSample = make("actCellSample", QStringLiteral("actCellSample"), QString());
+    actCellDraw = make("actCellDraw", QStringLiteral("即时作图"), QString());
     actAutoFillNum = make("actAutoFillNum", QStringLiteral("自动填写样板数据(&F)"),
                           QStringLiteral("自动填写样板数据"));
     for (QAction* action : {actionUndo, actionRedo, actionCut, actionPaste, actionDelete})
@@ -448,7 +450,7 @@ void TformDocument::registerMenuCommands()
         {1203, ActionAlignStyle}, {1204, ActionCellBgColor}, {1205, ActionCellGraphic},
         {1206, actSpecialChar},   {1013, ActionLinkSysDoc},  {1014, actionCellLock},
         {1301, actInsertComment}, {1501, actCellSample},     {1300, actPrintSelectRange},
-        {1046, actPrintCurSheet},
+        {1046, actPrintCurSheet}, {1211, actCellDraw},
     };
     for (const auto& [number, action] : actions)
         menu.Register(number, [action = action] { action->trigger(); });
@@ -466,6 +468,11 @@ void TformDocument::registerMenuCommands()
     connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);
     connect(actCellSample, &QAction::triggered, inputAids,
             &DocumentInputAids::actCellSampleExecute);
+    connect(actCellDraw, &QAction::triggered, this, [this] {
+        if (project)
+            CellDrawingCommand::Execute(*this, *project, pt,
+                                        {judge->circleImageIndex, judge->triangleImageIndex});
+    });
     menu.Register(1207, [tools] { tools->InsertPhrase(); });
     menu.Register(1208, [this] { DefineReferenceArea(); });
     menu.Register(1015, [this] { actionCellUnlockExecute(); });

@@ -181,6 +181,7 @@ public:
     QAction* actSpecialChar = nullptr;
     QAction* actInsertComment = nullptr;
     QAction* actCellSample = nullptr;
+    QAction* actCellDraw = nullptr;
     // The edit menu's sheet submenu, formatted copy and paste, and the row, column and
     // merge items shown under "完全编辑".
     QMenu* mnuSheet = nullptr;

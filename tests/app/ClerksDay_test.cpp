@@ -2,6 +2,7 @@
 // disciplines, three worksheets filled cell by cell, saved, the program started again and
 // the project reopened from its file.
 #include "Program.h"
+#include "ProgramSteps.h"
 #include "archive/TFlexCompress.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
@@ -57,46 +58,6 @@ struct Spot
 void clickBox(QCheckBox* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-// The node titled title; folders are opened until it shows.
-QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& title)
-{
-    for (int round = 0; round < 8; ++round) {
-        const QList<QTreeWidgetItem*> found =
-            tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty())
-            return found.first();
-        tree->expandAll();
-        QCoreApplication::processEvents();
-    }
-    return nullptr;
-}
-
-// Adds a worksheet from the template node title, named as the template, and returns its window.
-TformDocument* addFromTemplate(Program& program, const QString& title)
-{
-    QTreeWidgetItem* node = findNode(program.tree(), title);
-    if (!node) {
-        ADD_FAILURE() << "no template node " << title.toStdString();
-        return nullptr;
-    }
-    program.tree()->setCurrentItem(node);
-    ProjectFile* project = program.content->ActiveProject();
-    const size_t before = project->Documents().size();
-    {
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            auto* form = qobject_cast<TformInputQuery*>(&dialog);
-            return form ? ScriptedPrompt::click(dialog, form->OKBtn->text()) : 0;
-        });
-        program.content->ActionNewDoc->trigger();
-    }
-    if (project->Documents().size() != before + 1) {
-        ADD_FAILURE() << "no worksheet window for " << title.toStdString();
-        return nullptr;
-    }
-    return qobject_cast<TformDocument*>(project->Documents().back().data());
 }
 
 CellDocument& docOf(TformDocument& window)
@@ -267,27 +228,6 @@ void checkEntries(TformDocument& window, const Entries& entries)
 }
 
 // The worksheet node titled title (its template node bears the same title).
-QTreeWidgetItem* worksheetNode(Program& program, const QString& title)
-{
-    findNode(program.tree(), title);
-    for (QTreeWidgetItemIterator it(program.tree()); *it; ++it) {
-        if ((*it)->text(0) == title && GetNodeRec(*it).Type == 0)
-            return *it;
-    }
-    return nullptr;
-}
-
-TformDocument* reopen(Program& program, const QString& title)
-{
-    QTreeWidgetItem* node = worksheetNode(program, title);
-    if (!node) {
-        ADD_FAILURE() << "no worksheet " << title.toStdString();
-        return nullptr;
-    }
-    ProjectFile* project = program.content->ActiveProject();
-    return qobject_cast<TformDocument*>(project->OpenDocument(GetNodeRec(node).Pt, node, 0));
-}
-
 int iconOf(Program& program, TformDocument& window)
 {
     QTreeWidgetItem* node = worksheetNode(program, window.title);
