@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
 #include "core/RecoveryEntry.h"
+#include "core/ScoreSources.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
@@ -356,6 +357,19 @@ bool ProjectFile::WriteProperties()
         return true;
     }
     return UpdateProperties(workingCopy);
+}
+
+bool ProjectFile::EvaluateScores()
+{
+    try {
+        ScoreSources sources(*this);
+        for (const auto& [name, value] : EvaluationScores::Evaluate(sources.Load()))
+            SetProperty(name, value);
+        return true;
+    } catch (const std::exception& error) {
+        qWarning("evaluation scores: %s", error.what());
+        return false;
+    }
 }
 
 void ProjectFile::MigratePassword()
