@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,14 @@ void fill(CellDocument& doc, int seed)
                 doc.SetCellBorder(c, r, 0, side, 1);
         }
     }
+}
+
+// CPU time of this thread: the machine's load does not count in it.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -153,28 +162,42 @@ int main(int argc, char** argv)
             windows.emplace_back(project.OpenDocument(20000 + i, nullptr, 0));
     }
 
-    std::vector<double> scores, opens;
+    std::vector<double> scores, opens, tables, scoresCpu, opensCpu;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
+        double cpu = cpuMs();
         if (!project.EvaluateScores())
             return 1;
         scores.push_back(timer.nsecsElapsed() / 1e6);
+        scoresCpu.push_back(cpuMs() - cpu);
 
         timer.restart();
+        cpu = cpuMs();
         for (const QString& file : files) {
             CellDocument doc;
             if (doc.OpenFile(file, password) != 1)
                 return 1;
         }
         opens.push_back(timer.nsecsElapsed() / 1e6);
+        opensCpu.push_back(cpuMs() - cpu);
+
+        timer.restart();
+        Table cursor(project.table->DatabaseName(), project.table->TableName());
+        cursor.SetIndexFieldNames("Pt");
+        cursor.Open();
+        cursor.Close();
+        tables.push_back(timer.nsecsElapsed() / 1e6);
     }
     const double s = median(scores);
     const double o = median(opens);
-    std::printf("records %d, rounds %d\n", records + 7, rounds);
-    std::printf("EvaluateScores (7 sources, 3 open)   %8.3f ms\n", s);
-    std::printf("CellDocument::OpenFile of the 7 files %8.3f ms\n", o);
-    std::printf("ratio %.2f (goal <= 1.5)\n", s / o);
+    const double sc = median(scoresCpu);
+    const double oc = median(opensCpu);
+    std::printf("records %d, rounds %d; medians, wall and CPU\n", records + 7, rounds);
+    std::printf("EvaluateScores (7 sources, 3 open)    %8.3f ms  %8.3f ms\n", s, sc);
+    std::printf("CellDocument::OpenFile of the 7 files %8.3f ms  %8.3f ms\n", o, oc);
+    std::printf("Table::Open of the project table      %8.3f ms\n", median(tables));
+    std::printf("ratio wall %.2f, CPU %.2f (goal <= 1.5)\n", s / o, sc / oc);
     std::printf("scores: %s\n", qPrintable(project.Properties().join(", ")));
     windows.clear();
     ProjectFile::SetDocumentFactory({});

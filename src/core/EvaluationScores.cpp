@@ -155,7 +155,7 @@ QString EvaluationScores::ScoreText(double score)
     return QString::number(score, 'g', 15);
 }
 
-QList<QPair<QString, QString>> EvaluationScores::Evaluate(const Sources& sources)
+QList<QPair<QString, QString>> EvaluationScores::Evaluate(const Fetch& fetch)
 {
     QList<QPair<QString, QString>> scores;
     const auto put = [&scores](const QString& name, double score) {
@@ -163,44 +163,45 @@ QList<QPair<QString, QString>> EvaluationScores::Evaluate(const Sources& sources
     };
     const QStringList failingTexts = {failing, missing};
 
-    if (!sources.basic)
+    if (const CellDocument* doc = fetch({3203}, nullptr); !doc)
         put(basicName, 0);
-    else if (const auto tally = Count(*sources.basic, QStringLiteral("G5:G10"), failingTexts))
+    else if (const auto tally = Count(*doc, QStringLiteral("G5:G10"), failingTexts))
         put(basicName, PassScore(*tally));
 
-    if (!sources.general)
+    if (const CellDocument* doc = fetch({3203.5}, nullptr); !doc)
         put(generalName, 0);
-    else if (const auto tally = Count(*sources.general, QStringLiteral("F5:F13"), {unqualified}))
+    else if (const auto tally = Count(*doc, QStringLiteral("F5:F13"), {unqualified}))
         put(generalName, PassScore(*tally));
 
-    if (!sources.measured)
+    double parent = 0;
+    if (const CellDocument* doc = fetch({3204, 3205, 3206}, &parent); !doc)
         put(measuredName, 0);
-    else if (const auto text = CellText(*sources.measured, MeasuredCell(sources.measuredParent)))
+    else if (const auto text = CellText(*doc, MeasuredCell(parent)))
         put(measuredName, MeasuredScore(*text));
 
+    const CellDocument* appearance = fetch({3208}, nullptr);
     put(appearanceName,
-        sources.appearance
-            ? AppearanceScore(CountAll(
-                  *sources.appearance,
-                  {QStringLiteral("E5:N15"), QStringLiteral("E17:N25"), QStringLiteral("E27:N29")},
-                  {badMark}, goodMark))
-            : 0);
+        appearance ? AppearanceScore(CountAll(*appearance,
+                                              {QStringLiteral("E5:N15"), QStringLiteral("E17:N25"),
+                                               QStringLiteral("E27:N29")},
+                                              {badMark}, goodMark))
+                   : 0);
 
+    const CellDocument* documents = fetch({3207}, nullptr);
     put(documentsName,
-        sources.documents
-            ? DocumentsScore(CountAll(*sources.documents,
-                                      {QStringLiteral("D4:D19"), QStringLiteral("D21:D24"),
-                                       QStringLiteral("D26:D29"), QStringLiteral("D31:D42")},
-                                      failingTexts))
-            : 0);
+        documents ? DocumentsScore(CountAll(*documents,
+                                            {QStringLiteral("D4:D19"), QStringLiteral("D21:D24"),
+                                             QStringLiteral("D26:D29"), QStringLiteral("D31:D42")},
+                                            failingTexts))
+                  : 0);
 
-    if (!sources.quality) {
+    if (const CellDocument* doc = fetch({3211.5}, nullptr); !doc) {
         put(qualityName, 0);
     } else {
-        const Tally quality = CountAll(*sources.quality, {QStringLiteral("F4:F12")}, {failing});
+        const Tally quality = CountAll(*doc, {QStringLiteral("F4:F12")}, {failing});
         std::optional<Tally> vetoes;
-        if (sources.vetoes)
-            vetoes = CountAll(*sources.vetoes, {QStringLiteral("F4:F17")}, {failing});
+        if (const CellDocument* veto = fetch({3212}, nullptr))
+            vetoes = CountAll(*veto, {QStringLiteral("F4:F17")}, {failing});
         put(qualityName, QualityScore(quality, vetoes));
     }
 

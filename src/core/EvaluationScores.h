@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class CellDocument;
@@ -14,18 +15,10 @@ class CellDocument;
 class EvaluationScores
 {
 public:
-    // The first worksheet of each source node; null where the node has none.
-    struct Sources
-    {
-        const CellDocument* basic = nullptr;      // 3203
-        const CellDocument* general = nullptr;    // 3203.5
-        const CellDocument* measured = nullptr;   // 3204, 3205 or 3206
-        double measuredParent = 0;                // which of the three
-        const CellDocument* appearance = nullptr; // 3208
-        const CellDocument* documents = nullptr;  // 3207
-        const CellDocument* quality = nullptr;    // 3211.5
-        const CellDocument* vetoes = nullptr;     // 3212
-    };
+    // The first worksheet under one of parents (null when there is none), with its parent
+    // key in *parentPt when asked. A document is read only until the next call.
+    using Fetch =
+        std::function<const CellDocument*(const QList<double>& parents, double* parentPt)>;
 
     // Cells of an area of sheet 0 with text, with one of the bad texts, with the good text.
     struct Tally
@@ -50,7 +43,7 @@ public:
 
     // (property name, value) in the order they are written; a score whose cell label the
     // worksheet refuses is left out.
-    static QList<QPair<QString, QString>> Evaluate(const Sources& sources);
+    static QList<QPair<QString, QString>> Evaluate(const Fetch& fetch);
 
     // Counts area (such as "G5:G10") of sheet 0; nothing when the label is not an area
     // within the sheet.

@@ -6,6 +6,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
+#include "core/EvaluationScores.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
 #include "core/RecoveryEntry.h"
@@ -363,7 +364,11 @@ bool ProjectFile::EvaluateScores()
 {
     try {
         ScoreSources sources(*this);
-        for (const auto& [name, value] : EvaluationScores::Evaluate(sources.Load()))
+        const auto scores =
+            EvaluationScores::Evaluate([&sources](const QList<double>& parents, double* parentPt) {
+                return sources.Fetch(parents, parentPt);
+            });
+        for (const auto& [name, value] : scores)
             SetProperty(name, value);
         return true;
     } catch (const std::exception& error) {

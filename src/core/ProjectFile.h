@@ -105,7 +105,7 @@ public:
     // working copy, each through a complete temporary copy.
     bool WriteProperties();
     // Works out the evaluation scores from the project's source worksheets and sets them as
-    // properties. An error ends the evaluation only: false, the properties set so far stay.
+    // properties. An error ends the evaluation only: false, the properties keep their values.
     bool EvaluateScores();
 
     // How the navigator shows the tree: tree view (its toggle down) or list view, and the

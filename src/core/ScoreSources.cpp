@@ -1,6 +1,7 @@
 #include "core/ScoreSources.h"
 
 #include "core/CellFilePassword.h"
+#include "core/EvaluationScores.h"
 #include "core/ProjectFile.h"
 #include "core/TformWithButton.h"
 #include "platform/cell/CellDocument.h"
@@ -8,61 +9,60 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 
-ScoreSources::ScoreSources(const ProjectFile& project) : project(project) {}
+#include <algorithm>
 
-ScoreSources::~ScoreSources() = default;
-
-EvaluationScores::Sources ScoreSources::Load()
+ScoreSources::ScoreSources(const ProjectFile& project) : project(project)
 {
-    EvaluationScores::Sources sources;
     if (!project.table)
-        return sources;
-    cursor = std::make_unique<Table>(project.table->DatabaseName(), project.table->TableName());
-    cursor->SetIndexFieldNames(QStringLiteral("Pt"));
-    cursor->Open();
-    sources.basic = Fetch({3203});
-    sources.general = Fetch({3203.5});
-    sources.measured = Fetch({3204, 3205, 3206}, &sources.measuredParent);
-    sources.appearance = Fetch({3208});
-    sources.documents = Fetch({3207});
-    sources.quality = Fetch({3211.5});
-    if (sources.quality)
-        sources.vetoes = Fetch({3212});
-    cursor->Close();
-    return sources;
-}
-
-const CellDocument* ScoreSources::Fetch(const QList<double>& parents, double* parentPt)
-{
+        return;
     TableFilter parent;
-    for (double key : parents) {
+    for (double key : EvaluationScores::SourceParents()) {
         const TableFilter one = TableFilter::Equals(QStringLiteral("Fpt"), key);
         parent = parent.isEmpty() ? one : (parent || one);
     }
-    cursor->SetFilter(parent && TableFilter::Equals(QStringLiteral("Deleted"), false));
-    cursor->SetFiltered(true);
-    if (cursor->IsEmpty())
+    folder = project.table->DatabaseName();
+    Table cursor(folder, project.table->TableName());
+    cursor.SetIndexFieldNames(QStringLiteral("Pt"));
+    cursor.SetFilter(parent && TableFilter::Equals(QStringLiteral("Deleted"), false));
+    cursor.SetFiltered(true);
+    cursor.Open();
+    for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+        records.append({cursor.FieldByName(QStringLiteral("Pt")).AsFloat(),
+                        cursor.FieldByName(QStringLiteral("Fpt")).AsFloat(),
+                        cursor.FieldByName(QStringLiteral("FileName")).AsString()});
+    }
+}
+
+ScoreSources::~ScoreSources() = default;
+
+const CellDocument* ScoreSources::Fetch(const QList<double>& parents, double* parentPt)
+{
+    // Freed before the next one is read: the evaluation holds one worksheet at a time.
+    opened.reset();
+    const auto first = std::find_if(records.cbegin(), records.cend(),
+                                    [&](const Record& r) { return parents.contains(r.parent); });
+    if (first == records.cend())
         return nullptr;
-    cursor->First();
-    const double pt = cursor->FieldByName(QStringLiteral("Pt")).AsFloat();
     if (parentPt)
-        *parentPt = cursor->FieldByName(QStringLiteral("Fpt")).AsFloat();
+        *parentPt = first->parent;
     for (const auto& window : project.Documents()) {
-        if (window && window->pt == pt) {
+        if (window && window->pt == first->pt) {
             if (const CellDocument* shown = window->WorksheetContent())
                 return shown;
         }
     }
-    return OpenWorksheet(cursor->FieldByName(QStringLiteral("FileName")).AsString());
+    return OpenWorksheet(first->fileName);
 }
 
 const CellDocument* ScoreSources::OpenWorksheet(const QString& fileName)
 {
-    // A file that cannot be read leaves the document empty: its cells count nothing.
-    auto doc = std::make_unique<CellDocument>();
+    // A fresh document per file: one that cannot be read stays empty and counts nothing.
+    opened = std::make_unique<CellDocument>();
     const QString name = fileName + QStringLiteral(".cll");
-    if (PathUtil::isPlainName(name))
-        doc->OpenFile(PathUtil::join(cursor->DatabaseName(), name), GetCellFilePassword(&project));
-    opened.push_back(std::move(doc));
-    return opened.back().get();
+    if (PathUtil::isPlainName(name)) {
+        if (!password)
+            password = GetCellFilePassword(&project);
+        opened->OpenFile(PathUtil::join(folder, name), *password);
+    }
+    return opened.get();
 }

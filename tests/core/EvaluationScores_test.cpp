@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -55,19 +56,24 @@ struct Project
     std::unique_ptr<CellDocument> basic, general, measured, appearance, documents, quality, vetoes;
     double measuredParent = 3204;
 
-    Scores evaluate() const
+    // Evaluates with these worksheets; asks list the parents asked for, in order.
+    Scores evaluate(QList<QList<double>>* asks = nullptr) const
     {
-        EvaluationScores::Sources sources;
-        sources.basic = basic.get();
-        sources.general = general.get();
-        sources.measured = measured.get();
-        sources.measuredParent = measuredParent;
-        sources.appearance = appearance.get();
-        sources.documents = documents.get();
-        sources.quality = quality.get();
-        sources.vetoes = vetoes.get();
+        const auto fetch = [&](const QList<double>& parents,
+                               double* parentPt) -> const CellDocument* {
+            if (asks)
+                asks->append(parents);
+            if (parents.size() > 1) {
+                *parentPt = measuredParent;
+                return measured.get();
+            }
+            const std::map<double, const CellDocument*> docs = {
+                {3203, basic.get()},     {3203.5, general.get()}, {3208, appearance.get()},
+                {3207, documents.get()}, {3211.5, quality.get()}, {3212, vetoes.get()}};
+            return docs.at(parents.value(0));
+        };
         Scores scores;
-        for (const auto& [name, value] : EvaluationScores::Evaluate(sources)) {
+        for (const auto& [name, value] : EvaluationScores::Evaluate(fetch)) {
             EXPECT_FALSE(scores.contains(name)) << name.toStdString();
             scores.insert(name, value);
         }
@@ -301,15 +307,23 @@ TEST(EvaluationScores, ScoresFromWorksheets)
 
 TEST(EvaluationScores, WrittenInOrderWhenNothingIsThere)
 {
+    Project project;
+    QList<QList<double>> asks;
     QStringList names;
     QStringList values;
-    for (const auto& [name, value] : EvaluationScores::Evaluate({})) {
+    project.evaluate(&asks);
+    for (const auto& [name, value] : EvaluationScores::Evaluate(
+             [](const QList<double>&, double*) -> const CellDocument* { return nullptr; })) {
         names << name;
         values << value;
     }
     EXPECT_EQ(names, QStringList({"基本条件得分", "一般规定得分", "实测实量得分", "观感得分",
                                   "资料得分", "质量指标得分", "分部工程得分"}));
     EXPECT_EQ(values, QStringList({"0", "0", "0", "0", "0", "0", "10"}));
+    // Without a quality worksheet the veto worksheet is not asked for.
+    const QList<QList<double>> expected = {{3203}, {3203.5}, {3204, 3205, 3206},
+                                           {3208}, {3207},   {3211.5}};
+    EXPECT_EQ(asks, expected);
 }
 
 TEST(EvaluationScores, ReadsSheetZeroWhateverSheetIsCurrent)
