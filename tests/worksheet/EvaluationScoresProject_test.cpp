@@ -2,7 +2,6 @@
 #include "../support/TestEnvironment.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
-#include "core/EvaluationScores.h"
 #include "core/NameValueList.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -29,13 +28,13 @@
 
 namespace {
 
-const QString basic = EvaluationScores::basicName;
-const QString general = EvaluationScores::generalName;
-const QString measured = EvaluationScores::measuredName;
-const QString appearance = EvaluationScores::appearanceName;
-const QString documents = EvaluationScores::documentsName;
-const QString quality = EvaluationScores::qualityName;
-const QString division = EvaluationScores::divisionName;
+const QString basic = "基本条件得分";
+const QString general = "一般规定得分";
+const QString measured = "实测实量得分";
+const QString appearance = "观感得分";
+const QString documents = "资料得分";
+const QString quality = "质量指标得分";
+const QString division = "分部工程得分";
 
 void put(CellDocument& doc, const QString& label, const QString& text, int sheet = 0)
 {
@@ -100,8 +99,8 @@ protected:
         main->controller->SetPageControl(&tabs);
         auto other = std::make_unique<ProjectFile>(nullptr, nullptr);
         other->SetFileName(work.filePath("其他.kpj"));
-        ASSERT_EQ(main->controller->AddProject(std::move(other)),
-                  main->controller->ActiveProject());
+        ProjectFile* active = main->controller->AddProject(std::move(other));
+        ASSERT_EQ(main->controller->ActiveProject(), active);
     }
 
     void TearDown() override
@@ -207,6 +206,8 @@ protected:
         damaged.resize(damaged.size() / 2);
     }
 
+    // No message is expected: one fails the test.
+    ScriptedPrompt prompt;
     QTemporaryDir work;
     QTreeWidget tree;
     QTabWidget tabs;
@@ -240,6 +241,7 @@ TEST_F(ScoresProject, SourcesByKeyFileAndOpenWindow)
     EXPECT_TRUE(table.Filtered());
     EXPECT_EQ(table.RecordCount(), 3);
     EXPECT_EQ(table.FieldByName("Pt").AsFloat(), 12);
+    table.SetFiltered(false);
 
     // An open window counts with what it shows, unsaved; its file stays untouched.
     TformDocument* window = open(50);
@@ -283,7 +285,7 @@ TEST_F(ScoresProject, MeasuredCellFollowsTheParent)
         add(pt + 1, 3204, [](CellDocument& d) { put(d, "A19", "55"); });
         pt += 10;
         ASSERT_TRUE(project->EvaluateScores());
-        EXPECT_EQ(project->GetProperty(measured), EvaluationScores::ScoreText(c.expected));
+        EXPECT_EQ(project->GetProperty(measured), QString::number(c.expected));
     }
 }
 
@@ -312,7 +314,6 @@ TEST_F(ScoresProject, ErrorEndsOnlyTheEvaluationNotTheSave)
     addEvaluation();
     TformDocument* source = open(50);
     ASSERT_TRUE(source);
-    ScriptedPrompt prompt; // no message is expected
     project->SetProperty(appearance, "7");
     // The evaluation's own cursor finds no project table; the window's save still succeeds.
     ASSERT_TRUE(QFile::rename(work.filePath("PROJ.DB"), work.filePath("GONE.DB")));
