@@ -1,6 +1,7 @@
 #include "platform/cell/CellMap.h"
 
 #include <algorithm>
+#include <functional>
 
 CellMap::CellMap(const CellMap& o) : keys(o.keys), cellIndex(o.cellIndex), storeKeys(o.storeKeys)
 {
@@ -111,15 +112,20 @@ Cell* CellMap::appendInOrder(Key key)
     return &pushStored();
 }
 
-void CellMap::compact()
+void CellMap::dropSlots(std::vector<std::uint32_t> freed)
 {
-    // Store the kept cells in key order again; dropped ones go.
-    CellMap kept;
-    kept.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (Cell* cell = kept.appendInOrder(keys[i]))
-            *cell = std::move(stored(cellIndex[i]));
-    *this = std::move(kept);
+    // Highest first: the last stored cell is then never one still to be dropped.
+    std::sort(freed.begin(), freed.end(), std::greater<>());
+    for (const std::uint32_t slot : freed) {
+        const std::uint32_t last = std::uint32_t(storeSize - 1);
+        if (slot != last) {
+            stored(slot) = std::move(stored(last));
+            storeKeys[slot] = storeKeys[last];
+            cellIndex[position(storeKeys[slot])] = slot;
+        }
+        popStored();
+        storeKeys.pop_back();
+    }
 }
 
 bool CellMap::operator==(const CellMap& o) const

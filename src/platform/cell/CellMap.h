@@ -98,7 +98,8 @@ private:
     Cell& pushStored();
     void popStored();
     std::size_t position(Key key) const;
-    void compact();
+    // Frees the storage slots of cells whose keys are gone.
+    void dropSlots(std::vector<std::uint32_t> freed);
 
     std::vector<Key> keys;                       // sorted
     std::vector<std::uint32_t> cellIndex;        // keys[i]'s cell is stored(cellIndex[i])
@@ -112,8 +113,10 @@ private:
 template <typename Fn>
 void CellMap::rekey(Fn&& fn)
 {
+    // Cells stay where they are stored; only their keys change.
     std::vector<Key> newKeys;
     std::vector<std::uint32_t> newCellIndex;
+    std::vector<std::uint32_t> dropped;
     newKeys.reserve(keys.size());
     newCellIndex.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -121,9 +124,14 @@ void CellMap::rekey(Fn&& fn)
         if (fn(keys[i], moved)) {
             newKeys.push_back(moved);
             newCellIndex.push_back(cellIndex[i]);
+            storeKeys[cellIndex[i]] = moved;
+        } else {
+            dropped.push_back(cellIndex[i]);
         }
     }
     keys = std::move(newKeys);
     cellIndex = std::move(newCellIndex);
-    compact();
+    lastPosition = 0;
+    if (!dropped.empty())
+        dropSlots(std::move(dropped));
 }

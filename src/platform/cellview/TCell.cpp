@@ -1062,7 +1062,10 @@ void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QStrin
         for (const auto& [k, text] : state->formulas) {
             const int c = CellSheet::colOf(k);
             const int r = CellSheet::rowOf(k);
-            if (target->cell(c, r, sheet).text != text)
+            // The stored text, not cell(): that would recalculate the sheet each time.
+            const CellSheet* now = target->sheet(sheet);
+            const Cell* stored = now ? now->find(c, r) : nullptr;
+            if (!stored || stored->text != text)
                 target->SetCellString(c, r, sheet, text);
         }
     };
