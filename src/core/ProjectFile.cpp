@@ -6,9 +6,11 @@
 #include "archive/TFlexCompress.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
+#include "core/EvaluationScores.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
 #include "core/RecoveryEntry.h"
+#include "core/ScoreSources.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
@@ -356,6 +358,23 @@ bool ProjectFile::WriteProperties()
         return true;
     }
     return UpdateProperties(workingCopy);
+}
+
+bool ProjectFile::EvaluateScores()
+{
+    try {
+        ScoreSources sources(*this);
+        const auto scores =
+            EvaluationScores::Evaluate([&sources](const QList<double>& parents, double* parentPt) {
+                return sources.Fetch(parents, parentPt);
+            });
+        for (const auto& [name, value] : scores)
+            SetProperty(name, value);
+        return true;
+    } catch (const std::exception& error) {
+        qWarning("evaluation scores: %s", error.what());
+        return false;
+    }
 }
 
 void ProjectFile::MigratePassword()

@@ -104,6 +104,9 @@ public:
     // Replaces "properties" and "sysProp" in the project file (when it has one) and the
     // working copy, each through a complete temporary copy.
     bool WriteProperties();
+    // Works out the evaluation scores from the project's source worksheets and sets them as
+    // properties. An error ends the evaluation only: false, the properties keep their values.
+    bool EvaluateScores();
 
     // How the navigator shows the tree: tree view (its toggle down) or list view, and the
     // key of each discipline's top record.

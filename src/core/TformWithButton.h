@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class CellDocument;
 class DhSpeedButton;
 class ProjectFile;
 class QTreeWidgetItem;
@@ -34,6 +35,8 @@ public:
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     virtual void SetTreeNode(QTreeWidgetItem*) {}
+    // The worksheet as shown, unsaved edits included; null for other documents.
+    virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // A new title for the window, its frame and its button; the caller lays the bar out again.
     void SetTitle(const QString& text);
     // The window's save command. With a sender (a menu item, a button, the auto-save timer) the

@@ -4,6 +4,7 @@
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/EvaluationScores.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -99,13 +100,6 @@ QIcon saveStateIcon(bool unsaved)
     painter.setBrush(unsaved ? QColor(0xd0, 0x20, 0x20) : QColor(0x30, 0x90, 0x30));
     painter.drawEllipse(3, 3, 10, 10);
     return QIcon(pixmap);
-}
-
-double parentKey(QTreeWidgetItem* node)
-{
-    if (!node || !node->parent())
-        return -1;
-    return GetNodeRec(node->parent()).Pt;
 }
 
 } // namespace
@@ -652,6 +646,7 @@ bool TformDocument::LoadDocument()
             modifyTime = field->AsDateTime();
         originPt = table.FieldByName(QStringLiteral("OriginPt")).AsFloat();
         recordJj = table.FieldByName(QStringLiteral("Jj")).AsBoolean();
+        recordFpt = table.FieldByName(QStringLiteral("Fpt")).AsFloat();
         fileName = table.FieldByName(QStringLiteral("FileName")).AsString();
     } catch (const TableError& error) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法读取工作表记录。"),
@@ -713,6 +708,8 @@ bool TformDocument::LoadDocument()
             SetModified(false);
             if (!treeNode && project->TreeView())
                 treeNode = project->TreeView()->currentItem();
+            if (recordFpt == scoresKey)
+                project->EvaluateScores();
         }
         RefreshPropertyCells();
     }
@@ -858,11 +855,7 @@ bool TformDocument::FullEdit() const
 
 bool TformDocument::IsEvaluationKey(double parentPt)
 {
-    static constexpr double keys[] = {3203, 3203.5, 3204, 3205, 3206, 3207, 3208, 3211.5, 3212};
-    for (double key : keys)
-        if (parentPt == key)
-            return true;
-    return false;
+    return EvaluationScores::IsSourceParent(parentPt);
 }
 
 void TformDocument::docSaveActionExecute(QObject* sender)
@@ -908,8 +901,10 @@ int TformDocument::SaveDocument(bool keepModified)
     if (!keepModified)
         SetModified(false);
     busy = false;
-    if (IsEvaluationKey(parentKey(treeNode)))
+    if (project && IsEvaluationKey(recordFpt)) {
+        project->EvaluateScores();
         RefreshScoreWindows();
+    }
     return 1;
 }
 
@@ -945,7 +940,7 @@ void TformDocument::RefreshScoreWindows()
         return;
     for (const auto& window : project->Documents()) {
         auto* other = qobject_cast<TformDocument*>(window.data());
-        if (other && parentKey(other->treeNode) == scoresKey)
+        if (other && other->recordFpt == scoresKey)
             other->RefreshPropertyCells();
     }
 }
@@ -1272,6 +1267,11 @@ void TformDocument::actionCopyTextExecute()
 QString TformDocument::PropertyValue(const QString& name) const
 {
     return project ? project->GetProperty(name) : QString();
+}
+
+const CellDocument* TformDocument::WorksheetContent() const
+{
+    return loaded ? doc : nullptr;
 }
 
 void TformDocument::RefreshPropertyCells()

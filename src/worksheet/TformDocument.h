@@ -99,6 +99,7 @@ public:
 
     // Cell rules.
     void RefreshPropertyCells() override;
+    const CellDocument* WorksheetContent() const override;
     void SetCellLocked(int sheet, int col, int row);
     void ClearCellLocked(int sheet, int col, int row);
     void actionCellLockExecute();
@@ -201,6 +202,8 @@ public:
     QString cellFileName;
     bool loaded = false;
     bool busy = false;
+    // The record's parent key, read on loading.
+    double recordFpt = -1;
     double screenScale = 1.0;
     double printScale = 1.0;
     // The approval the edit events share: 1 accept, 0 refuse.
