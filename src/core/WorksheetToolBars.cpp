@@ -7,6 +7,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -116,15 +117,30 @@ void WorksheetToolBars::wireCellFormat()
     connect(sizes, &QComboBox::textActivated, this, [this](const QString& text) {
         withCommands([&text](WorksheetCommands& c) { c.SetFontSize(text); });
     });
+    // A typed size is taken by the key filter below.
     if (QLineEdit* edit = sizes->lineEdit()) {
-        connect(edit, &QLineEdit::returnPressed, this, [this, sizes, edit] {
-            // A text of the list was activated by the combo box itself.
-            const QString text = edit->text();
-            if (sizes->findText(text) >= 0)
-                return;
-            withCommands([&text](WorksheetCommands& c) { c.SetFontSize(text); });
-        });
+        sizeEdit = edit;
+        edit->installEventFilter(this);
     }
+}
+
+bool WorksheetToolBars::eventFilter(QObject* watched, QEvent* event)
+{
+    // Compared as objects: a line edit being destroyed is no longer a line edit.
+    if (!sizeEdit || watched != sizeEdit.data() || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* edit = static_cast<QLineEdit*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QObject::eventFilter(watched, event);
+    // The typed size is taken here, once: the line edit would report one Return twice
+    // (again when its combo box hands the key back) and a typed text not in the list
+    // would not reach the combo box's activation at all.
+    const QString text = edit->text();
+    if (const int index = main.Combo_FontSize->findText(text); index >= 0)
+        main.Combo_FontSize->setCurrentIndex(index);
+    withCommands([&text](WorksheetCommands& c) { c.SetFontSize(text); });
+    return true;
 }
 
 void WorksheetToolBars::applyAlignment()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -13,8 +14,6 @@ class WorksheetTarget;
 // own changes of the controls act; the worksheet window may set them to show a cell.
 class WorksheetToolBars : public QObject
 {
-    Q_OBJECT
-
 public:
     explicit WorksheetToolBars(TformMain& main);
 
@@ -24,6 +23,9 @@ public:
     int LineStyle() const;
     // 限制编辑 (full false) or 完全编辑 chosen by the user.
     void mnuLimitedEditClick(bool full);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void withCommands(const std::function<void(WorksheetCommands&)>& command);
@@ -38,4 +40,5 @@ private:
     void setEditChecks(bool full);
 
     TformMain& main;
+    QPointer<QObject> sizeEdit;
 };

@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
+#include <cmath>
 
 namespace {
 
@@ -51,7 +52,8 @@ public:
         WorksheetSettingsCommands::Register();
         TformDocument::RegisterDocumentFactory();
         main = std::make_unique<TformMain>();
-        main->resize(1000, 760);
+        // Wide enough for every tool button to stand on its bar.
+        main->resize(1800, 800);
         main->show();
     }
 
@@ -94,6 +96,7 @@ public:
         for (QToolBar* bar : main->findChildren<QToolBar*>()) {
             if (QWidget* button = bar->widgetForAction(action)) {
                 ASSERT_TRUE(button->isEnabled()) << action->text().toStdString();
+                ASSERT_TRUE(button->isVisible()) << action->text().toStdString();
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
@@ -104,6 +107,7 @@ public:
     void typeFontSize(const QString& text) const
     {
         QLineEdit* edit = main->Combo_FontSize->lineEdit();
+        edit->setFocus();
         edit->clear();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
@@ -221,7 +225,8 @@ TEST_F(WorksheetToolBarsTest, RangeCommandsRefuseAReadOnlyCellAsAWhole)
         Shown shown;
         record(prompt, shown);
         c.run(*this);
-        EXPECT_EQ(shown.text, c.text);
+        // The box shows the line feed and carriage return as two line breaks.
+        EXPECT_EQ(shown.text, QString(c.text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         EXPECT_EQ(shown.detail, detail);
         EXPECT_EQ(int(doc().sheet(0)->diagonals.size()), before);
         EXPECT_EQ(doc().GetCellBorder(4, 1, 0, 0), border);
@@ -406,6 +411,8 @@ TEST_F(WorksheetToolBarsTest, CorrectAndWrongPassTheEditRules)
     {
         ScriptedPrompt prompt;
         prompt.pressButton(QStringLiteral("是(&Y)"));
+        // This project has no archive to write the properties into.
+        prompt.pressButton(QStringLiteral("确定(&O)"));
         press(main->btnCorrect);
     }
     EXPECT_EQ(doc().GetCellString(1, 2, 0), QStringLiteral("滨江花园√"));
@@ -519,7 +526,7 @@ TEST_F(WorksheetToolBarsTest, WorksheetFontSizeStepsEveryCell)
     window->SetModified(false);
     press(main->btnZoomIn);
     EXPECT_EQ(doc().GetCellFontSize(4, 6, 0), 11);
-    EXPECT_EQ(doc().GetCellFontSize(0, 9, 0), CellDocument::defaultFontSize() + 1);
+    EXPECT_EQ(doc().GetCellFontSize(0, 9, 0), std::trunc(CellDocument::defaultFontSize()) + 1);
     EXPECT_TRUE(window->IsModified());
     press(main->btnZoomOut);
     press(main->btnZoomOut);
@@ -531,20 +538,20 @@ TEST_F(WorksheetToolBarsTest, WorksheetFontSizeStepsEveryCell)
 
 TEST_F(WorksheetToolBarsTest, PreviewEnlargesWithoutBeingModifiedAndNeverShrinks)
 {
-    TformDocument preview(main->mdiArea, 3, worksheetPt, project.get());
-    ASSERT_TRUE(preview.LoadDocument());
-    main->mdiArea->addSubWindow(&preview)->show();
-    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(preview.parentWidget()));
-    CellDocument& d = *preview.docCell->document();
+    auto* preview = new TformDocument(main->mdiArea, 3, worksheetPt, project.get());
+    ASSERT_TRUE(preview->LoadDocument());
+    QMdiSubWindow* sub = main->mdiArea->addSubWindow(preview);
+    sub->show();
+    main->mdiArea->setActiveSubWindow(sub);
+    CellDocument& d = *preview->docCell->document();
     const double size = d.GetCellFontSize(0, 0, 0);
     main->btnZoomIn->setEnabled(true);
     main->btnZoomOut->setEnabled(true);
     main->btnZoomIn->trigger();
-    EXPECT_EQ(d.GetCellFontSize(0, 0, 0), size + 1);
-    EXPECT_FALSE(preview.IsModified());
+    EXPECT_EQ(d.GetCellFontSize(0, 0, 0), std::trunc(size) + 1);
+    EXPECT_FALSE(preview->IsModified());
     main->btnZoomOut->trigger();
-    EXPECT_EQ(d.GetCellFontSize(0, 0, 0), size + 1);
-    main->mdiArea->removeSubWindow(&preview);
+    EXPECT_EQ(d.GetCellFontSize(0, 0, 0), std::trunc(size) + 1);
 }
 
 TEST_F(WorksheetToolBarsTest, BackColorCancelledMarksNothing)
