@@ -21,13 +21,13 @@
 #include "core/TformWithButton.h"
 #include "core/TipsTable.h"
 #include "core/Utility.h"
+#include "core/WorksheetToolBars.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -134,6 +134,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     createStatusBar();
     createMenus();
     createToolBars();
+    worksheetTools = new WorksheetToolBars(*this);
     bindViewSettings();
 
     busyTimer = new QTimer(this);
@@ -302,9 +303,6 @@ void TformMain::createActions()
     ProjectPropertyAction = makeAction("ProjectPropertyAction", QStringLiteral("工程属性"));
     mnuLimitedEdit = makeCheck("mnuLimitedEdit", QStringLiteral("限制编辑"), true);
     mnuFullEdit = makeCheck("mnuFullEdit", QStringLiteral("完全编辑"), false);
-    auto* editMode = new QActionGroup(this);
-    editMode->addAction(mnuLimitedEdit);
-    editMode->addAction(mnuFullEdit);
     mnuSetUnitName = makeAction("mnuSetUnitName", QStringLiteral("自定义下拉列表(&U)..."));
     mnuAutoEvaluateSetup =
         makeAction("mnuAutoEvaluateSetup", QStringLiteral("自动评估设置(&V)..."));

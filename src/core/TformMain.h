@@ -28,6 +28,7 @@ class QToolButton;
 class Table;
 class TformTips;
 class TipsTable;
+class WorksheetToolBars;
 
 // The program's main window: an MDI frame for the document windows with the menus and
 // tool bars, the dock panel of the navigation window on the left, the bottom bar with one
@@ -251,11 +252,15 @@ public:
     std::unique_ptr<Table> tblUserSample;
     // Behind the recent-worksheet menu, in item order.
     std::vector<RecentDocItem> recentDocs;
+    // The cell tool bars, zoom and edit-mode items on the current worksheet.
+    WorksheetToolBars* worksheetTools = nullptr;
 
 signals:
     // The worksheet windows follow these switches.
     void showTipsChanged(bool show);
     void officeXPStyleChanged(bool active);
+    // After the user chose 限制编辑 or 完全编辑, changed or not.
+    void editModeChanged(bool full);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/IniFile.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +158,9 @@ void EnableToolBar(QWidget* bar, bool enabled)
         return;
     for (QWidget* control : bar->findChildren<QWidget*>())
         control->setEnabled(enabled);
+    // A tool button runs its action only while the action itself is enabled.
+    for (QAction* action : bar->actions())
+        action->setEnabled(enabled);
 }
 
 bool IsWinXPOrLater()

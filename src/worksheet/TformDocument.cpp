@@ -177,17 +177,15 @@ void TformDocument::FollowMainWindow()
 {
     if (!formMain)
         return;
-    if (formMain->mnuFullEdit) {
-        connect(formMain->mnuFullEdit, &QAction::toggled, this, [this](bool full) {
-            if (mode != 1)
-                return;
-            ShowFullEditItems(full);
-            if (full)
-                ShowHeadings();
-            else
-                HideHeadings();
-        });
-    }
+    connect(formMain, &TformMain::editModeChanged, this, [this](bool full) {
+        if (mode != 1)
+            return;
+        ShowFullEditItems(full);
+        if (full)
+            ShowHeadings();
+        else
+            HideHeadings();
+    });
     connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
         // The switch acts on the active window; the others keep their pane until reloaded.
         const QMdiSubWindow* active = formMain->mdiArea->activeSubWindow();
@@ -1371,6 +1369,11 @@ void TformDocument::EvaluateCellValue(int col, int row, int sheet, const QString
 {
     if (!judge->EvaluateCellValue(col, row, sheet, text, silent))
         editApproval = 0;
+}
+
+void TformDocument::ClearVerdict(int col, int row, int sheet)
+{
+    judge->EvaluateCellValue(col, row, sheet, QString(), false);
 }
 
 void TformDocument::actAutoFillNumExecute()

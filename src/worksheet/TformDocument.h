@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TformWithButton.h"
+#include "core/WorksheetTarget.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/DocumentHost.h"
 
@@ -36,7 +37,7 @@ using DocumentMode = std::uint8_t;
 // widget docCell, with the tips of its template below it. It loads the worksheet file from
 // the project's work folder, applies the template's cell rules (property-bound, locked and
 // read-only cells), judges measured values, and saves the file back.
-class TformDocument : public TformWithButton, public DocumentHost
+class TformDocument : public TformWithButton, public DocumentHost, public WorksheetTarget
 {
     Q_OBJECT
 
@@ -61,12 +62,12 @@ public:
     // Loads the worksheet or template of pt. False, after telling the user, when its
     // record or file could not be read: the window then holds nothing to save.
     bool LoadDocument();
-    void SetZoom(double scale);
-    double GetZoom() const { return screenScale; }
-    void SetPrintScale(double scale);
-    double GetPrintScale() const { return printScale; }
-    void ShowHeadings();
-    void HideHeadings();
+    void SetZoom(double scale) override;
+    double GetZoom() const override { return screenScale; }
+    void SetPrintScale(double scale) override;
+    double GetPrintScale() const override { return printScale; }
+    void ShowHeadings() override;
+    void HideHeadings() override;
     void SetReadOnly(bool flag);
     void UpdateUndoRedo();
     // The height of the tips pane (0 hidden).
@@ -85,6 +86,16 @@ public:
     void JudgeSilently(int col, int row, int sheet, const QString& text) override;
     void AppendText(const QString& text) override;
     QWidget* DialogParent() override { return this; }
+
+    // What the main window's worksheet commands reach of the window.
+    TCell* TargetCell() const override { return docCell; }
+    std::uint8_t TargetMode() const override { return mode; }
+    int CircleMarkIndex() const override { return judge->circleImageIndex; }
+    int TriangleMarkIndex() const override { return judge->triangleImageIndex; }
+    double TargetPt() const override { return pt; }
+    ProjectFile* TargetProject() const override { return project; }
+    void ClearVerdict(int col, int row, int sheet) override;
+    QAction* BackColorAction() const override { return ActionCellBgColor; }
 
     // The sheet, row, column and merge commands; mnuAppendSheetClick also serves the
     // navigator's summaries: 1 a sheet was appended.

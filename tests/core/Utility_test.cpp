@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -162,12 +164,20 @@ TEST(Utility, EnableToolBarReachesNestedControls)
     auto* panel = new QWidget;
     auto* inner = new QPushButton(panel);
     bar.addWidget(panel);
+    // A button of the bar runs its action only while the action is enabled too.
+    QAction* action = bar.addAction(QStringLiteral("粗体"));
+    int runs = 0;
+    QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
     EnableToolBar(&bar, false);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(inner->isEnabled());
+    EXPECT_FALSE(action->isEnabled());
     EXPECT_TRUE(bar.isEnabled());
     EnableToolBar(&bar, true);
     EXPECT_TRUE(inner->isEnabled());
+    bar.show();
+    QTest::mouseClick(bar.widgetForAction(action), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_F(TformDocumentMainTest, FullEditShowsHeadingsOfAnEditWindow)
     QTest::keyClicks(window->docCell->editor(), QStringLiteral("x"));
     QTest::keyClick(window->docCell->editor(), Qt::Key_Return);
     EXPECT_EQ(window->docCell->document()->GetCellString(0, 0, 0), QStringLiteral("项目"));
-    main->mnuLimitedEdit->setChecked(true);
+    main->mnuLimitedEdit->trigger();
     EXPECT_EQ(window->docCell->document()->IsTopLabelShown(0), 0);
     window->SetModified(false);
     window->CloseWindow();

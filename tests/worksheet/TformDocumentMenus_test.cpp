@@ -118,7 +118,11 @@ TEST_F(TformDocumentMenusTest, EditMenuStandsAfterFileWhileAWorksheetWindowIsOpe
                            QStringLiteral("复制"), QStringLiteral("剪切"), QStringLiteral("粘贴"),
                            QStringLiteral("格式复制"), QStringLiteral("格式粘贴")}));
     // The row and column items follow the edit mode, also in a window opened after the switch.
-    main->mnuFullEdit->trigger();
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("是(&Y)"));
+        main->mnuFullEdit->trigger();
+    }
     auto hiddenItems = [](TformDocument* w) {
         int visible = 0;
         for (const char* name :
