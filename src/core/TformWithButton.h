@@ -34,6 +34,8 @@ public:
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     virtual void SetTreeNode(QTreeWidgetItem*) {}
+    // The project's properties changed: a worksheet open for editing shows the new values.
+    virtual void PropertiesChanged() {}
     // A new title for the window, its frame and its button; the caller lays the bar out again.
     void SetTitle(const QString& text);
     // The window's save command. With a sender (a menu item, a button, the auto-save timer) the

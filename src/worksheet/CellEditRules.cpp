@@ -4,7 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/NameValueList.h"
 #include "platform/cell/CellDocument.h"
-#include "worksheet/CustomDropDownList.h"
+#include "core/CustomDropDownList.h"
 #include "worksheet/Unitpfunction.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellDocument.h"
-#include "worksheet/CustomDropDownList.h"
+#include "core/CustomDropDownList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/settings/IniFile.h"
 #include "worksheet/AutoEvaluateSettings.h"
 #include "worksheet/CellJudge.h"
-#include "worksheet/CustomDropDownList.h"
+#include "core/CustomDropDownList.h"
 
 #include <QDir>
 #include <QStringList>
