@@ -24,6 +24,8 @@ TformProjectProperty::TformProjectProperty(QWidget* parent) : QDialog(parent)
     layout->addWidget(frmProjProp, 1);
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(1); });
+    // The dialog opens on its buttons; a click into the grid starts editing.
+    btnOK->setFocus();
     connect(btnPreviewSetup, &QPushButton::clicked, this, [this] { done(3); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 }

@@ -27,6 +27,8 @@ TformProjectPropertySet::TformProjectPropertySet(QWidget* parent) : QDialog(pare
     layout->addWidget(frmProjProp, 1);
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // The dialog opens on its buttons; a click into the grid starts editing.
+    btnOK->setFocus();
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
