@@ -263,6 +263,8 @@ bool ProjectFile::MakeWorkingCopyName()
     return Fail(QStringLiteral("无法创建工作副本。"));
 }
 
+static void SetTabCaption(QWidget* tabSheet, const QString& caption);
+
 QString ProjectFile::GetProperty(const QString& name) const
 {
     return valueOf(properties, name);
@@ -276,6 +278,23 @@ QString ProjectFile::GetSysProperty(const QString& name) const
 void ProjectFile::SetProperty(const QString& name, const QString& value)
 {
     setValue(properties, name, value);
+}
+
+void ProjectFile::SetProperties(const QStringList& lines)
+{
+    properties = lines;
+    SetTabCaption(tabSheet, ProjectCaption());
+}
+
+bool ProjectFile::AppendProperty(const QString& name)
+{
+    for (const QString& line : std::as_const(properties)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    properties << name + QLatin1Char('=');
+    return true;
 }
 
 void ProjectFile::SetSysProperty(const QString& name, const QString& value)

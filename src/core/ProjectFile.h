@@ -93,6 +93,11 @@ public:
     void SetProperty(const QString& name, const QString& value);
     void SetSysProperty(const QString& name, const QString& value);
     const QStringList& Properties() const { return properties; }
+    // Replaces the property lines, kept as given (empty values too); the tab caption follows
+    // "工程名称".
+    void SetProperties(const QStringList& lines);
+    // Appends name= unless the project already holds the name; false then.
+    bool AppendProperty(const QString& name);
     const QStringList& SysProperties() const { return sysProps; }
 
     // The project password: kept only as a salted hash; a legacy plain "Password" is

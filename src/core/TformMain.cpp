@@ -13,9 +13,11 @@
 #include "core/Sysdatadef.h"
 #include "core/TSetAutoSaveForm.h"
 #include "core/TformAboutBox.h"
+#include "core/TformDropDownListSet.h"
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
 #include "core/TformProjectPassword.h"
+#include "core/TformProjectPropertySet.h"
 #include "core/TformRecoveryProject.h"
 #include "core/TformTips.h"
 #include "core/TformWithButton.h"
@@ -298,12 +300,17 @@ void TformMain::createActions()
     // Follows the open projects like the password item but is never shown.
     mnuProjectVariant = makeAction("mnuProjectVariant", QString());
     mnuProjectVariant->setVisible(false);
-    // The project-property dialog and the worksheet editor's settings dialogs bind their
-    // own commands to these items.
+    // The worksheet editor's settings dialogs bind their own commands to the items below.
     ProjectPropertyAction = makeAction("ProjectPropertyAction", QStringLiteral("工程属性"));
+    connect(ProjectPropertyAction, &QAction::triggered, this,
+            [this] { TformProjectPropertySet::Execute(*controller, this); });
     mnuLimitedEdit = makeCheck("mnuLimitedEdit", QStringLiteral("限制编辑"), true);
     mnuFullEdit = makeCheck("mnuFullEdit", QStringLiteral("完全编辑"), false);
     mnuSetUnitName = makeAction("mnuSetUnitName", QStringLiteral("自定义下拉列表(&U)..."));
+    connect(mnuSetUnitName, &QAction::triggered, this, [this] {
+        TformDropDownListSet dialog(this);
+        Prompt::current().exec(dialog);
+    });
     mnuAutoEvaluateSetup =
         makeAction("mnuAutoEvaluateSetup", QStringLiteral("自动评估设置(&V)..."));
     mnuFrequentWodsSetup =
@@ -316,7 +323,6 @@ void TformMain::createActions()
     connect(mnuOption, &QAction::triggered, this, &TformMain::mnuOptionClick);
     mnuGlobalPrintSetup = makeAction("mnuGlobalPrintSetup", QStringLiteral("全局打印设置...(&P)"));
     connect(mnuGlobalPrintSetup, &QAction::triggered, this, &TformMain::mnuGlobalPrintSetupClick);
-    mnuSetUnitName->setEnabled(false);
     for (QAction* seam :
          {mnuAutoEvaluateSetup, mnuFrequentWodsSetup, mnuCellRefFields, mnuAutoFillNum}) {
         const SettingsLaunchers::Launcher launch = SettingsLaunchers::Find(seam->objectName());
@@ -859,8 +865,7 @@ QString TformMain::IntToText(int value)
 
 void TformMain::EnableProjectActions(bool enabled)
 {
-    // Import and project properties are no-ops until the navigator and the property
-    // dialog bind their commands.
+    // Import is a no-op until the navigator binds its command.
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
                             ProjectPropertyAction, mnuProjectPassword, mnuProjectVariant})
         action->setEnabled(enabled);

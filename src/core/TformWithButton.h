@@ -37,6 +37,8 @@ public:
     virtual void SetTreeNode(QTreeWidgetItem*) {}
     // The worksheet as shown, unsaved edits included; null for other documents.
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
+    // The project's properties changed: a worksheet open for editing shows the new values.
+    virtual void PropertiesChanged() {}
     // A new title for the window, its frame and its button; the caller lays the bar out again.
     void SetTitle(const QString& text);
     // The window's save command. With a sender (a menu item, a button, the auto-save timer) the

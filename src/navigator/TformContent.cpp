@@ -11,10 +11,10 @@
 #include "core/Sysdatadef.h"
 #include "core/TPasswordDlg.h"
 #include "core/TformMain.h"
+#include "core/TformProjectProperty.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
-#include "navigator/ProjectPropertyPage.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
 #include "navigator/SummaryBuilder.h"
@@ -613,7 +613,7 @@ bool TformContent::NewProject()
     if (!c)
         return false;
     TformProjectSubItems subItems(this);
-    ProjectPropertyPage properties(this);
+    TformProjectProperty properties(this);
     properties.LoadDefinitions();
     for (;;) {
         if (Prompt::current().exec(subItems) != 1)
@@ -640,10 +640,7 @@ bool TformContent::NewProject()
     PageControl1->show();
     panelUserProject->hide();
     auto project = std::make_unique<ProjectFile>(sheet, tree);
-    for (const QString& line : properties.Lines()) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        project->SetProperty(line.left(eq), line.mid(eq + 1));
-    }
+    project->SetProperties(properties.Lines());
     const int mask = subItems.mask();
     // Worksheet files of a new project are kept under the worksheet password.
     project->SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));

@@ -1,10 +1,10 @@
 #include "worksheet/CellEditRules.h"
 
 #include "core/CellNoteProps.h"
+#include "core/CustomDropDownList.h"
 #include "core/MessageBox.h"
 #include "core/NameValueList.h"
 #include "platform/cell/CellDocument.h"
-#include "worksheet/CustomDropDownList.h"
 #include "worksheet/Unitpfunction.h"
 
 #include <cmath>

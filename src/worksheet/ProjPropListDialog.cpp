@@ -1,11 +1,10 @@
 #include "worksheet/ProjPropListDialog.h"
 
+#include "core/CustomDropDownList.h"
 #include "core/MessageBox.h"
-#include "core/NameValueList.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
+#include "core/PropertyDefinitions.h"
 #include "core/Utility.h"
-#include "platform/settings/IniFile.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,9 +18,7 @@ ProjPropListDialog::ProjPropListDialog(QWidget* parent, ProjectFile* project)
     setWindowTitle(QStringLiteral("工程属性列表"));
     cbbProjPropList = new QComboBox(this);
     cbbProjPropList->setObjectName(QStringLiteral("cbbProjPropList"));
-    const Settings settings;
-    cbbProjPropList->addItems(
-        settings.ini().readSection(QString::fromUtf8(SettingKeys::PropertyTypes)));
+    cbbProjPropList->addItems(PropertyDefinitions::Names());
     cbbProjPropList->setCurrentIndex(-1);
 
     btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -63,18 +60,18 @@ void ProjPropListDialog::AddClick()
                        name))
         return;
     name = name.trimmed();
-    if (name.isEmpty() || !IniFile::isValidKeyName(name) || !IniFile::isValidSectionName(name)) {
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程属性的名称不正确。"),
+    if (!PropertyDefinitions::IsValidName(name)) {
+        ShowMessageBox(QStringLiteral("错误"), PropertyDefinitions::InvalidNameText(),
                        MessageKind::Error, MessageButton::OK);
         return;
     }
-    if (cbbProjPropList->findText(name) < 0)
+    if (cbbProjPropList->findText(name, Qt::MatchFixedString) < 0)
         cbbProjPropList->addItem(name);
-    cbbProjPropList->setCurrentIndex(cbbProjPropList->findText(name));
-    Settings settings;
-    settings.ini().writeString(QString::fromUtf8(SettingKeys::PropertyTypes), name, QString());
-    IniFile lists(GetAppDir() + QStringLiteral("CustomDropDownList.ini"));
-    lists.ensureSections({name});
-    if (project && !NameValueList(project->Properties()).contains(name))
-        project->SetProperty(name, QString());
+    cbbProjPropList->setCurrentIndex(cbbProjPropList->findText(name, Qt::MatchFixedString));
+    // An existing definition keeps its list.
+    if (!PropertyDefinitions::IsDefined(name))
+        PropertyDefinitions::Define(name, QString());
+    CustomDropDownList().CreateList(name);
+    if (project)
+        project->AppendProperty(name);
 }

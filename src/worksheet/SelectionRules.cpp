@@ -1,8 +1,8 @@
 #include "worksheet/SelectionRules.h"
 
 #include "core/CellNoteProps.h"
+#include "core/CustomDropDownList.h"
 #include "platform/cell/CellDocument.h"
-#include "worksheet/CustomDropDownList.h"
 
 namespace {
 

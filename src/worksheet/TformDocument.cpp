@@ -1279,6 +1279,13 @@ void TformDocument::RefreshPropertyCells()
     docCell->Invalidate();
 }
 
+void TformDocument::PropertiesChanged()
+{
+    // Previews keep what they showed.
+    if (mode == 1)
+        RefreshPropertyCells();
+}
+
 void TformDocument::SetCellLocked(int sheet, int col, int row)
 {
     CellRules::SetCellLocked(*doc, sheet, col, row);

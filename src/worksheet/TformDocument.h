@@ -55,6 +55,7 @@ public:
     int SaveDocument(bool keepModified) override;
     void ShowDocument() override;
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
+    void PropertiesChanged() override;
 
     void SetMode(DocumentMode value) { mode = value; }
     DocumentMode GetMode() const { return mode; }

@@ -2,11 +2,11 @@
 
 #include "../support/ScriptedPrompt.h"
 #include "core/CellNoteProps.h"
+#include "core/CustomDropDownList.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/settings/IniFile.h"
 #include "worksheet/AutoEvaluateSettings.h"
 #include "worksheet/CellJudge.h"
-#include "worksheet/CustomDropDownList.h"
 
 #include <QDir>
 #include <QStringList>

@@ -534,3 +534,45 @@ bool IniFile::ensureSections(const QStringList& sections)
         return added;
     });
 }
+
+void IniFile::Batch::writeString(const QString& section, const QString& key, const QString& value)
+{
+    steps.push_back({section, key, value, {}, false});
+}
+
+void IniFile::Batch::rewriteSection(const QString& section,
+                                    std::vector<std::pair<QString, QString>> entries)
+{
+    steps.push_back({section, QString(), QString(), std::move(entries), true});
+}
+
+bool IniFile::apply(const Batch& batch)
+{
+    for (const Batch::Step& step : batch.steps) {
+        if (!isValidSectionName(step.section))
+            return refuse(QStringLiteral("设置的节名“%1”无效。").arg(step.section));
+        std::vector<std::pair<QString, QString>> keys = step.entries;
+        if (!step.rewrite)
+            keys.emplace_back(step.key, step.value);
+        for (const auto& [key, value] : keys) {
+            if (!isValidKeyName(key) || (!step.rewrite && trimBlanks(key).isEmpty()))
+                return refuse(QStringLiteral("设置的名称“%1”无效。").arg(key));
+            if (!isValidValue(value))
+                return refuse(QStringLiteral("设置“%1”的值含有换行符。").arg(key));
+        }
+    }
+    return update([&](Document& document) {
+        for (const Batch::Step& step : batch.steps) {
+            const QString section = trimBlanks(step.section);
+            if (!step.rewrite) {
+                document.setValue(section, trimBlanks(step.key), step.value);
+                continue;
+            }
+            document.removeSection(section);
+            document.lines.push_back(IniLine::makeSection(section));
+            for (const auto& [key, value] : step.entries)
+                document.lines.push_back(IniLine::makeKey(trimBlanks(key), value));
+        }
+        return true;
+    });
+}

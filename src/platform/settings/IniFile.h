@@ -70,6 +70,32 @@ public:
     // Adds a bare header for each section that is not there yet, in one write.
     bool ensureSections(const QStringList& sections);
 
+    // Changes collected to be written together: apply() checks them all, then replaces the
+    // file once, so either every change reaches it or none.
+    class Batch
+    {
+    public:
+        // As writeString.
+        void writeString(const QString& section, const QString& key, const QString& value);
+        // Erases every header of the section with its keys and appends the section anew at
+        // the end of the file; no entries leave a bare header.
+        void rewriteSection(const QString& section,
+                            std::vector<std::pair<QString, QString>> entries);
+
+    private:
+        friend class IniFile;
+        struct Step
+        {
+            QString section;
+            QString key;
+            QString value;
+            std::vector<std::pair<QString, QString>> entries;
+            bool rewrite = false;
+        };
+        std::vector<Step> steps;
+    };
+    bool apply(const Batch& batch);
+
     static bool isValidSectionName(const QString& section);
     static bool isValidKeyName(const QString& key);
     static bool isValidValue(const QString& value);

@@ -1,0 +1,1 @@
+target_link_libraries(listfiles_fuzz PRIVATE tolvane_core)
