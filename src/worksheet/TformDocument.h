@@ -54,6 +54,8 @@ public:
     int SaveDocument(bool keepModified) override;
     void ShowDocument() override;
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
+    QByteArray CurrentData() override;
+    bool ReloadDocument() override { return LoadDocument(); }
 
     void SetMode(DocumentMode value) { mode = value; }
     DocumentMode GetMode() const { return mode; }
