@@ -106,14 +106,6 @@ void removeRecord(Table& table, double pt) noexcept
     }
 }
 
-bool writeNewFile(const QString& path, const QByteArray& bytes)
-{
-    if (QFileInfo::exists(path))
-        return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 QString folderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -567,7 +559,7 @@ void TemplateLibrary::InsertTemplate(QTreeWidgetItem* node, const ExchangeConten
         return;
     }
     const QString fileBase = WorksheetFiles::NewBaseName(libraryDir);
-    if (!writeNewFile(libraryDir + fileBase + QStringLiteral(".cll"), content.cell)) {
+    if (!WorksheetFiles::WriteNew(libraryDir + fileBase + QStringLiteral(".cll"), content.cell)) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有导入。"), MessageKind::Error,
                        MessageButton::OK, QStringLiteral("无法在模板库文件夹中写入文件。"));
         return;

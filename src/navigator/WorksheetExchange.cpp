@@ -181,8 +181,8 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
             return;
         // The file comes first; the adder removes it again when the record cannot be made.
         const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
-        QSaveFile file(project.GetWorkDir() + fileBase + QStringLiteral(".cll"));
-        if (!writeFile(file, content.cell) || !file.commit()) {
+        if (!WorksheetFiles::WriteNew(project.GetWorkDir() + fileBase + QStringLiteral(".cll"),
+                                      content.cell)) {
             importFailed(QStringLiteral("无法在工程的工作文件夹中写入文件。"));
             return;
         }
