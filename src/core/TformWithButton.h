@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,11 @@ public:
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // The project's properties changed: a worksheet open for editing shows the new values.
     virtual void PropertiesChanged() {}
+    // The document as its file would hold it now, unsaved edits included; empty when the
+    // window cannot tell (its file is then current).
+    virtual QByteArray CurrentData() { return {}; }
+    // Loads the document's file again; false when it could not be loaded.
+    virtual bool ReloadDocument() { return false; }
     // A new title for the window, its frame and its button; the caller lays the bar out again.
     void SetTitle(const QString& text);
     // The window's save command. With a sender (a menu item, a button, the auto-save timer) the

@@ -18,12 +18,14 @@
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
 #include "navigator/SummaryBuilder.h"
+#include "navigator/TemplateLibrary.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
 #include "navigator/TreePrinting.h"
 #include "navigator/WorksheetAdder.h"
+#include "navigator/WorksheetExchange.h"
 #include "navigator/WorksheetFiles.h"
 #include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
@@ -337,11 +339,23 @@ void TformContent::createProjectPopup()
     add(mnuSaveDoc, "mnuSaveDoc", QStringLiteral("保存工作表(&S)"), &TformContent::mnuSaveDocClick);
     add(mnuCloseDoc, "mnuCloseDoc", QStringLiteral("关闭工作表(&C)"),
         &TformContent::mnuCloseDocClick);
+    add(mnuExportCell, "mnuExportCell", QStringLiteral("导出工作表(&E)..."),
+        &TformContent::mnuExportCellClick);
+    add(mnuImportCell, "mnuImportCell", QStringLiteral("导入工作表(&I)..."),
+        &TformContent::mnuImportCellClick);
+    add(mniRenameTemplate, "mniRenameTemplate", QStringLiteral("修改模板名称..."),
+        &TformContent::mniRenameTemplateClick);
     add(mnuRename, "mnuRename", QStringLiteral("重命名(&N)"), &TformContent::mnuRenameClick);
     add(mnuPrint, "mnuPrint", QStringLiteral("打印(&P)"), &TformContent::mnuPrintClick);
     add(mnuTaoda, "mnuTaoda", QStringLiteral("套打(&T)"), &TformContent::mnuTaodaClick);
     add(mnuPrintPreview, "mnuPrintPreview", QStringLiteral("打印预览(&V)"),
         &TformContent::mnuPrintPreviewClick);
+    add(mnuEditTemplate, "mnuEditTemplate", QStringLiteral("编辑模板(&M)..."),
+        &TformContent::mnuEditTemplateClick);
+    add(mnuExportTemplate, "mnuExportTemplate", QStringLiteral("导出模板...(&H)"),
+        &TformContent::mnuExportTemplateClick);
+    add(mnuImportTemplate, "mnuImportTemplate", QStringLiteral("导入模板...(&U)"),
+        &TformContent::mnuImportTemplateClick);
     add(mnuGenContentList, "mnuGenContentList", QStringLiteral("生成目录...(&L)"),
         &TformContent::mnuGenContentListClick);
     add(mnuGenTotalContentList, "mnuGenTotalContentList", QStringLiteral("生成完全目录..."),
@@ -350,6 +364,8 @@ void TformContent::createProjectPopup()
     add(mnuDeleteDoc, "mnuDeleteDoc", QStringLiteral("删除(&D)"), &TformContent::mnuDeleteDocClick);
     add(mnuRestoreFromTrash, "mnuRestoreFromTrash", QStringLiteral("从回收站还原(&R)"),
         &TformContent::mnuRestoreFromTrashClick);
+    add(mnuDeleteTemplate, "mnuDeleteTemplate", QStringLiteral("删除模板(&V)..."),
+        &TformContent::mnuDeleteTemplateClick);
     add(mnuClearDeletedDoc, "mnuClearDeletedDoc", QStringLiteral("清除所有已删除工作表(&X)..."),
         &TformContent::mnuClearDeletedDocClick);
     N4 = projectPopup->addSeparator();
@@ -882,10 +898,31 @@ void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
 
 void TformContent::projectPopupPopup()
 {
-    for (QAction* action : {ActionNewDoc, mnuRefCellAddDoc, mnuQuickAddDoc, mnuEditDoc, mnuClone,
-                            mnuSaveDoc, mnuCloseDoc, mnuRename, mnuDeleteDoc, mnuRestoreFromTrash,
-                            mnuMoveUp, mnuMoveDown, mnuGenerateSummary, mnuGenContentList,
-                            mnuGenTotalContentList, mnuPrint, mnuTaoda, mnuPrintPreview})
+    for (QAction* action : {ActionNewDoc,
+                            mnuRefCellAddDoc,
+                            mnuQuickAddDoc,
+                            mnuEditDoc,
+                            mnuClone,
+                            mnuSaveDoc,
+                            mnuCloseDoc,
+                            mnuRename,
+                            mnuDeleteDoc,
+                            mnuRestoreFromTrash,
+                            mnuMoveUp,
+                            mnuMoveDown,
+                            mnuGenerateSummary,
+                            mnuGenContentList,
+                            mnuGenTotalContentList,
+                            mnuPrint,
+                            mnuTaoda,
+                            mnuPrintPreview,
+                            mnuExportCell,
+                            mnuImportCell,
+                            mnuEditTemplate,
+                            mnuDeleteTemplate,
+                            mnuExportTemplate,
+                            mnuImportTemplate,
+                            mniRenameTemplate})
         action->setVisible(false);
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
@@ -896,8 +933,8 @@ void TformContent::projectPopupPopup()
     mnuDeleteDoc->setEnabled(rec.Type == NodeType::Worksheet ||
                              rec.Type >= NodeType::FirstDocument);
     if (rec.Type == NodeType::Worksheet) {
-        for (QAction* action :
-             {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc, mnuPrint, mnuPrintPreview, mnuTaoda})
+        for (QAction* action : {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc, mnuPrint,
+                                mnuPrintPreview, mnuTaoda, mnuExportCell, mnuImportCell})
             action->setVisible(true);
         projectPopup->setDefaultAction(mnuEditDoc);
         const bool open = windowFor(*project, rec.Pt) != nullptr;
@@ -911,11 +948,14 @@ void TformContent::projectPopupPopup()
         mnuPrint->setVisible(true);
         mnuGenContentList->setVisible(true);
         mnuGenTotalContentList->setVisible(true);
+        mnuImportTemplate->setVisible(true);
     } else if (rec.Type == NodeType::TemplateNode) {
+        for (QAction* action : {mnuImportCell, mnuEditTemplate, mnuDeleteTemplate,
+                                mnuExportTemplate, mnuImportTemplate, mniRenameTemplate})
+            action->setVisible(true);
         ActionNewDoc->setVisible(true);
         mnuRefCellAddDoc->setVisible(true);
         mnuQuickAddDoc->setVisible(true);
-        mnuRename->setVisible(true);
         mnuPrint->setVisible(true);
         mnuPrintPreview->setVisible(true);
         projectPopup->setDefaultAction(ActionNewDoc);
@@ -986,6 +1026,70 @@ void TformContent::renameTemplateInLibrary(double originPt, const QString& title
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中的模板名称没有修改。"),
                        MessageKind::Error, MessageButton::OK, error.text());
     }
+}
+
+void TformContent::mniRenameTemplateClick()
+{
+    mnuRenameClick();
+}
+
+// --- Template library and exported worksheets ---
+
+template <typename Command>
+void TformContent::onSelected(Command command)
+{
+    ProjectFile* project = ActiveProject();
+    QTreeWidgetItem* node = selectedNode();
+    if (!project || !node || !project->TreeView())
+        return;
+    command(*project, node);
+    if (tblResource->Active())
+        tblResource->Refresh();
+}
+
+void TformContent::mnuEditTemplateClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions()).EditTemplate(node);
+    });
+}
+
+void TformContent::mnuExportTemplateClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
+            .ExportTemplate(node);
+    });
+}
+
+void TformContent::mnuImportTemplateClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
+            .ImportTemplate(node);
+    });
+}
+
+void TformContent::mnuDeleteTemplateClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
+            .DeleteTemplate(node);
+    });
+}
+
+void TformContent::mnuExportCellClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        WorksheetExchange(project, project.TreeView(), libraryDir, treeOptions()).Export(node);
+    });
+}
+
+void TformContent::mnuImportCellClick()
+{
+    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+        WorksheetExchange(project, project.TreeView(), libraryDir, treeOptions()).Import(node);
+    });
 }
 
 // --- Recycle bin ---

@@ -79,6 +79,14 @@ public:
     void projectPopupPopup();
     void mnuEditDocClick();
     void mnuRenameClick();
+    void mniRenameTemplateClick();
+    // Template library and exported worksheets.
+    void mnuEditTemplateClick();
+    void mnuExportTemplateClick();
+    void mnuImportTemplateClick();
+    void mnuDeleteTemplateClick();
+    void mnuExportCellClick();
+    void mnuImportCellClick();
     void mnuDeleteDocClick();
     void mnuRestoreFromTrashClick();
     void mnuClearDeletedDocClick();
@@ -148,6 +156,13 @@ public:
     QAction* mnuCloseDoc = nullptr;
     QAction* mnuEditDoc = nullptr;
     QAction* mnuRename = nullptr;
+    QAction* mnuExportCell = nullptr;
+    QAction* mnuImportCell = nullptr;
+    QAction* mniRenameTemplate = nullptr;
+    QAction* mnuEditTemplate = nullptr;
+    QAction* mnuExportTemplate = nullptr;
+    QAction* mnuImportTemplate = nullptr;
+    QAction* mnuDeleteTemplate = nullptr;
     QAction* mnuDeleteDoc = nullptr;
     QAction* mnuRestoreFromTrash = nullptr;
     QAction* mnuClearDeletedDoc = nullptr;
@@ -198,6 +213,9 @@ private:
                             const Filler& fill);
     void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
     void genContentList(bool complete);
+    // Runs command on the active project's selected node.
+    template <typename Command>
+    void onSelected(Command command);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;

@@ -77,7 +77,9 @@ QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sam
     if (!table.Active())
         table.Open();
     table.SetFiltered(false);
-    if (!table.FindKey(k)) {
+    // The selected template node's own record; k is the key of its library record.
+    QTreeWidgetItem* parent = tree->currentItem();
+    if (!parent || !table.FindKey(GetNodeRec(parent).Pt)) {
         ShowMessageBox(QString(),
                        QStringLiteral("错误：没有定位到纪录") + FloatToStr(k) +
                            QStringLiteral("，请与软件供应商联系。"),
@@ -86,17 +88,17 @@ QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sam
     }
     const int type = table.FieldByName(QStringLiteral("Type")).AsInteger();
     const QString dirCode = table.FieldByName(QStringLiteral("DirCode")).AsString();
-    QTreeWidgetItem* parent = tree->currentItem();
-    if (!parent)
-        return nullptr;
 
     // The library changes under us (renamed, imported and deleted templates).
     if (library.Active())
         library.Refresh();
     else
         library.Open();
-    library.SetFilter(TableFilter::Equals(QStringLiteral("Type"), type) &&
-                      TableFilter::Equals(QStringLiteral("DirCode"), dirCode));
+    // A template the user added has no DirCode: its library record is the one keyed k.
+    library.SetFilter(dirCode.trimmed().isEmpty()
+                          ? TableFilter::Equals(QStringLiteral("Pt"), k)
+                          : TableFilter::Equals(QStringLiteral("Type"), type) &&
+                                TableFilter::Equals(QStringLiteral("DirCode"), dirCode));
     library.SetFiltered(true);
     if (library.Eof()) {
         library.SetFiltered(false);
@@ -122,10 +124,15 @@ QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sam
                        MessageKind::Error, MessageButton::OK);
         return nullptr;
     }
+    return AddFile(parent, title, k, fileBase);
+}
+
+QTreeWidgetItem* WorksheetAdder::AddFile(QTreeWidgetItem* parent, const QString& title,
+                                         double originKey, const QString& fileBase)
+{
     const bool asChild = parent->childCount() == 0;
-    if (!asChild)
-        tree->setCurrentItem(parent->child(parent->childCount() - 1));
-    QTreeWidgetItem* node = InsertRecord(asChild, title, k, fileBase);
+    tree->setCurrentItem(asChild ? parent : parent->child(parent->childCount() - 1));
+    QTreeWidgetItem* node = InsertRecord(asChild, title, originKey, fileBase);
     if (!node) {
         tree->setCurrentItem(parent);
         return nullptr;

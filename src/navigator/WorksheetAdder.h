@@ -24,6 +24,10 @@ public:
     QTreeWidgetItem* AddDocFromTemplate(double k, const QString& sample);
     // Clones the selected worksheet right after it; the new node or null.
     QTreeWidgetItem* Clone();
+    // Adds the record and node of the worksheet file fileBase (already in the work folder)
+    // as the last child of the template node; removes the file when that fails.
+    QTreeWidgetItem* AddFile(QTreeWidgetItem* templateNode, const QString& title, double originKey,
+                             const QString& fileBase);
 
     double NewKey() const { return newKey; }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 bool WorksheetFiles::IsPlainBaseName(const QString& name)
 {
@@ -44,4 +45,12 @@ bool WorksheetFiles::CopyNew(const QString& source, const QString& target)
         return false;
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+bool WorksheetFiles::WriteNew(const QString& target, const QByteArray& bytes)
+{
+    if (QFileInfo::exists(target))
+        return false;
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

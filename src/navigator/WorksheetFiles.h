@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The worksheet files of a work folder: names that stay inside it, fresh names, and copies
@@ -15,4 +16,6 @@ public:
     static QString NewBaseName(const QString& folder);
     // Copies source to target, which must not exist yet; a failed copy leaves no target.
     static bool CopyNew(const QString& source, const QString& target);
+    // Writes bytes to target, which must not exist yet, through a temporary file beside it.
+    static bool WriteNew(const QString& target, const QByteArray& bytes);
 };

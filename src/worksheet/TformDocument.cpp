@@ -866,6 +866,14 @@ void TformDocument::docSaveActionExecute(QObject* sender)
     SaveDocument(sender == nullptr);
 }
 
+QByteArray TformDocument::CurrentData()
+{
+    if (!loaded || cellFileName.isEmpty())
+        return {};
+    doc->SetFilePassword(GetCellFilePassword(project));
+    return doc->saveData();
+}
+
 int TformDocument::SaveDocument(bool keepModified)
 {
     if (!modified)

@@ -56,6 +56,8 @@ public:
     void ShowDocument() override;
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
     void PropertiesChanged() override;
+    QByteArray CurrentData() override;
+    bool ReloadDocument() override { return LoadDocument(); }
 
     void SetMode(DocumentMode value) { mode = value; }
     DocumentMode GetMode() const { return mode; }

@@ -1,0 +1,1 @@
+target_link_libraries(exchange_archive_fuzz PRIVATE tolvane_navigator)
