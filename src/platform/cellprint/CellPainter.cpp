@@ -196,10 +196,15 @@ void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
         paintBackground(painter, *cell, *item);
     for (const auto& [item, cell] : shown)
         paintPicture(painter, *cell, item->rect, scale);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const auto& [item, cell] : shown)
         paintText(painter, sheet, *cell, *item, geometry);
+    painter.restore();
+    std::set<std::array<qint64, 6>> drawn;
     for (const auto& [item, cell] : shown)
-        paintBorders(painter, sheet, *item, geometry);
+        paintBorders(painter, sheet, *item, geometry, drawn);
     if (m_options.frameCells)
         paintFrames(painter, region, geometry, items);
     paintDiagonals(painter, sheet, region, geometry);
@@ -281,7 +286,8 @@ void CellPainter::paintBackground(QPainter& painter, const Cell& cell, const Ite
         color = paletteColor(cell.style.backColor, QColor());
     else if (cell.style.input == kReadOnly)
         color = readOnlyColor();
-    if (!color.isValid())
+    // White on printed paper, with nothing painted below it yet, is no paint at all.
+    if (!color.isValid() || (m_options.forPrint && !m_options.gridLines && color == Qt::white))
         return;
     // With grid lines the left and top lines stay visible, as they do around white cells.
     const QRectF rect = m_options.gridLines && color != QColor(Qt::white)
@@ -408,16 +414,19 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
         }
     }
 
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font);
     painter.setPen(paletteColor(style.textColor, Qt::black));
+    // Upright text is clipped by drawText itself, and only when it leaves its box: a clip
+    // of its own around every cell is what makes printed pages large and slow.
+    const bool turned = style.orientation == 2 || style.orientation == 3;
+    if (turned) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
 
     // Vertical texts are laid out in a box turned by a quarter.
     QRectF box = rect;
-    if (style.orientation == 2 || style.orientation == 3) {
+    if (turned) {
         painter.translate(style.orientation == 2 ? rect.bottomLeft() : rect.topRight());
         painter.rotate(style.orientation == 2 ? -90 : 90);
         box = QRectF(0, 0, rect.height(), rect.width());
@@ -436,7 +445,8 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
         text = lines.join(QLatin1Char('\n'));
     }
     painter.drawText(box, flags, text);
-    painter.restore();
+    if (turned)
+        painter.restore();
 }
 
 void CellPainter::paintCheckBox(QPainter& painter, const QString& text, const Cell& cell,
@@ -541,7 +551,8 @@ void CellPainter::drawLine(QPainter& painter, QPointF from, QPointF to, int styl
 }
 
 void CellPainter::paintBorders(QPainter& painter, int sheet, const Item& item,
-                               const CellGeometry& geometry) const
+                               const CellGeometry& geometry,
+                               std::set<std::array<qint64, 6>>& drawn) const
 {
     const CellSheet* s = m_document.sheet(sheet);
     const Cell* anchor = s->find(item.area.col1, item.area.row1);
@@ -554,25 +565,31 @@ void CellPainter::paintBorders(QPainter& painter, int sheet, const Item& item,
             return c->style.borders[size_t(side)];
         return anchor ? anchor->style.borders[size_t(side)] : CellBorderLine{};
     };
+    const auto edge = [&](QPointF from, QPointF to, const CellBorderLine& line) {
+        if (line.style <= 0)
+            return;
+        const auto at = [](double v) { return qint64(std::llround(v * 1024)); };
+        if (drawn
+                .insert(
+                    {at(from.x()), at(from.y()), at(to.x()), at(to.y()), line.style, line.color})
+                .second)
+            drawLine(painter, from, to, line.style, line.color, scale);
+    };
     for (int row = a.row1; row <= a.row2; ++row) {
         const double top = geometry.rowY(row);
         const double bottom = top + geometry.rowHeight(row);
         const CellBorderLine left = lineOf(a.col1, row, 0);
         const CellBorderLine right = lineOf(a.col2, row, 2);
-        drawLine(painter, QPointF(item.rect.left(), top), QPointF(item.rect.left(), bottom),
-                 left.style, left.color, scale);
-        drawLine(painter, QPointF(item.rect.right(), top), QPointF(item.rect.right(), bottom),
-                 right.style, right.color, scale);
+        edge(QPointF(item.rect.left(), top), QPointF(item.rect.left(), bottom), left);
+        edge(QPointF(item.rect.right(), top), QPointF(item.rect.right(), bottom), right);
     }
     for (int col = a.col1; col <= a.col2; ++col) {
         const double left = geometry.colX(col);
         const double right = left + geometry.colWidth(col);
         const CellBorderLine top = lineOf(col, a.row1, 1);
         const CellBorderLine bottom = lineOf(col, a.row2, 3);
-        drawLine(painter, QPointF(left, item.rect.top()), QPointF(right, item.rect.top()),
-                 top.style, top.color, scale);
-        drawLine(painter, QPointF(left, item.rect.bottom()), QPointF(right, item.rect.bottom()),
-                 bottom.style, bottom.color, scale);
+        edge(QPointF(left, item.rect.top()), QPointF(right, item.rect.top()), top);
+        edge(QPointF(left, item.rect.bottom()), QPointF(right, item.rect.bottom()), bottom);
     }
 }
 

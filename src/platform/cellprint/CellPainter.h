@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QRectF>
 
+#include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 class CellDocument;
@@ -103,8 +105,10 @@ private:
     void paintCheckBox(QPainter& painter, const QString& text, const Cell& cell, const QRectF& rect,
                        double scale) const;
     void paintDropButton(QPainter& painter, const QRectF& rect, double scale) const;
-    void paintBorders(QPainter& painter, int sheet, const Item& item,
-                      const CellGeometry& geometry) const;
+    // The edges of neighbouring cells meet on one line: a line already drawn in the same
+    // style and colour is not drawn again (drawn keeps what was drawn).
+    void paintBorders(QPainter& painter, int sheet, const Item& item, const CellGeometry& geometry,
+                      std::set<std::array<qint64, 6>>& drawn) const;
     void paintDiagonals(QPainter& painter, int sheet, const CellRange& region,
                         const CellGeometry& geometry) const;
     void drawLine(QPainter& painter, QPointF from, QPointF to, int style, int color,
