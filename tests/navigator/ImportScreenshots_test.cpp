@@ -58,21 +58,20 @@ TEST_F(ImportScreenshots, DrawnByXvfb)
     ProjectFile* project = newProject(7);
     ASSERT_NE(project, nullptr);
 
-    ScriptedPrompt prompt;
-    prompt.answerFile(files.filePath(QStringLiteral("源工程.kpj")));
-    prompt.onDialog([&](QDialog& dialog) {
-        auto& form = dynamic_cast<TformImportFromProject&>(dialog);
+    {
+        TformImportFromProject form(NodeTreeOptions{false, false, content->ilTreeViewStatus, {}},
+                                    main.get());
+        ASSERT_TRUE(form.OpenSourceProject(files.filePath(QStringLiteral("源工程.kpj")),
+                                           *main->controller));
         form.move(200, 120);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.tvProjectStructure->expandAll();
         tick(form.tvProjectStructure,
              nodeByTitle(form.tvProjectStructure, QStringLiteral("钢筋原材料")));
         QTest::qWait(300);
         form.screen()->grabWindow(0).save(target);
-        return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
-    });
-    main->EnableProjectActions(true);
-    main->actionFileImport->trigger();
+    }
 
     // An embedded Word document, added straight to the table.
     const QString folder = project->GetWorkDir();
