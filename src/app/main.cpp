@@ -2,6 +2,7 @@
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/TformContent.h"
+#include "navigator/TformOLEDoc.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/WorksheetSettingsCommands.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     try {
         TformMain::CheckLibrary();
         TformDocument::RegisterDocumentFactory();
+        TformOLEDoc::RegisterDocumentFactory();
         WorksheetSettingsCommands::Register();
         TformMain window;
         window.SetContent(new TformContent(&window));

@@ -49,10 +49,26 @@ const QString badFormat = QStringLiteral("工程文件的格式不正确！");
 // The two text entries are a few lines each; anything larger is no project of ours.
 constexpr uint64_t maxPropertyEntry = 4 << 20;
 
-ProjectFile::DocumentFactory& documentFactory()
+struct KindFactory
 {
-    static ProjectFile::DocumentFactory factory;
-    return factory;
+    qint16 firstKind;
+    qint16 lastKind;
+    ProjectFile::DocumentFactory factory;
+};
+
+std::vector<KindFactory>& documentFactories()
+{
+    static std::vector<KindFactory> factories;
+    return factories;
+}
+
+ProjectFile::DocumentFactory documentFactory(qint16 kind)
+{
+    for (const KindFactory& f : documentFactories()) {
+        if (kind >= f.firstKind && kind <= f.lastKind)
+            return f.factory;
+    }
+    return {};
 }
 
 std::string toStd(const QString& text)
@@ -162,9 +178,22 @@ void FreeNodes(QTreeWidget* tree)
 
 } // namespace
 
-void ProjectFile::SetDocumentFactory(DocumentFactory factory)
+void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, qint16 lastKind)
 {
-    documentFactory() = std::move(factory);
+    std::vector<KindFactory>& factories = documentFactories();
+    std::erase_if(factories, [&](const KindFactory& f) {
+        return f.firstKind == firstKind && f.lastKind == lastKind;
+    });
+    if (factory)
+        factories.push_back({firstKind, lastKind, std::move(factory)});
+}
+
+bool ProjectFile::OpenForReading()
+{
+    fileName = QFileInfo(fileName).absoluteFilePath();
+    if (!QFileInfo(fileName).isFile())
+        return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
+    return ReadProperties() && ExtractArchive();
 }
 
 void ProjectFile::RemoveDeadLeftovers()
@@ -910,7 +939,7 @@ bool ProjectFile::SaveWorksheets(bool autoSave)
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         TformWithButton* window = windows[size_t(i)];
-        if (!window || !window->IsWorksheet())
+        if (!window)
             continue;
         if (formMain)
             formMain->SetStatus(QStringLiteral("正在保存工作表\"%1\"").arg(window->title),
@@ -1220,7 +1249,7 @@ int ProjectFile::Close()
         return 0;
     const std::vector<QPointer<TformWithButton>> windows = documents;
     for (const auto& window : windows) {
-        if (!window || !window->IsWorksheet() || !window->IsModified())
+        if (!window || !window->IsModified())
             continue;
         const MessageResult answer =
             ShowMessageBox(QStringLiteral("确认"),
@@ -1388,11 +1417,12 @@ TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qi
         open->ShowDocument();
         return open;
     }
-    if (!documentFactory())
+    const DocumentFactory factory = documentFactory(kind);
+    if (!factory)
         return nullptr;
     if (formMain)
         formMain->setUpdatesEnabled(false);
-    TformWithButton* window = documentFactory()(*this, key, node, kind);
+    TformWithButton* window = factory(*this, key, node, kind);
     if (formMain)
         formMain->setUpdatesEnabled(true);
     if (!window)

@@ -31,10 +31,12 @@ public:
 
     // Opens the window of a tree node of kind 0 (worksheet) or 50 and above (outside
     // document), loaded and shown; null when it could not be opened. The worksheet window
-    // and the outside-document window register it.
+    // registers kind 0, the outside-document window kinds 50 to 57; an empty factory
+    // removes the range's.
     using DocumentFactory = std::function<TformWithButton*(ProjectFile& project, double key,
                                                            QTreeWidgetItem* node, qint16 kind)>;
-    static void SetDocumentFactory(DocumentFactory factory);
+    static void SetDocumentFactory(DocumentFactory factory, qint16 firstKind = 0,
+                                   qint16 lastKind = 0);
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
     static void RemoveDeadLeftovers();
@@ -48,6 +50,10 @@ public:
     // Opens the project file: 1 opened; 0 refused or failed, after a message, with nothing
     // left behind (no work folder, working copy or recovery entry).
     int Open();
+    // Opens the project file only to read it, with every check Open makes, into a private
+    // work folder removed with this object: no lock, working copy or recovery entry.
+    // False (with errorText) when refused.
+    bool OpenForReading();
     // Reads "properties" and "sysProp"; false (with errorText) when they cannot be read.
     bool ReadProperties();
     // Whether the read "version" marks the old format (worksheets kept in the table).

@@ -20,6 +20,8 @@ public:
     virtual bool NewProject() = 0;
     virtual bool OpenProject(const QString& fileName) = 0;
     virtual int PageCount() const = 0;
+    // Imports worksheets of another project file into the active project.
+    virtual void ImportFromProject() = 0;
     // The caption of the active project's tab.
     virtual void SetActivePageCaption(const QString& caption) = 0;
     // Where the navigator's long commands report their progress (text, percent).

@@ -11,7 +11,9 @@ TPasswordDlg::TPasswordDlg(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("输入密码"));
     resize(234, 91);
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("请输入工程当前密码："), this), 0, 0, 1, 2);
+    Label = new QLabel(QStringLiteral("请输入工程当前密码："), this);
+    Label->setObjectName(QStringLiteral("Label"));
+    layout->addWidget(Label, 0, 0, 1, 2);
     Password = new QLineEdit(this);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
@@ -23,4 +25,9 @@ TPasswordDlg::TPasswordDlg(QWidget* owner) : QDialog(owner)
     layout->addWidget(CancelBtn, 2, 1);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPasswordDlg::SetLabel(const QString& text)
+{
+    Label->setText(text);
 }

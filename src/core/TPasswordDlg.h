@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +13,10 @@ class TPasswordDlg : public QDialog
 
 public:
     explicit TPasswordDlg(QWidget* owner = nullptr);
+    // The text above the password field.
+    void SetLabel(const QString& text);
 
+    QLabel* Label = nullptr;
     QLineEdit* Password = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;

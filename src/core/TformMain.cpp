@@ -250,9 +250,10 @@ void TformMain::createActions()
     connect(FileSaveAction, &QAction::triggered, this, &TformMain::FileSaveActionExecut);
     FileSaveAsAction = makeAction("FileSaveAsAction", QStringLiteral("工程另存为...(&A)"));
     connect(FileSaveAsAction, &QAction::triggered, this, &TformMain::FileSaveAsActionExecute);
-    // Import from another project belongs to the navigator; it binds the action.
+    // Import from another project is the navigator's command.
     actionFileImport =
         makeAction("actionFileImport", QStringLiteral("从其他工程导入工作表...(&I)"));
+    connect(actionFileImport, &QAction::triggered, this, &TformMain::actionFileImportExecute);
     FileExitAction = makeAction("FileExitAction", QStringLiteral("退出(&X)"),
                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X));
     FileExitAction->setIcon(look->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -954,6 +955,12 @@ void TformMain::FileOpenActionExecute()
     Settings().write(SettingKeys::LastProjectDir,
                      QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
     openProject(fileName);
+}
+
+void TformMain::actionFileImportExecute()
+{
+    if (content)
+        content->ImportFromProject();
 }
 
 void TformMain::FileCloseActionExecute()

@@ -84,6 +84,7 @@ public:
     // File commands.
     void FileNewActionExecute();
     void FileOpenActionExecute();
+    void actionFileImportExecute();
     void FileCloseActionExecute();
     void FileSaveActionExecut();
     void FileSaveAsActionExecute();

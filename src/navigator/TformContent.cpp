@@ -15,11 +15,13 @@
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
+#include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
 #include "navigator/SummaryBuilder.h"
 #include "navigator/TemplateLibrary.h"
 #include "navigator/TformContentList.h"
+#include "navigator/TformImportFromProject.h"
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
@@ -331,6 +333,12 @@ void TformContent::createProjectPopup()
         &TformContent::mnuRefCellAddDocClick);
     add(mnuQuickAddDoc, "mnuQuickAddDoc", QStringLiteral("参考其他工作表增加(&R)..."),
         &TformContent::mnuQuickAddDocClick);
+    add(mnuLinkDoc, "mnuLinkDoc", QStringLiteral("引入文件(&L)..."),
+        &TformContent::mnuLinkDocClick);
+    add(mnuLinkedDocProperty, "mnuLinkedDocProperty", QStringLiteral("工作表属性(&P)..."),
+        &TformContent::mnuLinkedDocPropertyClick);
+    add(mnuExportEmbededDoc, "mnuExportEmbededDoc", QStringLiteral("导出(&E)..."),
+        &TformContent::mnuExportEmbededDocClick);
     add(mnuEditDoc, "mnuEditDoc", QStringLiteral("编辑(&B)"), &TformContent::mnuEditDocClick);
     add(mnuGenerateSummary, "mnuGenerateSummary", QStringLiteral("汇总(&H)"),
         &TformContent::mnuGenerateSummaryClick);
@@ -423,6 +431,30 @@ void TformContent::SetActivePageCaption(const QString& caption)
 {
     if (PageControl1->currentIndex() >= 0)
         PageControl1->setTabText(PageControl1->currentIndex(), caption);
+}
+
+void TformContent::mnuLinkDocClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        OutsideDocuments(*project, treeOptions(), QWidget::window()).Add();
+}
+
+void TformContent::mnuLinkedDocPropertyClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        OutsideDocuments(*project, treeOptions(), QWidget::window()).EditProperties();
+}
+
+void TformContent::mnuExportEmbededDocClick()
+{
+    if (ProjectFile* project = ActiveProject())
+        OutsideDocuments(*project, treeOptions(), QWidget::window()).Export();
+}
+
+void TformContent::ImportFromProject()
+{
+    if (CenterController* c = controller())
+        TformImportFromProject::Execute(*c, treeOptions(), statusSink, QWidget::window());
 }
 
 ProjectFile* TformContent::ActiveProject() const
@@ -922,7 +954,10 @@ void TformContent::projectPopupPopup()
                             mnuDeleteTemplate,
                             mnuExportTemplate,
                             mnuImportTemplate,
-                            mniRenameTemplate})
+                            mniRenameTemplate,
+                            mnuLinkDoc,
+                            mnuLinkedDocProperty,
+                            mnuExportEmbededDoc})
         action->setVisible(false);
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
@@ -959,8 +994,12 @@ void TformContent::projectPopupPopup()
         mnuPrint->setVisible(true);
         mnuPrintPreview->setVisible(true);
         projectPopup->setDefaultAction(ActionNewDoc);
+    } else if (rec.Type == NodeType::DocumentFolder) {
+        mnuLinkDoc->setVisible(true);
     } else if (rec.Type >= NodeType::FirstDocument) {
         mnuDeleteDoc->setVisible(true);
+        mnuLinkedDocProperty->setVisible(true);
+        mnuExportEmbededDoc->setVisible(OutsideDocuments::IsEmbedded(rec.Type));
     }
     mnuRestoreFromTrash->setVisible(rec.Deleted);
 }

@@ -56,6 +56,7 @@ public:
     bool NewProject() override;
     bool OpenProject(const QString& fileName) override;
     int PageCount() const override;
+    void ImportFromProject() override;
     void SetActivePageCaption(const QString& caption) override;
     void SetStatusSink(StatusSink sink) override { statusSink = std::move(sink); }
 
@@ -113,6 +114,10 @@ public:
     // the stored reference contents.
     void mnuQuickAddDocClick();
     void mnuRefCellAddDocClick();
+    // Outside documents.
+    void mnuLinkDocClick();
+    void mnuLinkedDocPropertyClick();
+    void mnuExportEmbededDocClick();
 
     // Search.
     void btnSearchClick();
@@ -152,6 +157,9 @@ public:
     QAction* mnuClone = nullptr;
     QAction* mnuRefCellAddDoc = nullptr;
     QAction* mnuQuickAddDoc = nullptr;
+    QAction* mnuLinkDoc = nullptr;
+    QAction* mnuLinkedDocProperty = nullptr;
+    QAction* mnuExportEmbededDoc = nullptr;
     QAction* mnuSaveDoc = nullptr;
     QAction* mnuCloseDoc = nullptr;
     QAction* mnuEditDoc = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
-#include "navigator/TreeTicks.h"
+#include "navigator/TreeChecks.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 
@@ -17,8 +17,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int tickRole = Qt::UserRole + 20;
 
 struct Record
 {
@@ -56,7 +54,7 @@ Record readRecord(Table& table)
 void collect(const QTreeWidgetItem* node, bool allKinds, std::vector<NodeRec>& out)
 {
     const NodeRec rec = GetNodeRec(node);
-    if (TreeTicks::IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
+    if (TreeChecks::IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
         out.push_back(rec);
     for (int i = 0; i < node->childCount(); ++i)
         collect(node->child(i), allKinds, out);
@@ -76,7 +74,7 @@ TformPrintSelect::TformPrintSelect(const QList<QIcon>& images, QWidget* parent)
     tvProjectDocs->setHeaderHidden(true);
     tvProjectDocs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(tvProjectDocs, 1);
-    connect(tvProjectDocs, &QTreeWidget::itemChanged, this, &TformPrintSelect::itemTicked);
+    TreeChecks::Attach(tvProjectDocs);
 
     auto* options = new QHBoxLayout;
     chkExceptTemplate = new QCheckBox(QStringLiteral("不打印模板"), this);
@@ -117,13 +115,11 @@ QTreeWidgetItem* TformPrintSelect::addNode(QTreeWidgetItem* parent, const NodeRe
         SetNodeImage(item, image, images);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, Qt::Unchecked);
-    item->setData(0, tickRole, false);
     return item;
 }
 
 void TformPrintSelect::FillTree(Table& table, double key, bool withDeleted)
 {
-    ticking = true;
     tvProjectDocs->clear();
     if (!table.Active())
         table.Open();
@@ -153,25 +149,6 @@ void TformPrintSelect::FillTree(Table& table, double key, bool withDeleted)
         addChildren(addChildren, top, key);
         top->setExpanded(true);
     }
-    ticking = false;
-}
-
-void TformPrintSelect::itemTicked(QTreeWidgetItem* item, int column)
-{
-    if (ticking || column != 0)
-        return;
-    const bool checked = TreeTicks::IsNodeChecked(item);
-    if (item->data(0, tickRole).toBool() == checked)
-        return;
-    ticking = true;
-    TreeTicks::SetSubtreeChecked(item, checked);
-    const auto remember = [](auto& self, QTreeWidgetItem* node, bool state) -> void {
-        node->setData(0, tickRole, state);
-        for (int i = 0; i < node->childCount(); ++i)
-            self(self, node->child(i), state);
-    };
-    remember(remember, item, checked);
-    ticking = false;
 }
 
 std::vector<NodeRec> TformPrintSelect::CollectChecked(bool allKinds) const

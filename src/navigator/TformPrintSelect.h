@@ -45,9 +45,7 @@ public:
     static constexpr int maxCopies = 999;
 
 private:
-    void itemTicked(QTreeWidgetItem* item, int column);
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const NodeRec& rec, const QString& title);
 
     QList<QIcon> images;
-    bool ticking = false;
 };

@@ -8,7 +8,7 @@
 #include "navigator/TformContent.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformPrintSelect.h"
-#include "navigator/TreeTicks.h"
+#include "navigator/TreeChecks.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellPreviewDialog.h"
 #include "platform/cellprint/CellPrintJob.h"
@@ -71,7 +71,7 @@ TEST(TreeScreenshots, SelectionPreviewAndContents)
             ->findItems(QStringLiteral("02_主体结构"), Qt::MatchExactly | Qt::MatchRecursive)
             .value(0);
     ASSERT_NE(main2, nullptr);
-    TreeTicks::SetSubtreeChecked(main2, true);
+    TreeChecks::SetSubtreeChecked(main2, true);
     select.show();
     EXPECT_TRUE(select.grab().save(shot(QStringLiteral("print-select.png"))));
 

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -242,6 +243,16 @@ protected:
     }
 
     QTreeWidget* tree() const { return content->ActiveProject()->TreeView(); }
+
+    // Clicks the tick box of item.
+    static void tick(QTreeWidget* tree, QTreeWidgetItem* item)
+    {
+        const QRect rect = tree->visualItemRect(item);
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+        const int box = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() + margin + box / 2, rect.center().y()));
+    }
 
     static QStringList topTitles(QTreeWidget* tree)
     {

@@ -1,9 +1,7 @@
 #include "NavigatorFixture.h"
 
 #include "navigator/TformPrintSelect.h"
-#include "navigator/TreeTicks.h"
-
-#include <QStyle>
+#include "navigator/TreeChecks.h"
 
 namespace {
 
@@ -20,16 +18,6 @@ protected:
         addWorksheet(*project, 31.1, 31, QStringLiteral("A"), {QStringLiteral("a")});
         addWorksheet(*project, 31.2, 31, QStringLiteral("B"), {QStringLiteral("b")}, true);
         addWorksheet(*project, 32.1, 32, QStringLiteral("C"), {QStringLiteral("c")});
-    }
-
-    // Clicks the tick box of item.
-    static void tick(QTreeWidget* tree, QTreeWidgetItem* item)
-    {
-        const QRect rect = tree->visualItemRect(item);
-        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
-        const int box = tree->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          QPoint(rect.left() + margin + box / 2, rect.center().y()));
     }
 
     static QTreeWidgetItem* find(QTreeWidget* tree, const QString& title)
@@ -64,12 +52,12 @@ TEST_F(PrintSelectTest, TicksFollowSubtreesAndCollectInItemOrder)
     EXPECT_EQ(tree->topLevelItem(0)->data(0, NodeImageRole).toInt(), 0);
 
     tick(tree, tree->topLevelItem(0));
-    EXPECT_TRUE(TreeTicks::IsNodeChecked(find(tree, QStringLiteral("C"))));
+    EXPECT_TRUE(TreeChecks::IsNodeChecked(find(tree, QStringLiteral("C"))));
     EXPECT_EQ(titles(dialog.CollectChecked(true)),
               QStringList({QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("31.1"),
                            QStringLiteral("32"), QStringLiteral("32.1")}));
     tick(tree, find(tree, QStringLiteral("钢筋原材料")));
-    EXPECT_FALSE(TreeTicks::IsNodeChecked(find(tree, QStringLiteral("A"))));
+    EXPECT_FALSE(TreeChecks::IsNodeChecked(find(tree, QStringLiteral("A"))));
     EXPECT_EQ(titles(dialog.CollectChecked(false)), QStringList({QStringLiteral("32.1")}));
     // A single worksheet toggles alone.
     tick(tree, find(tree, QStringLiteral("A")));

@@ -1,7 +1,7 @@
 #include "NavigatorFixture.h"
 
 #include "navigator/TformPrintSelect.h"
-#include "navigator/TreeTicks.h"
+#include "navigator/TreeChecks.h"
 #include "platform/cellprint/CellPreviewDialog.h"
 #include "platform/cellview/TCell.h"
 #include "support/PdfTools.h"
@@ -52,7 +52,7 @@ protected:
             }
             select->tvProjectDocs->expandAll();
             for (const QString& title : ticked)
-                TreeTicks::SetSubtreeChecked(
+                TreeChecks::SetSubtreeChecked(
                     select->tvProjectDocs->findItems(title, Qt::MatchExactly | Qt::MatchRecursive)
                         .value(0),
                     true);
@@ -127,9 +127,9 @@ TEST_F(TreePrintingTest, OnlyFoldersPrintNothingAndACancelLeavesNoFile)
         prompt.onDialog([](QDialog& dialog) {
             auto* select = qobject_cast<TformPrintSelect*>(&dialog);
             QTreeWidgetItem* top = select->tvProjectDocs->topLevelItem(0);
-            TreeTicks::SetNodeChecked(top, true);
+            TreeChecks::SetNodeChecked(top, true);
             for (int i = 0; i < top->childCount(); ++i)
-                TreeTicks::SetNodeChecked(top->child(i), false);
+                TreeChecks::SetNodeChecked(top->child(i), false);
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
         content->mnuPrint->trigger();

@@ -1,0 +1,210 @@
+#include "navigator/TformImportFromProject.h"
+
+#include "core/CenterController.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/Prompt.h"
+#include "core/TPasswordDlg.h"
+#include "core/UserFolders.h"
+#include "navigator/ProjectImporter.h"
+#include "navigator/TreeChecks.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString badFormat = QStringLiteral("工程文件的格式不正确！");
+
+QString canonical(const QString& path)
+{
+    const QString found = QFileInfo(path).canonicalFilePath();
+    return found.isEmpty() ? QFileInfo(path).absoluteFilePath() : found;
+}
+
+void collect(const QTreeWidgetItem* node, bool allKinds, std::vector<NodeRec>& out)
+{
+    const NodeRec rec = GetNodeRec(node);
+    if (TreeChecks::IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
+        out.push_back(rec);
+    for (int i = 0; i < node->childCount(); ++i)
+        collect(node->child(i), allKinds, out);
+}
+
+} // namespace
+
+TformImportFromProject::TformImportFromProject(const NodeTreeOptions& options, QWidget* parent)
+    : QDialog(parent), options(options), tbl1(std::make_unique<Table>())
+{
+    setObjectName(QStringLiteral("formImportFromProject"));
+    setWindowTitle(QStringLiteral("导入工作表"));
+    resize(352, 360);
+    auto* layout = new QVBoxLayout(this);
+    tvProjectStructure = new QTreeWidget(this);
+    tvProjectStructure->setObjectName(QStringLiteral("tvProjectStructure"));
+    tvProjectStructure->setHeaderHidden(true);
+    tvProjectStructure->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeChecks::Attach(tvProjectStructure);
+    layout->addWidget(tvProjectStructure, 1);
+    chkShowTrash = new QCheckBox(QStringLiteral("显示已经删除的工作表"), this);
+    chkShowTrash->setObjectName(QStringLiteral("chkShowTrash"));
+    layout->addWidget(chkShowTrash);
+    connect(chkShowTrash, &QCheckBox::clicked, this, &TformImportFromProject::chkShowTrashClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TformImportFromProject::~TformImportFromProject()
+{
+    tbl1->Close();
+    // The unpacked source goes with its private folder.
+    source.reset();
+}
+
+bool TformImportFromProject::OpenSourceProject(const QString& fileName,
+                                               CenterController& controller)
+{
+    const QString wanted = canonical(fileName);
+    ProjectFile* open = nullptr;
+    for (int i = 0; i < controller.ProjectCount(); ++i) {
+        ProjectFile* project = controller.GetProject(i);
+        if (project && project->IsNamed() && canonical(project->GetFileName()) == wanted)
+            open = project;
+    }
+    if (open && open == controller.ActiveProject()) {
+        ShowMessageBox(QString(), QStringLiteral("不能从本工程导入工作表到自己！"),
+                       MessageKind::Error, MessageButton::OK);
+        return false;
+    }
+    if (!open)
+        return OpenClosedProject(fileName);
+    sourceExtracted = false;
+    folder = open->GetWorkDir();
+    try {
+        tbl1->SetDatabaseName(folder);
+        tbl1->SetTableName(open->GetTableName());
+        tbl1->SetIndexFieldNames(QStringLiteral("Pt"));
+        tbl1->Open();
+        BuildTree(0);
+    } catch (const TableError& error) {
+        ShowMessageBox(QString(), badFormat, MessageKind::Error, MessageButton::OK, error.text());
+        return false;
+    }
+    return true;
+}
+
+bool TformImportFromProject::AskPassword(const ProjectFile& project)
+{
+    if (!project.HasProjectPassword())
+        return true;
+    TPasswordDlg dialog(parentWidget());
+    dialog.SetLabel(QStringLiteral("源工程已被加密，请输入源工程的密码："));
+    if (Prompt::current().exec(dialog) == QDialog::Accepted &&
+        project.CheckProjectPassword(dialog.Password->text()))
+        return true;
+    ShowMessageBox(QStringLiteral("密码错误"), QStringLiteral("输入的密码错误！"),
+                   MessageKind::Error, MessageButton::OK);
+    return false;
+}
+
+bool TformImportFromProject::OpenClosedProject(const QString& fileName)
+{
+    source = std::make_unique<ProjectFile>(nullptr, nullptr);
+    source->SetFileName(QFileInfo(fileName).absoluteFilePath());
+    const auto refuse = [this]() {
+        const QString reason = source->ErrorText();
+        ShowMessageBox(QString(), badFormat, MessageKind::Error, MessageButton::OK,
+                       reason == badFormat ? QString() : reason);
+        source.reset();
+        return false;
+    };
+    if (!source->ReadProperties())
+        return refuse();
+    if (!AskPassword(*source)) {
+        source.reset();
+        return false;
+    }
+    if (!source->OpenForReading())
+        return refuse();
+    sourceExtracted = true;
+    folder = source->GetWorkDir();
+    try {
+        tbl1->SetDatabaseName(folder);
+        tbl1->SetTableName(source->GetTableName());
+        tbl1->SetIndexFieldNames(QStringLiteral("Pt"));
+        tbl1->Open();
+        BuildTree(2);
+    } catch (const TableError& error) {
+        ShowMessageBox(QString(), badFormat, MessageKind::Error, MessageButton::OK, error.text());
+        source.reset();
+        return false;
+    }
+    return true;
+}
+
+void TformImportFromProject::BuildTree(int deletedMode)
+{
+    tbl1->SetFiltered(false);
+    BuildDbTree(tvProjectStructure, *tbl1, QStringLiteral("Title"), deletedMode, options);
+    TreeChecks::AddBoxes(tvProjectStructure);
+}
+
+void TformImportFromProject::chkShowTrashClick()
+{
+    if (tbl1->Active())
+        BuildTree(chkShowTrash->isChecked() ? 1 : 2);
+}
+
+std::vector<NodeRec> TformImportFromProject::CollectCheckedSheets(bool allKinds) const
+{
+    std::vector<NodeRec> out;
+    for (int i = 0; i < tvProjectStructure->topLevelItemCount(); ++i)
+        collect(tvProjectStructure->topLevelItem(i), allKinds, out);
+    return out;
+}
+
+void TformImportFromProject::Execute(CenterController& controller, const NodeTreeOptions& options,
+                                     const StatusSink& status, QWidget* parent)
+{
+    ProjectFile* target = controller.ActiveProject();
+    if (!target)
+        return;
+    FileRequest request;
+    request.parent = parent;
+    request.title = QStringLiteral("请选择工程文件");
+    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.directory = UserFolders::projectDialogDir();
+    const QString fileName = Prompt::current().openFileName(request);
+    if (fileName.isEmpty())
+        return;
+    TformImportFromProject dialog(options, parent);
+    if (!dialog.OpenSourceProject(fileName, controller) ||
+        Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const std::vector<NodeRec> sheets = dialog.CollectCheckedSheets(false);
+    // The dialog may outlive the project only as long as the command runs.
+    if (controller.ActiveProject() != target)
+        return;
+    ProjectImporter importer(*target, options, status);
+    const ProjectImporter::Result result =
+        importer.Import(dialog.SourceTable(), dialog.SourceFolder(), sheets);
+    ShowMessageBox(QString(), ProjectImporter::Summary(result), MessageKind::Information,
+                   MessageButton::OK);
+}
