@@ -454,7 +454,7 @@ bool ProjectFile::CheckEntries(TFlexCompress& archive, QString& foundTable)
     for (const std::string& name : names) {
         const QString text = QString::fromStdString(name);
         if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
-            !text.contains(QLatin1Char('/')))
+            !text.contains(QLatin1Char('\\')))
             foundTable = text.left(text.size() - 3);
     }
     if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
