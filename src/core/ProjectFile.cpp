@@ -37,10 +37,20 @@
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 namespace {
+
+// The hourglass while it lives.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
 const QString badFormat = QStringLiteral("工程文件的格式不正确！");
@@ -711,14 +721,11 @@ bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props
     if (!QDir(workDir).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
         !complete(archive.AddFiles("*.cll")))
         return false;
+    // The table folder: its own entry "T/", then everything below it.
+    const bool folderWritten =
+        !QFileInfo(workDir + QString::fromStdString(t)).isDir() || complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    if (QFileInfo(workDir + QString::fromStdString(t)).isDir() &&
-        !QDir(workDir + QString::fromStdString(t))
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-             .isEmpty() &&
-        !complete(archive.AddFiles(t + "/*.*")))
-        return false;
-    return true;
+    return folderWritten;
 }
 
 QString ProjectFile::WriteArchiveTemp(const QString& target)
@@ -1200,16 +1207,19 @@ int ProjectFile::Close()
                 window->CloseWindow();
         }
     };
+    std::optional<BusyCursor> cursor;
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QString(), QStringLiteral("文件还没有保存,是否保存?"), MessageKind::Warning,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
         if (answer == MessageResult::Cancel || answer == MessageResult::None)
             return 0;
+        cursor.emplace();
         closeWindows();
         if (answer == MessageResult::Yes && Save(false) != 1)
             return 0;
     } else {
+        cursor.emplace();
         closeWindows();
     }
     if (!documents.empty())
@@ -1564,11 +1574,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     };
     if (!ReadProperties() || !ExtractArchive())
         return fail();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorGuard
-    {
-        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    const BusyCursor cursor;
     // A private folder of our own, removed with this object.
     QTemporaryDir conversion(GetTempDir() + projectDirName + QStringLiteral("/XXXXXXXX"));
     if (!conversion.isValid())

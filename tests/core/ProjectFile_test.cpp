@@ -1,9 +1,12 @@
 #include "ProjectFixture.h"
 
+#include "archive/TFXCDirManager.h"
+
 #include "core/DhSpeedButton.h"
 #include "platform/text/Gb18030.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,17 @@ TEST_F(ProjectFileTest, RoundTripThroughFirstSaveCloseAndReopen)
     EXPECT_EQ(order[2], base.toStdString() + ".DB");
     EXPECT_EQ(inFile.at("W2.cll"), "two");
     EXPECT_EQ(inFile.at(base.toStdString() + "/1.2!0!A1"), "drawing");
+    {
+        TFlexCompress archive;
+        archive.FileName = target.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        std::vector<std::string> names;
+        for (const TDirItem& item : archive.DirManager()->CurrentDir)
+            names.push_back(item.Name);
+        const auto folder = std::find(names.begin(), names.end(), base.toStdString() + "/");
+        ASSERT_NE(folder, names.end());
+        EXPECT_EQ(*(folder + 1), base.toStdString() + "/1.2!0!A1");
+    }
     EXPECT_NE(inFile.at("sysProp").find("version=2\r\n"), std::string::npos);
 
     const QString workDir = project->GetWorkDir();
