@@ -116,6 +116,8 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     setWindowTitle(QStringLiteral("文档"));
     this->project = project;
     this->pt = pt;
+    if (formMain)
+        formMain->LoadRecentMenus();
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     contextMenu = std::make_unique<CellContextMenu>();
