@@ -1073,7 +1073,27 @@ void TformDocument::showEvent(QShowEvent* event)
     if (mode != 1) {
         txt1->adjustSize();
         txt1->move((width() - txt1->width()) / 2, (height() - txt1->height()) / 2);
+        RemoveCloseEntry();
     }
+}
+
+void TformDocument::RemoveCloseEntry()
+{
+    // A preview is minimised, never closed: its frame offers no close.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || ((frame->windowFlags() & Qt::CustomizeWindowHint) &&
+                   !(frame->windowFlags() & Qt::WindowCloseButtonHint)))
+        return;
+    frame->setWindowFlags((frame->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint) &
+                          ~Qt::WindowCloseButtonHint);
+    QMenu* menu = frame->systemMenu();
+    if (!menu || menu->actions().isEmpty())
+        return;
+    // The close entry is the last one, under a separator.
+    menu->removeAction(menu->actions().constLast());
+    if (!menu->actions().isEmpty() && menu->actions().constLast()->isSeparator())
+        menu->removeAction(menu->actions().constLast());
 }
 
 bool TformDocument::event(QEvent* event)

@@ -223,6 +223,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RemoveCloseEntry();
     void buildForm();
     void createActions();
     void createEditMenu();

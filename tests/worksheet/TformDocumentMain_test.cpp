@@ -349,3 +349,21 @@ TEST_F(TformDocumentMainTest, CutAfterActivationOnAReadOnlyCellDoesNothing)
     window->SetModified(false);
     window->CloseWindow();
 }
+
+TEST_F(TformDocumentMainTest, PreviewFrameOffersNoClose)
+{
+    auto* preview = new TformDocument(nullptr, 2, worksheetPt, project.get());
+    QMdiSubWindow* frame = main->mdiArea->addSubWindow(preview);
+    ASSERT_TRUE(preview->LoadDocument());
+    const qsizetype entries = frame->systemMenu()->actions().size();
+    frame->show();
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    ASSERT_EQ(frame->systemMenu()->actions().size(), entries - 2);
+    EXPECT_FALSE(frame->systemMenu()->actions().constLast()->isSeparator());
+    // Shown again, it loses nothing more.
+    frame->hide();
+    frame->show();
+    EXPECT_EQ(frame->systemMenu()->actions().size(), entries - 2);
+    delete frame;
+}
