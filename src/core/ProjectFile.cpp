@@ -3,7 +3,9 @@
 #include "core/UserFolders.h"
 
 #include "archive/EFXCException.h"
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
+#include "core/ArchiveProgress.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/MessageBox.h"
@@ -42,6 +44,12 @@
 #include <system_error>
 
 namespace {
+
+void showProgress(int percent)
+{
+    if (formMain)
+        formMain->ShowProgress(percent);
+}
 
 // The hourglass while it lives.
 struct BusyCursor
@@ -456,15 +464,15 @@ bool ProjectFile::ReadProperties()
 bool ProjectFile::CheckEntries(TFlexCompress& archive, QString& foundTable)
 {
     static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    TFXCArchiveItem item;
+    // The names as stored, which extraction uses: the listing shows folders with "\\".
     std::vector<std::string> names;
-    for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
-        names.push_back(item.StoredPath + item.FileName);
+    for (const TDirItem& item : archive.DirManager()->CurrentDir)
+        names.push_back(item.Name);
     foundTable.clear();
     for (const std::string& name : names) {
         const QString text = QString::fromStdString(name);
         if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
-            !text.contains(QLatin1Char('\\')))
+            !text.contains(QLatin1Char('/')))
             foundTable = text.left(text.size() - 3);
     }
     if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
@@ -512,10 +520,16 @@ bool ProjectFile::ExtractArchive()
         // never half extracted without our knowing.
         archive.OnProcessFileFailure = nullptr;
         const std::string t = toStd(base);
-        for (const std::string& mask : {t + ".*", t + "/*", std::string("*.cll")}) {
+        const std::string masks[] = {t + ".*", t + "/*", std::string("*.cll")};
+        uint64_t total = 0;
+        for (const std::string& mask : masks)
+            total += ArchiveProgress::MatchingSize(archive, mask.c_str());
+        ArchiveProgress progress(archive, total, showProgress);
+        for (const std::string& mask : masks) {
             TFXCArchiveItem item;
             if (!archive.FindFirst(mask, item))
                 continue;
+            progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
             if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
                 archive.CloseArchive();
                 return Fail(badFormat);
@@ -561,10 +575,10 @@ int ProjectFile::Open()
         return 0;
     if (!readOnly)
         ResolveLeftEntries();
+    // The unpacking moves the progress bar itself.
     if (formMain)
-        formMain->StartBusy(QStringLiteral("正在打开文件..."));
+        formMain->SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
     knownIdentity = FileIdentity::Of(fileName);
     const bool ok = ReadProperties() && ExtractArchive();
     if (!ok && !workDir.isEmpty()) {
@@ -753,6 +767,8 @@ QString ProjectFile::WriteArchiveTemp(const QString& target)
         archive.OnProcessFileFailure = nullptr;
         archive.OpenArchive(TFlexCompress::fmCreate);
         archive.BeginUpdate();
+        ArchiveProgress progress(archive, 1, showProgress);
+        progress.BeginStep(1);
         try {
             ok = WriteEntries(archive, props, sys) && archive.EndUpdate() == TFXCOutcome::Completed;
         } catch (...) {
@@ -769,6 +785,7 @@ QString ProjectFile::WriteArchiveTemp(const QString& target)
         ok = Fail(QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
                   QString::fromStdString(error.what()));
     }
+    showProgress(0);
     if (ok && !FileReplace::SyncFile(temp))
         ok = Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                   GetLastErrorText());
