@@ -81,7 +81,7 @@ bool NavigatorDock::eventFilter(QObject* watched, QEvent* event)
         pressed = true;
         dragging = false;
         pressGlobal = mouse->globalPosition().toPoint();
-        pressOffset = titleBar->mapTo(this, mouse->position().toPoint());
+        pressPoint = mouse->position().toPoint();
         return true;
     }
     case QEvent::MouseMove: {
@@ -124,7 +124,8 @@ void NavigatorDock::dragTo(const QPoint& global)
             resize(size);
         }
     }
-    move(global - pressOffset);
+    // The grip point of the title bar stays under the pointer.
+    move(global - titleBar->mapTo(this, pressPoint));
     if (OverDockSite(global)) {
         dropPreview->setGeometry(DropPreviewRect());
         dropPreview->show();

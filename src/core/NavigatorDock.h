@@ -45,7 +45,7 @@ private:
     void floatingChanged(bool floating);
 
     QMainWindow* main;
-    QPoint pressOffset;
+    QPoint pressPoint;
     QPoint pressGlobal;
     bool pressed = false;
     bool dragging = false;

@@ -798,8 +798,18 @@ void TformDocument::resizeEvent(QResizeEvent* event)
     ApplyTipsHeight();
 }
 
+void TformDocument::HideSheet()
+{
+    docCell->hide();
+    redtTips->hide();
+    spl1->hide();
+}
+
 void TformDocument::ShowDocument()
 {
+    docCell->show();
+    redtTips->show();
+    spl1->show();
     if (docButton)
         docButton->setChecked(true);
     TformWithButton::ShowDocument();

@@ -53,6 +53,8 @@ public:
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void ShowDocument() override;
+    // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
+    void HideSheet();
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
 
     void SetMode(DocumentMode value) { mode = value; }
