@@ -28,9 +28,9 @@ QList<CellMenuEntry> CellContextMenu::Entries(std::uint8_t mode, bool readOnly, 
             entries << entry(1004, "") << entry(1012, "单元格字体(&C)...")
                     << entry(1203, "对齐方式(&A)...") << entry(1204, "背景颜色(&B)...")
                     << entry(1205, "引入图片(&G)...") << entry(1206, "插入特殊符号(&H)...")
-                    << entry(1207, "常用词语(&W)...") << entry(1014, "锁定(&K)")
-                    << entry(1015, "解除锁定(&U)") << entry(1202, "设置为工程属性(&R)...")
-                    << entry(1301, "插入评语(&P)...");
+                    << entry(1207, "常用词语(&W)...") << entry(1013, "引入资料(&L)...")
+                    << entry(1014, "锁定(&K)") << entry(1015, "解除锁定(&U)")
+                    << entry(1202, "设置为工程属性(&R)...") << entry(1301, "插入评语(&P)...");
         }
         entries << entry(1208, "定义为参照区域(&R)...") << entry(1011, "")
                 << entry(1300, "打印选择区域(&T)...") << entry(1500, "设置专用评语(&Z)...")

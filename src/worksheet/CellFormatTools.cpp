@@ -9,6 +9,7 @@
 #include "worksheet/DocumentHost.h"
 #include "worksheet/TFormCellAlign.h"
 #include "worksheet/TFormCellBgGraphic.h"
+#include "worksheet/TFormShowSysDoc.h"
 #include "worksheet/TformFrequentWords.h"
 #include "worksheet/TformSpecialChar.h"
 
@@ -175,4 +176,31 @@ void CellFormatTools::InsertPhrase()
     const QString phrase = dialog.Selected();
     if (!phrase.isEmpty())
         host.AppendText(phrase);
+}
+
+void CellFormatTools::ActionLinkSysDocExecute()
+{
+    TCell& cell = *host.HostCell();
+    const int col = cell.GetCurrentCol();
+    const int row = cell.GetCurrentRow();
+    if (col < 0 || row < 0)
+        return;
+    if (CellNoteProps::IsReadOnlyCell(doc(), doc().GetCurSheet(), col, row)) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("当前选中的单元格只读，不能引入资料。"), MessageKind::Error,
+                       MessageButton::OK);
+        return;
+    }
+    TFormShowSysDoc dialog(host.DialogParent());
+    if (!dialog.Loaded()) {
+        ShowMessageBox(QStringLiteral("错误"),
+                       QStringLiteral("无法读取常用文档资料。\n") + dialog.ErrorText(),
+                       MessageKind::Error, MessageButton::OK);
+        return;
+    }
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString text = dialog.TextToInsert();
+    if (!text.isEmpty())
+        host.AppendText(text);
 }

@@ -23,6 +23,8 @@ public:
     void actSpecialCharExecute();
     // Context command 1207.
     void InsertPhrase();
+    // A common document, or the part of it selected, appended to the current cell.
+    void ActionLinkSysDocExecute();
 
 private:
     CellDocument& doc() const;

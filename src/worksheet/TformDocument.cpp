@@ -461,6 +461,8 @@ void TformDocument::registerMenuCommands()
     connect(ActionAlignStyle, &QAction::triggered, this,
             [tools] { tools->ActionAlignStyleExecute(); });
     connect(actSpecialChar, &QAction::triggered, this, [tools] { tools->actSpecialCharExecute(); });
+    connect(ActionLinkSysDoc, &QAction::triggered, this,
+            [tools] { tools->ActionLinkSysDocExecute(); });
     connect(ActionCellGraphic, &QAction::triggered, this,
             [tools] { tools->ActionCellGraphicExecute(); });
     connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);

@@ -43,11 +43,12 @@ TEST_P(CellContextMenuTest, EntriesFollowModeCellAndEditMode)
 }
 
 const std::vector<int> previewCells = {1201, 1208, 1011, 1300, 1500, 1501};
-const std::vector<int> editCells = {1201, 1000, 1002, 1006, 1004, 1012, 1203, 1204, 1205, 1206,
-                                    1207, 1014, 1015, 1202, 1301, 1208, 1011, 1300, 1500, 1501};
-const std::vector<int> editCellsFull = {1201, 1000, 1002, 1005, 1006, 1004, 1012,
-                                        1203, 1204, 1205, 1206, 1207, 1014, 1015,
-                                        1202, 1301, 1208, 1011, 1300, 1500, 1501};
+const std::vector<int> editCells = {1201, 1000, 1002, 1006, 1004, 1012, 1203,
+                                    1204, 1205, 1206, 1207, 1013, 1014, 1015,
+                                    1202, 1301, 1208, 1011, 1300, 1500, 1501};
+const std::vector<int> editCellsFull = {1201, 1000, 1002, 1005, 1006, 1004, 1012, 1203,
+                                        1204, 1205, 1206, 1207, 1013, 1014, 1015, 1202,
+                                        1301, 1208, 1011, 1300, 1500, 1501};
 const std::vector<int> readOnlyCells = {1201, 1006, 1208, 1011, 1300, 1500, 1501};
 const std::vector<int> readOnlyCellsFull = {1201, 1005, 1006, 1208, 1011, 1300, 1500, 1501};
 const std::vector<int> tabs = {1042, 1045, 1041, 1044, 1046};

@@ -1,5 +1,6 @@
 #include "worksheet/CellFormatTools.h"
 
+#include "../core/PromptAnswers.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
 #include "core/CellNoteProps.h"
@@ -8,6 +9,7 @@
 #include "worksheet/FrequentPhrases.h"
 #include "worksheet/TFormCellAlign.h"
 #include "worksheet/TFormCellBgGraphic.h"
+#include "worksheet/TFormShowSysDoc.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/TformFrequentWords.h"
 #include "worksheet/TformSpecialChar.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +25,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QUndoStack>
 #include <memory>
 
@@ -245,6 +250,74 @@ TEST_F(CellFormatToolsTest, TextToolsAppendThroughTheEditRules)
     EXPECT_EQ(CellNoteProps::GetCellNoteValue(d, 0, 3, 4, QStringLiteral("qualified")),
               QStringLiteral("false"));
     EXPECT_FALSE(window->Jj());
+}
+
+TEST_F(CellFormatToolsTest, CommonDocumentsAppendTheSelectionOrTheWholeText)
+{
+    // The installed common documents.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_PROGRAM_DIR "/lib/sysdoc.DB"),
+                            libDir + QStringLiteral("/sysdoc.DB")));
+    CellDocument& d = doc();
+    ScriptedPrompt prompt;
+    d.SetCellString(2, 7, 0, QStringLiteral("依据："));
+    window->docCell->MoveToCell(2, 7);
+    QString whole;
+    // A document picked by a click on its node; no selection takes its whole text.
+    prompt.onDialog([&whole](QDialog& dialog) {
+        auto& docs = static_cast<TFormShowSysDoc&>(dialog);
+        EXPECT_EQ(docs.windowTitle(), QStringLiteral("常用文档资料"));
+        QTreeWidgetItem* folder = docs.TreeView1->topLevelItem(0);
+        EXPECT_TRUE(folder && folder->childCount() > 0);
+        QTreeWidgetItem* document = folder->child(0);
+        docs.TreeView1->scrollToItem(document);
+        const QPoint at = docs.TreeView1->visualItemRect(document).center();
+        QTest::mouseClick(docs.TreeView1->viewport(), Qt::LeftButton, {}, at);
+        whole = docs.redt1->toPlainText();
+        EXPECT_TRUE(whole.startsWith(QStringLiteral("检验批质量验收合格应符合下列规定")));
+        docs.pm1Popup();
+        EXPECT_FALSE(docs.mnuCopy->isEnabled());
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->ActionLinkSysDoc->trigger();
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("依据：") + whole);
+    EXPECT_TRUE(window->IsModified());
+
+    // A selection takes only the selected words; Cancel adds nothing.
+    d.SetCellString(2, 7, 0, QString());
+    prompt.onDialog([](QDialog& dialog) {
+        auto& docs = static_cast<TFormShowSysDoc&>(dialog);
+        docs.TreeView1->setCurrentItem(docs.TreeView1->topLevelItem(0)->child(0));
+        docs.ShowSelectedDocument();
+        QTextCursor cursor(docs.redt1->document());
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        docs.redt1->setTextCursor(cursor);
+        docs.pm1Popup();
+        EXPECT_TRUE(docs.mnuCopy->isEnabled());
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->docCellMenuCommand(1013);
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("检验批质量"));
+    prompt.pressButton(cancel);
+    window->docCellMenuCommand(1013);
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("检验批质量"));
+
+    // A read-only cell is refused before the dialog opens.
+    d.SetCellInput(2, 7, 0, 5);
+    QString message;
+    answerMessage(prompt, message);
+    window->ActionLinkSysDoc->trigger();
+    EXPECT_EQ(message, QStringLiteral("当前选中的单元格只读，不能引入资料。"));
+    EXPECT_EQ(d.GetCellString(2, 7, 0), QStringLiteral("检验批质量"));
+}
+
+TEST(TFormShowSysDoc, UnreadableTableLeavesTheTreeEmptyAndSaysWhy)
+{
+    TFormShowSysDoc dialog(nullptr, QStringLiteral("/nonexistent-folder"),
+                           QStringLiteral("sysdoc.db"));
+    EXPECT_FALSE(dialog.Loaded());
+    EXPECT_FALSE(dialog.ErrorText().isEmpty());
+    EXPECT_EQ(dialog.TreeView1->topLevelItemCount(), 0);
 }
 
 TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
