@@ -6,8 +6,8 @@
 
 #include <QImage>
 #include <QMdiArea>
-#include <QScreen>
 #include <QRubberBand>
+#include <QScreen>
 #include <QToolButton>
 
 namespace {

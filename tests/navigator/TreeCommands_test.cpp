@@ -9,9 +9,9 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QTextEdit>
-#include <QMenu>
 
 namespace {
 
