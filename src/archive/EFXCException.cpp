@@ -64,6 +64,12 @@ EFXCException::EFXCException(int nativeError, const std::vector<std::string>& ar
 {
 }
 
+EFXCException::EFXCException(int nativeError, const std::vector<std::string>& args,
+                             const std::string& componentName)
+    : EFXCException(named(componentName, format(MessageText(nativeError), args)), nativeError)
+{
+}
+
 EFXCException::EFXCException(std::string text, int native)
     : std::runtime_error(compose(native, text)), errorCode(ErrorCodeFor(native)),
       nativeError(native)
@@ -97,6 +103,11 @@ std::string EFXCException::format(const std::string& text, const std::vector<std
         }
     }
     return out;
+}
+
+std::string EFXCException::named(const std::string& componentName, const std::string& text)
+{
+    return componentName.empty() ? text : componentName + ": " + text;
 }
 
 std::string EFXCException::compose(int native, const std::string& text)

@@ -12,6 +12,9 @@ public:
     explicit EFXCException(int nativeError);
     // The table text is formatted first: each "%s" or "%d" takes the next argument.
     EFXCException(int nativeError, const std::vector<std::string>& args);
+    // Raised by a named component: the text starts with "<name>: ".
+    EFXCException(int nativeError, const std::vector<std::string>& args,
+                  const std::string& componentName);
 
     // Index into the message table for the native code; 0 when the code is not mapped.
     int ErrorCode() const { return errorCode; }
@@ -25,6 +28,7 @@ private:
     EFXCException(std::string text, int nativeError);
     static std::string format(const std::string& text, const std::vector<std::string>& args);
     static std::string compose(int nativeError, const std::string& text);
+    static std::string named(const std::string& componentName, const std::string& text);
 
     int errorCode;
     int nativeError;

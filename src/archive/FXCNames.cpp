@@ -2,6 +2,7 @@
 
 #include "platform/text/Gb18030.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,13 @@ bool hasDotDotSegment(const fs::path& p)
 }
 
 } // namespace
+
+std::string FXCNames::withBackslashes(std::string_view name)
+{
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
 
 std::string FXCNames::withSlashes(std::string_view name)
 {

@@ -29,4 +29,5 @@ public:
     static std::string fileNamePart(std::string_view name);
     static std::string folderPart(std::string_view name);
     static std::string withSlashes(std::string_view name);
+    static std::string withBackslashes(std::string_view name);
 };

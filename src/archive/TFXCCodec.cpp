@@ -252,7 +252,8 @@ uint32_t TFXCCodec::CRC32Buffer(uint32_t crc, const void* data, size_t size)
         crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
 }
 
-TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode)
+TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode,
+                                                  const Progress& progress)
 {
     const uint64_t sourceSize = source.size();
     const uint64_t headerAt = file.position();
@@ -280,7 +281,12 @@ TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& 
     uint64_t consumed = 0;
     uint64_t total = FXC::CodecHeaderSize;
     uint32_t crc = 0;
+    bool cancelled = false;
     while (consumed < sourceSize) {
+        if (progress && !progress(consumed, sourceSize)) {
+            cancelled = true;
+            break;
+        }
         const size_t n =
             static_cast<size_t>(std::min<uint64_t>(header.BlockSize, sourceSize - consumed));
         if (source.read(in.data(), n) != n)
@@ -314,7 +320,9 @@ TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& 
     header.encode(bytes);
     if (file.writeAt(headerAt, bytes.data(), bytes.size()) != bytes.size())
         throw shortOf(consumed);
-    return Result{total, sourceSize, crc};
+    if (progress && !cancelled)
+        progress(consumed, sourceSize);
+    return Result{total, sourceSize, crc, cancelled};
 }
 
 bool TFXCCodec::InternalDecompressFile(const TFXCFile& file, const TDirItem& item, const Sink& sink)

@@ -19,9 +19,13 @@ public:
         uint64_t compressedSize = 0;
         uint64_t uncompressedSize = 0;
         uint32_t crc = 0;
+        // A progress handler stopped the writing; the entry is incomplete.
+        bool cancelled = false;
     };
     // Receives expanded data; false stops the entry as failed.
     using Sink = std::function<bool(const char* data, size_t size)>;
+    // Source bytes consumed so far of the total; false cancels.
+    using Progress = std::function<bool(uint64_t done, uint64_t size)>;
 
     static uint32_t BlockSizeForMode(int mode);
     static TFXCCompressionLevel CompressionLevelForMode(int mode);
@@ -30,7 +34,8 @@ public:
 
     // Writes the entry data of `source` at the file's position and leaves the position after
     // it. Native 34 when the source or the file comes short or a block cannot be compressed.
-    static Result InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode);
+    static Result InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode,
+                                       const Progress& progress = {});
 
     // Expands the entry into `sink`. False when the data fails a check or runs past what
     // the directory declares; native 55 for deflate64.

@@ -373,8 +373,6 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
     // Nothing here is known to be free: a later update appends after all of it.
     DirStart = size;
     StubSize = static_cast<int64_t>(size);
-    // The header of a taken entry is passed over, so no input yields more than one
-    // entry per 30 bytes.
     for (int64_t next = p + 4; p >= 0; p = FindSignature(next, localSignature(), LocalHeaderSize)) {
         next = p + 4;
         unsigned char raw[LocalHeaderSize];
@@ -416,7 +414,6 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
             }
         }
         CurrentDir.push_back(std::move(item));
-        next = p + static_cast<int64_t>(LocalHeaderSize);
     }
 }
 

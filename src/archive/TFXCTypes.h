@@ -28,9 +28,21 @@ struct TFXCFailure
     std::string Prompt;
 };
 
+// ZIP64 fields only where a value does not fit 32 bits, or never (natives 41 and 43).
+enum TZip64Mode { zmDisabled, zmAuto };
+
+enum TFXCFileShareMode {
+    smShareCompat,
+    smShareExclusive,
+    smShareDenyWrite,
+    smShareDenyRead,
+    smShareDenyNone
+};
+
 struct TFXCOptions
 {
     bool Recurse = true;
+    TFXCFileShareMode ShareMode = smShareDenyNone;
     bool CreateDirs = true;
     bool ReplaceReadOnly = true;
     bool SetAttributes = true;
@@ -51,7 +63,7 @@ struct TInternalSearchRec
 struct TFXCArchiveItem
 {
     std::string FileName;   // file-name part of the stored name
-    std::string StoredPath; // folder part with a trailing "/"
+    std::string StoredPath; // folder part, "\" separators, with a trailing "\"
     uint64_t CompressedSize = 0;
     uint64_t UncompressedSize = 0;
     double CompressionRate = 0;

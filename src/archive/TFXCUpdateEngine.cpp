@@ -21,6 +21,11 @@ TFXCUpdateEngine::TFXCUpdateEngine(TFXCFile& file, TFXCDirManager& manager, Fail
 
 TFXCUpdateEngine::~TFXCUpdateEngine() = default;
 
+EFXCException TFXCUpdateEngine::error(int native, const std::vector<std::string>& args) const
+{
+    return EFXCException(native, args, ComponentName);
+}
+
 size_t TFXCUpdateEngine::FindFirstChangedIndex() const
 {
     const size_t n = std::min(dir.SavedDir.size(), dir.CurrentDir.size());
@@ -53,11 +58,11 @@ void TFXCUpdateEngine::CopyTailToTempFile()
     const uint64_t from = cutOffset;
     const uint64_t size = archive.size();
     if (from > size)
-        throw EFXCException(35);
+        throw error(35);
     const std::string folder = std::filesystem::path(archive.path()).parent_path().string();
     tail = TFXCFile::createTemp(folder);
     if (!tail->copyFrom(archive, from, size - from))
-        throw EFXCException(46);
+        throw error(46);
 }
 
 TFXCOutcome TFXCUpdateEngine::run()
@@ -74,13 +79,15 @@ TFXCOutcome TFXCUpdateEngine::run()
     if (k < dir.SavedDir.size())
         CopyTailToTempFile();
     if (cutOffset > archive.size())
-        throw EFXCException(35);
+        throw error(35);
 
     bool aborted = false;
     bool leftOut = false;
+    total = static_cast<int>(std::count_if(dir.CurrentDir.begin(), dir.CurrentDir.end(),
+                                           [](const TDirItem& item) { return item.Modified; }));
     try {
         if (!archive.truncate(cutOffset))
-            throw EFXCException(46);
+            throw error(46);
         archive.seek(cutOffset);
         for (size_t i = k; i < dir.CurrentDir.size();) {
             TFXCAction action = fxaIgnore;
@@ -95,7 +102,7 @@ TFXCOutcome TFXCUpdateEngine::run()
                 else
                     CopyEntryBack(i);
             } while (action == fxaRetry);
-            if (action == fxaAbort) {
+            if (action == fxaAbort || cancelled) {
                 aborted = true;
                 break;
             }
@@ -134,6 +141,7 @@ bool TFXCUpdateEngine::WriteEntry(size_t i, TFXCAction& action)
     const uint64_t offset = archive.position();
     try {
         writeEntryData(item);
+        ++processed;
         return true;
     } catch (const EFXCException& e) {
         // Drop what the failed attempt wrote, so neither a retry nor the next entry leaves
@@ -162,6 +170,8 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item)
     item.UseZip64 = false;
     item.setLocalHeaderOffset(offset);
     const bool zip64 = size >= Max32 || offset >= Max32;
+    if (zip64 && Zip64Mode == zmDisabled)
+        throw error(43, {item.DiskFileName});
     const bool standard = dir.usesZipSignatures();
     const uint16_t version = standard ? (zip64 ? 45 : 20) : (zip64 ? VersionOwnZip64 : VersionOwn);
     item.CentralDir.VersionNeeded = item.CentralDir.VersionMadeBy = version;
@@ -184,12 +194,23 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item)
     bytes += name;
     bytes.append(local.ExtraLength, '\0');
     if (archive.write(bytes.data(), bytes.size()) != bytes.size())
-        throw EFXCException(34, {std::to_string(size), "0"});
+        throw error(34, {std::to_string(size), "0"});
     if (!source)
         return;
 
+    TFXCCodec::Progress progress;
+    if (OnProgress)
+        progress = [&](uint64_t done, uint64_t sourceSize) {
+            return OnProgress(item, done, sourceSize, processed, total);
+        };
     const TFXCCodec::Result result =
-        TFXCCodec::InternalCompressFile(*source, archive, item.CompressionMode);
+        TFXCCodec::InternalCompressFile(*source, archive, item.CompressionMode, progress);
+    if (result.cancelled) {
+        cancelled = true;
+        return;
+    }
+    if (Zip64Mode == zmDisabled && result.compressedSize >= Max32)
+        throw error(41, {item.DiskFileName});
     item.CentralDir.Crc = result.crc;
     item.setCompressedSize(result.compressedSize);
     item.setUncompressedSize(result.uncompressedSize);
@@ -205,14 +226,14 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item)
         put64(bytes, result.compressedSize);
     }
     if (archive.writeAt(offset, bytes.data(), bytes.size()) != bytes.size())
-        throw EFXCException(34, {std::to_string(size), std::to_string(size)});
+        throw error(34, {std::to_string(size), std::to_string(size)});
 }
 
 uint64_t TFXCUpdateEngine::tailEntryLength(const TDirItem& saved, uint64_t at) const
 {
     unsigned char raw[LocalHeaderSize];
     if (tail->readAt(at, raw, sizeof raw) != sizeof raw)
-        throw EFXCException(35);
+        throw error(35);
     const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
     uint64_t length =
         LocalHeaderSize + local.NameLength + local.ExtraLength + saved.compressedSize();
@@ -226,7 +247,7 @@ uint64_t TFXCUpdateEngine::tailEntryLength(const TDirItem& saved, uint64_t at) c
     }
     const uint64_t available = tail->size() - at;
     if (length > available)
-        throw EFXCException(35);
+        throw error(35);
     return length;
 }
 
@@ -234,18 +255,18 @@ void TFXCUpdateEngine::CopyEntryBack(size_t i)
 {
     TDirItem& item = dir.CurrentDir[i];
     if (item.SavedIndex < 0 || item.SavedIndex >= static_cast<int>(dir.SavedDir.size()) || !tail)
-        throw EFXCException(7);
+        throw error(7);
     const TDirItem& saved = dir.SavedDir[static_cast<size_t>(item.SavedIndex)];
     if (item.Operation == poUpdate)
         item = saved;
     const uint64_t oldOffset = saved.localHeaderOffset();
     if (oldOffset < cutOffset)
-        throw EFXCException(7);
+        throw error(7);
     const uint64_t at = oldOffset - cutOffset;
     const uint64_t length = tailEntryLength(saved, at);
     item.setLocalHeaderOffset(archive.position());
     if (!archive.copyFrom(*tail, at, length))
-        throw EFXCException(46);
+        throw error(46);
 }
 
 void TFXCUpdateEngine::RollbackUpdate()

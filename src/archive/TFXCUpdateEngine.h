@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class EFXCException;
 class TFXCDirManager;
@@ -26,6 +27,15 @@ public:
 
     TFXCOutcome run();
 
+    TZip64Mode Zip64Mode = zmAuto;
+    // Put before the text of the errors raised here.
+    std::string ComponentName;
+    // Bytes of the entry written so far, and entries written of those to write; false
+    // cancels the update, which is then rolled back like an abort.
+    std::function<bool(const TDirItem& item, uint64_t done, uint64_t size, int processed,
+                       int total)>
+        OnProgress;
+
 private:
     size_t FindFirstChangedIndex() const;
     bool entriesSplitAt(size_t k) const;
@@ -36,6 +46,7 @@ private:
     void CopyEntryBack(size_t i);
     uint64_t tailEntryLength(const TDirItem& saved, uint64_t at) const;
     void RollbackUpdate();
+    EFXCException error(int native, const std::vector<std::string>& args = {}) const;
 
     TFXCFile& archive;
     TFXCDirManager& dir;
@@ -43,4 +54,7 @@ private:
     bool flushBuffers;
     std::unique_ptr<TFXCFile> tail;
     uint64_t cutOffset = 0;
+    bool cancelled = false;
+    int processed = 0;
+    int total = 0;
 };

@@ -10,6 +10,7 @@
 #include "archive/TFXCFileScanner.h"
 #include "archive/TFXCUpdateEngine.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -35,6 +36,11 @@ bool fileExists(const std::string& path)
     return fs::exists(path, ec);
 }
 
+// Ends an extraction that a progress handler cancelled.
+struct Cancelled
+{
+};
+
 struct FdCloser
 {
     int fd;
@@ -49,6 +55,51 @@ struct FdCloser
 
 TFlexCompress::TFlexCompress() = default;
 
+EFXCException TFlexCompress::error(int native, const std::vector<std::string>& args) const
+{
+    return EFXCException(native, args, Name);
+}
+
+void TFlexCompress::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (active)
+        OpenArchive();
+    else
+        CloseArchive();
+}
+
+int TFlexCompress::ShareModeToInt(TFXCFileShareMode mode)
+{
+    switch (mode) {
+    case smShareExclusive:
+        return 16;
+    case smShareDenyWrite:
+        return 32;
+    case smShareDenyRead:
+        return 48;
+    case smShareDenyNone:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+bool TFlexCompress::reportFileProgress(const std::string& name, uint64_t done, uint64_t size)
+{
+    const double file = size == 0 ? 100.0 : 100.0 * double(done) / double(size);
+    bool cancel = false;
+    if (OnFileProgress)
+        OnFileProgress(FXCNames::withBackslashes(name), file, cancel);
+    if (OnOverallProgress) {
+        const double overall = totalCount > 0 ? (processedCount * 100.0 + file) / totalCount : file;
+        OnOverallProgress(std::min(overall, 100.0), progressOperation, cancel);
+    }
+    cancelled = cancelled || cancel;
+    return !cancelled;
+}
+
 TFlexCompress::~TFlexCompress()
 {
     CloseArchive();
@@ -57,7 +108,7 @@ TFlexCompress::~TFlexCompress()
 void TFlexCompress::SetCompressionMode(int mode)
 {
     if (mode < 0 || mode > 9)
-        throw EFXCException(5);
+        throw error(5);
     compressionMode = mode;
 }
 
@@ -74,9 +125,9 @@ void TFlexCompress::SetCompressionLevel(TFXCCompressionLevel level)
 void TFlexCompress::OpenArchive(uint16_t mode)
 {
     if (FXCNames::fileNamePart(FileName).empty())
-        throw EFXCException(10);
+        throw error(10);
     if (mode != fmCreate && !fileExists(FileName))
-        throw EFXCException(12, {FileName});
+        throw error(12, {FileName});
     CloseArchive();
     openMode = mode;
     if (mode == fmCreate) {
@@ -100,9 +151,9 @@ void TFlexCompress::OpenArchive(uint16_t mode)
 void TFlexCompress::OpenArchive()
 {
     if (FXCNames::fileNamePart(FileName).empty())
-        throw EFXCException(9);
+        throw error(9);
     if (!fileExists(FileName))
-        throw EFXCException(12, {FileName});
+        throw error(12, {FileName});
     // Our own hold on the file must not make it look busy.
     CloseArchive();
     uint16_t mode = fmOpenReadWrite | fmShareDenyWrite;
@@ -141,13 +192,13 @@ bool TFlexCompress::writable() const
 void TFlexCompress::CheckInactive() const
 {
     if (!Active())
-        throw EFXCException(13);
+        throw error(13);
 }
 
 void TFlexCompress::CheckInUpdate() const
 {
     if (updateCount > 0)
-        throw EFXCException(26);
+        throw error(26);
 }
 
 std::string TFlexCompress::baseFolder() const
@@ -160,7 +211,7 @@ void TFlexCompress::BeginUpdate()
     CheckInactive();
     if (updateCount == 0) {
         if (!writable())
-            throw EFXCException(32);
+            throw error(32);
         TFXCDirArray& current = dirManager->CurrentDir;
         for (size_t i = 0; i < current.size(); ++i) {
             current[i].Modified = false;
@@ -204,10 +255,31 @@ TFXCOutcome TFlexCompress::ForceUpdate()
             return DoOnProcessFileFailure(name, op, e);
         },
         Options.FlushBuffers);
+    engine.Zip64Mode = Zip64Mode;
+    engine.ComponentName = Name;
+    cancelled = false;
+    if (OnFileProgress || OnOverallProgress)
+        engine.OnProgress = [this](const TDirItem& item, uint64_t done, uint64_t size,
+                                   int processed, int total) {
+            processedCount = processed;
+            totalCount = total;
+            progressOperation = item.Operation;
+            return reportFileProgress(item.Name, done, size);
+        };
     const TFXCOutcome outcome = engine.run();
     haveSnapshot = false;
     releaseSources();
     return outcome;
+}
+
+void TFlexCompress::DeleteItem(int index)
+{
+    TFXCDirArray& current = dirManager->CurrentDir;
+    if (index < 0 || static_cast<size_t>(index) >= current.size())
+        throw error(21);
+    if (updateCount <= 0)
+        throw error(22);
+    current.erase(current.begin() + index);
 }
 
 void TFlexCompress::releaseSources()
@@ -321,7 +393,7 @@ TFXCOutcome TFlexCompress::AddFromStream(const std::string& name, std::istream& 
                 source.clear();
                 source.seekg(saved);
                 if (!complete)
-                    throw EFXCException(33, {name});
+                    throw error(33, {name});
                 item.SourceData = std::move(data);
             }
         }
@@ -380,9 +452,10 @@ void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& targe
 {
     CheckInactive();
     CheckInUpdate();
+    cancelled = false;
     TFXCArchiveItem found;
     if (!FindFirst(name, found, faDefault))
-        throw EFXCException(15, {name});
+        throw error(15, {name});
     ExtractItem(static_cast<size_t>(found.Handle.Index), [&target](const char* data, size_t size) {
         target.write(data, static_cast<std::streamsize>(size));
         return static_cast<bool>(target);
@@ -392,11 +465,11 @@ void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& targe
 void TFlexCompress::ExtractItem(size_t index, const TFXCCodec::Sink& sink)
 {
     if (index >= dirManager->CurrentDir.size())
-        throw EFXCException(16);
+        throw error(16);
     const bool ok =
         TFXCCodec::InternalDecompressFile(*archiveStream, dirManager->CurrentDir[index], sink);
-    if (!ok && !ExtractCorruptedFiles)
-        throw EFXCException(8);
+    if (!ok && !ExtractCorruptedFiles && !cancelled)
+        throw error(8);
 }
 
 bool TFlexCompress::FindFirst(const std::string& mask, TFXCArchiveItem& item, int searchAttr,
@@ -439,7 +512,7 @@ bool TFlexCompress::InternalFind(TFXCArchiveItem& item)
             continue;
         item.Handle.Index = static_cast<int>(i);
         item.FileName = FXCNames::fileNamePart(name);
-        item.StoredPath = FXCNames::folderPart(name);
+        item.StoredPath = FXCNames::withBackslashes(FXCNames::folderPart(name));
         item.CompressedSize = entry.compressedSize();
         item.UncompressedSize = entry.uncompressedSize();
         item.CompressionRate = 100;
@@ -473,6 +546,11 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
     TFXCDirArray& current = dirManager->CurrentDir;
     std::unique_ptr<FXCSafeFolder> base;
     bool leftOut = false;
+    cancelled = false;
+    processedCount = 0;
+    totalCount = static_cast<int>(std::count_if(current.begin(), current.end(),
+                                                [](const TDirItem& item) { return item.Tagged; }));
+    progressOperation = operation;
     size_t i = 0;
     while (i < current.size()) {
         if (!current[i].Tagged) {
@@ -488,7 +566,7 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
             done = true;
             try {
                 if (operation == poDelete)
-                    current.erase(current.begin() + static_cast<std::ptrdiff_t>(i));
+                    DeleteItem(static_cast<int>(i));
                 else
                     ExtractTaggedFile(i, base);
             } catch (const EFXCException& e) {
@@ -498,7 +576,9 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
         } while (action == fxaRetry);
         if (!done)
             leftOut = true;
-        if (action == fxaAbort) {
+        else
+            ++processedCount;
+        if (action == fxaAbort || cancelled) {
             CancelUpdate();
             return TFXCOutcome::Aborted;
         }
@@ -518,22 +598,30 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     const std::string target = root + "/" + name;
     // Names from the archive are untrusted: nothing may land outside the base folder.
     if (!FXCNames::IsSafeRelativeName(name))
-        throw EFXCException(19, {target});
+        throw error(19, {target});
     const bool isFolder = item.isFolder() || name.back() == '/';
     std::string folder = FXCNames::folderPart(name);
     if (isFolder && name.back() != '/')
         folder = name + "/";
     const FdCloser dir{base->createFolders(folder)};
     if (dir.fd < 0)
-        throw EFXCException(20, {root + "/" + folder});
+        throw error(20, {root + "/" + folder});
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
     const FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
     if (out.fd < 0)
-        throw EFXCException(19, {target});
+        throw error(19, {target});
+    const uint64_t declared = item.uncompressedSize();
+    uint64_t done = 0;
+    const bool reporting = OnFileProgress || OnOverallProgress;
     try {
-        ExtractItem(index, [fd = out.fd](const char* data, size_t size) {
+        if (reporting && !reportFileProgress(name, 0, declared))
+            throw Cancelled{};
+        ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
+            done += size;
+            if (reporting && !reportFileProgress(name, done, declared))
+                return false;
             while (size > 0) {
                 const ssize_t n = ::write(fd, data, size);
                 if (n <= 0)
@@ -543,9 +631,14 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
             }
             return true;
         });
+    } catch (const Cancelled&) {
     } catch (...) {
         FXCSafeFolder::removeFile(dir.fd, file);
         throw;
+    }
+    if (cancelled) {
+        FXCSafeFolder::removeFile(dir.fd, file);
+        return;
     }
     const std::time_t when = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
     const struct timespec times[2] = {{when, 0}, {when, 0}};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class EFXCException;
 class FXCSafeFolder;
@@ -41,6 +42,8 @@ public:
     TFlexCompress(const TFlexCompress&) = delete;
     TFlexCompress& operator=(const TFlexCompress&) = delete;
 
+    // Put before the text of every error it raises; the program leaves it empty.
+    std::string Name;
     // Path of the archive file (UTF-8).
     std::string FileName;
     // Folder that stored names are relative to and below which entries are extracted;
@@ -48,8 +51,15 @@ public:
     std::string BaseDir;
     TFXCOptions Options;
     bool ExtractCorruptedFiles = false;
+    TZip64Mode Zip64Mode = zmAuto;
     // The Abort/Retry/Ignore box; without one a failing entry aborts.
     std::function<TFXCAction(const TFXCFailure&)> OnProcessFileFailure;
+    // Progress of the entry being written or extracted (stored name with "\" separators)
+    // and of the whole operation, in percent; setting `cancel` stops the operation as an
+    // abort.
+    std::function<void(const std::string& name, double percent, bool& cancel)> OnFileProgress;
+    std::function<void(double percent, TFXCProcessOperation operation, bool& cancel)>
+        OnOverallProgress;
 
     // Opens with a mode: fmCreate replaces any file with a new, empty archive; fmOpenRead
     // reads only; fmOpenReadWrite allows changes. Native 10 without a file name, 12 when the
@@ -61,6 +71,9 @@ public:
     // Applies an update left open and completes a new archive; never throws.
     void CloseArchive() noexcept;
     bool Active() const { return dirManager != nullptr; }
+    // Opens without a mode for true, closes for false; nothing when already so.
+    void SetActive(bool active);
+    static int ShareModeToInt(TFXCFileShareMode mode);
     uint16_t OpenMode() const { return openMode; }
 
     int CompressionMode() const { return compressionMode; }
@@ -94,11 +107,15 @@ public:
     // Leaves an open update without writing it; the directory is as before BeginUpdate.
     void CancelUpdate();
     TFXCOutcome ForceUpdate();
+    // Removes an entry inside an update: native 21 for a bad index, 22 outside an update.
+    void DeleteItem(int index);
     bool InUpdate() const { return updateCount > 0; }
 
     const TFXCDirManager* DirManager() const { return dirManager.get(); }
 
 private:
+    EFXCException error(int native, const std::vector<std::string>& args = {}) const;
+    bool reportFileProgress(const std::string& name, uint64_t done, uint64_t size);
     void CheckInactive() const;
     void CheckInUpdate() const;
     bool writable() const;
@@ -119,6 +136,10 @@ private:
     int compressionMode = 1;
     int updateCount = 0;
     bool haveSnapshot = false;
+    bool cancelled = false;
+    int processedCount = 0;
+    int totalCount = 0;
+    TFXCProcessOperation progressOperation = poNone;
     std::unique_ptr<TFXCFile> archiveStream;
     std::unique_ptr<TFXCDirManager> dirManager;
 };

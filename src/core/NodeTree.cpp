@@ -1,11 +1,11 @@
 #include "core/NodeTree.h"
 
+#include "core/RandomSource.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 
 #include <QCollator>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
@@ -311,7 +311,7 @@ bool KeyInUse(Table& dataset, double key)
 
 int RandomKeyPart()
 {
-    return int(QRandomGenerator::global()->bounded(6553, 32768));
+    return int(RandomSource::bounded(6553, 32768));
 }
 
 double Fix14(double k)

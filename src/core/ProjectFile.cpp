@@ -3,7 +3,9 @@
 #include "core/UserFolders.h"
 
 #include "archive/EFXCException.h"
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
+#include "core/ArchiveProgress.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/EvaluationScores.h"
@@ -39,10 +41,26 @@
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 namespace {
+
+void showProgress(int percent)
+{
+    if (formMain)
+        formMain->ShowProgress(percent);
+}
+
+// The hourglass while it lives.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
 const QString badFormat = QStringLiteral("工程文件的格式不正确！");
@@ -513,10 +531,10 @@ bool ProjectFile::ReadProperties()
 bool ProjectFile::CheckEntries(TFlexCompress& archive, QString& foundTable)
 {
     static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    TFXCArchiveItem item;
+    // The names as stored, which extraction uses: the listing shows folders with "\\".
     std::vector<std::string> names;
-    for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
-        names.push_back(item.StoredPath + item.FileName);
+    for (const TDirItem& item : archive.DirManager()->CurrentDir)
+        names.push_back(item.Name);
     foundTable.clear();
     for (const std::string& name : names) {
         const QString text = QString::fromStdString(name);
@@ -569,10 +587,16 @@ bool ProjectFile::ExtractArchive()
         // never half extracted without our knowing.
         archive.OnProcessFileFailure = nullptr;
         const std::string t = toStd(base);
-        for (const std::string& mask : {t + ".*", t + "/*", std::string("*.cll")}) {
+        const std::string masks[] = {t + ".*", t + "/*", std::string("*.cll")};
+        uint64_t total = 0;
+        for (const std::string& mask : masks)
+            total += ArchiveProgress::MatchingSize(archive, mask.c_str());
+        ArchiveProgress progress(archive, total, showProgress);
+        for (const std::string& mask : masks) {
             TFXCArchiveItem item;
             if (!archive.FindFirst(mask, item))
                 continue;
+            progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
             if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
                 archive.CloseArchive();
                 return Fail(badFormat);
@@ -618,10 +642,10 @@ int ProjectFile::Open()
         return 0;
     if (!readOnly)
         ResolveLeftEntries();
+    // The unpacking moves the progress bar itself.
     if (formMain)
-        formMain->StartBusy(QStringLiteral("正在打开文件..."));
+        formMain->SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
     knownIdentity = FileIdentity::Of(fileName);
     const bool ok = ReadProperties() && ExtractArchive();
     if (!ok && !workDir.isEmpty()) {
@@ -778,14 +802,11 @@ bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props
     if (!QDir(workDir).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
         !complete(archive.AddFiles("*.cll")))
         return false;
+    // The table folder: its own entry "T/", then everything below it.
+    const bool folderWritten =
+        !QFileInfo(workDir + QString::fromStdString(t)).isDir() || complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    if (QFileInfo(workDir + QString::fromStdString(t)).isDir() &&
-        !QDir(workDir + QString::fromStdString(t))
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-             .isEmpty() &&
-        !complete(archive.AddFiles(t + "/*.*")))
-        return false;
-    return true;
+    return folderWritten;
 }
 
 QString ProjectFile::WriteArchiveTemp(const QString& target)
@@ -813,6 +834,8 @@ QString ProjectFile::WriteArchiveTemp(const QString& target)
         archive.OnProcessFileFailure = nullptr;
         archive.OpenArchive(TFlexCompress::fmCreate);
         archive.BeginUpdate();
+        ArchiveProgress progress(archive, 1, showProgress);
+        progress.BeginStep(1);
         try {
             ok = WriteEntries(archive, props, sys) && archive.EndUpdate() == TFXCOutcome::Completed;
         } catch (...) {
@@ -829,6 +852,7 @@ QString ProjectFile::WriteArchiveTemp(const QString& target)
         ok = Fail(QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
                   QString::fromStdString(error.what()));
     }
+    showProgress(0);
     if (ok && !FileReplace::SyncFile(temp))
         ok = Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                   GetLastErrorText());
@@ -1267,16 +1291,19 @@ int ProjectFile::Close()
                 window->CloseWindow();
         }
     };
+    std::optional<BusyCursor> cursor;
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QString(), QStringLiteral("文件还没有保存,是否保存?"), MessageKind::Warning,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
         if (answer == MessageResult::Cancel || answer == MessageResult::None)
             return 0;
+        cursor.emplace();
         closeWindows();
         if (answer == MessageResult::Yes && Save(false) != 1)
             return 0;
     } else {
+        cursor.emplace();
         closeWindows();
     }
     if (!documents.empty())
@@ -1632,11 +1659,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     };
     if (!ReadProperties() || !ExtractArchive())
         return fail();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorGuard
-    {
-        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    const BusyCursor cursor;
     // A private folder of our own, removed with this object.
     QTemporaryDir conversion(GetTempDir() + projectDirName + QStringLiteral("/XXXXXXXX"));
     if (!conversion.isValid())

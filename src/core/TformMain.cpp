@@ -457,13 +457,10 @@ void TformMain::createPanels()
     layout->addWidget(panelOpenedDocs);
     setCentralWidget(central);
 
-    panelLeft = new QDockWidget(this);
-    panelLeft->setObjectName(QStringLiteral("panelLeft"));
-    panelLeft->setAllowedAreas(Qt::LeftDockWidgetArea);
-    panelLeft->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    panelLeft->setTitleBarWidget(new QWidget(panelLeft));
+    panelLeft = new NavigatorDock(this);
     addDockWidget(Qt::LeftDockWidgetArea, panelLeft);
     panelLeft->hide();
+    connect(panelLeft, &NavigatorDock::docked, this, [this] { ShowNavigator(true); });
 
     openedDocsPopup = new QMenu(this);
     openedDocsPopup->setObjectName(QStringLiteral("openedDocsPopup"));
@@ -815,16 +812,30 @@ bool TformMain::eventFilter(QObject* watched, QEvent* event)
 
 void TformMain::SetStatus(const QString& text, int progress)
 {
-    statusText->setText(text);
+    showStatusText(text);
     progressBar->setValue(qBound(0, progress, 100));
     QApplication::processEvents();
+}
+
+void TformMain::showStatusText(const QString& text)
+{
+    if (statusText->text() == text)
+        return;
+    statusText->setText(text);
+    emit statusTextChanged(text);
+}
+
+void TformMain::ShowProgress(int position)
+{
+    progressBar->setValue(qBound(0, position, 100));
+    progressBar->repaint();
 }
 
 void TformMain::StartBusy(const QString& text)
 {
     busyCounter = 0;
     busyText = text;
-    statusText->setText(text);
+    showStatusText(text);
     progressBar->setValue(0);
     busyTimer->start();
 }
@@ -845,7 +856,7 @@ void TformMain::busyTick()
 {
     // No event processing here: the tick itself runs inside the step's own processing.
     busyCounter = (busyCounter + 1) % 100;
-    statusText->setText(busyText);
+    showStatusText(busyText);
     progressBar->setValue(busyCounter);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NavigatorDock.h"
 #include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/ViewSettings.h"
@@ -49,6 +50,8 @@ public:
     void SetStatus(const QString& text, int progress);
     // A long step without known length: the progress bar cycles until StopBusy.
     void StartBusy(const QString& text);
+    // Moves the progress bar and repaints it at once; no other event runs meanwhile.
+    void ShowProgress(int position);
     void StopBusy(const QString& text);
     bool IsBusy() const;
 
@@ -118,7 +121,7 @@ public:
     static QString UpdateClientName();
 
     QMdiArea* mdiArea = nullptr;
-    QDockWidget* panelLeft = nullptr;
+    NavigatorDock* panelLeft = nullptr;
     // The bottom bar: " 打开工作表(红色需要保存)： " and the buttons of open documents.
     QWidget* panelOpenedDocs = nullptr;
     QWidget* panelDocs = nullptr;
@@ -262,6 +265,8 @@ signals:
     void officeXPStyleChanged(bool active);
     // After the user chose 限制编辑 or 完全编辑, changed or not.
     void editModeChanged(bool full);
+    // Status panel 0 shows another message.
+    void statusTextChanged(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -270,6 +275,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showStatusText(const QString& text);
     QPointer<QMenu> childMenu;
     QAction* makeAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
     QAction* makeCheck(const char* name, const QString& text, bool checked);

@@ -15,6 +15,7 @@
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
+#include "navigator/DisciplineSubtree.h"
 #include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
@@ -44,6 +45,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -52,10 +54,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -201,15 +206,35 @@ TformContent::TformContent(QWidget* parent)
         popUserProjectTab->popup(PageControl1->mapToGlobal(pos));
     });
     createProjectPopup();
+    if (formMain)
+        connect(formMain->panelLeft, &NavigatorDock::closeRequested, this,
+                &TformContent::FormClose);
     readRootKeys();
 }
 
 TformContent::~TformContent()
 {
     closing = true;
+    FormDestroy();
     // Trees of open and of just closed projects go with the window's children, after this.
     for (QTreeWidget* tree : findChildren<QTreeWidget*>())
         disconnect(tree, nullptr, this, nullptr);
+}
+
+void TformContent::FormClose()
+{
+    // Hidden, not freed; the left panel is laid out without it.
+    if (!formMain)
+        return;
+    formMain->ShowContentAction->setChecked(false);
+    formMain->ShowContentActionExecute();
+}
+
+void TformContent::FormDestroy()
+{
+    for (const QString& file : std::as_const(tempFiles))
+        QFile::remove(file);
+    tempFiles.clear();
 }
 
 void TformContent::createImages()
@@ -784,18 +809,39 @@ void TformContent::PageControl1Change()
 
 void TformContent::chkDqClick(int bit)
 {
-    Q_UNUSED(bit);
-    if (PageControl1->count() == 0 || !checkEventsOn)
+    if (PageControl1->count() == 0 || !checkEventsOn || bit < 0 || bit >= disciplineCount)
         return;
+    const double root = rootPts[size_t(bit)];
     const int mask = CheckMask();
     Settings().write(SettingKeys::LastCheckStatus, mask);
     ProjectFile* project = ActiveProject();
-    if (!project)
+    QTreeWidget* tree = activeTree();
+    if (!project || !tree)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     project->SetSysProperty(QStringLiteral("CheckStatus"), QString::number(mask));
     prepareProject(*project);
-    project->BuildTree();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!btnShowTreeToggle->isChecked()) {
+        // The discipline list has its own fixed order: it is built anew.
+        project->BuildTree();
+    } else if (DisciplineBox(bit)->isChecked()) {
+        QApplication::processEvents();
+        const bool wasOpen = project->table->Active();
+        DisciplineSubtree::Add(tree, *project->table, root, treeOptions(), [](bool started) {
+            if (!formMain)
+                return;
+            if (started)
+                formMain->StartBusy(QStringLiteral("正在生成分部内容"));
+            else
+                formMain->StopBusy(QStringLiteral("生成分部内容完成。"));
+        });
+        if (!wasOpen)
+            project->table->Close();
+    } else {
+        QApplication::processEvents();
+        DisciplineSubtree::Remove(tree, root);
+    }
+    tree->viewport()->update();
     QApplication::restoreOverrideCursor();
     if (!project->WriteProperties())
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法保存工程的专业选择。"),
@@ -894,10 +940,17 @@ void TformContent::tvSysStructureClick()
         previewHandler() ? previewHandler() : [this](ProjectFile& p, double pt, int mode) {
             previewInDocument(p, pt, mode);
         };
-    if (rec.Type == NodeType::Worksheet && previewDocs)
+    if (rec.Type == NodeType::Worksheet && previewDocs) {
         preview(*project, rec.Pt, 3);
-    else if (rec.Type == NodeType::TemplateNode && previewTemplates)
+    } else if (rec.Type == NodeType::TemplateNode && previewTemplates) {
         preview(*project, rec.Pt, 2);
+    } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
+               rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
+        // A node without content of its own shown blanks the active worksheet window.
+        QMdiSubWindow* active = formMain ? formMain->mdiArea->activeSubWindow() : nullptr;
+        if (auto* document = active ? qobject_cast<TformDocument*>(active->widget()) : nullptr)
+            document->HideSheet();
+    }
 }
 
 void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
@@ -914,6 +967,8 @@ void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
     if (!PreviewDocument->LoadDocument())
         return;
     PreviewDocument->docCell->setVisible(true);
+    PreviewDocument->redtTips->setVisible(true);
+    PreviewDocument->spl1->setVisible(true);
     if (CellDocument* doc = PreviewDocument->docCell->document())
         doc->ShowGridLine(0, doc->GetCurSheet());
     QWidget* frame =

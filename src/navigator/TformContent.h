@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -74,6 +75,10 @@ public:
     void btnLessSizeClick();
     void btnShowTreeToggleClick();
     void PageControl1Change();
+    // The window's own close: it is hidden and the left panel collapses.
+    void FormClose();
+    // Deletes the temporary files the window made.
+    void FormDestroy();
 
     // Tree events and commands on the active project's selected node.
     void tvSysStructureClick();
@@ -125,6 +130,9 @@ public:
     void btnSearchAgainClick();
     void btnCloseSearchResultClick();
     void tvSearchResultClick();
+
+    // Temporary worksheet files of the window's print commands; deleted with the window.
+    QStringList tempFiles;
 
     // The template library table ("lib" of the program folder).
     std::unique_ptr<Table> tblResource;

@@ -111,6 +111,8 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     setWindowTitle(QStringLiteral("文档"));
     this->project = project;
     this->pt = pt;
+    if (formMain)
+        formMain->LoadRecentMenus();
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     contextMenu = std::make_unique<CellContextMenu>();
@@ -800,8 +802,18 @@ void TformDocument::resizeEvent(QResizeEvent* event)
     ApplyTipsHeight();
 }
 
+void TformDocument::HideSheet()
+{
+    docCell->hide();
+    redtTips->hide();
+    spl1->hide();
+}
+
 void TformDocument::ShowDocument()
 {
+    docCell->show();
+    redtTips->show();
+    spl1->show();
     if (docButton)
         docButton->setChecked(true);
     TformWithButton::ShowDocument();
@@ -1081,7 +1093,27 @@ void TformDocument::showEvent(QShowEvent* event)
     if (mode != 1) {
         txt1->adjustSize();
         txt1->move((width() - txt1->width()) / 2, (height() - txt1->height()) / 2);
+        RemoveCloseEntry();
     }
+}
+
+void TformDocument::RemoveCloseEntry()
+{
+    // A preview is minimised, never closed: its frame offers no close.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || ((frame->windowFlags() & Qt::CustomizeWindowHint) &&
+                   !(frame->windowFlags() & Qt::WindowCloseButtonHint)))
+        return;
+    frame->setWindowFlags((frame->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint) &
+                          ~Qt::WindowCloseButtonHint);
+    QMenu* menu = frame->systemMenu();
+    if (!menu || menu->actions().isEmpty())
+        return;
+    // The close entry is the last one, under a separator.
+    menu->removeAction(menu->actions().constLast());
+    if (!menu->actions().isEmpty() && menu->actions().constLast()->isSeparator())
+        menu->removeAction(menu->actions().constLast());
 }
 
 bool TformDocument::event(QEvent* event)

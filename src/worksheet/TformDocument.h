@@ -54,6 +54,8 @@ public:
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void ShowDocument() override;
+    // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
+    void HideSheet();
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
@@ -241,6 +243,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RemoveCloseEntry();
     void buildForm();
     void createActions();
     void createEditMenu();

@@ -92,7 +92,7 @@ TEST_F(Component, FindFirstByNameMaskAndFolder)
     TFXCArchiveItem item;
     ASSERT_TRUE(archive.FindFirst("*.DB", item));
     EXPECT_EQ(item.FileName, "X.DB");
-    EXPECT_EQ(item.StoredPath, "T/");
+    EXPECT_EQ(item.StoredPath, "T\\");
     ASSERT_TRUE(archive.FindNext(item));
     EXPECT_EQ(item.FileName, "T.DB");
     EXPECT_FALSE(archive.FindNext(item));
@@ -167,4 +167,32 @@ TEST_F(Component, ExtractReplacesReadOnlyFilesAndKeepsDates)
     archive.BaseDir = path("new/folder");
     ASSERT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Completed);
     EXPECT_EQ(readFile(path("new/folder/r.txt")), "entry");
+}
+
+TEST_F(Component, ActiveShareModesAndNamedErrors)
+{
+    const std::pair<TFXCFileShareMode, int> shares[] = {{smShareCompat, 0},
+                                                        {smShareExclusive, 16},
+                                                        {smShareDenyWrite, 32},
+                                                        {smShareDenyRead, 48},
+                                                        {smShareDenyNone, 64}};
+    for (const auto& [mode, value] : shares)
+        EXPECT_EQ(TFlexCompress::ShareModeToInt(mode), value);
+    EXPECT_EQ(TFXCOptions().ShareMode, smShareDenyNone);
+
+    makeArchive(path("a.kpj"), {{"properties", "p"}});
+    TFlexCompress archive;
+    EXPECT_EQ(archive.Zip64Mode, zmAuto);
+    archive.Name = "Archive1";
+    archive.FileName = path("a.kpj");
+    archive.SetActive(true);
+    EXPECT_TRUE(archive.Active());
+    archive.SetActive(true);
+    std::ostringstream out;
+    EXPECT_EQ(errorOf([&] { archive.ExtractToStream("sysProp", out); }),
+              "Archive1: File \"sysProp\" not found - Native error: 00015");
+    archive.SetActive(false);
+    EXPECT_FALSE(archive.Active());
+    EXPECT_EQ(errorOf([&] { archive.ExtractToStream("x", out); }),
+              "Archive1: Archive is not open - Native error: 00013");
 }

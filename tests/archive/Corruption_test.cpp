@@ -144,6 +144,24 @@ TEST_F(Corruption, RecoveryScanWithoutEndRecord)
     EXPECT_EQ(extract(path("scan.kpj"), "more"), "more");
 }
 
+TEST_F(Corruption, RecoveryScanLooksForTheNextHeaderFourBytesOn)
+{
+    // A second header starts inside the first one's 30 bytes: both become entries.
+    std::string bytes;
+    put32(bytes, OwnLocalSignature);
+    bytes.append(4, '\0');
+    put32(bytes, OwnLocalSignature);
+    bytes.append(LocalHeaderSize - 4, '\0');
+    writeFile(path("overlap.kpj"), bytes);
+    TFlexCompress archive;
+    archive.FileName = path("overlap.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    const TFXCDirArray& entries = archive.DirManager()->CurrentDir;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].localHeaderOffset(), 0u);
+    EXPECT_EQ(entries[1].localHeaderOffset(), 8u);
+}
+
 TEST_F(Corruption, Zip64EndRecordIsFollowed)
 {
     // The same directory, announced through the ZIP64 end record and its locator.

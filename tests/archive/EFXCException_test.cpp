@@ -26,6 +26,11 @@ TEST(EFXCException, ComposesTableTextAndFiveDigitCode)
         {EFXCException(20, {"/tmp/x"}), "Cannot create directory \"/tmp/x\" - Native error: 00020",
          10},
         {EFXCException(56), "MakeSFX error - Native error: 00056", 33},
+        {EFXCException(15, {"properties"}, "Archive1"),
+         "Archive1: File \"properties\" not found - Native error: 00015", 6},
+        {EFXCException(13, {}, ""), "Archive is not open - Native error: 00013", 7},
+        {EFXCException(41, {"big.DB"}, ""),
+         "Cannot compress file 'big.DB'. Zip64 mode is not enabled - Native error: 00041", 23},
         {EFXCException(37),
          "Archive is open. You should close it beore performing this operation. - Native error: "
          "00037",
@@ -40,10 +45,10 @@ TEST(EFXCException, ComposesTableTextAndFiveDigitCode)
 TEST(EFXCException, MapsEveryNativeCodeOfTheTable)
 {
     const std::pair<int, int> samples[] = {
-        {0, 0},   {1, 1},   {24, 1},  {5, 2},   {6, 3},   {29, 5},  {54, 6},  {14, 7},
-        {17, 8},  {23, 9},  {25, 11}, {26, 13}, {27, 14}, {28, 15}, {32, 16}, {35, 18},
-        {36, 19}, {39, 21}, {40, 22}, {43, 23}, {44, 24}, {46, 25}, {47, 26}, {48, 27},
-        {49, 28}, {50, 29}, {51, 30}, {52, 31}, {55, 32}};
+        {0, 0},   {1, 1},   {21, 1},  {22, 11}, {41, 23}, {24, 1},  {5, 2},   {6, 3},
+        {29, 5},  {54, 6},  {14, 7},  {17, 8},  {23, 9},  {25, 11}, {26, 13}, {27, 14},
+        {28, 15}, {32, 16}, {35, 18}, {36, 19}, {39, 21}, {40, 22}, {43, 23}, {44, 24},
+        {46, 25}, {47, 26}, {48, 27}, {49, 28}, {50, 29}, {51, 30}, {52, 31}, {55, 32}};
     for (const auto& [native, index] : samples)
         EXPECT_EQ(EFXCException::ErrorCodeFor(native), index) << native;
 }

@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
@@ -269,4 +270,72 @@ TEST_F(Update, ReadOnlyArchiveRefusesChanges)
     EXPECT_EQ(errorOf([&] { (void)archive.DeleteFiles("*.*"); }), readOnly);
     archive.CloseArchive();
     EXPECT_EQ(readFile(path("a.kpj")), before);
+}
+
+TEST_F(Update, ProgressRisesAndCancelRollsBack)
+{
+    const std::string data = sample(1500000, 4);
+    std::vector<double> overall;
+    std::vector<std::string> files;
+    {
+        TFlexCompress archive;
+        archive.FileName = path("a.kpj");
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        archive.OnFileProgress = [&](const std::string& name, double, bool&) {
+            files.push_back(name);
+        };
+        archive.OnOverallProgress = [&](double percent, TFXCProcessOperation op, bool&) {
+            EXPECT_EQ(op, poAdd);
+            overall.push_back(percent);
+        };
+        std::istringstream in(data);
+        ASSERT_EQ(archive.AddFromStream("sub/big", in), TFXCOutcome::Completed);
+    }
+    ASSERT_GE(overall.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end()));
+    EXPECT_EQ(overall.back(), 100.0);
+    EXPECT_EQ(files.front(), "sub\\big");
+    EXPECT_EQ(extract(path("a.kpj"), "sub/big"), data);
+
+    const std::string written = readFile(path("a.kpj"));
+    TFlexCompress archive;
+    archive.FileName = path("a.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+    archive.OnOverallProgress = [](double percent, TFXCProcessOperation, bool& cancel) {
+        cancel = percent > 30;
+    };
+    std::istringstream in(sample(1500000, 5));
+    EXPECT_EQ(archive.AddFromStream("first", in), TFXCOutcome::Aborted);
+    archive.CloseArchive();
+    EXPECT_EQ(readFile(path("a.kpj")), written);
+
+    // Extraction reports too; a cancel leaves no partial file.
+    archive.BaseDir = path("out");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    overall.clear();
+    archive.OnOverallProgress = [&](double percent, TFXCProcessOperation op, bool& cancel) {
+        EXPECT_EQ(op, poExtract);
+        overall.push_back(percent);
+        cancel = percent > 90;
+    };
+    EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
+    EXPECT_TRUE(std::is_sorted(overall.begin(), overall.end()));
+    EXPECT_FALSE(std::filesystem::exists(path("out/sub/big")));
+    EXPECT_TRUE(std::filesystem::exists(path("out/first")));
+}
+
+TEST_F(Update, DeleteItemNeedsAnUpdateAndAnEntry)
+{
+    TFlexCompress archive;
+    archive.FileName = path("a.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+    EXPECT_EQ(errorOf([&] { archive.DeleteItem(0); }),
+              "Internal error. Update is not started - Native error: 00022");
+    archive.BeginUpdate();
+    EXPECT_EQ(errorOf([&] { archive.DeleteItem(3); }), "Index out of bounds - Native error: 00021");
+    archive.DeleteItem(1);
+    EXPECT_EQ(archive.EndUpdate(), TFXCOutcome::Completed);
+    archive.CloseArchive();
+    EXPECT_EQ(names(path("a.kpj")), (std::vector<std::string>{"first", "third"}));
+    expectCopied("first");
 }

@@ -183,7 +183,8 @@ TEST_F(FileCommandsTest, StatusBarShowsProgressWhileAProjectOpens)
     ProjectFile* project = openProject(path(QStringLiteral("open.kpj")));
     ASSERT_NE(project, nullptr) << lastError.toStdString();
     EXPECT_EQ(during, QStringLiteral("正在打开文件..."));
-    EXPECT_TRUE(busyDuring);
+    // The unpacking moves the bar itself, not the cycling busy indicator.
+    EXPECT_FALSE(busyDuring);
     EXPECT_FALSE(main->IsBusy());
     EXPECT_EQ(main->StatusText(), QStringLiteral("打开完成。"));
     EXPECT_EQ(main->progressBar->value(), 0);

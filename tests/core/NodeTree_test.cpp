@@ -1,4 +1,5 @@
 #include "core/NodeTree.h"
+#include "core/RandomSource.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -271,6 +272,12 @@ TEST(NodeTreeKeys, RandomPartsAndFourteenDigitKeys)
         ASSERT_GE(r, 6553);
         ASSERT_LE(r, 32767);
     }
+    // Drawn from the program's seeded generator: the same seed gives the same parts.
+    RandomSource::seed(25);
+    const int first[] = {RandomKeyPart(), RandomKeyPart(), RandomKeyPart()};
+    RandomSource::seed(25);
+    for (const int r : first)
+        EXPECT_EQ(RandomKeyPart(), r);
     EXPECT_EQ(Fix14(1.23456789012345678), 1.2345678901235);
     EXPECT_EQ(Fix14(1234.56789012345678), 1234.5678901235);
     EXPECT_EQ(Fix14(0.123456789012345678), 0.1234567890123);

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -74,6 +75,8 @@ protected:
         const QString key = project->GetRecoveryKey();
         Leftovers after;
         after.result = project->Close();
+        // The hourglass of the close is gone on every way out.
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         after.projectOpen = main->controller->IndexOfProject(fileName) >= 0;
         after.windows = after.projectOpen ? project->Documents().size() : 0;
         after.workDir = QFileInfo::exists(workDir);

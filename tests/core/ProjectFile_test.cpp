@@ -1,9 +1,14 @@
 #include "ProjectFixture.h"
 
+#include "archive/TFXCDirManager.h"
+
 #include "core/DhSpeedButton.h"
 #include "platform/text/Gb18030.h"
 
+#include <QProgressBar>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +64,17 @@ TEST_F(ProjectFileTest, RoundTripThroughFirstSaveCloseAndReopen)
     EXPECT_EQ(order[2], base.toStdString() + ".DB");
     EXPECT_EQ(inFile.at("W2.cll"), "two");
     EXPECT_EQ(inFile.at(base.toStdString() + "/1.2!0!A1"), "drawing");
+    {
+        TFlexCompress archive;
+        archive.FileName = target.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        std::vector<std::string> names;
+        for (const TDirItem& item : archive.DirManager()->CurrentDir)
+            names.push_back(item.Name);
+        const auto folder = std::find(names.begin(), names.end(), base.toStdString() + "/");
+        ASSERT_NE(folder, names.end());
+        EXPECT_EQ(*(folder + 1), base.toStdString() + "/1.2!0!A1");
+    }
     EXPECT_NE(inFile.at("sysProp").find("version=2\r\n"), std::string::npos);
 
     const QString workDir = project->GetWorkDir();
@@ -140,6 +156,46 @@ TEST_F(ProjectFileTest, SameFileOpenedTwiceGetsTwoWorkFolders)
     EXPECT_NE(first->GetWorkDir(), second->GetWorkDir());
     EXPECT_NE(first->GetWorkingCopy(), second->GetWorkingCopy());
     EXPECT_NE(first->GetRecoveryKey(), second->GetRecoveryKey());
+}
+
+// A long save and open move the status bar's progress bar: the values rise, then it
+// goes back to 0.
+TEST_F(ProjectFileTest, SaveAndOpenDriveTheProgressBar)
+{
+    const QString target = path(QStringLiteral("long.kpj"));
+    ProjectFile* project = createProject(QStringLiteral("长工程"));
+    ASSERT_NE(project, nullptr);
+    QRandomGenerator random(25);
+    for (int i = 0; i < 6; ++i) {
+        QByteArray bytes(300000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        addRecord(*project, 10 + i, 0, QStringLiteral("表%1").arg(i), QStringLiteral("L%1").arg(i));
+        ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("L%1.cll").arg(i), bytes));
+    }
+    QList<int> values;
+    QObject::connect(main->progressBar, &QProgressBar::valueChanged, main.get(),
+                     [&values](int value) { values << value; });
+    const auto expectRisingToZero = [&values](const char* step) {
+        SCOPED_TRACE(step);
+        // A 0 from the status text before the work starts counts for nothing.
+        while (!values.isEmpty() && values.first() == 0)
+            values.removeFirst();
+        ASSERT_GE(values.size(), 5) << "too few steps";
+        EXPECT_EQ(values.last(), 0);
+        for (qsizetype i = 1; i + 1 < values.size(); ++i)
+            EXPECT_GT(values[i], values[i - 1]) << "at " << i;
+        EXPECT_GE(values[values.size() - 2], 90);
+        values.clear();
+    };
+    ScriptedPrompt prompt;
+    prompt.answerFile(target);
+    ASSERT_EQ(project->Save(false), 1);
+    expectRisingToZero("save");
+    ASSERT_EQ(project->Close(), 1);
+    values.clear();
+
+    ASSERT_NE(openProject(target), nullptr) << lastError.toStdString();
+    expectRisingToZero("open");
 }
 
 TEST_F(ProjectFileTest, DocumentsButtonsAndRecycleBin)

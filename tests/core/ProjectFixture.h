@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/FXCNames.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/ProjectFile.h"
@@ -246,7 +247,7 @@ protected:
         TFXCArchiveItem item;
         std::vector<std::string> names;
         for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
-            names.push_back(item.StoredPath + item.FileName);
+            names.push_back(FXCNames::withSlashes(item.StoredPath) + item.FileName);
         for (const std::string& name : names) {
             if (!name.empty() && name.back() == '/')
                 continue;
@@ -266,7 +267,7 @@ protected:
         TFXCArchiveItem item;
         std::vector<std::string> names;
         for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
-            names.push_back(item.StoredPath + item.FileName);
+            names.push_back(FXCNames::withSlashes(item.StoredPath) + item.FileName);
         archive.CloseArchive();
         return names;
     }

@@ -135,6 +135,63 @@ TEST_F(DisciplinesTest, BoxClicksChangeTheTreeAndCheckStatusInBothTreeForms)
               (QStringList{QStringLiteral("监理月报1"), QStringLiteral("开工报告1")}));
 }
 
+// In the whole-tree form a box adds or removes only its own discipline's part: the other
+// parts keep their expanded nodes and the selection, and the added part takes its key place.
+TEST_F(DisciplinesTest, ABoxAddsOrRemovesOnlyItsOwnPartOfTheWholeTree)
+{
+    ProjectFile* project = newProject(jsdw | jl | tj);
+    ASSERT_NE(project, nullptr);
+    addWorksheet(*project, 11.5, 11, QStringLiteral("开工报告1"), {QStringLiteral("x")});
+    addWorksheet(*project, 21.5, 21, QStringLiteral("监理月报1"), {QStringLiteral("x")});
+    addWorksheet(*project, 21.6, 21, QStringLiteral("监理月报2"), {QStringLiteral("x")}, true);
+    addWorksheet(*project, 31.5, 31, QStringLiteral("钢筋1"), {QStringLiteral("x")});
+    project->BuildTree();
+    ASSERT_TRUE(content->btnShowTreeToggle->isChecked());
+    QTreeWidget* t = tree();
+    QTreeWidgetItem* owner = nodeByTitle(t, QStringLiteral("建设单位"));
+    QTreeWidgetItem* report = nodeByTitle(t, QStringLiteral("开工报告"));
+    QTreeWidgetItem* building = nodeByTitle(t, QStringLiteral("土建"));
+    QTreeWidgetItem* selected = nodeByTitle(t, QStringLiteral("钢筋1"));
+    owner->setExpanded(true);
+    report->setExpanded(true);
+    t->setCurrentItem(selected);
+    const bool buildingOpen = building->isExpanded();
+    QStringList statuses;
+    QObject::connect(main.get(), &TformMain::statusTextChanged, main.get(),
+                     [&statuses](const QString& text) { statuses << text; });
+
+    const auto keptAsTheyWere = [&] {
+        EXPECT_EQ(nodeByTitle(t, QStringLiteral("建设单位")), owner);
+        EXPECT_EQ(nodeByTitle(t, QStringLiteral("土建")), building);
+        EXPECT_TRUE(owner->isExpanded());
+        EXPECT_TRUE(report->isExpanded());
+        EXPECT_EQ(building->isExpanded(), buildingOpen);
+        EXPECT_EQ(t->currentItem(), selected);
+    };
+    clickBox(content->DisciplineBox(1));
+    EXPECT_EQ(topTitles(t), (QStringList{QStringLiteral("建设单位"), QStringLiteral("土建")}));
+    EXPECT_EQ(nodeByTitle(t, QStringLiteral("监理月报1")), nullptr);
+    keptAsTheyWere();
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_EQ(project->GetSysProperty(QStringLiteral("CheckStatus")), QString::number(jsdw | tj));
+
+    clickBox(content->DisciplineBox(1));
+    EXPECT_EQ(topTitles(t), (QStringList{QStringLiteral("建设单位"), QStringLiteral("监理"),
+                                         QStringLiteral("土建")}));
+    QTreeWidgetItem* added = nodeByTitle(t, QStringLiteral("监理月报1"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->parent()->text(0), QStringLiteral("监理月报"));
+    EXPECT_EQ(GetNodeRec(added->parent()->parent()).Pt, content->RootPt(1));
+    // A deleted worksheet stays out, as in a full build.
+    EXPECT_EQ(nodeByTitle(t, QStringLiteral("监理月报2")), nullptr);
+    keptAsTheyWere();
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("正在生成分部内容"),
+                                     QStringLiteral("生成分部内容完成。")}));
+    EXPECT_EQ(project->GetSysProperty(QStringLiteral("CheckStatus")),
+              QString::number(jsdw | jl | tj));
+    EXPECT_EQ(Settings().read(SettingKeys::LastCheckStatus), jsdw | jl | tj);
+}
+
 TEST_F(DisciplinesTest, TabsShowTheirOwnProjectsDisciplines)
 {
     ProjectFile* first = newProject(jsdw);

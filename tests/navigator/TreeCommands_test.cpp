@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
+#include <QTextEdit>
 
 namespace {
 
@@ -450,6 +453,51 @@ TEST_F(TreeCommandsTest, PreviewsShareTheOnePreviewWindow)
     // A preview is no open worksheet of the project.
     EXPECT_TRUE(project->Documents().empty());
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A node without content of its own to show blanks the active worksheet window; a
+// previewed worksheet shows it again.
+TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
+{
+    addThree();
+    main->show();
+    main->mnuAutoPreviewDoc->setChecked(true);
+    select(QStringLiteral("A"));
+    content->tvSysStructureClick();
+    QPointer<TformDocument> preview = TformContent::PreviewDocument;
+    ASSERT_TRUE(preview);
+    auto* frame = qobject_cast<QMdiSubWindow*>(preview->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    main->mdiArea->setActiveSubWindow(frame);
+    const auto shown = [&] {
+        return preview->docCell->isVisibleTo(preview) && preview->redtTips->isVisibleTo(preview) &&
+               preview->spl1->isVisibleTo(preview);
+    };
+    ASSERT_TRUE(shown());
+
+    struct Case
+    {
+        const char* node;
+        bool previewDocs;
+        bool previewTemplates;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"土建", true, true, true},    // folder
+        {"A", true, true, false},      // previewed again
+        {"混凝土", true, false, true}, // template, template preview off
+        {"A", true, false, false},     //
+        {"B", false, true, true},      // worksheet not open, worksheet preview off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        main->mnuAutoPreviewDoc->setChecked(c.previewDocs);
+        main->mnuAutoPreviewTemplate->setChecked(c.previewTemplates);
+        select(QString::fromUtf8(c.node));
+        content->tvSysStructureClick();
+        main->mdiArea->setActiveSubWindow(frame);
+        EXPECT_EQ(shown(), !c.blank);
+    }
 }
 
 // The template 钢筋原材料 with read-only labels: 工程名称 (merged over two columns),

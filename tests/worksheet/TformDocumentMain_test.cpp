@@ -6,6 +6,7 @@
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
 #include "core/NodeTree.h"
+#include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/TformMain.h"
 #include "platform/cellview/TCell.h"
@@ -62,8 +63,20 @@ protected:
 
 TEST_F(TformDocumentMainTest, OpenEditActivateAndClose)
 {
+    // A project added to the recent list behind the main window's back shows up once a
+    // worksheet window is made.
+    const QString recent = QStringLiteral("/nowhere/recent-site.kpj");
+    ASSERT_TRUE(RecentLists::AddProject(recent));
+    const auto listed = [&] {
+        for (const QAction* action : main->menuRecentProject->actions())
+            if (action->data().toString() == recent)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
     QPointer<TformWithButton> opened = project->OpenDocument(worksheetPt, node, 0);
     ASSERT_TRUE(opened);
+    EXPECT_TRUE(listed());
     auto* window = qobject_cast<TformDocument*>(opened.data());
     ASSERT_TRUE(window);
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
@@ -335,4 +348,22 @@ TEST_F(TformDocumentMainTest, CutAfterActivationOnAReadOnlyCellDoesNothing)
     EXPECT_TRUE(main->toolbtnCut->isEnabled());
     window->SetModified(false);
     window->CloseWindow();
+}
+
+TEST_F(TformDocumentMainTest, PreviewFrameOffersNoClose)
+{
+    auto* preview = new TformDocument(nullptr, 2, worksheetPt, project.get());
+    QMdiSubWindow* frame = main->mdiArea->addSubWindow(preview);
+    ASSERT_TRUE(preview->LoadDocument());
+    const qsizetype entries = frame->systemMenu()->actions().size();
+    frame->show();
+    EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+    ASSERT_EQ(frame->systemMenu()->actions().size(), entries - 2);
+    EXPECT_FALSE(frame->systemMenu()->actions().constLast()->isSeparator());
+    // Shown again, it loses nothing more.
+    frame->hide();
+    frame->show();
+    EXPECT_EQ(frame->systemMenu()->actions().size(), entries - 2);
+    delete frame;
 }

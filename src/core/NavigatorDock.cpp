@@ -1,0 +1,165 @@
+#include "core/NavigatorDock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// How near the panel's edge a drop still counts, in pixels.
+constexpr int siteMargin = 10;
+
+} // namespace
+
+NavigatorDock::NavigatorDock(QMainWindow* main) : QDockWidget(main), main(main)
+{
+    setObjectName(QStringLiteral("panelLeft"));
+    setAllowedAreas(Qt::LeftDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+
+    titleBar = new QWidget(this);
+    titleBar->setObjectName(QStringLiteral("navigatorTitleBar"));
+    titleBar->setCursor(Qt::SizeAllCursor);
+    titleBar->setAutoFillBackground(true);
+    titleBar->setBackgroundRole(QPalette::Highlight);
+    auto* layout = new QHBoxLayout(titleBar);
+    layout->setContentsMargins(4, 1, 1, 1);
+    layout->setSpacing(2);
+    titleCaption = new QLabel(QStringLiteral("导航窗口"), titleBar);
+    titleCaption->setForegroundRole(QPalette::HighlightedText);
+    titleCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(titleCaption, 1);
+    btnClose = new QToolButton(titleBar);
+    btnClose->setObjectName(QStringLiteral("btnCloseNavigator"));
+    btnClose->setAutoRaise(true);
+    btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    btnClose->setFixedSize(16, 16);
+    btnClose->setCursor(Qt::ArrowCursor);
+    layout->addWidget(btnClose);
+    setTitleBarWidget(titleBar);
+    titleBar->installEventFilter(this);
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+
+    dropPreview = new QRubberBand(QRubberBand::Rectangle, main);
+    dropPreview->setObjectName(QStringLiteral("navigatorDropPreview"));
+    dropPreview->hide();
+    connect(this, &QDockWidget::topLevelChanged, this, &NavigatorDock::floatingChanged);
+}
+
+QRect NavigatorDock::DropPreviewRect() const
+{
+    // From the panel's left and top, a quarter of the client width, as high as the panel.
+    const QWidget* central = main->centralWidget();
+    const int top = central ? central->geometry().top() : 0;
+    const int height = central ? central->height() : main->height();
+    return {0, top, main->width() / 4, height};
+}
+
+bool NavigatorDock::OverDockSite(const QPoint& global) const
+{
+    const QPoint at = main->mapFromGlobal(global);
+    const int panelWidth = isFloating() || !isVisible() ? 0 : width();
+    const QRect site(0, DropPreviewRect().top(), panelWidth, DropPreviewRect().height());
+    return site.adjusted(-siteMargin, -siteMargin, siteMargin, siteMargin).contains(at);
+}
+
+bool NavigatorDock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != titleBar)
+        return QDockWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        pressed = true;
+        dragging = false;
+        pressGlobal = mouse->globalPosition().toPoint();
+        pressPoint = mouse->position().toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressed)
+            break;
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (!dragging &&
+            (global - pressGlobal).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        dragTo(global);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!pressed || mouse->button() != Qt::LeftButton)
+            break;
+        pressed = false;
+        if (dragging)
+            drop(mouse->globalPosition().toPoint());
+        dragging = false;
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        // No float toggle of the dock widget's own.
+        return true;
+    default:
+        break;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void NavigatorDock::dragTo(const QPoint& global)
+{
+    if (!dragging) {
+        dragging = true;
+        if (!isFloating()) {
+            const QSize size = this->size();
+            setFloating(true);
+            resize(size);
+        }
+    }
+    // The grip point of the title bar stays under the pointer.
+    move(global - titleBar->mapTo(this, pressPoint));
+    if (OverDockSite(global)) {
+        dropPreview->setGeometry(DropPreviewRect());
+        dropPreview->show();
+        dropPreview->raise();
+    } else {
+        dropPreview->hide();
+    }
+}
+
+void NavigatorDock::drop(const QPoint& global)
+{
+    const bool onSite = dropPreview->isVisible() || OverDockSite(global);
+    dropPreview->hide();
+    if (!onSite)
+        return;
+    setFloating(false);
+    emit docked();
+}
+
+void NavigatorDock::floatingChanged(bool floating)
+{
+    if (!floating)
+        return;
+    // A floating navigator stays above the main window.
+    const QRect frame = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setGeometry(frame);
+    show();
+}
+
+void NavigatorDock::closeEvent(QCloseEvent* event)
+{
+    dropPreview->hide();
+    pressed = dragging = false;
+    emit closeRequested();
+    event->accept();
+}
