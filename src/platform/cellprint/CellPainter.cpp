@@ -517,35 +517,32 @@ void CellPainter::drawLine(QPainter& painter, QPointF from, QPointF to, int styl
         return;
     QPen pen(paletteColor(color, Qt::black));
     pen.setCapStyle(Qt::SquareCap);
+    // 1 the control's own thin line; the tool bar's 2 细线, 3 中线, 4 粗线, 5 划线, 6 点线,
+    // 7 点划线, 8 点点划线.
     double width = 1;
     switch (style) {
-    case 2:
+    case 3:
         width = 2;
         break;
-    case 3:
+    case 4:
         width = 3;
         break;
-    case 4:
+    case 5:
         pen.setStyle(Qt::DashLine);
         break;
-    case 5:
+    case 6:
         pen.setStyle(Qt::DotLine);
+        break;
+    case 7:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 8:
+        pen.setStyle(Qt::DashDotDotLine);
         break;
     default:
         break;
     }
     pen.setWidthF(std::max(1.0, width * scale));
-    if (style == 6) {
-        // Double: two thin lines either side of the edge.
-        pen.setWidthF(std::max(1.0, scale));
-        painter.setPen(pen);
-        const QLineF line(from, to);
-        const QPointF normal = QPointF(-line.dy(), line.dx()) / std::max(line.length(), 1e-9);
-        const QPointF offset = normal * std::max(1.0, scale);
-        painter.drawLine(QLineF(from + offset, to + offset));
-        painter.drawLine(QLineF(from - offset, to - offset));
-        return;
-    }
     painter.setPen(pen);
     painter.drawLine(QLineF(from, to));
 }

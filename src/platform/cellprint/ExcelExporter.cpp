@@ -42,21 +42,26 @@ struct WorkbookCloser
     }
 };
 
+// Line codes: 1 the control's own thin line; the tool bar's 2 细线, 3 中线, 4 粗线, 5 划线,
+// 6 点线, 7 点划线, 8 点点划线.
 uint8_t borderStyle(int style)
 {
     switch (style) {
     case 1:
-        return LXW_BORDER_THIN;
     case 2:
-        return LXW_BORDER_MEDIUM;
+        return LXW_BORDER_THIN;
     case 3:
-        return LXW_BORDER_THICK;
+        return LXW_BORDER_MEDIUM;
     case 4:
-        return LXW_BORDER_DASHED;
+        return LXW_BORDER_THICK;
     case 5:
-        return LXW_BORDER_DOTTED;
+        return LXW_BORDER_DASHED;
     case 6:
-        return LXW_BORDER_DOUBLE;
+        return LXW_BORDER_DOTTED;
+    case 7:
+        return LXW_BORDER_DASH_DOT;
+    case 8:
+        return LXW_BORDER_DASH_DOT_DOT;
     default:
         return LXW_BORDER_NONE;
     }

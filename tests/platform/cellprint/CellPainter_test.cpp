@@ -177,3 +177,27 @@ TEST(CellPainter, LongTextsRunIntoEmptyNeighboursOnly)
     EXPECT_EQ(darkPixels(image, QRect(74, 22, 70, 22)), 0);
     EXPECT_GT(darkPixels(image, QRect(150, 44, 60, 22)), 10);
 }
+
+TEST(CellPainter, LineCodesOfTheBorderToolBar)
+{
+    // The bottom line of B2 (y = 44) over the middle of the cell: thickness in pixels and
+    // whether it is broken.
+    struct Case
+    {
+        int style;
+        int thickness;
+        bool broken;
+    } cases[] = {{1, 1, false}, {2, 1, false}, {3, 2, false}, {4, 3, false},
+                 {5, 1, true},  {6, 1, true},  {7, 1, true},  {8, 1, true}};
+    for (const Case& c : cases) {
+        CellDocument doc;
+        doc.SetCellBorder(1, 1, 0, 3, c.style);
+        const QImage image = paint(doc, {});
+        int rows = 0;
+        for (int y = 38; y <= 50; ++y)
+            rows += darkPixels(image, QRect(90, y, 1, 1));
+        EXPECT_EQ(rows, c.thickness) << "style " << c.style;
+        const int dark = darkPixels(image, QRect(80, 44, 56, 1));
+        EXPECT_EQ(dark < 56, c.broken) << "style " << c.style << ": " << dark;
+    }
+}

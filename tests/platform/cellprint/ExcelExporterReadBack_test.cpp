@@ -78,7 +78,7 @@ protected:
         doc.SetCellString(8, 1, 0, QStringLiteral("状态2"));
         // Diagonals: a single cell (medium), a merged area, two cells without a merge.
         doc.SetCurSheet(0);
-        doc.DrawGridLine(0, 4, 0, 4, 6, 2, -1);
+        doc.DrawGridLine(0, 4, 0, 4, 6, 3, -1);
         doc.MergeCells(1, 4, 2, 5, 0);
         doc.DrawGridLine(1, 4, 2, 5, 7, 1, -1);
         doc.DrawGridLine(3, 4, 4, 5, 6, 1, -1);
