@@ -1,6 +1,7 @@
 #include "navigator/TformImportFromProject.h"
 
 #include "core/CenterController.h"
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -59,16 +60,10 @@ TformImportFromProject::TformImportFromProject(const NodeTreeOptions& options, Q
     connect(chkShowTrash, &QCheckBox::clicked, this, &TformImportFromProject::chkShowTrashClick);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons::OkCancel okCancel = DialogButtons::addOkCancel(this, buttons);
+    btnOK = okCancel.ok;
+    btnCancel = okCancel.cancel;
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TformImportFromProject::~TformImportFromProject()

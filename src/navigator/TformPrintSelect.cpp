@@ -1,5 +1,6 @@
 #include "navigator/TformPrintSelect.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "navigator/TreeChecks.h"
@@ -93,16 +94,11 @@ TformPrintSelect::TformPrintSelect(const QList<QIcon>& images, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons::OkCancel okCancel =
+        DialogButtons::addOkCancel(this, buttons, [this] { btnOKClick(); });
+    btnOK = okCancel.ok;
+    btnCancel = okCancel.cancel;
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TformPrintSelect::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QTreeWidgetItem* TformPrintSelect::addNode(QTreeWidgetItem* parent, const NodeRec& rec,

@@ -1,5 +1,6 @@
 #include "worksheet/TFormShowSysDoc.h"
 
+#include "core/DialogButtons.h"
 #include "core/NodeTree.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
@@ -58,16 +59,13 @@ TFormShowSysDoc::TFormShowSysDoc(QWidget* owner, const QString& folder, const QS
         QStringLiteral("提示：如果只需要引用一部分资料，只需要选择一部分文字，然后点击确定。"),
         this));
     bottom->addStretch();
-    OKBtn = new QPushButton(QStringLiteral("确定(&O)"), this);
+    const DialogButtons::OkCancel okCancel =
+        DialogButtons::addOkCancel(this, bottom, [this] { OKBtnClick(); });
+    OKBtn = okCancel.ok;
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("取消(&C)"), this);
+    CancelBtn = okCancel.cancel;
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    bottom->addWidget(OKBtn);
-    bottom->addWidget(CancelBtn);
     layout->addLayout(bottom);
-    connect(OKBtn, &QPushButton::clicked, this, &TFormShowSysDoc::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     TreeView1->viewport()->installEventFilter(this);
     resize(640, 440);
 

@@ -1,5 +1,6 @@
 #include "worksheet/TformFrequentWords.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "worksheet/FrequentPhrases.h"
 
@@ -19,16 +20,11 @@ TformFrequentWords::TformFrequentWords(QWidget* owner) : QDialog(owner)
     layout->addWidget(lstWords);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons::OkCancel okCancel =
+        DialogButtons::addOkCancel(this, buttons, [this] { btnOKClick(); });
+    btnOK = okCancel.ok;
+    btnCancel = okCancel.cancel;
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TformFrequentWords::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstWords, &QListWidget::itemDoubleClicked, this, &TformFrequentWords::btnOKClick);
     resize(320, 360);
 }
