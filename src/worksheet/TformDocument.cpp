@@ -1192,8 +1192,9 @@ void TformDocument::BindMainActions()
         {&TformMain::toolbtnPaste, actionPaste},
         {&TformMain::toolbtnCopyText, actionCopyText},
     };
-    for (const auto& [member, own] : pairs) {
-        QAction* shared = mainAction(member);
+    for (const auto& pair : pairs) {
+        QAction* own = pair.second;
+        QAction* shared = mainAction(pair.first);
         if (!shared)
             continue;
         shared->setEnabled(own->isEnabled());
