@@ -158,24 +158,25 @@ void CellFormatTools::ActionCellGraphicExecute()
     host.SetModified(true);
 }
 
+void CellFormatTools::appendChosen(QDialog& dialog, const std::function<QString()>& chosen)
+{
+    if (Prompt::current().exec(dialog) != QDialog::Accepted)
+        return;
+    const QString text = chosen();
+    if (!text.isEmpty())
+        host.AppendText(text);
+}
+
 void CellFormatTools::actSpecialCharExecute()
 {
     TformSpecialChar dialog(host.DialogParent());
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    const QString character = dialog.Selected();
-    if (!character.isEmpty())
-        host.AppendText(character);
+    appendChosen(dialog, [&dialog] { return dialog.Selected(); });
 }
 
 void CellFormatTools::InsertPhrase()
 {
     TformFrequentWords dialog(host.DialogParent());
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    const QString phrase = dialog.Selected();
-    if (!phrase.isEmpty())
-        host.AppendText(phrase);
+    appendChosen(dialog, [&dialog] { return dialog.Selected(); });
 }
 
 void CellFormatTools::ActionLinkSysDocExecute()
@@ -198,9 +199,5 @@ void CellFormatTools::ActionLinkSysDocExecute()
                        MessageKind::Error, MessageButton::OK);
         return;
     }
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    const QString text = dialog.TextToInsert();
-    if (!text.isEmpty())
-        host.AppendText(text);
+    appendChosen(dialog, [&dialog] { return dialog.TextToInsert(); });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class CellDocument;
+class QDialog;
 class DocumentHost;
 
 // The cell tools of a worksheet window: font, background colour and alignment of the
@@ -28,6 +31,8 @@ public:
 
 private:
     CellDocument& doc() const;
+    // Shows dialog; on OK appends what chosen gives to the current cell.
+    void appendChosen(QDialog& dialog, const std::function<QString()>& chosen);
     // Runs format on every cell of the selection that may be formatted, as one step.
     void formatSelection(const char* caption,
                          const std::function<void(int col, int row, int sheet)>& format);
