@@ -20,7 +20,7 @@ struct Cell
     CellStyle style;
     CellImageRef image;
 
-    bool isFormula() const { return text.startsWith(QLatin1Char('=')); }
+    bool isFormula() const { return !text.isEmpty() && text.front() == u'='; }
     // The text to show: the computed value of a formula, else the text.
     const QString& displayText() const { return isFormula() ? value : text; }
     // True when the cell holds nothing that a default cell does not.

@@ -8,11 +8,13 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 // Layout, all numbers little-endian:
 //   header  "TOLVCLL" 0x1A, u16 format version, u16 flags (1 encrypted), u32 key-derivation
@@ -671,14 +673,24 @@ bool deflateBody(const QByteArray& body, QByteArray& out)
     return true;
 }
 
+struct DecompressorFree
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// The zlib stream must fill exactly rawSize bytes and end with the stored bytes.
 bool inflateBody(const char* data, qsizetype size, qint64 rawSize, QByteArray& out)
 {
+    const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return false;
     out.resize(qsizetype(rawSize));
-    uLongf outSize = uLongf(rawSize);
-    uLong inSize = uLong(size);
-    const int rc = uncompress2(reinterpret_cast<Bytef*>(out.data()), &outSize,
-                               reinterpret_cast<const Bytef*>(data), &inSize);
-    return rc == Z_OK && qint64(outSize) == rawSize && qsizetype(inSize) == size;
+    size_t inSize = 0;
+    size_t outSize = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        decompressor.get(), data, size_t(size), out.data(), size_t(rawSize), &inSize, &outSize);
+    return rc == LIBDEFLATE_SUCCESS && qint64(outSize) == rawSize && qsizetype(inSize) == size;
 }
 
 template <typename T>

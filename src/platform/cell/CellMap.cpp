@@ -2,6 +2,108 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+
+namespace {
+
+// Blocks of default cells left by maps of this thread. Per thread, so no lock; bounded so
+// that an idle thread keeps a few megabytes at most.
+class BlockStock
+{
+public:
+    static constexpr std::size_t kMaxBlocks = 256;
+
+    BlockStock() { blocks.reserve(kMaxBlocks); }
+    ~BlockStock();
+
+    std::unique_ptr<Cell[]> take(std::size_t size);
+    // b holds default cells only.
+    void give(std::unique_ptr<Cell[]> b) noexcept;
+
+private:
+    std::vector<std::unique_ptr<Cell[]>> blocks;
+};
+
+thread_local BlockStock stock;
+// Set once the thread's stock is gone: maps that outlive it free their blocks.
+thread_local bool stockGone = false;
+
+BlockStock::~BlockStock()
+{
+    stockGone = true;
+}
+
+std::unique_ptr<Cell[]> BlockStock::take(std::size_t size)
+{
+    if (blocks.empty())
+        return std::make_unique<Cell[]>(size);
+    std::unique_ptr<Cell[]> b = std::move(blocks.back());
+    blocks.pop_back();
+    return b;
+}
+
+void BlockStock::give(std::unique_ptr<Cell[]> b) noexcept
+{
+    if (blocks.size() < kMaxBlocks)
+        blocks.push_back(std::move(b));
+}
+
+std::unique_ptr<Cell[]> takeBlock(std::size_t size)
+{
+    return stockGone ? std::make_unique<Cell[]>(size) : stock.take(size);
+}
+
+void giveBlock(std::unique_ptr<Cell[]> b) noexcept
+{
+    if (!stockGone)
+        stock.give(std::move(b));
+}
+
+} // namespace
+
+CellMap::~CellMap()
+{
+    release();
+}
+
+CellMap::CellMap(CellMap&& o) noexcept
+    : keys(std::move(o.keys)), cellIndex(std::move(o.cellIndex)), blocks(std::move(o.blocks)),
+      storeSize(std::exchange(o.storeSize, 0)), storeKeys(std::move(o.storeKeys)),
+      lastPosition(std::exchange(o.lastPosition, 0))
+{
+    o.keysChanged();
+}
+
+CellMap& CellMap::operator=(CellMap&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        keys = std::move(o.keys);
+        cellIndex = std::move(o.cellIndex);
+        blocks = std::move(o.blocks);
+        storeSize = std::exchange(o.storeSize, 0);
+        storeKeys = std::move(o.storeKeys);
+        lastPosition = std::exchange(o.lastPosition, 0);
+        keysChanged();
+        o.keysChanged();
+    }
+    return *this;
+}
+
+void CellMap::release() noexcept
+{
+    for (std::size_t j = 0; j < storeSize; ++j)
+        stored(j) = Cell();
+    for (std::unique_ptr<Cell[]>& b : blocks)
+        giveBlock(std::move(b));
+    blocks.clear();
+    storeSize = 0;
+    keys.clear();
+    cellIndex.clear();
+    storeKeys.clear();
+    lastPosition = 0;
+    keysChanged();
+}
 
 CellMap::CellMap(const CellMap& o) : keys(o.keys), cellIndex(o.cellIndex), storeKeys(o.storeKeys)
 {
@@ -21,7 +123,7 @@ CellMap& CellMap::operator=(const CellMap& o)
 Cell& CellMap::pushStored()
 {
     if (storeSize == blocks.size() * kBlockSize)
-        blocks.push_back(std::make_unique<Cell[]>(kBlockSize));
+        blocks.push_back(takeBlock(kBlockSize));
     return stored(storeSize++);
 }
 
@@ -29,14 +131,20 @@ void CellMap::popStored()
 {
     stored(--storeSize) = Cell();
     // Keep one spare block so that a cell added and removed again does not churn.
-    if (blocks.size() > storeSize / kBlockSize + 2)
+    if (blocks.size() > storeSize / kBlockSize + 2) {
+        giveBlock(std::move(blocks.back()));
         blocks.pop_back();
+    }
 }
 
 std::size_t CellMap::position(Key key) const
 {
     if (lastPosition < keys.size() && keys[lastPosition] == key)
         return lastPosition;
+    if (rowStarts.empty() && keys.size() >= 64 && ++lookupsSinceChange > keys.size() / 8)
+        buildRowIndex();
+    if (!rowStarts.empty())
+        return lastPosition = indexedPosition(key);
     // Branch-free lower bound: the keys are small and hot, so the search is bound by
     // mispredicted branches, not memory.
     const Key* base = keys.data();
@@ -50,6 +158,38 @@ std::size_t CellMap::position(Key key) const
     }
     lastPosition = std::size_t(base - keys.data()) + (*base < key ? 1 : 0);
     return lastPosition;
+}
+
+void CellMap::buildRowIndex() const
+{
+    const std::size_t rows = std::size_t(keys.back() >> 32) + 1;
+    // A sheet with far more rows than cells keeps searching instead.
+    if (rows > keys.size() * 4) {
+        lookupsSinceChange = 0;
+        return;
+    }
+    rowStarts.assign(rows + 1, std::uint32_t(keys.size()));
+    for (std::size_t i = keys.size(); i-- > 0;)
+        rowStarts[std::size_t(keys[i] >> 32)] = std::uint32_t(i);
+    // Rows without keys start where the next row does.
+    for (std::size_t r = rows; r-- > 0;)
+        rowStarts[r] = std::min(rowStarts[r], rowStarts[r + 1]);
+}
+
+std::size_t CellMap::indexedPosition(Key key) const
+{
+    const std::size_t row = std::size_t(key >> 32);
+    if (row + 1 >= rowStarts.size())
+        return keys.size();
+    const std::size_t first = rowStarts[row];
+    const std::size_t last = rowStarts[row + 1];
+    // A row holding every column up to col has the key at its column's place.
+    const std::size_t col = std::size_t(std::uint32_t(key));
+    if (col < last - first && keys[first + col] == key)
+        return first + col;
+    return std::size_t(std::lower_bound(keys.begin() + std::ptrdiff_t(first),
+                                        keys.begin() + std::ptrdiff_t(last), key) -
+                       keys.begin());
 }
 
 CellMap::const_iterator CellMap::find(Key key) const
@@ -70,6 +210,7 @@ Cell& CellMap::getOrCreate(Key key)
     if (pos < keys.size() && keys[pos] == key)
         return stored(cellIndex[pos]);
     keys.insert(keys.begin() + std::ptrdiff_t(pos), key);
+    keysChanged();
     cellIndex.insert(cellIndex.begin() + std::ptrdiff_t(pos), std::uint32_t(storeSize));
     storeKeys.push_back(key);
     return pushStored();
@@ -82,6 +223,7 @@ void CellMap::erase(Key key)
         return;
     const std::uint32_t slot = cellIndex[pos];
     keys.erase(keys.begin() + std::ptrdiff_t(pos));
+    keysChanged();
     cellIndex.erase(cellIndex.begin() + std::ptrdiff_t(pos));
     // Fill the hole with the last stored cell.
     const std::uint32_t last = std::uint32_t(storeSize - 1);
@@ -107,6 +249,7 @@ Cell* CellMap::appendInOrder(Key key)
     if (!keys.empty() && key <= keys.back())
         return nullptr;
     keys.push_back(key);
+    keysChanged();
     cellIndex.push_back(std::uint32_t(storeSize));
     storeKeys.push_back(key);
     return &pushStored();

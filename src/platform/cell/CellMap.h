@@ -10,10 +10,10 @@
 // The stored cells of a sheet, ordered by key (row, then column). Keys live in flat arrays
 // and cells in blocks of kBlockSize: a worksheet of thousands of cells is a few
 // allocations, lookups are a binary search over contiguous keys, and a file's cells, which
-// arrive in order, are appended without searching. Blocks stay below the size at which
-// freeing them makes glibc hand memory back to the system, which would make the next
-// worksheet fault every page in again. Iteration looks like a std::map's: it->first is the key,
-// it->second the cell.
+// arrive in order, are appended without searching. A map that goes away hands its blocks,
+// emptied, to the next map made on the same thread (up to a bound): one worksheet after
+// another then reuses the same memory instead of faulting fresh pages in for each.
+// Iteration looks like a std::map's: it->first is the key, it->second the cell.
 class CellMap
 {
 public:
@@ -85,10 +85,11 @@ public:
     bool operator==(const CellMap& o) const;
 
     CellMap() = default;
+    ~CellMap();
     CellMap(const CellMap& o);
     CellMap& operator=(const CellMap& o);
-    CellMap(CellMap&&) noexcept = default;
-    CellMap& operator=(CellMap&&) noexcept = default;
+    CellMap(CellMap&& o) noexcept;
+    CellMap& operator=(CellMap&& o) noexcept;
 
 private:
     static constexpr std::size_t kBlockSize = 128;
@@ -98,16 +99,31 @@ private:
     Cell& pushStored();
     void popStored();
     std::size_t position(Key key) const;
+    // The start of each row's keys, built once a map that stopped changing is read often.
+    std::size_t indexedPosition(Key key) const;
+    void buildRowIndex() const;
+    void keysChanged()
+    {
+        rowStarts.clear();
+        lookupsSinceChange = 0;
+    }
     // Frees the storage slots of cells whose keys are gone.
     void dropSlots(std::vector<std::uint32_t> freed);
+    // Empties the map, handing its blocks back for reuse.
+    void release() noexcept;
 
     std::vector<Key> keys;                       // sorted
     std::vector<std::uint32_t> cellIndex;        // keys[i]'s cell is stored(cellIndex[i])
     std::vector<std::unique_ptr<Cell[]>> blocks; // cells in no particular order
     std::size_t storeSize = 0;
     std::vector<Key> storeKeys; // the key of store[j]
+    // Lookups update the caches below, so a map is read by one thread at a time.
     // The position of the last lookup: callers read several values of one cell in a row.
     mutable std::size_t lastPosition = 0;
+    // rowStarts[r] is the position of the first key of row r or after (the row is the high
+    // half of a key), up to the row after the last; empty while not built.
+    mutable std::vector<std::uint32_t> rowStarts;
+    mutable std::size_t lookupsSinceChange = 0;
 };
 
 template <typename Fn>
@@ -132,6 +148,7 @@ void CellMap::rekey(Fn&& fn)
     keys = std::move(newKeys);
     cellIndex = std::move(newCellIndex);
     lastPosition = 0;
+    keysChanged();
     if (!dropped.empty())
         dropSlots(std::move(dropped));
 }
