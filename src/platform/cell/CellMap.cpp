@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -92,8 +93,11 @@ CellMap& CellMap::operator=(CellMap&& o) noexcept
 
 void CellMap::release() noexcept
 {
-    for (std::size_t j = 0; j < storeSize; ++j)
-        stored(j) = Cell();
+    for (std::size_t j = 0; j < storeSize; ++j) {
+        Cell* cell = &stored(j);
+        std::destroy_at(cell);
+        std::construct_at(cell);
+    }
     for (std::unique_ptr<Cell[]>& b : blocks)
         giveBlock(std::move(b));
     blocks.clear();
