@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -92,12 +93,23 @@ qint64 inflatePlain(const QByteArray& file, QByteArray& out)
     return qint64(size);
 }
 
+// Processor time of this process: on a loaded machine it keeps what the wall clock loses to
+// other programs out of the figures.
+double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Figures
 {
     double rawMs = 0;
     double openOnlyMs = 0;
     double openMs = 0;
     double textMs = 0;
+    double rawCpuMs = 0;
+    double openCpuMs = 0;
     qint64 cells = 0;
     qint64 chars = 0;
     qint64 inflated = 0;
@@ -141,12 +153,14 @@ Figures measure(const QTemporaryDir& dir, int count)
     // Raw zlib on the same bodies (unprotected copies), read from disk like the files.
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     for (int i = 0; i < count; ++i) {
         QByteArray body;
         f.inflated +=
             inflatePlain(readAll(dir.filePath(QStringLiteral("plain/%1.cll").arg(i))), body);
     }
     f.rawMs = t.nsecsElapsed() / 1e6;
+    f.rawCpuMs = cpuMs() - cpu;
 
     // Open hidden only, then open and read every cell.
     t.restart();
@@ -157,7 +171,9 @@ Figures measure(const QTemporaryDir& dir, int count)
     }
     f.openOnlyMs = t.nsecsElapsed() / 1e6;
     f.textMs = openAndRead(dir, count, false, f);
+    cpu = cpuMs();
     f.openMs = openAndRead(dir, count, true, f);
+    f.openCpuMs = cpuMs() - cpu;
     return f;
 }
 
@@ -171,6 +187,8 @@ void print(const char* title, const Figures& f, int count)
     std::printf("  open hidden + text, note, input and type:      %8.1f ms\n", f.openMs);
     std::printf("  ratio to raw inflate: open only %.2f, open + text %.2f, open + all four %.2f\n",
                 f.openOnlyMs / f.rawMs, f.textMs / f.rawMs, f.openMs / f.rawMs);
+    std::printf("  by processor time: raw inflate %.1f ms, open + all four %.1f ms, ratio %.2f\n",
+                f.rawCpuMs, f.openCpuMs, f.openCpuMs / f.rawCpuMs);
 }
 
 int writeSeeds(const QString& folder)
