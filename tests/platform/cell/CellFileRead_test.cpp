@@ -198,8 +198,15 @@ TEST(CellFileRead, CompressedStreamMustMatchTheHeaderExactly)
         QByteArray bytes;
         CellFileError expected;
     };
+    // A stream declaring a 256-byte window whose back references reach further: zlib reads
+    // it with its full window, and so does the reader.
+    QByteArray smallWindow = stream;
+    smallWindow[0] = char(0x08);
+    smallWindow[1] = char(31 - (0x08 * 256) % 31);
     const Case cases[] = {
         {"as written", good, CellFileError::None},
+        {"back references past the declared window", withStream(good, smallWindow, bodySize),
+         CellFileError::None},
         {"stored blocks only", withStream(good, deflateAt(body, 0), bodySize), CellFileError::None},
         {"best compression", withStream(good, deflateAt(body, 9), bodySize), CellFileError::None},
         {"body one byte shorter than said", withStream(good, stream, bodySize + 1),
