@@ -300,6 +300,14 @@ bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset)
     return dataset.FindKey(GetNodeRec(tree->currentItem()).Pt);
 }
 
+bool LocateRecord(Table& dataset, double key)
+{
+    if (!dataset.Active())
+        dataset.Open();
+    dataset.SetFiltered(false);
+    return dataset.FindKey(key);
+}
+
 bool KeyInUse(Table& dataset, double key)
 {
     const Table::Bookmark mark = dataset.GetBookmark();

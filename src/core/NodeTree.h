@@ -50,6 +50,9 @@ void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, dou
                  const QList<QIcon>& images = {});
 // Opens dataset when closed and stands on the record of the tree's selected node.
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset);
+// Opens dataset when closed, switches its filter off and stands on the record keyed key;
+// false when there is none.
+bool LocateRecord(Table& dataset, double key);
 // Whether a record with this key exists; the cursor stays where it was.
 bool KeyInUse(Table& dataset, double key);
 // A pseudo-random integer from 6553 to 32767.

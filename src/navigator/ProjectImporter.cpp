@@ -253,7 +253,8 @@ bool ProjectImporter::WriteFile(Table& source, const QString& sourceDir, const S
         if (out.write(content) != content.size())
             stop();
     } else {
-        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        if (buffer.isEmpty())
+            buffer.resize(1 << 16);
         for (;;) {
             const qint64 n = in.read(buffer.data(), buffer.size());
             if (n < 0) {

@@ -2,6 +2,7 @@
 
 #include "core/NodeTree.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -88,4 +89,5 @@ private:
     QSet<QString> takenNames;
     std::vector<QString> written;
     std::vector<NewNode> newNodes;
+    QByteArray buffer;
 };

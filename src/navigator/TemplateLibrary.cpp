@@ -478,10 +478,7 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
     const NodeRec rec = GetNodeRec(node);
     Table& table = *project.table;
     try {
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (!table.FindKey(rec.Pt)) {
+        if (!LocateRecord(table, rec.Pt)) {
             ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
                                  QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
             return;

@@ -93,10 +93,7 @@ void WorksheetExchange::Export(QTreeWidgetItem* node)
     QString source;
     try {
         Table& table = *project.table;
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (table.FindKey(rec.Pt))
+        if (LocateRecord(table, rec.Pt))
             source = WorksheetFiles::FindCll(
                 project.GetWorkDir(), table.FieldByName(QStringLiteral("FileName")).AsString());
     } catch (const TableError&) {
@@ -209,10 +206,7 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
     QString path;
     Table& table = *project.table;
     try {
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (!table.FindKey(rec.Pt)) {
+        if (!LocateRecord(table, rec.Pt)) {
             nodeNotFound();
             return;
         }
