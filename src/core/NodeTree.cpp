@@ -300,6 +300,14 @@ bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset)
     return dataset.FindKey(GetNodeRec(tree->currentItem()).Pt);
 }
 
+bool LocateRecord(Table& dataset, double key)
+{
+    if (!dataset.Active())
+        dataset.Open();
+    dataset.SetFiltered(false);
+    return dataset.FindKey(key);
+}
+
 bool KeyInUse(Table& dataset, double key)
 {
     const Table::Bookmark mark = dataset.GetBookmark();
@@ -320,24 +328,10 @@ double Fix14(double k)
     return QString::number(significant, 'f', 13).toDouble();
 }
 
-QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChild,
-                                  const QString& titleField, const QString& title, double* newKey,
-                                  qint16 type, double originKey, const NodeTreeOptions& options)
+std::optional<double> NewKeyAfter(Table& dataset, double ref)
 {
-    const bool wasFiltered = dataset.Filtered();
-    if (!dataset.Active())
-        dataset.Open();
-    dataset.SetFiltered(false);
-    QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
-    if (!selected || !LocateSelectedRecord(tree, dataset)) {
-        dataset.SetFiltered(wasFiltered);
-        return nullptr;
-    }
-    Field pt = dataset.FieldByName(QStringLiteral("Pt"));
-    const double ref = pt.AsFloat();
-    const double parentKey = asChild ? ref : GetNodeRec(selected).Fpt;
-    QTreeWidgetItem* parentItem = asChild ? selected : selected->parent();
-
+    if (!dataset.FindKey(ref))
+        return std::nullopt;
     int redraws = 0;
     const auto redraw = [&](double step) {
         return ++redraws > kMaxRedraws ? Fix14(highestKey(dataset) + 1) : step;
@@ -349,11 +343,33 @@ QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChil
         while (c == ref || KeyInUse(dataset, c))
             c = redraw(Fix14(c + RandomKeyPart() / 32767.0));
     } else {
-        const double next = pt.AsFloat();
+        const double next = dataset.FieldByName(QStringLiteral("Pt")).AsFloat();
         c = Fix14(c + RandomKeyPart() * (next - c) / 32767.0);
         while (c == ref || c == next || KeyInUse(dataset, c))
             c = redraw(Fix14(c + RandomKeyPart() * (next - c) / 32767.0));
     }
+    return c;
+}
+
+QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChild,
+                                  const QString& titleField, const QString& title, double* newKey,
+                                  qint16 type, double originKey, const NodeTreeOptions& options)
+{
+    const bool wasFiltered = dataset.Filtered();
+    if (!dataset.Active())
+        dataset.Open();
+    dataset.SetFiltered(false);
+    QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
+    const std::optional<double> drawn =
+        selected ? NewKeyAfter(dataset, GetNodeRec(selected).Pt) : std::nullopt;
+    if (!drawn) {
+        dataset.SetFiltered(wasFiltered);
+        return nullptr;
+    }
+    const double c = *drawn;
+    Field pt = dataset.FieldByName(QStringLiteral("Pt"));
+    const double parentKey = asChild ? GetNodeRec(selected).Pt : GetNodeRec(selected).Fpt;
+    QTreeWidgetItem* parentItem = asChild ? selected : selected->parent();
 
     std::optional<Field> deleted = dataset.FindField(QStringLiteral("Deleted"));
     std::optional<Field> origin = dataset.FindField(QStringLiteral("OriginPt"));

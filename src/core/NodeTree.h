@@ -50,12 +50,18 @@ void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, dou
                  const QList<QIcon>& images = {});
 // Opens dataset when closed and stands on the record of the tree's selected node.
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset);
+// Opens dataset when closed, switches its filter off and stands on the record keyed key;
+// false when there is none.
+bool LocateRecord(Table& dataset, double key);
 // Whether a record with this key exists; the cursor stays where it was.
 bool KeyInUse(Table& dataset, double key);
 // A pseudo-random integer from 6553 to 32767.
 int RandomKeyPart();
 // k rounded to 14 significant digits and at most 13 decimals.
 double Fix14(double k);
+// A free key after the record ref of the unfiltered dataset and before the next key of the
+// table; none when ref has no record. The cursor moves.
+std::optional<double> NewKeyAfter(Table& dataset, double ref);
 // Appends a record keyed after the selected node's record (before the next key of the
 // table) as its child or next sibling, adds and selects its node and returns it; the new
 // key goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when

@@ -141,6 +141,8 @@ public:
     void TreeDblClick();
     void RemoveDocument(int index);
     const std::vector<QPointer<TformWithButton>>& Documents() const { return documents; }
+    // The open window of the node keyed key, if any.
+    TformWithButton* WindowOf(double key) const;
     void SetDocTitle(double key, const QString& title);
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
@@ -188,7 +190,6 @@ private:
     bool OpenTables();
     int CheckStatus() const;
     void RemoveNodes(QTreeWidgetItem* node);
-    TformWithButton* WindowOf(double key) const;
     bool Fail(const QString& text);
 
     bool named = true;

@@ -877,7 +877,6 @@ QString TformMain::IntToText(int value)
 
 void TformMain::EnableProjectActions(bool enabled)
 {
-    // Import is a no-op until the navigator binds its command.
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
                             ProjectPropertyAction, mnuProjectPassword, mnuProjectVariant})
         action->setEnabled(enabled);

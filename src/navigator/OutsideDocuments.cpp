@@ -217,11 +217,9 @@ bool OutsideDocuments::EditProperties()
     if (!resource)
         return false;
     // Its open window shows the old document: it closes first.
-    const auto windows = project.Documents();
-    for (const auto& window : windows) {
-        if (window && window->pt == rec.Pt && !window->CloseWindow())
-            return false;
-    }
+    TformWithButton* window = project.WindowOf(rec.Pt);
+    if (window && !window->CloseWindow())
+        return false;
     const qint16 newType = TypeOf(dialog.imgcbbFileType->currentIndex(), dialog.Embedded());
     try {
         if (!locate(table, rec.Pt))

@@ -5,13 +5,21 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
+#include "platform/table/TableTransaction.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QHash>
 #include <QTreeWidget>
 #include <algorithm>
 
 namespace {
+
+// A failure of the target: the import stops and leaves nothing behind.
+struct ImportStopped
+{
+    QString reason;
+};
 
 const QString ptField = QStringLiteral("Pt");
 
@@ -19,6 +27,15 @@ QString text(Table& table, const QString& field)
 {
     const std::optional<Field> f = table.FindField(field);
     return f ? f->AsString() : QString();
+}
+
+// Source fields a worksheet keeps.
+const QStringList& copiedFields()
+{
+    static const QStringList fields{QStringLiteral("Jj"), QStringLiteral("Deleted"),
+                                    QStringLiteral("CreateTime"), QStringLiteral("ModifyTime"),
+                                    QStringLiteral("OriginPt")};
+    return fields;
 }
 
 void collectItems(QTreeWidgetItem* item, QHash<double, QTreeWidgetItem*>& out)
@@ -96,44 +113,58 @@ ProjectImporter::Match(const TemplateNode& sourceTemplate) const
 ProjectImporter::Result ProjectImporter::Import(Table& source, const QString& sourceDir,
                                                 const std::vector<NodeRec>& sheets)
 {
-    ReadTemplates();
-    if (QTreeWidget* tree = target.TreeView()) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            collectItems(tree->topLevelItem(i), treeNodes);
-    }
-    if (!source.Active())
-        source.Open();
-    source.SetFiltered(false);
     Result result;
-    for (size_t k = 0; k < sheets.size(); ++k) {
-        switch (ImportOne(source, sourceDir, sheets[k], int(k), int(sheets.size()))) {
-        case Outcome::Imported:
-            ++result.imported;
-            break;
-        case Outcome::Skipped:
-            ++result.skipped;
-            break;
-        case Outcome::Failed:
-            ++result.failed;
-            break;
+    try {
+        ReadTemplates();
+        if (!source.Active())
+            source.Open();
+        source.SetFiltered(false);
+        takenNames = WorksheetFiles::FoldedNames(target.GetWorkDir());
+        // One transaction: the table file is written once, and a stop drops every record.
+        TableTransaction transaction(*target.table);
+        for (size_t k = 0; k < sheets.size(); ++k) {
+            switch (ImportOne(source, sourceDir, sheets[k], int(k), int(sheets.size()))) {
+            case Outcome::Imported:
+                ++result.imported;
+                break;
+            case Outcome::Skipped:
+                ++result.skipped;
+                break;
+            case Outcome::Failed:
+                ++result.failed;
+                break;
+            }
         }
+        transaction.Commit();
+    } catch (const TableError& error) {
+        Undo();
+        return Result{0, 0, 0, error.text()};
+    } catch (const ImportStopped& stop) {
+        Undo();
+        return Result{0, 0, 0, stop.reason};
     }
-    if (QTreeWidget* tree = target.TreeView()) {
-        if (options.alphaSort && result.imported > 0)
-            SortTreeByName(tree);
-        if (lastShown)
-            tree->setCurrentItem(lastShown);
-    }
+    ShowNodes();
     target.SetModified(true);
     if (status)
         status(QStringLiteral("导入工程工作表完成。"), 0);
     return result;
 }
 
+void ProjectImporter::Undo()
+{
+    for (const QString& file : written)
+        QFile::remove(file);
+    written.clear();
+    newNodes.clear();
+    if (status)
+        status(QString(), 0);
+}
+
 ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString& sourceDir,
                                                     const NodeRec& sheet, int index, int count)
 {
     TemplateNode from;
+    SourceSheet read;
     try {
         if (!source.FindKey(sheet.Fpt) ||
             source.FieldByName(QStringLiteral("Type")).AsInteger() != NodeType::TemplateNode)
@@ -144,6 +175,12 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
         if (!source.FindKey(sheet.Pt) ||
             source.FieldByName(QStringLiteral("Type")).AsInteger() != NodeType::Worksheet)
             return Outcome::Skipped;
+        read.title = text(source, QStringLiteral("Title"));
+        read.fileName = text(source, QStringLiteral("FileName"));
+        for (const QString& field : copiedFields()) {
+            if (const std::optional<Field> value = source.FindField(field))
+                read.values.append({field, value->Value()});
+        }
     } catch (const TableError&) {
         return Outcome::Failed;
     }
@@ -152,111 +189,151 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
         return Outcome::Skipped;
     TemplateNode& parent = templates[match->pt];
     if (status)
-        status(QStringLiteral("正在导入") + text(source, QStringLiteral("Title")),
-               count > 0 ? index * 100 / count : 0);
+        status(QStringLiteral("正在导入") + read.title, count > 0 ? index * 100 / count : 0);
 
-    const QString fileBase = WorksheetFiles::NewBaseName(target.GetWorkDir());
+    const QString fileBase = WorksheetFiles::NewBaseName(takenNames);
     const QString file = target.GetWorkDir() + fileBase + QStringLiteral(".cll");
-    if (!WriteFile(source, sourceDir, file))
+    if (!WriteFile(source, sourceDir, read, file))
         return Outcome::Failed;
-    const double key = InsertRecord(parent, source, fileBase);
-    if (key < 0) {
+    const std::optional<double> key = InsertRecord(parent, read, fileBase);
+    if (!key) {
         QFile::remove(file);
+        written.pop_back();
         return Outcome::Failed;
     }
-    parent.lastChild = key;
-    ShowNode(parent.pt, key, source);
+    parent.lastChild = *key;
+    NewNode node;
+    node.rec.Pt = *key;
+    node.rec.Fpt = parent.pt;
+    node.rec.OriginPt = *key;
+    node.rec.Jj = true;
+    node.rec.Type = NodeType::Worksheet;
+    for (const auto& [field, value] : read.values) {
+        if (field == QLatin1String("OriginPt"))
+            node.rec.OriginPt = value.toDouble();
+        else if (field == QLatin1String("Jj"))
+            node.rec.Jj = value.toBool();
+        else if (field == QLatin1String("Deleted"))
+            node.rec.Deleted = value.toBool();
+    }
+    node.title = read.title;
+    newNodes.push_back(node);
     return Outcome::Imported;
 }
 
-bool ProjectImporter::WriteFile(Table& source, const QString& sourceDir, const QString& target)
+bool ProjectImporter::WriteFile(Table& source, const QString& sourceDir, const SourceSheet& sheet,
+                                const QString& file)
 {
-    const QString fileName = text(source, QStringLiteral("FileName"));
-    if (!fileName.isEmpty())
-        return WorksheetFiles::CopyNew(WorksheetFiles::FindCll(sourceDir, fileName), target);
-    // Old projects kept a worksheet in the table; it becomes a file as conversion makes it.
-    const std::optional<Field> content = source.FindField(QStringLiteral("Content"));
-    QSaveFile out(target);
-    if (QFile::exists(target) || !out.open(QIODevice::WriteOnly))
-        return false;
-    if (content)
-        out.write(content->AsBytes());
-    if (!out.commit())
-        return false;
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // What cannot be read is the worksheet's fault; what cannot be written stops the import.
+    QFile in;
+    QByteArray content;
+    if (!sheet.fileName.isEmpty()) {
+        in.setFileName(WorksheetFiles::FindCll(sourceDir, sheet.fileName));
+        if (in.fileName().isEmpty() || !in.open(QIODevice::ReadOnly))
+            return false;
+    } else {
+        // Old projects kept a worksheet in the table; it becomes a file as conversion makes it.
+        try {
+            if (const std::optional<Field> field = source.FindField(QStringLiteral("Content")))
+                content = field->AsBytes();
+        } catch (const TableError&) {
+            return false;
+        }
+    }
+    QFile out(file);
+    const auto stop = [&out, &file]() {
+        throw ImportStopped{QStringLiteral("无法写入文件 %1：%2")
+                                .arg(QDir::toNativeSeparators(file), out.errorString())};
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        stop();
+    written.push_back(file);
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!in.isOpen()) {
+        if (out.write(content) != content.size())
+            stop();
+    } else {
+        if (buffer.isEmpty())
+            buffer.resize(1 << 16);
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) {
+                out.remove();
+                written.pop_back();
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (out.write(buffer.constData(), n) != n)
+                stop();
+        }
+    }
+    if (!out.flush())
+        stop();
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        stop();
     return true;
 }
 
-double ProjectImporter::InsertRecord(TemplateNode& parent, Table& source, const QString& fileBase)
+std::optional<double> ProjectImporter::InsertRecord(const TemplateNode& parent,
+                                                    const SourceSheet& sheet,
+                                                    const QString& fileBase)
 {
     Table& table = *target.table;
     // The key is drawn as for any new node: after the template's last child, or as its
-    // first child, on a scratch tree of the two nodes.
-    QTreeWidget scratch;
-    auto* parentItem = new QTreeWidgetItem(&scratch);
-    NodeRec parentRec;
-    parentRec.Pt = parent.pt;
-    parentRec.Type = NodeType::TemplateNode;
-    SetNodeRec(parentItem, parentRec);
-    QTreeWidgetItem* selected = parentItem;
-    if (parent.lastChild >= 0) {
-        selected = new QTreeWidgetItem(parentItem);
-        NodeRec childRec;
-        childRec.Pt = parent.lastChild;
-        childRec.Fpt = parent.pt;
-        SetNodeRec(selected, childRec);
-    }
-    scratch.setCurrentItem(selected);
-    double key = -1;
-    const QString title = text(source, QStringLiteral("Title"));
+    // first child.
+    const std::optional<double> key =
+        NewKeyAfter(table, parent.lastChild >= 0 ? parent.lastChild : parent.pt);
+    if (!key)
+        throw TableError(QStringLiteral("没有定位到模板节点。"));
+    table.Append();
     try {
-        if (!InsertTreeRecord(&scratch, table, selected == parentItem, QStringLiteral("Title"),
-                              title, &key, NodeType::Worksheet, -1))
-            return -1;
-        table.SetFiltered(false);
-        if (!table.FindKey(key))
-            throw TableError(QStringLiteral("没有定位到工作表节点。"));
-        table.Edit();
+        table.FieldByName(QStringLiteral("Pt")).SetFloat(*key);
+        table.FieldByName(QStringLiteral("Fpt")).SetFloat(parent.pt);
+        table.FieldByName(QStringLiteral("Title")).SetString(sheet.title);
         table.FieldByName(QStringLiteral("FileName")).SetString(fileBase);
-        for (const char* name : {"Jj", "Deleted", "CreateTime", "ModifyTime", "OriginPt"}) {
-            const QString field = QString::fromLatin1(name);
-            const std::optional<Field> from = source.FindField(field);
-            std::optional<Field> to = table.FindField(field);
-            if (from && to)
-                to->SetValue(from->Value());
+        table.FieldByName(QStringLiteral("Type")).SetInteger(NodeType::Worksheet);
+        table.FieldByName(QStringLiteral("Jj")).SetBoolean(true);
+        if (std::optional<Field> deleted = table.FindField(QStringLiteral("Deleted")))
+            deleted->SetBoolean(false);
+        if (std::optional<Field> origin = table.FindField(QStringLiteral("OriginPt")))
+            origin->SetFloat(*key);
+        for (const auto& [field, value] : sheet.values) {
+            if (std::optional<Field> to = table.FindField(field))
+                to->SetValue(value);
         }
-        table.Post();
-        return key;
     } catch (const TableError&) {
-        try {
-            if (table.Active() && table.GetState() != Table::State::Browse)
-                table.Cancel();
-            if (key >= 0 && table.Active() && table.FindKey(key))
-                table.Delete();
-        } catch (const TableError&) {
-        }
-        return -1;
+        // A value the target cannot hold fails this worksheet only.
+        table.Cancel();
+        return std::nullopt;
     }
+    table.Post();
+    return key;
 }
 
-void ProjectImporter::ShowNode(double parentKey, double key, Table& source)
+void ProjectImporter::ShowNodes()
 {
-    QTreeWidgetItem* parent = treeNodes.value(parentKey);
-    if (!parent)
+    QTreeWidget* tree = target.TreeView();
+    if (!tree || newNodes.empty())
         return;
-    NodeRec rec;
-    rec.Pt = key;
-    rec.Fpt = parentKey;
-    rec.OriginPt = source.FieldByName(QStringLiteral("OriginPt")).AsFloat();
-    rec.Jj = source.FieldByName(QStringLiteral("Jj")).AsBoolean();
-    rec.Deleted = source.FieldByName(QStringLiteral("Deleted")).AsBoolean();
-    rec.Type = NodeType::Worksheet;
-    if (rec.Deleted && !options.showDeletedDocs)
-        return;
-    auto* item = new QTreeWidgetItem(parent);
-    item->setText(0, text(source, QStringLiteral("Title")));
-    SetNodeRec(item, rec);
-    if (const std::optional<int> image = NodeImageIndex(rec))
-        SetNodeImage(item, *image, options.images);
-    lastShown = item;
+    QHash<double, QTreeWidgetItem*> parents;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        collectItems(tree->topLevelItem(i), parents);
+    QTreeWidgetItem* lastShown = nullptr;
+    for (const NewNode& node : newNodes) {
+        QTreeWidgetItem* parent = parents.value(node.rec.Fpt);
+        if (!parent || (node.rec.Deleted && !options.showDeletedDocs))
+            continue;
+        auto* item = new QTreeWidgetItem(parent);
+        item->setText(0, node.title);
+        SetNodeRec(item, node.rec);
+        if (const std::optional<int> image = NodeImageIndex(node.rec))
+            SetNodeImage(item, *image, options.images);
+        lastShown = item;
+    }
+    if (options.alphaSort)
+        SortTreeByName(tree);
+    if (lastShown)
+        tree->setCurrentItem(lastShown);
 }

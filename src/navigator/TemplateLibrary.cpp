@@ -325,10 +325,9 @@ bool TemplateLibrary::CloseWindowsBelow(QTreeWidgetItem* node)
     for (int i = 0; i < node->childCount(); ++i)
         keys.push_back(GetNodeRec(node->child(i)).Pt);
     for (double key : keys) {
-        for (const auto& window : std::vector(project.Documents())) {
-            if (window && window->pt == key && !window->CloseWindow())
-                return false;
-        }
+        TformWithButton* window = project.WindowOf(key);
+        if (window && !window->CloseWindow())
+            return false;
     }
     return true;
 }
@@ -479,10 +478,7 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
     const NodeRec rec = GetNodeRec(node);
     Table& table = *project.table;
     try {
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (!table.FindKey(rec.Pt)) {
+        if (!LocateRecord(table, rec.Pt)) {
             ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
                                  QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
             return;

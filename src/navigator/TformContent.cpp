@@ -910,15 +910,6 @@ void TformContent::treeContextMenu(QTreeWidget* tree, const QPoint& pos)
     projectPopup->popup(tree->viewport()->mapToGlobal(pos));
 }
 
-TformWithButton* TformContent::windowFor(ProjectFile& project, double pt)
-{
-    for (const auto& window : project.Documents()) {
-        if (window && window->pt == pt)
-            return window;
-    }
-    return nullptr;
-}
-
 void TformContent::tvSysStructureClick()
 {
     ProjectFile* project = ActiveProject();
@@ -927,11 +918,9 @@ void TformContent::tvSysStructureClick()
         return;
     const NodeRec rec = GetNodeRec(node);
     if (rec.Type == NodeType::Worksheet) {
-        for (const auto& window : project->Documents()) {
-            if (window && window->pt == rec.Pt) {
-                window->ShowDocument();
-                return;
-            }
+        if (TformWithButton* window = project->WindowOf(rec.Pt)) {
+            window->ShowDocument();
+            return;
         }
     }
     const bool previewDocs = formMain && formMain->mnuAutoPreviewDoc->isChecked();
@@ -1027,7 +1016,7 @@ void TformContent::projectPopupPopup()
                                 mnuPrintPreview, mnuTaoda, mnuExportCell, mnuImportCell})
             action->setVisible(true);
         projectPopup->setDefaultAction(mnuEditDoc);
-        const bool open = windowFor(*project, rec.Pt) != nullptr;
+        const bool open = project->WindowOf(rec.Pt) != nullptr;
         mnuSaveDoc->setVisible(open);
         mnuCloseDoc->setVisible(open);
         mnuMoveUp->setVisible(true);
@@ -1092,7 +1081,7 @@ void TformContent::treeItemChanged(QTreeWidgetItem* item, int column)
     const NodeRec rec = GetNodeRec(item);
     const QString title = item->text(0);
     project->SetDocTitle(rec.Pt, title);
-    if (TformWithButton* window = windowFor(*project, rec.Pt)) {
+    if (TformWithButton* window = project->WindowOf(rec.Pt)) {
         window->SetTitle(title);
         if (CenterController* c = controller())
             c->LayoutDocButtons();
@@ -1301,7 +1290,7 @@ void TformContent::moveNode(bool down)
     const double keyA = GetNodeRec(a).Pt;
     const double keyB = GetNodeRec(b).Pt;
     // An open window knows its worksheet by key: it would lose its record.
-    if (windowFor(*project, keyA) || windowFor(*project, keyB)) {
+    if (project->WindowOf(keyA) || project->WindowOf(keyB)) {
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("请先关闭要移动的工作表，再移动。"),
                        MessageKind::Warning, MessageButton::OK);
         return;
@@ -1364,11 +1353,9 @@ void TformContent::mnuSaveDocClick()
     QTreeWidgetItem* node = selectedNode();
     if (!project || !node)
         return;
-    const double pt = GetNodeRec(node).Pt;
-    for (const auto& window : project->Documents()) {
-        if (window && window->pt == pt && window->IsWorksheet())
-            window->SaveDocument(false);
-    }
+    TformWithButton* window = project->WindowOf(GetNodeRec(node).Pt);
+    if (window && window->IsWorksheet())
+        window->SaveDocument(false);
 }
 
 void TformContent::mnuCloseDocClick()
@@ -1377,12 +1364,8 @@ void TformContent::mnuCloseDocClick()
     QTreeWidgetItem* node = selectedNode();
     if (!project || !node)
         return;
-    const double pt = GetNodeRec(node).Pt;
-    const std::vector<QPointer<TformWithButton>> windows = project->Documents();
-    for (const auto& window : windows) {
-        if (window && window->pt == pt)
-            window->CloseWindow();
-    }
+    if (TformWithButton* window = project->WindowOf(GetNodeRec(node).Pt))
+        window->CloseWindow();
 }
 
 // --- Printing ---
@@ -1631,7 +1614,7 @@ void TformContent::btnStartSearchClick()
     search.libraryDir = libraryDir;
     search.libraryPassword = GetBuiltInCellPassword();
     search.openDocument = [project](double pt) -> const CellDocument* {
-        const auto* window = qobject_cast<const TformDocument*>(windowFor(*project, pt));
+        const auto* window = qobject_cast<const TformDocument*>(project->WindowOf(pt));
         return window && window->docCell ? window->docCell->document() : nullptr;
     };
     std::vector<WorksheetSearch::Hit> hits;

@@ -216,8 +216,6 @@ private:
     void treeGone(QTreeWidget* tree);
     void renameTemplateInLibrary(double originPt, const QString& title);
     void moveNode(bool down);
-    // The open window of the worksheet with key pt, if any.
-    static TformWithButton* windowFor(ProjectFile& project, double pt);
     void followMovedKeys(ProjectFile& project, double a, double b);
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);

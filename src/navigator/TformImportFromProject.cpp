@@ -200,6 +200,11 @@ void TformImportFromProject::Execute(CenterController& controller, const NodeTre
     ProjectImporter importer(*target, options, status);
     const ProjectImporter::Result result =
         importer.Import(dialog.SourceTable(), dialog.SourceFolder(), sheets);
+    if (!result.error.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工作表没有导入，工程没有改变。"),
+                       MessageKind::Error, MessageButton::OK, result.error);
+        return;
+    }
     ShowMessageBox(QString(), ProjectImporter::Summary(result), MessageKind::Information,
                    MessageButton::OK);
 }

@@ -42,15 +42,6 @@ bool writeFile(QSaveFile& file, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-TformWithButton* windowOf(ProjectFile& project, double key)
-{
-    for (const auto& window : project.Documents()) {
-        if (window && window->pt == key)
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 WorksheetExchange::WorksheetExchange(ProjectFile& project, QTreeWidget* tree,
@@ -102,16 +93,13 @@ void WorksheetExchange::Export(QTreeWidgetItem* node)
     QString source;
     try {
         Table& table = *project.table;
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (table.FindKey(rec.Pt))
+        if (LocateRecord(table, rec.Pt))
             source = WorksheetFiles::FindCll(
                 project.GetWorkDir(), table.FieldByName(QStringLiteral("FileName")).AsString());
     } catch (const TableError&) {
         source.clear();
     }
-    TformWithButton* window = windowOf(project, rec.Pt);
+    TformWithButton* window = project.WindowOf(rec.Pt);
     if (window)
         content.cell = window->CurrentData();
     if (content.cell.isEmpty()) {
@@ -218,10 +206,7 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
     QString path;
     Table& table = *project.table;
     try {
-        if (!table.Active())
-            table.Open();
-        table.SetFiltered(false);
-        if (!table.FindKey(rec.Pt)) {
+        if (!LocateRecord(table, rec.Pt)) {
             nodeNotFound();
             return;
         }
@@ -262,7 +247,7 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
     SetNodeRec(node, changed);
     node->setText(0, property.title);
     project.WorksheetSaved(path);
-    if (TformWithButton* window = windowOf(project, rec.Pt)) {
+    if (TformWithButton* window = project.WindowOf(rec.Pt)) {
         window->ReloadDocument();
         window->SetTitle(property.title);
     }

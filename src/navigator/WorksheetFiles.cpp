@@ -3,6 +3,7 @@
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -28,10 +29,30 @@ QString WorksheetFiles::FindCll(const QString& folder, const QString& base)
 
 QString WorksheetFiles::NewBaseName(const QString& folder)
 {
+    QSet<QString> taken = FoldedNames(folder);
+    return NewBaseName(taken);
+}
+
+QSet<QString> WorksheetFiles::FoldedNames(const QString& folder)
+{
+    QSet<QString> names;
+    const QStringList entries =
+        QDir(PathUtil::toNative(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        names.insert(entry.toCaseFolded());
+    return names;
+}
+
+QString WorksheetFiles::NewBaseName(QSet<QString>& taken)
+{
     for (;;) {
         const QString name = RandomLetters(8);
-        if (FindCll(folder, name).isEmpty())
+        const QString file = (name + QStringLiteral(".cll")).toCaseFolded();
+        if (!taken.contains(file)) {
+            taken.insert(file);
             return name;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 // The worksheet files of a work folder: names that stay inside it, fresh names, and copies
@@ -14,6 +15,10 @@ public:
     static QString FindCll(const QString& folder, const QString& base);
     // A base name that no file of folder has with ".cll" (in any letter case).
     static QString NewBaseName(const QString& folder);
+    // The names of folder's entries, case-folded: read once for many new names.
+    static QSet<QString> FoldedNames(const QString& folder);
+    // A base name whose ".cll" file is not among taken (case-folded); it joins them.
+    static QString NewBaseName(QSet<QString>& taken);
     // Copies source to target, which must not exist yet; a failed copy leaves no target.
     static bool CopyNew(const QString& source, const QString& target);
     // Writes bytes to target, which must not exist yet, through a temporary file beside it.

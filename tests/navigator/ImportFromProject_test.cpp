@@ -2,7 +2,9 @@
 
 #include "archive/TFlexCompress.h"
 #include "core/ProjectPassword.h"
+#include "core/RandomSource.h"
 #include "core/TPasswordDlg.h"
+#include "navigator/ProjectImporter.h"
 #include "navigator/TformImportFromProject.h"
 #include "navigator/TreeChecks.h"
 
@@ -456,6 +458,82 @@ TEST_F(ImportFromProjectTest, WorksheetKeptInTheTableBecomesAFile)
         });
     EXPECT_EQ(summary, QStringLiteral("已导入1个工作表，跳过0个，失败0个。"));
     EXPECT_EQ(children(*target, 31), QStringList({QStringLiteral("A:a")}));
+}
+
+// Every record, every file of the work folder and every node: what a stopped import must
+// leave as it was.
+QStringList targetState(ProjectFile& project)
+{
+    QStringList out;
+    Table& table = *project.table;
+    table.SetFiltered(false);
+    table.Refresh();
+    for (table.First(); !table.Eof(); table.Next())
+        out << QStringLiteral("record %1 %2 %3")
+                   .arg(table.FieldByName(QStringLiteral("Pt")).AsString(),
+                        table.FieldByName(QStringLiteral("Title")).AsString(),
+                        table.FieldByName(QStringLiteral("FileName")).AsString());
+    for (const QString& file : QDir(project.GetWorkDir()).entryList(QDir::Files))
+        out << QStringLiteral("file ") + file;
+    const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        out << QStringLiteral("node ") + QString(depth, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < project.TreeView()->topLevelItemCount(); ++i)
+        walk(project.TreeView()->topLevelItem(i), 0);
+    out << QStringLiteral("modified %1").arg(project.IsModified());
+    return out;
+}
+
+TEST_F(ImportFromProjectTest, AStoppedImportLeavesTheTargetAsItWas)
+{
+    ProjectFile* source = makeSource();
+    ASSERT_NE(source, nullptr);
+    ProjectFile* target = makeTarget();
+    ASSERT_NE(target, nullptr);
+    std::vector<NodeRec> sheets;
+    for (const auto& [pt, fpt] : {std::pair{31.1, 31.0}, {32.1, 32.0}, {33.1, 33.0}}) {
+        NodeRec rec;
+        rec.Pt = pt;
+        rec.Fpt = fpt;
+        sheets.push_back(rec);
+    }
+    const QStringList before = targetState(*target);
+
+    // The second worksheet's new file name is taken by a file that appears meanwhile, as a
+    // folder that cannot take it: the names come from a known seed.
+    int started = 0;
+    QString blocker;
+    ProjectImporter stopped(*target, {}, [&](const QString& text, int) {
+        if (!text.startsWith(QStringLiteral("正在导入")) || ++started != 2)
+            return;
+        RandomSource::seed(7);
+        blocker = target->GetWorkDir() + RandomLetters(8) + QStringLiteral(".cll");
+        RandomSource::seed(7);
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    });
+    const ProjectImporter::Result result =
+        stopped.Import(*source->table, source->GetWorkDir(), sheets);
+    EXPECT_NE(result.error, QString());
+    EXPECT_EQ(result.imported + result.skipped + result.failed, 0);
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_EQ(targetState(*target), before);
+
+    // A worksheet whose file is gone fails alone; the others come.
+    ASSERT_TRUE(QFile::remove(source->GetWorkDir() + QStringLiteral("W32100.cll")));
+    ProjectImporter importer(*target, {});
+    const ProjectImporter::Result counted =
+        importer.Import(*source->table, source->GetWorkDir(), sheets);
+    EXPECT_EQ(ProjectImporter::Summary(counted),
+              QStringLiteral("已导入2个工作表，跳过0个，失败1个。"));
+    EXPECT_EQ(children(*target, 31), QStringList({QStringLiteral("A:a")}));
+    EXPECT_EQ(children(*target, 32), QStringList());
+    EXPECT_EQ(children(*target, 33), QStringList({QStringLiteral("D:d")}));
+    EXPECT_EQ(QDir(target->GetWorkDir()).entryList({QStringLiteral("*.cll")}).size(),
+              before.filter(QStringLiteral(".cll")).size() + 2);
+    EXPECT_TRUE(target->IsModified());
 }
 
 } // namespace

@@ -55,22 +55,30 @@ TEST_F(ImportScreenshots, DrawnByXvfb)
         ASSERT_EQ(source->Save(false), 1);
     }
     ASSERT_EQ(source->Close(), 1);
-    ProjectFile* project = newProject(7);
+    // With the last project closed the menu item is off; the File menu turns it on again
+    // with the next project, not the navigator alone.
+    EXPECT_FALSE(main->actionFileImport->isEnabled());
+    ProjectFile* project = newProject(7, {}, true);
     ASSERT_NE(project, nullptr);
-
+    ASSERT_TRUE(main->actionFileImport->isEnabled());
     {
-        TformImportFromProject form(NodeTreeOptions{false, false, content->ilTreeViewStatus, {}},
-                                    main.get());
-        ASSERT_TRUE(form.OpenSourceProject(files.filePath(QStringLiteral("源工程.kpj")),
-                                           *main->controller));
-        form.move(200, 120);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.tvProjectStructure->expandAll();
-        tick(form.tvProjectStructure,
-             nodeByTitle(form.tvProjectStructure, QStringLiteral("钢筋原材料")));
-        QTest::qWait(300);
-        form.screen()->grabWindow(0).save(target);
+        ScriptedPrompt prompt;
+        prompt.answerFile(files.filePath(QStringLiteral("源工程.kpj")));
+        bool shown = false;
+        prompt.onDialog([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TformImportFromProject&>(dialog);
+            shown = true;
+            form.move(200, 120);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            form.tvProjectStructure->expandAll();
+            tick(form.tvProjectStructure,
+                 nodeByTitle(form.tvProjectStructure, QStringLiteral("钢筋原材料")));
+            QTest::qWait(300);
+            form.screen()->grabWindow(0).save(target);
+            return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+        });
+        main->actionFileImport->trigger();
+        ASSERT_TRUE(shown);
     }
 
     // An embedded Word document, added straight to the table.

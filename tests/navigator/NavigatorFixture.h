@@ -214,7 +214,8 @@ protected:
     }
 
     // Runs the wizard: disciplines by mask, then the properties typed by row.
-    ProjectFile* newProject(int mask, const QStringList& values = {})
+    // The new project through the navigator, or through the File menu as a clerk makes it.
+    ProjectFile* newProject(int mask, const QStringList& values = {}, bool throughMenu = false)
     {
         ScriptedPrompt prompt;
         prompt.onDialog([mask](QDialog& dialog) {
@@ -231,6 +232,11 @@ protected:
                 grid->item(row, 1)->setText(values[row]);
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
+        if (throughMenu) {
+            ProjectFile* before = content->ActiveProject();
+            main->FileNewAction->trigger();
+            return content->ActiveProject() != before ? content->ActiveProject() : nullptr;
+        }
         if (!content->NewProject())
             return nullptr;
         return content->ActiveProject();
