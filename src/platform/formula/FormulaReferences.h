@@ -13,8 +13,11 @@ public:
     enum class Axis { Rows, Cols };
 
     // count > 0: count rows (columns) inserted before pos; count < 0: -count removed from
-    // pos. The text is returned unchanged when no reference moves.
-    static QString shift(QStringView formula, Axis axis, int pos, int count);
+    // pos. The text is returned unchanged when no reference moves. reshaped, when given,
+    // is set when a reference does more than move: a range grows or shrinks, or a
+    // reference becomes "#REF!".
+    static QString shift(QStringView formula, Axis axis, int pos, int count,
+                         bool* reshaped = nullptr);
     // The reference error as it stands in a formula.
     static QString lostReference() { return QStringLiteral("#REF!"); }
 };
