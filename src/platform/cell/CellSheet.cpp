@@ -137,12 +137,22 @@ void CellSheet::setRowHeight(int row, int height)
         heights[row] = height;
 }
 
-void CellSheet::rebuildFormulaKeys()
+void CellSheet::shiftFormulaKeys(bool rowsAxis, int pos, int count)
 {
-    formulas.clear();
-    for (const auto& [k, cell] : cellMap)
-        if (cell.isFormula())
-            formulas.insert(formulas.end(), k);
+    // The keys keep their order: cells move together along one axis.
+    std::set<Key> moved;
+    for (Key k : formulas) {
+        int col = colOf(k);
+        int row = rowOf(k);
+        int& at = rowsAxis ? row : col;
+        if (at >= pos) {
+            if (count < 0 && at < pos - count)
+                continue;
+            at += count;
+        }
+        moved.insert(moved.end(), key(col, row));
+    }
+    formulas = std::move(moved);
 }
 
 void CellSheet::shiftFormulas(bool rowsAxis, int pos, int count)
@@ -214,7 +224,7 @@ void CellSheet::insertRows(int row, int count)
         shiftSpan(m.row1, m.row2, row, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.row1, d.range.row2, row, count, true);
-    rebuildFormulaKeys();
+    shiftFormulaKeys(true, row, count);
     shiftFormulas(true, row, count);
 }
 
@@ -243,7 +253,7 @@ void CellSheet::deleteRows(int row, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.row1, d.range.row2, row, count, false);
     });
-    rebuildFormulaKeys();
+    shiftFormulaKeys(true, row, -count);
     shiftFormulas(true, row, -count);
 }
 
@@ -267,7 +277,7 @@ void CellSheet::insertCols(int col, int count)
         shiftSpan(m.col1, m.col2, col, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.col1, d.range.col2, col, count, true);
-    rebuildFormulaKeys();
+    shiftFormulaKeys(false, col, count);
     shiftFormulas(false, col, count);
 }
 
@@ -296,7 +306,7 @@ void CellSheet::deleteCols(int col, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
     });
-    rebuildFormulaKeys();
+    shiftFormulaKeys(false, col, -count);
     shiftFormulas(false, col, -count);
 }
 

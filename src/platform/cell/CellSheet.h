@@ -123,7 +123,8 @@ public:
     FormulaCache& formulaCache() const { return calcCache; }
 
 private:
-    void rebuildFormulaKeys();
+    // The formula keys follow rows or columns inserted (count > 0) or removed at pos.
+    void shiftFormulaKeys(bool rowsAxis, int pos, int count);
     // Formulas follow rows or columns inserted (count > 0) or removed (count < 0) at pos.
     void shiftFormulas(bool rowsAxis, int pos, int count);
     // Recalculation starts over when merged areas change shape at a row or column change.
