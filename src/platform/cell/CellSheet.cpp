@@ -141,17 +141,9 @@ void CellSheet::shiftFormulaKeys(bool rowsAxis, int pos, int count)
 {
     // The keys keep their order: cells move together along one axis.
     std::set<Key> moved;
-    for (Key k : formulas) {
-        int col = colOf(k);
-        int row = rowOf(k);
-        int& at = rowsAxis ? row : col;
-        if (at >= pos) {
-            if (count < 0 && at < pos - count)
-                continue;
-            at += count;
-        }
-        moved.insert(moved.end(), key(col, row));
-    }
+    for (Key k : formulas)
+        if (FormulaReferences::shiftKey(k, rowsAxis, pos, count))
+            moved.insert(moved.end(), k);
     formulas = std::move(moved);
 }
 

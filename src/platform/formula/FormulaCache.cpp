@@ -3,6 +3,7 @@
 #include "platform/formula/FormulaEvaluator.h"
 #include "platform/formula/FormulaNode.h"
 #include "platform/formula/FormulaParser.h"
+#include "platform/formula/FormulaReferences.h"
 
 #include <algorithm>
 
@@ -10,16 +11,6 @@ namespace {
 
 // Past this many changed cells a full calculation is cheaper than finding their readers.
 constexpr size_t maxChanged = 4096;
-
-int colOf(quint64 key)
-{
-    return int(quint32(key));
-}
-
-int rowOf(quint64 key)
-{
-    return int(quint32(key >> 32));
-}
 
 void scan(const FormulaNode& node, FormulaCache::Reads* reads, bool* hasName)
 {
@@ -58,15 +49,9 @@ void shiftKeys(QHash<quint64, T>& hash, bool rowsAxis, int pos, int count)
     QHash<quint64, T> moved;
     moved.reserve(hash.size());
     for (auto it = hash.begin(); it != hash.end(); ++it) {
-        int col = colOf(it.key());
-        int row = rowOf(it.key());
-        int& at = rowsAxis ? row : col;
-        if (at >= pos) {
-            if (count < 0 && at < pos - count)
-                continue;
-            at += count;
-        }
-        moved.insert(FormulaEvaluator::key(col, row), std::move(it.value()));
+        quint64 key = it.key();
+        if (FormulaReferences::shiftKey(key, rowsAxis, pos, count))
+            moved.insert(key, std::move(it.value()));
     }
     hash = std::move(moved);
 }
@@ -127,18 +112,10 @@ void FormulaCache::shift(bool rowsAxis, int pos, int count)
     }
     std::vector<quint64> moved;
     moved.reserve(changed.size() + 1);
-    for (quint64 key : changed) {
-        int col = colOf(key);
-        int row = rowOf(key);
-        int& at = rowsAxis ? row : col;
-        if (at >= pos) {
-            // A removed cell is no longer read by anything left.
-            if (count < 0 && at < pos - count)
-                continue;
-            at += count;
-        }
-        moved.push_back(FormulaEvaluator::key(col, row));
-    }
+    // A removed cell is no longer read by anything left.
+    for (quint64 key : changed)
+        if (FormulaReferences::shiftKey(key, rowsAxis, pos, count))
+            moved.push_back(key);
     changed = std::move(moved);
     (rowsAxis ? rows : cols) += count;
 }

@@ -89,6 +89,20 @@ bool nameable(int index, FormulaReferences::Axis axis)
 
 } // namespace
 
+bool FormulaReferences::shiftKey(quint64& key, bool rowsAxis, int pos, int count)
+{
+    int col = int(quint32(key));
+    int row = int(quint32(key >> 32));
+    int& at = rowsAxis ? row : col;
+    if (at >= pos) {
+        if (count < 0 && at < pos - count)
+            return false;
+        at += count;
+    }
+    key = (quint64(quint32(row)) << 32) | quint32(col);
+    return true;
+}
+
 QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int count, bool* reshaped)
 {
     if (reshaped)

@@ -18,6 +18,9 @@ public:
     // reference becomes "#REF!".
     static QString shift(QStringView formula, Axis axis, int pos, int count,
                          bool* reshaped = nullptr);
+    // Moves a cell key (row << 32 | column) for count rows (rowsAxis) or columns inserted
+    // (count > 0) or removed (count < 0) at pos; false for a removed cell.
+    static bool shiftKey(quint64& key, bool rowsAxis, int pos, int count);
     // The reference error as it stands in a formula.
     static QString lostReference() { return QStringLiteral("#REF!"); }
 };
