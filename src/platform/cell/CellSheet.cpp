@@ -141,9 +141,11 @@ void CellSheet::shiftFormulaKeys(bool rowsAxis, int pos, int count)
 {
     // The keys keep their order: cells move together along one axis.
     std::set<Key> moved;
-    for (Key k : formulas)
-        if (FormulaReferences::shiftKey(k, rowsAxis, pos, count))
-            moved.insert(moved.end(), k);
+    for (Key k : formulas) {
+        quint64 shifted = k;
+        if (FormulaReferences::shiftKey(shifted, rowsAxis, pos, count))
+            moved.insert(moved.end(), Key(shifted));
+    }
     formulas = std::move(moved);
 }
 
