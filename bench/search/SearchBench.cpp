@@ -20,6 +20,18 @@
 
 namespace {
 
+QList<FieldDef> nodeFields()
+{
+    return {{QStringLiteral("Pt"), FieldType::Float},
+            {QStringLiteral("Fpt"), FieldType::Float},
+            {QStringLiteral("OriginPt"), FieldType::Float},
+            {QStringLiteral("Title"), FieldType::Text, 120},
+            {QStringLiteral("FileName"), FieldType::Text, 40},
+            {QStringLiteral("Type"), FieldType::Integer},
+            {QStringLiteral("Jj"), FieldType::Boolean},
+            {QStringLiteral("Deleted"), FieldType::Boolean}};
+}
+
 double timeSearch(const WorksheetSearch& search, const std::vector<WorksheetSearch::Node>& nodes,
                   const QString& value, std::size_t& hits)
 {
@@ -47,7 +59,8 @@ int main(int argc, char* argv[])
     const QString work = dir.path() + QLatin1Char('/');
 
     std::printf("generating %d worksheets (10 sheets of 60 rows x 20 columns)...\n", count);
-    BenchProject::CreateTable(work, QStringLiteral("PROJECT.DB"));
+    Table::CreateTable(work, QStringLiteral("PROJECT.DB"), nodeFields(),
+                       {{QString(), {QStringLiteral("Pt")}, true, true}});
     Table table(work, QStringLiteral("PROJECT.DB"));
     table.SetIndexFieldNames(QStringLiteral("Pt"));
     table.Open();
