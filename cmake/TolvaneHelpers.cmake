@@ -34,7 +34,14 @@ function(tolvane_tests folder)
     else()
       target_link_libraries(${target} PRIVATE tolvane_testsupport ${ARG_LIBS})
     endif()
+    # The tests of code that runs on worker threads carry the label "tsan" (see tests/).
+    set(labels "")
+    if(target MATCHES "${tolvane_tsan_tests}")
+      set(labels LABELS tsan)
+      add_dependencies(tsan_tests ${target})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+      PROPERTIES ${labels}
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endforeach()
 endfunction()

@@ -1,5 +1,7 @@
 // Opens and saves a generated project of 1,000 worksheets (about 30 MB) and runs Info-ZIP's
 // unzip and zip -1 on the same files beside it.
+#include "BenchProject.h"
+
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/Sysdatadef.h"
@@ -44,16 +46,6 @@ private:
     QString target;
 };
 
-// Worksheet files are compressed already; a third of each is left compressible.
-QByteArray worksheet(QRandomGenerator& random)
-{
-    QByteArray bytes(worksheetSize, '\0');
-    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), worksheetSize / 4);
-    for (int i = 0; i < worksheetSize / 3; ++i)
-        bytes[i] = char('A' + i % 7);
-    return bytes;
-}
-
 double run(const QString& program, const QStringList& args, const QString& folder)
 {
     QProcess process;
@@ -79,18 +71,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString lib = GetAppDir() + templateLibDir;
     QDir().mkpath(lib);
-    Table::CreateTable(lib, projectTableTemplateName,
-                       {{QStringLiteral("Pt"), FieldType::Float},
-                        {QStringLiteral("Fpt"), FieldType::Float},
-                        {QStringLiteral("OriginPt"), FieldType::Float},
-                        {QStringLiteral("Title"), FieldType::Text, 120},
-                        {QStringLiteral("FileName"), FieldType::Text, 40},
-                        {QStringLiteral("Type"), FieldType::Integer},
-                        {QStringLiteral("Jj"), FieldType::Boolean},
-                        {QStringLiteral("Deleted"), FieldType::Boolean},
-                        {QStringLiteral("TempID"), FieldType::Integer},
-                        {QStringLiteral("DirCode"), FieldType::Text, 20}},
-                       {{QString(), {QStringLiteral("Pt")}, true, true}});
+    BenchProject::CreateTable(lib, projectTableTemplateName);
 
     const QString target = root.filePath(QStringLiteral("bench.kpj"));
     BenchPrompt prompt(target);
@@ -112,7 +93,8 @@ int main(int argc, char** argv)
             table.FieldByName(QStringLiteral("FileName")).SetString(QStringLiteral("W%1").arg(i));
             table.Post();
             QFile file(project->GetWorkDir() + QStringLiteral("W%1.cll").arg(i));
-            if (!file.open(QIODevice::WriteOnly) || file.write(worksheet(random)) != worksheetSize)
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(BenchProject::RandomFile(random, worksheetSize)) != worksheetSize)
                 return 1;
         }
         transaction.Commit();

@@ -3,6 +3,8 @@
 //
 //   bench_search [count]
 
+#include "BenchProject.h"
+
 #include "navigator/WorksheetSearch.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/table/Field.h"
@@ -17,41 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-// A worksheet like the spreadsheet benchmark's: 10 sheets of 60 rows x 20 columns.
-void generate(CellDocument& doc, int seed)
-{
-    constexpr int sheets = 10;
-    constexpr int rows = 60;
-    constexpr int cols = 20;
-    doc.ResetContent();
-    doc.InsertSheet(1, sheets - 1);
-    for (int s = 0; s < sheets; ++s) {
-        doc.SetCols(cols, s);
-        doc.SetRows(rows, s);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                const int n = seed * 7919 + s * 131 + r * 31 + c;
-                switch (n % 4) {
-                case 0:
-                    doc.SetCellString(c, r, s, QStringLiteral("检验批%1").arg(n % 997));
-                    break;
-                case 1:
-                    doc.SetCellString(c, r, s, QString::number((n % 1000) / 10.0));
-                    break;
-                case 2:
-                    doc.SetCellString(c, r, s, QStringLiteral("合格"));
-                    break;
-                default:
-                    break;
-                }
-                if (n % 3 == 0)
-                    doc.SetCellNote(c, r, s,
-                                    QStringLiteral("Type=工程名称\r\nmax=%1\r\n").arg(n % 50));
-            }
-        }
-    }
-}
 
 QList<FieldDef> nodeFields()
 {
@@ -102,7 +69,7 @@ int main(int argc, char* argv[])
     CellDocument doc;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("W%1").arg(i, 5, 10, QLatin1Char('0'));
-        generate(doc, i);
+        BenchProject::FillWorksheet(doc, i);
         if (doc.SaveFile(work + name + QStringLiteral(".cll"), 0) != 1)
             return 1;
         table.Append();

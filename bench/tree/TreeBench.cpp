@@ -1,6 +1,8 @@
 // Builds the tree of a generated 20,000-node library into a QTreeWidget and compares the
 // time with a plain sqlite3 shell query of the same rows.
 
+#include "BenchProject.h"
+
 #include "core/NodeTree.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -22,56 +24,11 @@ constexpr int kRuns = 7;
 
 void makeLibrary(const QString& folder)
 {
-    Table::CreateTable(folder, QStringLiteral("tolvane.DB"),
-                       {{QStringLiteral("Pt"), FieldType::Float},
-                        {QStringLiteral("Fpt"), FieldType::Float},
-                        {QStringLiteral("OriginPt"), FieldType::Float},
-                        {QStringLiteral("Title"), FieldType::Text, 120},
-                        {QStringLiteral("FileName"), FieldType::Text, 40},
-                        {QStringLiteral("Type"), FieldType::Integer},
-                        {QStringLiteral("Jj"), FieldType::Boolean},
-                        {QStringLiteral("Deleted"), FieldType::Boolean},
-                        {QStringLiteral("TempID"), FieldType::Integer},
-                        {QStringLiteral("DirCode"), FieldType::Text, 20}},
-                       {{QString(), {QStringLiteral("Pt")}, true, true}});
+    BenchProject::CreateTable(folder, QStringLiteral("tolvane.DB"));
     Table t(folder, QStringLiteral("tolvane.DB"));
     t.Open();
-    TableTransaction transaction(t);
-    double key = 0;
-    int count = 0;
-    const auto add = [&](double pt, double fpt, int type, const QString& title) {
-        t.Append();
-        t.FieldByName(QStringLiteral("Pt")).SetFloat(pt);
-        t.FieldByName(QStringLiteral("Fpt")).SetFloat(fpt);
-        t.FieldByName(QStringLiteral("OriginPt")).SetFloat(pt);
-        t.FieldByName(QStringLiteral("Title")).SetString(title);
-        t.FieldByName(QStringLiteral("FileName")).SetString(QStringLiteral("T%1").arg(count));
-        t.FieldByName(QStringLiteral("Type")).SetInteger(type);
-        t.FieldByName(QStringLiteral("Jj")).SetBoolean(count % 17 != 0);
-        t.FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
-        t.FieldByName(QStringLiteral("DirCode")).SetString(QStringLiteral("D%1").arg(count));
-        t.Post();
-        ++count;
-    };
-    // 18 disciplines, 10 folders each, 11 templates per folder, 9 worksheets per template;
-    // every 50th worksheet is keyed below its template, as inserted records can be.
-    for (int d = 0; d < 18; ++d) {
-        const double root = ++key;
-        add(root, 0, 1, QStringLiteral("分部%1").arg(d));
-        for (int f = 0; f < 10; ++f) {
-            const double folder = ++key;
-            add(folder, root, 1, QStringLiteral("分项%1-%2").arg(d).arg(f));
-            for (int m = 0; m < 11; ++m) {
-                const double tmpl = ++key;
-                add(tmpl, folder, 2, QStringLiteral("检验批质量验收记录表%1").arg(count));
-                for (int w = 0; w < 9; ++w) {
-                    const double sheet = count % 50 == 0 ? tmpl - 0.5 : ++key;
-                    add(sheet, tmpl, 0, QStringLiteral("工作表%1").arg(count));
-                }
-            }
-        }
-    }
-    transaction.Commit();
+    // 18 disciplines, 10 folders each, 11 templates per folder, 9 worksheets per template.
+    BenchProject::Append(t, BenchProject::Tree(18 * 10 * 11 * 9));
 }
 
 double median(std::vector<double> values)

@@ -68,11 +68,7 @@ std::optional<QColor> DialogPrompt::color(const QColor& initial, QWidget* parent
 std::optional<FontChoice> DialogPrompt::font(const FontChoice& initial, QWidget* parent,
                                              const QString& title)
 {
-    FontColorDialog dialog(initial, parent);
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("字体") : title);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.choice();
+    return FontColorDialog::ask(initial, parent, title, *this);
 }
 
 bool DialogPrompt::choosePrinter(QPrinter& printer, QWidget* parent)

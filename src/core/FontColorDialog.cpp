@@ -1,7 +1,9 @@
 #include "core/FontColorDialog.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +12,22 @@
 #include <QVBoxLayout>
 
 FontColorDialog::FontColorDialog(const FontChoice& initial, QWidget* parent)
-    : QDialog(parent), m_color(initial.color.isValid() ? initial.color : QColor(Qt::black))
+    : QDialog(parent), m_color(initial.color.isValid() ? initial.color : QColor(Qt::black)),
+      m_initial(initial)
 {
     setObjectName(QStringLiteral("FontColorDialog"));
     fontPicker = new QFontDialog(initial.font, this);
     fontPicker->setObjectName(QStringLiteral("fontPicker"));
     fontPicker->setWindowFlags(Qt::Widget);
     fontPicker->setOptions(QFontDialog::NoButtons);
+    m_shownFamily = fontPicker->currentFont().family();
+    m_shownSize = fontPicker->currentFont().pointSizeF();
+
+    chkBold = new QCheckBox(QStringLiteral("粗体(&B)"), this);
+    chkBold->setObjectName(QStringLiteral("chkBold"));
+    chkBold->setChecked(initial.font.bold());
+    connect(fontPicker, &QFontDialog::currentFontChanged, this,
+            &FontColorDialog::pickerFontChanged);
 
     btnColor = new QPushButton(QStringLiteral("颜色(&C)..."), this);
     btnColor->setObjectName(QStringLiteral("btnColor"));
@@ -30,6 +41,7 @@ FontColorDialog::FontColorDialog(const FontChoice& initial, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(chkBold);
     colorRow->addWidget(new QLabel(QStringLiteral("颜色："), this));
     colorRow->addWidget(btnColor);
     colorRow->addStretch();
@@ -42,7 +54,35 @@ FontColorDialog::FontColorDialog(const FontChoice& initial, QWidget* parent)
 
 FontChoice FontColorDialog::choice() const
 {
-    return FontChoice{fontPicker->currentFont(), m_color};
+    QFont font = fontPicker->currentFont();
+    if (font.family() == m_shownFamily)
+        font.setFamily(m_initial.font.family());
+    if (qFuzzyCompare(font.pointSizeF(), m_shownSize) && m_initial.font.pointSizeF() > 0)
+        font.setPointSizeF(m_initial.font.pointSizeF());
+    font.setBold(chkBold->isChecked());
+    return FontChoice{font, m_color};
+}
+
+void FontColorDialog::pickerFontChanged(const QFont& font)
+{
+    // A style picked in the list decides bold where the family has a bold face.
+    const QString family = font.family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::bold(family, style)) {
+            chkBold->setChecked(font.bold());
+            return;
+        }
+    }
+}
+
+std::optional<FontChoice> FontColorDialog::ask(const FontChoice& initial, QWidget* parent,
+                                               const QString& title, Prompt& prompt)
+{
+    FontColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("字体") : title);
+    if (prompt.exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 void FontColorDialog::btnColorClick()

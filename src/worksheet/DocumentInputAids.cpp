@@ -77,6 +77,9 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     connect(cell, &TCell::OnAllowClearCell, this, &DocumentInputAids::docCellAllowClearCell);
     connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
     connect(cell, &TCell::OnChangeCell, this, &DocumentInputAids::docCellChangeCell);
+    // Another sheet (picked, appended or cloned) has its own remark and sample cells.
+    connect(cell->document(), &CellDocument::currentSheetChanged, this,
+            [this, cell](int) { ShowCellButtons(cell->GetCurrentCol(), cell->GetCurrentRow()); });
 }
 
 CellEditRules::Hooks DocumentInputAids::makeHooks()
@@ -172,23 +175,7 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
     int r = newRow < 0 || doc.GetRows(sheet) < newRow ? 0 : newRow;
     calPicker->hide();
     const bool editing = Editing();
-
-    if (editing && SelectionRules::IsRemarkCell(doc, sheet, c, r)) {
-        PlaceAtCorner(btnRemarks, c, r);
-        btnRemarks->show();
-        btnRemarks->raise();
-    } else {
-        btnRemarks->hide();
-    }
-    if (editing && HasSamples(sheet, c, r)) {
-        PlaceAtCorner(btnCellSample, c, r);
-        if (btnRemarks->isVisible())
-            btnCellSample->move(btnCellSample->x() - btnRemarks->width() - 1, btnCellSample->y());
-        btnCellSample->show();
-        btnCellSample->raise();
-    } else {
-        btnCellSample->hide();
-    }
+    ShowCellButtons(c, r);
 
     window->UpdateCellTools(c, r);
 
@@ -334,6 +321,29 @@ void DocumentInputAids::PlaceAtCorner(QPushButton* button, int col, int row)
     cell->GetCellRect(col2, row2, left, top, right, bottom);
     const QPoint corner = cell->mapTo(window, QPoint(right, bottom + 1));
     button->move(corner.x() - button->width(), corner.y() - button->height());
+}
+
+void DocumentInputAids::ShowCellButtons(int c, int r)
+{
+    CellDocument& doc = *window->docCell->document();
+    const int sheet = doc.GetCurSheet();
+    const bool editing = Editing() && c >= 0 && r >= 0;
+    if (editing && SelectionRules::IsRemarkCell(doc, sheet, c, r)) {
+        PlaceAtCorner(btnRemarks, c, r);
+        btnRemarks->show();
+        btnRemarks->raise();
+    } else {
+        btnRemarks->hide();
+    }
+    if (editing && HasSamples(sheet, c, r)) {
+        PlaceAtCorner(btnCellSample, c, r);
+        if (btnRemarks->isVisible())
+            btnCellSample->move(btnCellSample->x() - btnRemarks->width() - 1, btnCellSample->y());
+        btnCellSample->show();
+        btnCellSample->raise();
+    } else {
+        btnCellSample->hide();
+    }
 }
 
 bool DocumentInputAids::HasSamples(int sheet, int col, int row)

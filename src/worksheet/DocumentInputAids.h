@@ -58,6 +58,8 @@ private:
     void ShowCellFont(int col, int row, int sheet) const;
     void PlaceAtCorner(QPushButton* button, int col, int row);
     bool HasSamples(int sheet, int col, int row);
+    // The remark and sample buttons at the cell's corner, when it has remarks or samples.
+    void ShowCellButtons(int col, int row);
 
     TformDocument* window;
     CellEditRules rules;

@@ -4,6 +4,7 @@
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
 #include "core/CellNoteProps.h"
+#include "core/FontColorDialog.h"
 #include "core/Settings.h"
 #include "platform/cellview/TCell.h"
 #include "worksheet/FrequentPhrases.h"
@@ -18,9 +19,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -105,6 +108,83 @@ TEST_F(CellFormatToolsTest, FontGoesToEditableCellsUnlessFullEdit)
         window->actionUndo->trigger();
         EXPECT_EQ(doc().GetCellFontStyle(0, 1, 0), 0);
     }
+}
+
+// Answers the font question with the real font dialog, worked through its widgets by the
+// script's dialog steps.
+class RealFontPrompt : public ScriptedPrompt
+{
+public:
+    std::optional<FontChoice> font(const FontChoice& initial, QWidget* parent,
+                                   const QString& title) override
+    {
+        return FontColorDialog::ask(initial, parent, title, *this);
+    }
+};
+
+QCheckBox* underlineBox(QFontDialog& picker)
+{
+    for (QCheckBox* box : picker.findChildren<QCheckBox*>())
+        if (box->text().contains(QStringLiteral("(&U)")) ||
+            box->text() == QStringLiteral("&Underline"))
+            return box;
+    return nullptr;
+}
+
+TEST_F(CellFormatToolsTest, RealFontDialogRoundTripsBoldUnderlineAndColour)
+{
+    RealFontPrompt prompt;
+    window->docCell->selectRange(1, 1, 2, 2);
+    const QString family = doc().GetFontName(doc().GetCellFont(1, 1, 0));
+    const double size = doc().GetCellFontSize(1, 1, 0);
+    const QColor green(0, 128, 0);
+    prompt.onDialog([&](QDialog& dialog) {
+        auto* fonts = dynamic_cast<FontColorDialog*>(&dialog);
+        if (!fonts) {
+            ADD_FAILURE() << "not the font dialog";
+            return int(QDialog::Rejected);
+        }
+        QCheckBox* underline = underlineBox(*fonts->fontPicker);
+        if (!underline) {
+            ADD_FAILURE() << "no underline box in the font dialog";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_TRUE(underline->isVisible());
+        QTest::mouseClick(fonts->chkBold, Qt::LeftButton);
+        // On the box itself: a check box takes clicks on its box and caption only.
+        QTest::mouseClick(underline, Qt::LeftButton, {}, QPoint(8, underline->height() / 2));
+        QTest::mouseClick(fonts->btnColor, Qt::LeftButton);
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    prompt.answerColor(green);
+    window->ActionCellFont->trigger();
+
+    for (const auto& [c, r] : {std::pair{1, 1}, {2, 2}}) {
+        EXPECT_EQ(doc().GetCellFontStyle(c, r, 0), 10);
+        EXPECT_EQ(QColor::fromRgb(doc().GetColor(doc().GetCellTextColor(c, r, 0))), green);
+        EXPECT_EQ(doc().GetFontName(doc().GetCellFont(c, r, 0)), family);
+        EXPECT_DOUBLE_EQ(doc().GetCellFontSize(c, r, 0), size);
+    }
+
+    // Opened again on the cell, the dialog shows what was chosen; OK changes nothing.
+    const int steps = window->docCell->undoStack()->count();
+    prompt.onDialog([&](QDialog& dialog) {
+        auto& fonts = dynamic_cast<FontColorDialog&>(dialog);
+        const FontChoice shown = fonts.choice();
+        EXPECT_TRUE(shown.font.bold());
+        EXPECT_TRUE(shown.font.underline());
+        EXPECT_FALSE(shown.font.italic());
+        EXPECT_EQ(shown.color, green);
+        EXPECT_TRUE(underlineBox(*fonts.fontPicker)->isChecked());
+        EXPECT_TRUE(fonts.chkBold->isChecked());
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->ActionCellFont->trigger();
+    EXPECT_EQ(doc().GetCellFontStyle(1, 1, 0), 10);
+    EXPECT_EQ(doc().GetFontName(doc().GetCellFont(1, 1, 0)), family);
+    EXPECT_DOUBLE_EQ(doc().GetCellFontSize(1, 1, 0), size);
+    EXPECT_EQ(QColor::fromRgb(doc().GetColor(doc().GetCellTextColor(1, 1, 0))), green);
+    EXPECT_LE(window->docCell->undoStack()->count(), steps + 1);
 }
 
 TEST_F(CellFormatToolsTest, CancelledToolsChangeNothing)

@@ -1,13 +1,17 @@
 #include "worksheet/SheetCommands.h"
 
 #include "../support/ScriptedPrompt.h"
+#include "LibraryTables.h"
 #include "WorksheetFixture.h"
 #include "core/CellNoteProps.h"
 #include "platform/cellview/TCell.h"
+#include "worksheet/CellSampleStore.h"
+#include "worksheet/DocumentInputAids.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QUndoStack>
@@ -84,6 +88,48 @@ TEST_F(SheetCommandsTest, AppendCloneAndUndo)
     EXPECT_EQ(doc().GetSheetLabel(2), QStringLiteral("第3页"));
     EXPECT_EQ(doc().GetCellInput(0, 0, 2), 5);
     EXPECT_EQ(doc().GetCellString(1, 2, 2), QStringLiteral("滨江花园"));
+}
+
+TEST_F(SheetCommandsTest, SampleMarkersOnClonedAndAppendedSheets)
+{
+    // Samples are linked to a template cell by its sheet number: sheet 0 has one at (2, 3),
+    // the template's third sheet one at (4, 5).
+    LibraryTables::createSamples(libDir);
+    CellSampleStore store(libDir);
+    const double key = *window->RecordKey(QStringLiteral("Fpt"));
+    store.Link(SampleCell{key, 0, 2, 3}, store.Insert(QStringLiteral("示范一")));
+    store.Link(SampleCell{key, 2, 4, 5}, store.Insert(QStringLiteral("示范二")));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QPushButton* button = window->inputAids->btnCellSample;
+    const auto visit = [&](int col, int row) {
+        window->docCell->MoveToCell(col, row - 1);
+        window->docCell->setFocus();
+        QTest::keyClick(window->docCell, Qt::Key_Down);
+        return button->isVisible();
+    };
+    EXPECT_TRUE(visit(2, 3));
+    EXPECT_FALSE(visit(4, 5));
+
+    // The clone is sheet 1, which has no samples: no marker there, even on the cell that
+    // was current when it was made; sheet 0 keeps its marker.
+    visit(2, 3);
+    window->Sheets().CloneSheet();
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    ASSERT_EQ(doc().GetCurSheet(), 1);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(visit(2, 3));
+    // The appended sheet is sheet 2: it shows the template's marker of that sheet.
+    ASSERT_EQ(window->Sheets().AppendSheet(), 1);
+    ASSERT_EQ(doc().GetTotalSheets(), 3);
+    doc().SetCurSheet(2);
+    EXPECT_TRUE(visit(4, 5));
+    EXPECT_FALSE(visit(2, 3));
+    doc().SetCurSheet(0);
+    EXPECT_TRUE(visit(2, 3));
+    // Back on a sheet without samples, the marker of the cell left behind is gone.
+    doc().SetCurSheet(1);
+    EXPECT_FALSE(button->isVisible());
 }
 
 TEST_F(SheetCommandsTest, FailedAppendAndTheLimitChangeNothing)

@@ -1199,12 +1199,13 @@ void CellDocument::ensureCalculated(int sheet) const
     CellSheet& s = const_cast<CellSheet&>(data.sheets[sheet]);
     s.calculationPending = false;
     CellFormulaSheet adapter(s);
-    FormulaEngine::calculateAll(adapter);
+    FormulaEngine::calculate(adapter, s.formulaCache());
 }
 
 void CellDocument::CalculateAll()
 {
     for (int i = 0; i < GetTotalSheets(); ++i) {
+        data.sheets[i].formulaCache().invalidate();
         data.sheets[i].calculationPending = !data.sheets[i].formulaKeys().empty();
         ensureCalculated(i);
         if (!data.sheets[i].formulaKeys().empty())

@@ -33,6 +33,11 @@ QPoint CellFormulaSheet::mergeAnchor(int col, int row) const
     return QPoint(col, row);
 }
 
+bool CellFormulaSheet::hasMerges() const
+{
+    return !target.merges().empty();
+}
+
 QList<QPoint> CellFormulaSheet::formulaCells() const
 {
     QList<QPoint> out;

@@ -15,6 +15,7 @@ public:
     QString cellText(int col, int row) const override;
     void setCellValue(int col, int row, const QString& value) override;
     QPoint mergeAnchor(int col, int row) const override;
+    bool hasMerges() const override;
     QList<QPoint> formulaCells() const override;
 
 private:

@@ -94,12 +94,15 @@ void CellSheet::tidy(int col, int row)
 
 void CellSheet::erase(int col, int row)
 {
+    if (const Cell* cell = cellMap.get(key(col, row)); cell && !cell->text.isEmpty())
+        calcCache.noteChanged(col, row);
     cellMap.erase(key(col, row));
     formulas.erase(key(col, row));
 }
 
 void CellSheet::noteTextChanged(int col, int row, bool isFormula)
 {
+    calcCache.noteChanged(col, row);
     if (isFormula)
         formulas.insert(key(col, row));
     else
@@ -134,22 +137,45 @@ void CellSheet::setRowHeight(int row, int height)
         heights[row] = height;
 }
 
-void CellSheet::rebuildFormulaKeys()
+void CellSheet::shiftFormulaKeys(bool rowsAxis, int pos, int count)
 {
-    formulas.clear();
-    for (const auto& [k, cell] : cellMap)
-        if (cell.isFormula())
-            formulas.insert(formulas.end(), k);
+    // The keys keep their order: cells move together along one axis.
+    std::set<Key> moved;
+    for (Key k : formulas) {
+        quint64 shifted = k;
+        if (FormulaReferences::shiftKey(shifted, rowsAxis, pos, count))
+            moved.insert(moved.end(), Key(shifted));
+    }
+    formulas = std::move(moved);
 }
 
 void CellSheet::shiftFormulas(bool rowsAxis, int pos, int count)
 {
     const auto axis = rowsAxis ? FormulaReferences::Axis::Rows : FormulaReferences::Axis::Cols;
+    calcCache.shift(rowsAxis, pos, count);
     for (Key k : formulas) {
         Cell& cell = cellMap.getOrCreate(k);
-        QString moved = FormulaReferences::shift(cell.text, axis, pos, count);
-        if (moved != cell.text)
+        bool reshaped = false;
+        QString moved = FormulaReferences::shift(cell.text, axis, pos, count, &reshaped);
+        if (moved != cell.text) {
+            calcCache.noteRewritten(colOf(k), rowOf(k), reshaped);
             cell.text = std::move(moved);
+        }
+    }
+}
+
+void CellSheet::noteMergesMeeting(bool rowsAxis, int pos, int count)
+{
+    for (const CellRange& m : mergeList) {
+        const int first = rowsAxis ? m.row1 : m.col1;
+        const int last = rowsAxis ? m.row2 : m.col2;
+        // Inserted inside an area, or removed from one: it grows or shrinks.
+        const bool meets =
+            count > 0 ? first < pos && pos <= last : first < pos - count && pos <= last;
+        if (meets) {
+            calcCache.invalidate();
+            return;
+        }
     }
 }
 
@@ -160,6 +186,8 @@ CellSheet::Layout CellSheet::layout() const
 
 void CellSheet::setLayout(const Layout& layout)
 {
+    if (layout.cols != cols || layout.rows != rows || layout.merges != mergeList)
+        calcCache.invalidate();
     cols = layout.cols;
     rows = layout.rows;
     widths = layout.widths;
@@ -177,6 +205,7 @@ void CellSheet::insertRows(int row, int count)
     count = std::min(count, kMaxRows - rows);
     if (count <= 0)
         return;
+    noteMergesMeeting(true, row, count);
     rows += count;
     cellMap.rekey([&](Key k, Key& moved) {
         moved = rowOf(k) >= row ? key(colOf(k), rowOf(k) + count) : k;
@@ -189,7 +218,7 @@ void CellSheet::insertRows(int row, int count)
         shiftSpan(m.row1, m.row2, row, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.row1, d.range.row2, row, count, true);
-    rebuildFormulaKeys();
+    shiftFormulaKeys(true, row, count);
     shiftFormulas(true, row, count);
 }
 
@@ -200,6 +229,7 @@ void CellSheet::deleteRows(int row, int count)
     count = std::min(count, rows - row);
     if (count <= 0)
         return;
+    noteMergesMeeting(true, row, -count);
     rows -= count;
     cellMap.rekey([&](Key k, Key& moved) {
         const int r = rowOf(k);
@@ -217,7 +247,7 @@ void CellSheet::deleteRows(int row, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.row1, d.range.row2, row, count, false);
     });
-    rebuildFormulaKeys();
+    shiftFormulaKeys(true, row, -count);
     shiftFormulas(true, row, -count);
 }
 
@@ -228,6 +258,7 @@ void CellSheet::insertCols(int col, int count)
     count = std::min(count, kMaxCols - cols);
     if (count <= 0)
         return;
+    noteMergesMeeting(false, col, count);
     cols += count;
     cellMap.rekey([&](Key k, Key& moved) {
         moved = colOf(k) >= col ? key(colOf(k) + count, rowOf(k)) : k;
@@ -240,7 +271,7 @@ void CellSheet::insertCols(int col, int count)
         shiftSpan(m.col1, m.col2, col, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.col1, d.range.col2, col, count, true);
-    rebuildFormulaKeys();
+    shiftFormulaKeys(false, col, count);
     shiftFormulas(false, col, count);
 }
 
@@ -251,6 +282,7 @@ void CellSheet::deleteCols(int col, int count)
     count = std::min(count, cols - col);
     if (count <= 0)
         return;
+    noteMergesMeeting(false, col, -count);
     cols -= count;
     cellMap.rekey([&](Key k, Key& moved) {
         const int c = colOf(k);
@@ -268,7 +300,7 @@ void CellSheet::deleteCols(int col, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
     });
-    rebuildFormulaKeys();
+    shiftFormulaKeys(false, col, -count);
     shiftFormulas(false, col, -count);
 }
 
@@ -316,11 +348,13 @@ bool CellSheet::merge(const CellRange& range)
         }
     }
     mergeList.push_back(r);
+    calcCache.invalidate();
     return true;
 }
 
 void CellSheet::unmerge(const CellRange& range)
 {
     const CellRange r = range.normalized();
-    std::erase_if(mergeList, [&](const CellRange& m) { return m.intersects(r); });
+    if (std::erase_if(mergeList, [&](const CellRange& m) { return m.intersects(r); }) > 0)
+        calcCache.invalidate();
 }

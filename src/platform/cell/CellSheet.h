@@ -4,6 +4,7 @@
 #include "platform/cell/CellDiagonal.h"
 #include "platform/cell/CellMap.h"
 #include "platform/cell/CellRange.h"
+#include "platform/formula/FormulaCache.h"
 
 #include <QString>
 
@@ -117,15 +118,22 @@ public:
 
     // Set when a text changed on a sheet with formulas; cleared by recalculation.
     mutable bool calculationPending = false;
+    // What recalculation keeps between runs; told of every change made here. A copy of the
+    // sheet starts with an empty one.
+    FormulaCache& formulaCache() const { return calcCache; }
 
 private:
-    void rebuildFormulaKeys();
+    // The formula keys follow rows or columns inserted (count > 0) or removed at pos.
+    void shiftFormulaKeys(bool rowsAxis, int pos, int count);
     // Formulas follow rows or columns inserted (count > 0) or removed (count < 0) at pos.
     void shiftFormulas(bool rowsAxis, int pos, int count);
+    // Recalculation starts over when merged areas change shape at a row or column change.
+    void noteMergesMeeting(bool rowsAxis, int pos, int count);
 
     CellMap cellMap;
     std::set<Key> formulas;
     std::map<int, int> widths;
     std::map<int, int> heights;
     std::vector<CellRange> mergeList;
+    mutable FormulaCache calcCache;
 };

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr int maxColumns = 16384; // "XFD"
-constexpr int maxRows = 1048576;
+constexpr int maxColumns = CellLabel::kMaxColumns;
+constexpr int maxRows = CellLabel::kMaxRows;
 
 bool isLetter(QChar c)
 {

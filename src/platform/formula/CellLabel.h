@@ -8,6 +8,10 @@
 class CellLabel
 {
 public:
+    // The largest column and row a label can name ("XFD", 1048576).
+    static constexpr int kMaxColumns = 16384;
+    static constexpr int kMaxRows = 1048576;
+
     // "A" for 0, "Z" for 25, "AA" for 26, ...
     static QString columnName(int col);
     // "G5" for (6, 4).

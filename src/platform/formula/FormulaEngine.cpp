@@ -1,5 +1,7 @@
 #include "platform/formula/FormulaEngine.h"
 
+#include "platform/formula/FormulaCache.h"
+
 #include "platform/formula/FormulaErrors.h"
 #include "platform/formula/FormulaEvaluator.h"
 #include "platform/formula/FormulaNode.h"
@@ -7,6 +9,7 @@
 #include "platform/formula/FormulaSheet.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -16,8 +19,9 @@ namespace {
 struct Formula
 {
     QPoint cell;
-    std::optional<FormulaNode> tree; // empty when the text does not parse
-    std::vector<int> precedents;     // indexes of the formula cells it reads
+    const FormulaNode* tree = nullptr; // null when the text does not parse
+    FormulaCache::Reads reads;
+    std::vector<int> precedents; // indexes of the formula cells it reads
 };
 
 // The formula cells a tree reads, as the evaluator reads them: single references through
@@ -63,8 +67,9 @@ void collectPrecedents(const FormulaNode& node, const FormulaSheet& sheet,
 class CalculationOrder
 {
 public:
-    explicit CalculationOrder(const std::vector<Formula>& formulas)
-        : formulas(formulas), order(formulas.size(), -1), low(formulas.size(), 0),
+    // Only the formulas marked in wanted take part; the others keep their values.
+    CalculationOrder(const std::vector<Formula>& formulas, const std::vector<char>& wanted)
+        : formulas(formulas), wanted(wanted), order(formulas.size(), -1), low(formulas.size(), 0),
           onStack(formulas.size(), false)
     {
     }
@@ -73,7 +78,7 @@ public:
     void run(Visit visit)
     {
         for (int start = 0; start < int(formulas.size()); ++start) {
-            if (order[start] < 0)
+            if (wanted[start] && order[start] < 0)
                 walk(start, visit);
         }
     }
@@ -95,6 +100,8 @@ private:
             const std::vector<int>& edges = formulas[frame.node].precedents;
             if (frame.next < edges.size()) {
                 const int next = edges[frame.next++];
+                if (!wanted[next])
+                    continue;
                 if (order[next] < 0)
                     enter(next, &frames);
                 else if (onStack[next])
@@ -136,6 +143,7 @@ private:
     }
 
     const std::vector<Formula>& formulas;
+    const std::vector<char>& wanted;
     std::vector<int> order;
     std::vector<int> low;
     std::vector<bool> onStack;
@@ -143,37 +151,93 @@ private:
     int counter = 0;
 };
 
-} // namespace
-
-void FormulaEngine::calculateAll(FormulaSheet& sheet)
+// True when the tree reads one of the cells: a reference through its merge anchor, a range
+// cell by cell.
+bool readsAny(const FormulaNode& node, const FormulaSheet& sheet, const QSet<quint64>& cells)
 {
-    const QList<QPoint> cells = sheet.formulaCells();
-    std::vector<Formula> formulas;
-    formulas.reserve(cells.size());
-    QHash<quint64, int> index;
-    index.reserve(cells.size());
-    for (const QPoint& cell : cells) {
-        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= sheet.columnCount() ||
-            cell.y() >= sheet.rowCount())
-            continue;
-        const QString text = sheet.cellText(cell.x(), cell.y());
-        if (!isFormula(text) || index.contains(FormulaEvaluator::key(cell.x(), cell.y())))
-            continue;
-        index.insert(FormulaEvaluator::key(cell.x(), cell.y()), int(formulas.size()));
-        Formula formula;
-        formula.cell = cell;
-        formula.tree = FormulaParser::parse(QStringView(text).sliced(1));
-        formulas.push_back(std::move(formula));
+    if (node.kind == FormulaNode::Kind::Reference) {
+        const QPoint anchor = sheet.mergeAnchor(node.col1, node.row1);
+        if (cells.contains(FormulaEvaluator::key(anchor.x(), anchor.y())))
+            return true;
+    } else if (node.kind == FormulaNode::Kind::Range) {
+        const qint64 area = qint64(node.col2 - node.col1 + 1) * (node.row2 - node.row1 + 1);
+        if (area <= cells.size()) {
+            for (int row = node.row1; row <= node.row2; ++row)
+                for (int col = node.col1; col <= node.col2; ++col)
+                    if (cells.contains(FormulaEvaluator::key(col, row)))
+                        return true;
+        } else {
+            for (quint64 key : cells) {
+                const int col = int(quint32(key));
+                const int row = int(quint32(key >> 32));
+                if (col >= node.col1 && col <= node.col2 && row >= node.row1 && row <= node.row2)
+                    return true;
+            }
+        }
     }
-    for (Formula& formula : formulas) {
-        if (formula.tree)
-            collectPrecedents(*formula.tree, sheet, index, formulas, &formula.precedents);
+    for (const FormulaNode& child : node.children)
+        if (readsAny(child, sheet, cells))
+            return true;
+    return false;
+}
+
+// Calculates the formulas marked in affected, the formulas that read a changed cell and
+// everything that reads those, in order; the other formulas keep their values.
+void recalculate(FormulaSheet& sheet, std::vector<Formula>& formulas, std::vector<char> affected,
+                 const QSet<quint64>& changedCells, QHash<quint64, FormulaValue>& values,
+                 QHash<quint64, FormulaCache::Reads>& reads)
+{
+    const int count = int(formulas.size());
+    QHash<quint64, int> index;
+    index.reserve(count);
+    std::vector<char> duplicate(count, 0);
+    for (int i = 0; i < count; ++i) {
+        const quint64 key = FormulaEvaluator::key(formulas[i].cell.x(), formulas[i].cell.y());
+        if (index.contains(key)) {
+            duplicate[i] = 1;
+            affected[i] = 0;
+            continue;
+        }
+        index.insert(key, i);
+    }
+    for (int i = 0; i < count; ++i) {
+        Formula& formula = formulas[i];
+        if (!formula.tree || duplicate[i])
+            continue;
+        collectPrecedents(*formula.tree, sheet, index, formulas, &formula.precedents);
+        if (!affected[i] && !changedCells.isEmpty() && readsAny(*formula.tree, sheet, changedCells))
+            affected[i] = 1;
     }
 
-    QHash<quint64, FormulaValue> results;
-    results.reserve(cells.size());
-    const FormulaEvaluator evaluator(sheet, results);
-    CalculationOrder(formulas).run([&](const std::vector<int>& component, bool cycle) {
+    // Whatever reads an affected formula is affected too.
+    std::vector<int> firstReader(count + 1, 0);
+    for (const Formula& formula : formulas)
+        for (int p : formula.precedents)
+            ++firstReader[p + 1];
+    for (int i = 0; i < count; ++i)
+        firstReader[i + 1] += firstReader[i];
+    std::vector<int> readers(firstReader[count]);
+    std::vector<int> filled(firstReader.begin(), firstReader.end() - 1);
+    for (int i = 0; i < count; ++i)
+        for (int p : formulas[i].precedents)
+            readers[filled[p]++] = i;
+    std::vector<int> queue;
+    for (int i = 0; i < count; ++i)
+        if (affected[i])
+            queue.push_back(i);
+    while (!queue.empty()) {
+        const int at = queue.back();
+        queue.pop_back();
+        for (int r = firstReader[at]; r < firstReader[at + 1]; ++r) {
+            if (!affected[readers[r]] && !duplicate[readers[r]]) {
+                affected[readers[r]] = 1;
+                queue.push_back(readers[r]);
+            }
+        }
+    }
+
+    const FormulaEvaluator evaluator(sheet, values);
+    CalculationOrder(formulas, affected).run([&](const std::vector<int>& component, bool cycle) {
         for (int i : component) {
             const Formula& formula = formulas[i];
             FormulaValue value;
@@ -183,12 +247,177 @@ void FormulaEngine::calculateAll(FormulaSheet& sheet)
                 value = FormulaValue::error(FormulaErrors::syntax());
             else
                 value = evaluator.evaluate(*formula.tree);
-            results.insert(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()), value);
+            const quint64 key = FormulaEvaluator::key(formula.cell.x(), formula.cell.y());
+            values.insert(key, value);
+            reads.insert(key, formula.reads);
         }
     });
-    for (const Formula& formula : formulas) {
+    for (int i = 0; i < count; ++i) {
+        if (!affected[i])
+            continue;
+        const Formula& formula = formulas[i];
         const FormulaValue value =
-            results.value(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
+            values.value(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
         sheet.setCellValue(formula.cell.x(), formula.cell.y(), value.display());
     }
+}
+
+// Drops the values kept for cells that hold no formula any more.
+void dropValuesOfPlainCells(const std::vector<Formula>& formulas,
+                            QHash<quint64, FormulaValue>& values,
+                            QHash<quint64, FormulaCache::Reads>& reads)
+{
+    QSet<quint64> keys;
+    keys.reserve(qsizetype(formulas.size()));
+    for (const Formula& formula : formulas)
+        keys.insert(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
+    values.removeIf([&](const auto& entry) { return !keys.contains(entry.key()); });
+    reads.removeIf([&](const auto& entry) { return !keys.contains(entry.key()); });
+}
+
+} // namespace
+
+void FormulaEngine::calculateAll(FormulaSheet& sheet)
+{
+    FormulaCache cache;
+    calculate(sheet, cache);
+}
+
+void FormulaEngine::calculate(FormulaSheet& sheet, FormulaCache& cache)
+{
+    const int cols = sheet.columnCount();
+    const int rows = sheet.rowCount();
+    if (cache.cols != cols || cache.rows != rows)
+        cache.invalidate();
+    cache.cols = cols;
+    cache.rows = rows;
+    // Nothing changed since the last time but formulas that moved with what they read.
+    if (!cache.everything && cache.changed.empty())
+        return;
+    ++cache.generation;
+    if (!cache.everything && !sheet.hasMerges() && calculateChanged(sheet, cache))
+        return;
+    calculateFull(sheet, cache);
+}
+
+bool FormulaEngine::calculateChanged(FormulaSheet& sheet, FormulaCache& cache)
+{
+    // Rounds of looking for readers: each finds the formulas that read what the last round
+    // found. A long chain is left to the full calculation.
+    constexpr int maxRounds = 4;
+    const int cols = sheet.columnCount();
+    const int rows = sheet.rowCount();
+    QSet<quint64> changedCells;
+    changedCells.reserve(qsizetype(cache.changed.size()));
+    for (quint64 key : cache.changed)
+        changedCells.insert(key);
+
+    std::vector<Formula> formulas;
+    QSet<quint64> affected;
+    const auto take = [&](quint64 key, const QString& text) {
+        FormulaCache::Parsed& parsed = cache.parsed(text);
+        parsed.used = cache.generation;
+        Formula formula;
+        formula.cell = QPoint(int(quint32(key)), int(quint32(key >> 32)));
+        formula.tree = parsed.tree.get();
+        formula.reads = parsed.reads;
+        formulas.push_back(std::move(formula));
+        affected.insert(key);
+    };
+    for (quint64 key : changedCells) {
+        const int col = int(quint32(key));
+        const int row = int(quint32(key >> 32));
+        if (col >= cols || row >= rows)
+            continue;
+        const QString text = sheet.cellText(col, row);
+        if (isFormula(text))
+            take(key, text);
+    }
+    QSet<quint64> frontier = changedCells;
+    for (int round = 0; !frontier.isEmpty(); ++round) {
+        if (round == maxRounds)
+            return false;
+        FormulaCache::Reads box;
+        for (quint64 key : frontier) {
+            const int col = int(quint32(key));
+            const int row = int(quint32(key >> 32));
+            box.add(col, row, col, row);
+        }
+        QSet<quint64> found;
+        for (auto it = cache.reads.cbegin(); it != cache.reads.cend(); ++it) {
+            if (!it->meets(box) || affected.contains(it.key()) || changedCells.contains(it.key()))
+                continue;
+            const int col = int(quint32(it.key()));
+            const int row = int(quint32(it.key() >> 32));
+            const QString text = sheet.cellText(col, row);
+            const FormulaCache::Parsed& parsed = cache.parsed(text);
+            if (parsed.tree && readsAny(*parsed.tree, sheet, frontier)) {
+                take(it.key(), text);
+                found.insert(it.key());
+            }
+        }
+        frontier = std::move(found);
+    }
+
+    for (quint64 key : changedCells)
+        cache.forget(key);
+    cache.changed.clear();
+    const std::vector<char> all(formulas.size(), 1);
+    recalculate(sheet, formulas, all, {}, cache.values, cache.reads);
+    return true;
+}
+
+void FormulaEngine::calculateFull(FormulaSheet& sheet, FormulaCache& cache)
+{
+    const int cols = sheet.columnCount();
+    const int rows = sheet.rowCount();
+    if (cache.everything) {
+        cache.values.clear();
+        cache.reads.clear();
+        cache.everything = false;
+    }
+    QSet<quint64> changedCells;
+    changedCells.reserve(qsizetype(cache.changed.size()));
+    for (quint64 key : cache.changed) {
+        cache.forget(key);
+        changedCells.insert(key);
+    }
+    cache.changed.clear();
+
+    // Every formula cell with its parsed text; stale: its value must be calculated again.
+    const QList<QPoint> cells = sheet.formulaCells();
+    std::vector<Formula> formulas;
+    formulas.reserve(cells.size());
+    std::vector<char> stale;
+    stale.reserve(cells.size());
+    qsizetype kept = 0;
+    bool anyStale = false;
+    for (const QPoint& cell : cells) {
+        if (cell.x() < 0 || cell.y() < 0 || cell.x() >= cols || cell.y() >= rows)
+            continue;
+        const QString text = sheet.cellText(cell.x(), cell.y());
+        if (!isFormula(text))
+            continue;
+        FormulaCache::Parsed& parsed = cache.parsed(text);
+        parsed.used = cache.generation;
+        const bool known = cache.values.contains(FormulaEvaluator::key(cell.x(), cell.y()));
+        if (known)
+            ++kept;
+        // A reference outside the sheet or a name gives an error that may change with the
+        // sheet's size; such formulas are calculated again whenever anything changed.
+        const bool again = !known || !parsed.tree || parsed.hasName || parsed.reads.col2 >= cols ||
+                           parsed.reads.row2 >= rows;
+        anyStale = anyStale || again;
+        stale.push_back(again);
+        Formula formula;
+        formula.cell = cell;
+        formula.tree = parsed.tree.get();
+        formula.reads = parsed.reads;
+        formulas.push_back(std::move(formula));
+    }
+    if (kept != cache.values.size())
+        dropValuesOfPlainCells(formulas, cache.values, cache.reads);
+    if (anyStale || !changedCells.isEmpty())
+        recalculate(sheet, formulas, std::move(stale), changedCells, cache.values, cache.reads);
+    cache.trim(qsizetype(formulas.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class FormulaCache;
 class FormulaSheet;
 
 // Spreadsheet formulas over one FormulaSheet.
@@ -38,4 +39,14 @@ public:
     // and writes each result with FormulaSheet::setCellValue. Only texts starting with "="
     // are parsed. Cells of a cycle get "#CYCLE!"; cells that use them get it passed on.
     static void calculateAll(FormulaSheet& sheet);
+    // The same, keeping parsed formulas and values in cache between calls: only the formulas
+    // that read a cell changed since the last call (as the cache was told), directly or
+    // through other formulas, are calculated and written.
+    static void calculate(FormulaSheet& sheet, FormulaCache& cache);
+
+private:
+    // Calculates the changed formulas and their readers, found through what each formula
+    // reads; false, having changed nothing, when the readers form a long chain.
+    static bool calculateChanged(FormulaSheet& sheet, FormulaCache& cache);
+    static void calculateFull(FormulaSheet& sheet, FormulaCache& cache);
 };

@@ -31,16 +31,27 @@ struct Label
         label.absRow = text.indexOf(QLatin1Char('$'), 1) > 0;
         return label;
     }
-    QString write() const
+    void write(QString& out) const
     {
-        QString out;
+        char16_t buffer[24];
+        int n = 0;
         if (absCol)
-            out += QLatin1Char('$');
-        out += CellLabel::columnName(col);
+            buffer[n++] = u'$';
+        char16_t letters[8];
+        int count = 0;
+        for (int v = col + 1; v > 0 && count < 8; v = (v - 1) / 26)
+            letters[count++] = char16_t(u'A' + (v - 1) % 26);
+        while (count > 0)
+            buffer[n++] = letters[--count];
         if (absRow)
-            out += QLatin1Char('$');
-        out += QString::number(row + 1);
-        return out;
+            buffer[n++] = u'$';
+        char16_t digits[12];
+        int width = 0;
+        for (unsigned v = unsigned(row) + 1; v > 0 && width < 12; v /= 10)
+            digits[width++] = char16_t(u'0' + v % 10);
+        while (width > 0)
+            buffer[n++] = digits[--width];
+        out.append(QStringView(buffer, n));
     }
     int& index(FormulaReferences::Axis axis)
     {
@@ -69,10 +80,33 @@ bool shiftSpan(int& a, int& b, int pos, int count)
     return true;
 }
 
+// False when a label can no longer name the index (it then reads as a name).
+bool nameable(int index, FormulaReferences::Axis axis)
+{
+    return index <
+           (axis == FormulaReferences::Axis::Rows ? CellLabel::kMaxRows : CellLabel::kMaxColumns);
+}
+
 } // namespace
 
-QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int count)
+bool FormulaReferences::shiftKey(quint64& key, bool rowsAxis, int pos, int count)
 {
+    int col = int(quint32(key));
+    int row = int(quint32(key >> 32));
+    int& at = rowsAxis ? row : col;
+    if (at >= pos) {
+        if (count < 0 && at < pos - count)
+            return false;
+        at += count;
+    }
+    key = (quint64(quint32(row)) << 32) | quint32(col);
+    return true;
+}
+
+QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int count, bool* reshaped)
+{
+    if (reshaped)
+        *reshaped = false;
     if (count == 0)
         return formula.toString();
     QString out;
@@ -136,10 +170,14 @@ QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int co
             if (!shiftSpan(a, b, pos, count)) {
                 out += lostReference();
                 changed = true;
+                if (reshaped)
+                    *reshaped = true;
             } else {
+                if (reshaped && !nameable(a, axis))
+                    *reshaped = true;
                 changed = changed || a != first->index(axis);
                 first->index(axis) = a;
-                out += first->write();
+                first->write(out);
             }
             continue;
         }
@@ -152,11 +190,17 @@ QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int co
         if (!shiftSpan(a, b, pos, count)) {
             out += lostReference();
             changed = true;
+            if (reshaped)
+                *reshaped = true;
         } else {
+            if (reshaped && (b - a != high.index(axis) - low.index(axis) || !nameable(b, axis)))
+                *reshaped = true;
             changed = changed || a != low.index(axis) || b != high.index(axis);
             low.index(axis) = a;
             high.index(axis) = b;
-            out += first->write() + QLatin1Char(':') + second->write();
+            first->write(out);
+            out += QLatin1Char(':');
+            second->write(out);
         }
         i = end;
     }

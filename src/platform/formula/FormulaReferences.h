@@ -13,8 +13,14 @@ public:
     enum class Axis { Rows, Cols };
 
     // count > 0: count rows (columns) inserted before pos; count < 0: -count removed from
-    // pos. The text is returned unchanged when no reference moves.
-    static QString shift(QStringView formula, Axis axis, int pos, int count);
+    // pos. The text is returned unchanged when no reference moves. reshaped, when given,
+    // is set when a reference does more than move: a range grows or shrinks, or a
+    // reference becomes "#REF!".
+    static QString shift(QStringView formula, Axis axis, int pos, int count,
+                         bool* reshaped = nullptr);
+    // Moves a cell key (row << 32 | column) for count rows (rowsAxis) or columns inserted
+    // (count > 0) or removed (count < 0) at pos; false for a removed cell.
+    static bool shiftKey(quint64& key, bool rowsAxis, int pos, int count);
     // The reference error as it stands in a formula.
     static QString lostReference() { return QStringLiteral("#REF!"); }
 };

@@ -26,6 +26,8 @@ public:
     // The cell that holds the value shown at (col, row): the top-left cell of a merge,
     // else the cell itself.
     virtual QPoint mergeAnchor(int col, int row) const;
+    // False when mergeAnchor() is every cell itself.
+    virtual bool hasMerges() const { return true; }
 
     // The cells whose text starts with "=". The default scans every cell; a model with a
     // sparse index can answer faster.

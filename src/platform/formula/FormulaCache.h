@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/formula/FormulaValue.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct FormulaNode;
+
+// What the formula engine keeps of one sheet between two calculations: the parsed formulas
+// by their text, the value of each formula cell as last calculated, and the cells whose text
+// changed since. The owner of the sheet tells it about every change; the engine
+// then calculates only the formulas that read a changed cell, directly or through other
+// formulas.
+//
+// A copy starts empty, so that a copied sheet is calculated in full and two sheets never
+// share a cache (each may live on its own thread).
+class FormulaCache
+{
+public:
+    FormulaCache() = default;
+    FormulaCache(const FormulaCache&) {}
+    FormulaCache& operator=(const FormulaCache& other);
+    FormulaCache(FormulaCache&&) noexcept = default;
+    FormulaCache& operator=(FormulaCache&&) noexcept = default;
+    ~FormulaCache() = default;
+
+    // Everything is calculated again next time; parsed formulas are kept.
+    void invalidate();
+    // The text of a cell changed, or the cell went.
+    void noteChanged(int col, int row);
+    // Rows (rowsAxis) or columns inserted (count > 0) or removed (count < 0) at pos: the
+    // values move with their cells, those of removed cells go.
+    void shift(bool rowsAxis, int pos, int count);
+    // After shift(): the formula now at (col, row) was rewritten. reshaped: one of its
+    // references did more than move (see FormulaReferences::shift), so its value may change.
+    void noteRewritten(int col, int row, bool reshaped);
+
+    // The cells a formula reads lie inside col1..col2, row1..row2 (empty when col2 < col1).
+    struct Reads
+    {
+        int col1 = 0;
+        int row1 = 0;
+        int col2 = -1;
+        int row2 = -1;
+        bool meets(const Reads& o) const
+        {
+            return col2 >= col1 && o.col2 >= o.col1 && col1 <= o.col2 && o.col1 <= col2 &&
+                   row1 <= o.row2 && o.row1 <= row2;
+        }
+        void add(int c1, int r1, int c2, int r2);
+    };
+
+    struct Parsed
+    {
+        std::shared_ptr<const FormulaNode> tree; // null when the text does not parse
+        Reads reads;
+        bool hasName = false; // a name: its value may change with the sheet's size
+        quint64 used = 0;     // the calculation that used it last
+    };
+
+private:
+    friend class FormulaEngine;
+
+    Parsed& parsed(const QString& formula);
+    void forget(quint64 key);
+    // Drops parsed formulas no calculation used for a while once there are many.
+    void trim(qsizetype formulaCount);
+
+    QHash<QString, Parsed> trees;
+    QHash<quint64, FormulaValue> values;
+    // What each formula cell with a value reads, moved along by shift().
+    QHash<quint64, Reads> reads;
+    std::vector<quint64> changed;
+    bool everything = true;
+    quint64 generation = 0;
+    // The sheet's size when last calculated, moved along by shift().
+    int cols = -1;
+    int rows = -1;
+};
