@@ -10,8 +10,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -59,10 +61,20 @@ bool LinkFiles(const QString& folder, const QString& tableBase, const QString& i
 
 } // namespace
 
+ProjectSaveJob::ProjectSaveJob() : ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (ended >= 0) {
+        auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &ProjectSaveJob::Done);
+    }
+}
+
 ProjectSaveJob::~ProjectSaveJob()
 {
     if (worker.joinable())
         worker.join();
+    if (ended >= 0)
+        ::close(ended);
 }
 
 bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const QString& target)
@@ -107,11 +119,19 @@ void ProjectSaveJob::Run()
         succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText);
     }
     snapshot.remove();
-    QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
+    const quint64 one = 1;
+    if (ended < 0 || ::write(ended, &one, sizeof one) != sizeof one)
+        QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
 }
 
 void ProjectSaveJob::Done()
 {
+    // Clears the counter for the next job.
+    quint64 count = 0;
+    const ssize_t read = ended >= 0 ? ::read(ended, &count, sizeof count) : 0;
+    Q_UNUSED(read);
+    if (!worker.joinable())
+        return;
     worker.join();
     running = false;
     emit Finished();

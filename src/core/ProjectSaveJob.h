@@ -19,7 +19,7 @@ class ProjectSaveJob : public QObject
     Q_OBJECT
 
 public:
-    ProjectSaveJob() = default;
+    ProjectSaveJob();
     // Waits for the worker.
     ~ProjectSaveJob() override;
     ProjectSaveJob(const ProjectSaveJob&) = delete;
@@ -45,6 +45,9 @@ private:
 
     std::thread worker;
     bool running = false;
+    // The worker signals its end through this event counter, which the event loop watches:
+    // a plain file descriptor hand-over that every thread checker sees.
+    int ended = -1;
     // Set before the worker starts; its results are read only after it was joined.
     ProjectArchiveWriter::Content content;
     QString target;

@@ -36,7 +36,10 @@ TEST_F(AutoSaveResponsivenessTest, WindowTimerKeepsTickingDuringAnAutoSave)
     tick.stop();
     // The save outlasted several ticks, so the gaps were measured while it ran.
     EXPECT_GE(ticksWhileSaving, 5);
+#ifndef __SANITIZE_THREAD__
+    // The thread checker slows every thread many times over: there it looks for races only.
     EXPECT_LE(longest, 10 + 50);
+#endif
     const auto saved = entries(project->GetWorkingCopy());
     EXPECT_EQ(saved.count(QStringLiteral("W%1.cll").arg(sheets).toStdString()), 1u);
     EXPECT_TRUE(project->IsModified());
