@@ -16,7 +16,8 @@ endfunction()
 # tolvane_tests(<folder> LIBS ...): one test program per *_test.cpp in <folder>.
 # QT: the program runs with a QApplication and a private program folder (tests/support).
 function(tolvane_tests folder)
-  cmake_parse_arguments(ARG "QT" "" "LIBS" ${ARGN})
+  # SERIAL: names of test files whose tests run alone (timing-sensitive ones).
+  cmake_parse_arguments(ARG "QT" "" "LIBS;SERIAL" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${folder}/*_test.cpp)
   foreach(source ${tests})
     get_filename_component(name ${source} NAME_WE)
@@ -40,8 +41,12 @@ function(tolvane_tests folder)
       set(labels LABELS tsan)
       add_dependencies(tsan_tests ${target})
     endif()
+    set(serial)
+    if(name IN_LIST ARG_SERIAL)
+      set(serial RUN_SERIAL TRUE)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ${labels}
+      PROPERTIES ${labels} ${serial}
                  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endforeach()
 endfunction()

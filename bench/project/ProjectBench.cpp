@@ -1,5 +1,6 @@
-// Opens and saves a generated project of 1,000 worksheets (about 30 MB) and runs Info-ZIP's
-// unzip and zip -1 on the same files beside it.
+// Opens and saves a generated project of 1,000 worksheets (about 30 MB) beside Info-ZIP's
+// unzip and zip -1 on the same files, with one archive worker and with one per core, and
+// measures the longest stall of the event loop while an auto-save runs.
 #include "BenchProject.h"
 
 #include "core/ProjectFile.h"
@@ -13,12 +14,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -58,6 +63,74 @@ double run(const QString& program, const QStringList& args, const QString& folde
     if (process.exitCode() != 0)
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
     return ms;
+}
+
+// 0: as many archive workers as the machine has cores.
+void setWorkers(int workers)
+{
+    if (workers > 0)
+        qputenv("TOLVANE_ARCHIVE_WORKERS", QByteArray::number(workers));
+    else
+        qunsetenv("TOLVANE_ARCHIVE_WORKERS");
+}
+
+struct Figures
+{
+    double openMs = 0;
+    double saveMs = 0;
+    // The longest time the event loop did not run while an auto-save was under way.
+    double stallMs = 0;
+    // From the auto-save's start to its end on the worker.
+    double autoSaveMs = 0;
+};
+
+// Starts an auto-save from the event loop and serves a 1 ms timer until it has ended.
+void measureAutoSave(ProjectFile& project, Figures& figures)
+{
+    project.SetModified(true);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    bool started = false;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (started && !project.IsAutoSaving())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        if (project.StartAutoSave() != 1)
+            std::fprintf(stderr, "auto-save did not start\n");
+        started = true;
+    });
+    clock.start();
+    tick.start();
+    loop.exec();
+    figures.stallMs = double(longest) / 1e6;
+    figures.autoSaveMs = double(clock.nsecsElapsed()) / 1e6;
+}
+
+bool measure(ProjectFile& project, const QString& target, Figures& figures)
+{
+    QElapsedTimer timer;
+    project.SetModified(true);
+    timer.start();
+    if (project.Save(false) != 1)
+        return false;
+    figures.saveMs = double(timer.nsecsElapsed()) / 1e6;
+    auto reopened = std::make_unique<ProjectFile>(nullptr, nullptr);
+    reopened->SetFileName(target);
+    timer.restart();
+    if (reopened->Open() != 1)
+        return false;
+    figures.openMs = double(timer.nsecsElapsed()) / 1e6;
+    reopened.reset();
+    measureAutoSave(project, figures);
+    return true;
 }
 
 } // namespace
@@ -102,19 +175,6 @@ int main(int argc, char** argv)
     project->SetModified(true);
     if (project->Save(false) != 1)
         return 1;
-
-    // Save: the complete archive, flushed, renamed, then copied to the working copy.
-    QElapsedTimer timer;
-    project->SetModified(true);
-    timer.start();
-    if (project->Save(false) != 1)
-        return 1;
-    const double saveMs = double(timer.nsecsElapsed()) / 1e6;
-    project->SetModified(true);
-    timer.restart();
-    if (project->Save(true) != 1)
-        return 1;
-    const double autoSaveMs = double(timer.nsecsElapsed()) / 1e6;
     const QString workDir = project->GetWorkDir();
 
     // The same files with Info-ZIP.
@@ -129,23 +189,31 @@ int main(int argc, char** argv)
         run(QStringLiteral("unzip"),
             {QStringLiteral("-q"), zipFile, QStringLiteral("-d"), unzipDir}, unzipDir);
 
-    auto reopened = std::make_unique<ProjectFile>(nullptr, nullptr);
-    reopened->SetFileName(target);
-    timer.restart();
-    if (reopened->Open() != 1)
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    Figures one;
+    Figures all;
+    setWorkers(1);
+    if (!measure(*project, target, one))
         return 1;
-    const double openMs = double(timer.nsecsElapsed()) / 1e6;
+    setWorkers(0);
+    if (!measure(*project, target, all))
+        return 1;
 
-    std::printf("project of %d worksheets, %.1f MB, archive %.1f MB\n", worksheetCount,
-                double(worksheetCount) * worksheetSize / 1048576.0,
+    std::printf("%d cores; project of %d worksheets, %.1f MB, archive %.1f MB\n", cores,
+                worksheetCount, double(worksheetCount) * worksheetSize / 1048576.0,
                 double(QFileInfo(target).size()) / 1048576.0);
-    std::printf("open       %8.1f ms   unzip    %8.1f ms   ratio %.2f (target <= 1.5)\n", openMs,
-                unzipMs, openMs / unzipMs);
-    std::printf("save       %8.1f ms   zip -1   %8.1f ms   ratio %.2f (target <= 1.5)\n", saveMs,
-                zipMs, saveMs / zipMs);
-    std::printf("auto-save  %8.1f ms   zip -1   %8.1f ms   ratio %.2f\n", autoSaveMs, zipMs,
-                autoSaveMs / zipMs);
-    reopened.reset();
+    std::printf(
+        "                 1 worker   %2d workers   Info-ZIP      ratio 1   ratio %d   goal\n",
+        cores, cores);
+    std::printf("open           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.5 (unzip)\n",
+                one.openMs, all.openMs, unzipMs, one.openMs / unzipMs, all.openMs / unzipMs);
+    std::printf("save           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.5 (zip -1)\n",
+                one.saveMs, all.saveMs, zipMs, one.saveMs / zipMs, all.saveMs / zipMs);
+    std::printf("auto-save stall%8.1f ms %8.1f ms                                  <= 50 ms\n",
+                one.stallMs, all.stallMs);
+    std::printf("auto-save      %8.1f ms %8.1f ms   (on its worker; the window's stall when "
+                "it was written on the window's thread)\n",
+                one.autoSaveMs, all.autoSaveMs);
     project.reset();
     Prompt::install(nullptr);
     return 0;

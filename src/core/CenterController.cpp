@@ -27,6 +27,10 @@ CenterController::CenterController()
 {
     Settings settings;
     refContents = settings.ini().readSectionValues(QString::fromUtf8(SettingKeys::RefContents));
+    connect(this, &CenterController::AutoSavesEnded, this, [] {
+        if (formMain)
+            formMain->SetStatus(QStringLiteral("自动保存完成。"), 0);
+    });
 }
 
 CenterController::~CenterController()
@@ -56,15 +60,22 @@ int CenterController::SaveAll(bool autoSave)
         if (formMain)
             formMain->SetStatus(
                 QStringLiteral("正在自动保存工程\"%1\"").arg(project->GetFileName()), i * 100 / n);
-        const int result = project->Save(autoSave);
+        const int result = autoSave ? project->StartAutoSave() : project->Save(false);
         // A project with nothing to write does not stop the others; a cancel or a failure
         // leaves the project modified and does.
         if (result < 1 && (project->IsModified() || project->LastSaveFailed()))
             return result;
     }
-    if (formMain)
-        formMain->SetStatus(QStringLiteral("自动保存完成。"), 0);
+    // The working copies are written on worker threads; the last to end reports.
+    if (!AnyAutoSaving())
+        emit AutoSavesEnded();
     return 1;
+}
+
+bool CenterController::AnyAutoSaving() const
+{
+    return std::any_of(projects.begin(), projects.end(),
+                       [](const auto& project) { return project->IsAutoSaving(); });
 }
 
 int CenterController::CloseAll()
@@ -79,6 +90,20 @@ int CenterController::CloseAll()
 
 ProjectFile* CenterController::AddProject(std::unique_ptr<ProjectFile> project)
 {
+    project->SetAutoSaveListener([this](ProjectFile::AutoSaveEvent event) {
+        switch (event) {
+        case ProjectFile::AutoSaveEvent::WaitStarted:
+            emit WaitingForAutoSave(true);
+            break;
+        case ProjectFile::AutoSaveEvent::WaitEnded:
+            emit WaitingForAutoSave(false);
+            break;
+        case ProjectFile::AutoSaveEvent::Ended:
+            if (!AnyAutoSaving())
+                emit AutoSavesEnded();
+            break;
+        }
+    });
     projects.push_back(std::move(project));
     return projects.back().get();
 }
@@ -249,7 +274,7 @@ void CenterController::OnAutoSaveTimer()
         break;
     case 1:
         if (ProjectFile* project = ActiveProject())
-            project->Save(true);
+            project->StartAutoSave();
         break;
     case 2:
         if (formMain && formMain->mdiArea->activeSubWindow()) {

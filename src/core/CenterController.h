@@ -22,7 +22,8 @@ public:
     CenterController();
     ~CenterController() override;
 
-    // 1 all saved; else the result of the project that was cancelled or failed.
+    // 1 all saved (auto: all auto-saves started); else the result of the project that was
+    // cancelled or failed.
     int SaveAll(bool autoSave);
     // 1 all closed; else the result (0 or less) of the project that refused.
     int CloseAll();
@@ -51,8 +52,15 @@ public:
     QTimer* AutoSaveTimer() const { return autoSaveTimer.get(); }
     void OnAutoSaveTimer();
     void NotifyActiveForm(QWidget*, bool) {}
+    bool AnyAutoSaving() const;
 
     QStringList refContents;
+
+signals:
+    // The window waits for an auto-save that runs on its worker thread, or no longer.
+    void WaitingForAutoSave(bool waiting);
+    // Every auto-save started has ended.
+    void AutoSavesEnded();
 
 private:
     std::vector<std::unique_ptr<ProjectFile>> projects;

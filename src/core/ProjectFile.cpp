@@ -11,6 +11,7 @@
 #include "core/EvaluationScores.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
+#include "core/ProjectSaveJob.h"
 #include "core/RecoveryEntry.h"
 #include "core/ScoreSources.h"
 #include "core/Settings.h"
@@ -233,6 +234,8 @@ ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
 
 ProjectFile::~ProjectFile()
 {
+    // Its worker writes the working copy to the end; no result is taken any more.
+    saveJob.reset();
     for (const auto& window : documents) {
         if (window)
             window->project = nullptr;
@@ -408,6 +411,8 @@ bool ProjectFile::UpdateProperties(const QString& target)
 
 bool ProjectFile::WriteProperties()
 {
+    // A working copy being written is not updated beside it.
+    WaitForAutoSave();
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     MigratePassword();
     if (named && fileName != workingCopy && !readOnly) {
@@ -783,95 +788,24 @@ int ProjectFile::CreateNew()
     return done(1);
 }
 
-bool ProjectFile::WriteEntries(TFlexCompress& archive, std::istringstream& props,
-                               std::istringstream& sys)
+ProjectArchiveWriter::Content ProjectFile::ArchiveContent()
 {
-    const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
-    if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
-        !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
-        return false;
-    const std::string t = toStd(QFileInfo(tableName).completeBaseName());
-    archive.Options.Recurse = false;
-    for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
-        const QString found =
-            PathUtil::findCaseInsensitive(workDir, QString::fromStdString(t + ext));
-        if (!found.isEmpty() && QFileInfo(found).isFile() &&
-            !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
-            return false;
-    }
-    if (!QDir(workDir).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
-        !complete(archive.AddFiles("*.cll")))
-        return false;
-    // The table folder: its own entry "T/", then everything below it.
-    const bool folderWritten =
-        !QFileInfo(workDir + QString::fromStdString(t)).isDir() || complete(archive.AddFiles(t));
-    archive.Options.Recurse = true;
-    return folderWritten;
+    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    MigratePassword();
+    // Every change of the table is in its file once it is closed.
+    table->FlushBuffers();
+    CloseTables();
+    return {workDir, tableName, joinLines(properties), joinLines(sysProps)};
 }
 
 QString ProjectFile::WriteArchiveTemp(const QString& target)
 {
-    // The whole new archive goes to a temporary file beside the target; only a complete,
-    // flushed archive may replace it.
-    const QString temp = FileReplace::TempBeside(target);
-    if (temp.isEmpty()) {
-        Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText());
-        return {};
-    }
-    bool ok = false;
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    MigratePassword();
-    // The archive reads the two texts when the update is written: they outlive it.
-    std::istringstream props(joinLines(properties));
-    std::istringstream sys(joinLines(sysProps));
-    try {
-        table->FlushBuffers();
-        CloseTables();
-        TFlexCompress archive;
-        archive.FileName = toStd(temp);
-        archive.BaseDir = toStd(workDir);
-        // The first failing entry ends the update; the save reports it once.
-        archive.OnProcessFileFailure = nullptr;
-        archive.OpenArchive(TFlexCompress::fmCreate);
-        archive.BeginUpdate();
-        ArchiveProgress progress(archive, 1, showProgress);
-        progress.BeginStep(1);
-        try {
-            ok = WriteEntries(archive, props, sys) && archive.EndUpdate() == TFXCOutcome::Completed;
-        } catch (...) {
-            if (archive.InUpdate())
-                archive.CancelUpdate();
-            throw;
-        }
-        if (archive.InUpdate())
-            archive.CancelUpdate();
-        archive.CloseArchive();
-        if (!ok)
-            Fail(QStringLiteral("保存工程文件时发生错误：") + target);
-    } catch (const std::exception& error) {
-        ok = Fail(QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
-                  QString::fromStdString(error.what()));
-    }
-    showProgress(0);
-    if (ok && !FileReplace::SyncFile(temp))
-        ok = Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
-                  GetLastErrorText());
-    if (!ok) {
-        QFile::remove(temp);
-        return {};
-    }
-    return temp;
+    return ProjectArchiveWriter::WriteTemp(ArchiveContent(), target, showProgress, errorText);
 }
 
 bool ProjectFile::WriteArchive(const QString& target)
 {
-    const QString temp = WriteArchiveTemp(target);
-    if (temp.isEmpty())
-        return false;
-    if (!FileReplace::Commit(temp, target))
-        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
-                    GetLastErrorText());
-    return true;
+    return ProjectArchiveWriter::Write(ArchiveContent(), target, showProgress, errorText);
 }
 
 bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated)
@@ -978,9 +912,16 @@ bool ProjectFile::SaveWorksheets(bool autoSave)
 
 int ProjectFile::Save(bool autoSave)
 {
+    if (autoSave) {
+        const int result = StartAutoSave();
+        WaitForAutoSave();
+        return lastSaveFailed ? 0 : result;
+    }
     // The status updates below let events run; a second save must not start inside them.
     if (saving)
         return 0;
+    // Never two writers on the working copy.
+    WaitForAutoSave();
     saving = true;
     lastSaveFailed = false;
     sheetsPending = false;
@@ -988,7 +929,7 @@ int ProjectFile::Save(bool autoSave)
         saving = false;
         return result;
     };
-    if (!SaveWorksheets(autoSave)) {
+    if (!SaveWorksheets(false)) {
         lastSaveFailed = true;
         return finish(0);
     }
@@ -998,26 +939,84 @@ int ProjectFile::Save(bool autoSave)
             WriteArchive(workingCopy);
         return finish(0);
     }
-    if (!named && !autoSave)
+    if (!named)
         return finish(FirstSave());
-    // Crash recovery is off for a project opened without a working copy.
-    if (autoSave && workingCopy.isEmpty())
-        return finish(1);
-    if (named && !autoSave)
-        return finish(SaveNamed());
-    for (;;) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = WriteArchive(workingCopy);
-        QApplication::restoreOverrideCursor();
-        if (ok)
-            break;
-        if (!AskRetry(workingCopy)) {
-            lastSaveFailed = true;
-            return finish(0);
-        }
+    return finish(SaveNamed());
+}
+
+int ProjectFile::StartAutoSave()
+{
+    if (saving)
+        return 0;
+    if (IsAutoSaving()) {
+        // What changed since its snapshot goes into the next one.
+        autoSaveAgain = true;
+        return 1;
     }
-    SetModified(autoSave);
-    return finish(1);
+    saving = true;
+    lastSaveFailed = false;
+    const bool saved = SaveWorksheets(true);
+    saving = false;
+    if (!saved) {
+        lastSaveFailed = true;
+        return 0;
+    }
+    // Crash recovery is off for a project opened without a working copy.
+    if (workingCopy.isEmpty())
+        return modified ? 1 : 0;
+    // Worksheets saved on their own while a save ran still reach the working copy.
+    if (!modified && !sheetsPending)
+        return 0;
+    if (!saveJob) {
+        saveJob = std::make_unique<ProjectSaveJob>();
+        QObject::connect(saveJob.get(), &ProjectSaveJob::Finished, saveJob.get(),
+                         [this] { AutoSaveEnded(); });
+    }
+    // The snapshot takes every worksheet saved so far.
+    sheetsPending = false;
+    saveJob->Start(ArchiveContent(), workingCopy);
+    return modified ? 1 : 0;
+}
+
+bool ProjectFile::IsAutoSaving() const
+{
+    return saveJob && saveJob->IsRunning();
+}
+
+void ProjectFile::AutoSaveEnded()
+{
+    bool again = autoSaveAgain || sheetsPending;
+    autoSaveAgain = false;
+    if (!saveJob->Succeeded()) {
+        // The working copy misses what the snapshot held until a save writes it.
+        sheetsPending = true;
+        errorText = saveJob->ErrorText();
+        again = AskRetry(workingCopy);
+        if (!again)
+            lastSaveFailed = true;
+    }
+    if (again)
+        StartAutoSave();
+    if (!IsAutoSaving())
+        NotifyAutoSave(AutoSaveEvent::Ended);
+}
+
+void ProjectFile::WaitForAutoSave()
+{
+    if (!IsAutoSaving())
+        return;
+    NotifyAutoSave(AutoSaveEvent::WaitStarted);
+    {
+        const BusyCursor cursor;
+        saveJob->Wait();
+    }
+    NotifyAutoSave(AutoSaveEvent::WaitEnded);
+}
+
+void ProjectFile::NotifyAutoSave(AutoSaveEvent event)
+{
+    if (autoSaveListener)
+        autoSaveListener(event);
 }
 
 int ProjectFile::SaveNamed()
@@ -1095,6 +1094,8 @@ int ProjectFile::SaveAs(const QString& chosen)
 {
     if (saving)
         return 0;
+    // The project file of a project never saved is its working copy.
+    WaitForAutoSave();
     lastSaveFailed = false;
     const QString target = QFileInfo(chosen).absoluteFilePath();
     ProjectLock next;
@@ -1190,8 +1191,8 @@ int ProjectFile::SaveAsTarget(const QString& chosen)
 
 void ProjectFile::WorksheetSaved(const QString& cellFile)
 {
-    if (saving) {
-        // The save under way writes the whole working copy.
+    if (saving || IsAutoSaving()) {
+        // The save under way writes the whole working copy, or one more follows it.
         sheetsPending = true;
         return;
     }
@@ -1271,6 +1272,7 @@ int ProjectFile::Close()
 {
     if (saving)
         return 0;
+    WaitForAutoSave();
     const std::vector<QPointer<TformWithButton>> windows = documents;
     for (const auto& window : windows) {
         if (!window || !window->IsModified())
@@ -1308,6 +1310,8 @@ int ProjectFile::Close()
     }
     if (!documents.empty())
         return 0;
+    // A tick may have started one while the questions were open.
+    WaitForAutoSave();
     FreeNodes(treeView);
     if (tabSheet) {
         for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {

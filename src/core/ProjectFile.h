@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NodeTree.h"
+#include "core/ProjectArchiveWriter.h"
 #include "core/ProjectLock.h"
 #include "platform/paths/FileIdentity.h"
 
@@ -10,12 +11,12 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <vector>
 
 class QTabWidget;
 
+class ProjectSaveJob;
 class QTreeWidgetItem;
 class Table;
 class TFlexCompress;
@@ -65,8 +66,24 @@ public:
     int CreateNew();
     // 1 written; 0 when there was nothing to write, the user cancelled or the save failed
     // (LastSaveFailed tells which). A save never replaces the project file with less than a
-    // complete archive.
+    // complete archive. An auto-save is StartAutoSave followed by WaitForAutoSave.
     int Save(bool autoSave);
+    // Saves the open worksheets into the work folder and starts writing the working copy on
+    // a worker thread from a snapshot of the work folder. 1 started (or, without a working
+    // copy, nothing to write for a modified project); 0 when there was nothing to write, a
+    // save was under way or it failed (LastSaveFailed, after the message). A worksheet
+    // saved or a tick that comes while it runs leads to one more when it ends. A failure is
+    // reported when the job ends, as a save's failure is.
+    int StartAutoSave();
+    bool IsAutoSaving() const;
+    // Waits for a running auto-save with the busy cursor, serving events but no user input.
+    void WaitForAutoSave();
+    enum class AutoSaveEvent { Ended, WaitStarted, WaitEnded };
+    // Told when the last auto-save job ended and when waiting for one starts and ends.
+    void SetAutoSaveListener(std::function<void(AutoSaveEvent)> listener)
+    {
+        autoSaveListener = std::move(listener);
+    }
     // Copies the project file to target, makes target the project's file and saves the
     // project there: 1 done; 0 refused or failed after a message, with the project going
     // on in its previous file.
@@ -182,7 +199,9 @@ private:
     void WriteEntryValue(const QString& name, const QString& value);
     bool WriteArchive(const QString& target);
     QString WriteArchiveTemp(const QString& target);
-    bool WriteEntries(TFlexCompress& archive, std::istringstream& props, std::istringstream& sys);
+    ProjectArchiveWriter::Content ArchiveContent();
+    void AutoSaveEnded();
+    void NotifyAutoSave(AutoSaveEvent event);
     bool UpdateProperties(const QString& target);
     void MigratePassword();
     QString ProjectCaption() const;
@@ -207,6 +226,10 @@ private:
     bool ownsWorkDir = false;
     bool saving = false;
     bool sheetsPending = false;
+    // A tick came while an auto-save ran: one more follows it.
+    bool autoSaveAgain = false;
+    std::unique_ptr<ProjectSaveJob> saveJob;
+    std::function<void(AutoSaveEvent)> autoSaveListener;
     bool lastSaveFailed = false;
     bool readOnly = false;
     // What this run last read from or wrote to the project file.

@@ -154,6 +154,13 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
 
     controller = std::make_unique<CenterController>();
     controller->SetupAutoSave();
+    // Close, save and exit wait for an auto-save that its worker thread is writing.
+    connect(controller.get(), &CenterController::WaitingForAutoSave, this, [this](bool waiting) {
+        if (waiting)
+            StartBusy(QStringLiteral("正在等待自动保存完成..."));
+        else
+            StopBusy(QString());
+    });
 
     LoadRecentMenus();
     SetStatus(QStringLiteral("就绪"), 0);

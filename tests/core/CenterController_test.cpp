@@ -55,6 +55,9 @@ TEST_F(CenterControllerTest, AutoSaveModes)
     }
     tabs->setCurrentIndex(1);
     main->controller->OnAutoSaveTimer();
+    // The working copy is written on a worker thread.
+    EXPECT_FALSE(first->IsAutoSaving());
+    second->WaitForAutoSave();
     EXPECT_EQ(ReadAll(first->GetWorkingCopy()), firstCopy);
     EXPECT_NE(ReadAll(second->GetWorkingCopy()), secondCopy);
     EXPECT_TRUE(second->IsModified());

@@ -243,6 +243,7 @@ TEST_F(ProjectCloseTest, CloseAllStopsAtACancelAndSaveAllGoesPastUnmodified)
     second->SetProperty(QStringLiteral("甲"), QStringLiteral("乙"));
     // The first project has nothing to save; the second is still auto-saved.
     EXPECT_EQ(main->controller->SaveAll(true), 1);
+    second->WaitForAutoSave();
     EXPECT_NE(ReadAll(second->GetWorkingCopy()), copyBefore);
 
     ScriptedPrompt prompt;

@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -50,10 +51,11 @@ public:
             return 1;
         if (saveResult != 1)
             return 0;
-        QFile file(project->GetWorkDir() + fileName + QStringLiteral(".cll"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        // Replaced whole, as the worksheet window does.
+        QSaveFile file(project->GetWorkDir() + fileName + QStringLiteral(".cll"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
+            !file.commit())
             return 0;
-        file.close();
         // As the worksheet window does: the working copy takes the saved worksheet.
         project->WorksheetSaved(file.fileName());
         if (!keepModified)

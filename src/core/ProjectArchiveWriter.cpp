@@ -1,0 +1,122 @@
+#include "core/ProjectArchiveWriter.h"
+
+#include "archive/TFlexCompress.h"
+#include "core/ArchiveProgress.h"
+#include "core/Utility.h"
+#include "platform/paths/FileReplace.h"
+#include "platform/paths/PathUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& content,
+                                        std::istringstream& props, std::istringstream& sys)
+{
+    const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
+    if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
+        !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
+        return false;
+    const std::string t = toStd(QFileInfo(content.tableName).completeBaseName());
+    archive.Options.Recurse = false;
+    for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
+        const QString found =
+            PathUtil::findCaseInsensitive(content.folder, QString::fromStdString(t + ext));
+        if (!found.isEmpty() && QFileInfo(found).isFile() &&
+            !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
+            return false;
+    }
+    if (!QDir(content.folder).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
+        !complete(archive.AddFiles("*.cll")))
+        return false;
+    // The table folder: its own entry "T/", then everything below it.
+    const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
+                               complete(archive.AddFiles(t));
+    archive.Options.Recurse = true;
+    return folderWritten;
+}
+
+QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
+                                        const Progress& progress, QString& error)
+{
+    // The whole new archive goes to a temporary file beside the target; only a complete,
+    // flushed archive may replace it.
+    const QString temp = FileReplace::TempBeside(target);
+    if (temp.isEmpty()) {
+        error =
+            QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
+        return {};
+    }
+    bool ok = false;
+    // The archive reads the two texts when the update is written: they outlive it.
+    std::istringstream props(content.properties);
+    std::istringstream sys(content.sysProps);
+    try {
+        TFlexCompress archive;
+        archive.FileName = toStd(temp);
+        archive.BaseDir = toStd(content.folder);
+        // The first failing entry ends the update; the save reports it once.
+        archive.OnProcessFileFailure = nullptr;
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        archive.BeginUpdate();
+        std::optional<ArchiveProgress> shown;
+        if (progress) {
+            shown.emplace(archive, 1, progress);
+            shown->BeginStep(1);
+        }
+        try {
+            ok = WriteEntries(archive, content, props, sys) &&
+                 archive.EndUpdate() == TFXCOutcome::Completed;
+        } catch (...) {
+            if (archive.InUpdate())
+                archive.CancelUpdate();
+            throw;
+        }
+        if (archive.InUpdate())
+            archive.CancelUpdate();
+        archive.CloseArchive();
+        if (!ok)
+            error = QStringLiteral("保存工程文件时发生错误：") + target;
+    } catch (const std::exception& failure) {
+        ok = false;
+        error = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
+                QString::fromStdString(failure.what());
+    }
+    if (progress)
+        progress(0);
+    if (ok && !FileReplace::SyncFile(temp)) {
+        ok = false;
+        error =
+            QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        return {};
+    }
+    return temp;
+}
+
+bool ProjectArchiveWriter::Write(const Content& content, const QString& target,
+                                 const Progress& progress, QString& error)
+{
+    const QString temp = WriteTemp(content, target, progress, error);
+    if (temp.isEmpty())
+        return false;
+    if (!FileReplace::Commit(temp, target)) {
+        error =
+            QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
+        return false;
+    }
+    return true;
+}

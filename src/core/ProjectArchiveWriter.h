@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+class TFlexCompress;
+
+// Writes a complete project archive from a folder laid out as a work folder: the two text
+// entries, the project table and its companions, the worksheet files and the table folder.
+// It touches no widget and no project object, so it runs on any thread.
+class ProjectArchiveWriter
+{
+public:
+    struct Content
+    {
+        // The folder the files are read from, ending in "/".
+        QString folder;
+        // The project table's file name, "T.DB".
+        QString tableName;
+        // The legacy-encoded texts of "properties" and "sysProp".
+        std::string properties;
+        std::string sysProps;
+    };
+    using Progress = std::function<void(int percent)>;
+
+    // Writes the whole archive to a flushed temporary file beside target and returns its
+    // path; empty (with error) when it could not, with nothing left behind.
+    static QString WriteTemp(const Content& content, const QString& target,
+                             const Progress& progress, QString& error);
+    // Writes the archive and renames it over target: target is either unchanged or complete.
+    static bool Write(const Content& content, const QString& target, const Progress& progress,
+                      QString& error);
+
+private:
+    static bool WriteEntries(TFlexCompress& archive, const Content& content,
+                             std::istringstream& props, std::istringstream& sys);
+};

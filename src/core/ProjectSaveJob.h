@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/ProjectArchiveWriter.h"
+
+#include <QObject>
+#include <QString>
+#include <thread>
+
+// Writes a project archive on a worker thread, so the window stays live while it is written.
+// The worker first takes a snapshot of the work folder and writes the archive from it: the
+// project table is copied under its read lock (the last committed state, never half a
+// transaction), then every other file is hard-linked. Worksheet and drawing files are
+// always replaced whole (written beside, then renamed) and created before their records,
+// so each link holds one complete version and every record of the copied table has its
+// file. A file saved while the job runs may or may not be in it; the caller writes it
+// again in the next save.
+class ProjectSaveJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectSaveJob();
+    // Waits for the worker.
+    ~ProjectSaveJob() override;
+    ProjectSaveJob(const ProjectSaveJob&) = delete;
+    ProjectSaveJob& operator=(const ProjectSaveJob&) = delete;
+
+    // Starts writing the archive of content over target, unless a job runs.
+    bool Start(const ProjectArchiveWriter::Content& content, const QString& target);
+    // From Start until Finished has been emitted.
+    bool IsRunning() const { return running; }
+    // Serves events, but no user input, until no job runs (one started from Finished too).
+    void Wait();
+    // The outcome of the last job once it finished; target is unchanged after a failure.
+    bool Succeeded() const { return succeeded; }
+    QString ErrorText() const { return errorText; }
+
+signals:
+    // On the starting thread, after the worker has ended.
+    void Finished();
+
+private:
+    void Run();
+    void Done();
+
+    std::thread worker;
+    bool running = false;
+    // The worker signals its end through this event counter, which the event loop watches:
+    // a plain file descriptor hand-over that every thread checker sees.
+    int ended = -1;
+    // Set before the worker starts; its results are read only after it was joined.
+    ProjectArchiveWriter::Content content;
+    QString target;
+    QString snapshotBase;
+    bool succeeded = false;
+    QString errorText;
+};
