@@ -19,6 +19,14 @@ void fixTime(const fs::path& file)
     ::utimensat(AT_FDCWD, file.c_str(), times, 0);
 }
 
+// Answers to the failure box and the outcome they give.
+struct AnswerCase
+{
+    const char* label;
+    std::vector<TFXCAction> actions;
+    TFXCOutcome outcome;
+};
+
 struct Answers
 {
     std::vector<TFXCAction> actions;
@@ -188,12 +196,7 @@ TEST_F(Parallel, SourceFailureEndsAsWithoutWorkers)
     for (int i = 0; i < 40; ++i)
         files["W" + std::to_string(100 + i) + ".cll"] = sample(20000 + 1000 * i, i);
     files["W120.cll"] = sample(1100000, 99);
-    const struct
-    {
-        const char* label;
-        std::vector<TFXCAction> actions;
-        TFXCOutcome outcome;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"abort", {fxaAbort}, TFXCOutcome::Aborted},
         {"ignore", {fxaIgnore}, TFXCOutcome::Incomplete},
         {"retry, then the file is back", {fxaRetry}, TFXCOutcome::Completed},
@@ -242,12 +245,7 @@ TEST_F(Parallel, DamagedEntryOnExtractionEndsAsWithoutWorkers)
     bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
     writeFile(path("a.kpj"), bytes);
 
-    const struct
-    {
-        const char* label;
-        std::vector<TFXCAction> actions;
-        TFXCOutcome outcome;
-    } cases[] = {
+    const AnswerCase cases[] = {
         {"abort", {fxaAbort}, TFXCOutcome::Aborted},
         {"ignore", {fxaIgnore}, TFXCOutcome::Incomplete},
         {"retry, then ignore", {fxaRetry, fxaIgnore}, TFXCOutcome::Incomplete},
