@@ -139,7 +139,7 @@ bool sameTree(const fs::path& a, const fs::path& b)
 
 void line(const char* what, double one, double all, double theirs, const char* reference)
 {
-    std::printf("%-16s %10.3f s %10.3f s %-12s%.3f s %9.3f %9.3f\n", what, one, all, reference,
+    std::printf("%-16s %10.3f s %10.3f s %-16s%.3f s %9.3f %9.3f\n", what, one, all, reference,
                 theirs, one / theirs, all / theirs);
 }
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     const uint64_t corpus = makeCorpus(work);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("cores: %d\ncorpus: 304 files, %.1f MB\n\n", cores, corpus / 1048576.0);
-    std::printf("%-16s %12s %12s %16s %9s %9s\n", "", "1 worker", "all cores", "reference",
+    std::printf("%-16s %12s %12s %20s %9s %9s\n", "", "1 worker", "all cores", "reference",
                 "ratio 1", "ratio all");
 
     const std::string zip = (root.path / "theirs.zip").string();
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     }
     const double oursSize = static_cast<double>(fs::file_size(ours(1)));
     const double zipSize = static_cast<double>(fs::file_size(zip));
-    std::printf("%-16s %12.0f %12.0f %16.0f %9.3f %9.3f   (bytes)\n", "archive size", oursSize,
+    std::printf("%-16s %12.0f %12.0f %20.0f %9.3f %9.3f   (bytes)\n", "archive size", oursSize,
                 oursSize, zipSize, oursSize / zipSize, oursSize / zipSize);
 
     const auto extract = [&](int workers) {

@@ -3,12 +3,11 @@
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
-TFXCEntryExtractor::Prepared::~Prepared()
+TFXCPreparedEntry::~TFXCPreparedEntry()
 {
     if (fd >= 0)
         ::close(fd);
@@ -48,16 +47,7 @@ void TFXCEntryExtractor::work(Prepared& slot) const
         slot.ok = TFXCCodec::InternalDecompressFile(
             archive, slot.item, [&slot](const char* data, size_t size) {
                 slot.chunks.push_back(size);
-                while (size > 0) {
-                    const ssize_t n = ::write(slot.fd, data, size);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        return false;
-                    data += n;
-                    size -= static_cast<size_t>(n);
-                }
-                return true;
+                return TFXCFile::writeAll(slot.fd, data, size);
             });
     } catch (...) {
         slot.error = std::current_exception();

@@ -11,29 +11,32 @@
 
 class TFXCFile;
 
+// One entry expanded ahead of the caller.
+struct TFXCPreparedEntry
+{
+    TFXCPreparedEntry() = default;
+    ~TFXCPreparedEntry();
+    TFXCPreparedEntry(const TFXCPreparedEntry&) = delete;
+    TFXCPreparedEntry& operator=(const TFXCPreparedEntry&) = delete;
+
+    size_t index = 0;
+    TDirItem item;
+    // The unnamed file holding the data; -1 when none could be made.
+    int fd = -1;
+    // What expanding the entry gave: its check result, or the exception it raised.
+    bool ok = false;
+    std::exception_ptr error;
+    // The sizes handed on as the data was expanded, for the caller's progress.
+    std::vector<size_t> chunks;
+};
+
 // Expands the entries of an extraction ahead of the caller on worker threads, each into an
 // unnamed file in the base folder. The caller takes them in order and links each into place,
 // so only entries it reached ever appear on disk.
 class TFXCEntryExtractor
 {
 public:
-    struct Prepared
-    {
-        Prepared() = default;
-        ~Prepared();
-        Prepared(const Prepared&) = delete;
-        Prepared& operator=(const Prepared&) = delete;
-
-        size_t index = 0;
-        TDirItem item;
-        // The unnamed file holding the data; -1 when none could be made.
-        int fd = -1;
-        // What expanding the entry gave: its check result, or the exception it raised.
-        bool ok = false;
-        std::exception_ptr error;
-        // The sizes handed on as the data was expanded, for the caller's progress.
-        std::vector<size_t> chunks;
-    };
+    using Prepared = TFXCPreparedEntry;
 
     // `entries` are directory indexes with their entries, in the order they are taken.
     TFXCEntryExtractor(int workers, const TFXCFile& archive, std::string folder,

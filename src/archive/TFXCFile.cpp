@@ -142,3 +142,15 @@ bool TFXCFile::copyDescriptor(int from, int to)
     source.fd = target.fd = -1;
     return copied;
 }
+
+bool TFXCFile::writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}

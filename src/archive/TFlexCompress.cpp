@@ -659,48 +659,17 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     const uint64_t declared = item.uncompressedSize();
     uint64_t done = 0;
     const bool reporting = OnFileProgress || OnOverallProgress;
-    const auto write = [](int fd, const char* data, size_t size) {
-        while (size > 0) {
-            const ssize_t n = ::write(fd, data, size);
-            if (n <= 0)
-                return false;
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
-    };
     try {
         if (reporting && !reportFileProgress(name, 0, declared))
             throw Cancelled{};
         if (prepared && prepared->fd >= 0) {
-            // Expanded ahead: the progress it made is told now, then the file takes its place.
-            for (const size_t size : prepared->chunks) {
-                done += size;
-                if (reporting && !reportFileProgress(name, done, declared))
-                    throw Cancelled{};
-            }
-            if (prepared->error)
-                std::rethrow_exception(prepared->error);
-            if (!prepared->ok && !ExtractCorruptedFiles)
-                throw error(8);
-            ::close(out.fd);
-            out.fd = -1;
-            FXCSafeFolder::removeFile(dir.fd, file);
-            if (TFXCEntryExtractor::link(*prepared, dir.fd, file)) {
-                std::swap(out.fd, prepared->fd);
-            } else {
-                out.fd = FXCSafeFolder::createFile(dir.fd, file);
-                if (out.fd < 0)
-                    throw error(19, {target});
-                if (!TFXCFile::copyDescriptor(prepared->fd, out.fd))
-                    throw error(8);
-            }
+            placePrepared(*prepared, dir.fd, out.fd);
         } else {
             ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
                 done += size;
                 if (reporting && !reportFileProgress(name, done, declared))
                     return false;
-                return write(fd, data, size);
+                return TFXCFile::writeAll(fd, data, size);
             });
         }
     } catch (const Cancelled&) {
@@ -719,4 +688,35 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
         ::fstat(out.fd, &st) == 0)
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+}
+
+void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out)
+{
+    const TDirItem& item = prepared.item;
+    const uint64_t declared = item.uncompressedSize();
+    uint64_t done = 0;
+    // The progress the expanding made is told now, as it would have been told while it ran.
+    for (const size_t size : prepared.chunks) {
+        done += size;
+        if ((OnFileProgress || OnOverallProgress) && !reportFileProgress(item.Name, done, declared))
+            throw Cancelled{};
+    }
+    if (prepared.error)
+        std::rethrow_exception(prepared.error);
+    if (!prepared.ok && !ExtractCorruptedFiles)
+        throw error(8);
+    // The expanded file takes the place of the empty one.
+    const std::string file = FXCNames::fileNamePart(item.Name);
+    ::close(out);
+    out = -1;
+    FXCSafeFolder::removeFile(dirFd, file);
+    if (TFXCEntryExtractor::link(prepared, dirFd, file)) {
+        std::swap(out, prepared.fd);
+        return;
+    }
+    out = FXCSafeFolder::createFile(dirFd, file);
+    if (out < 0)
+        throw error(19, {baseFolder() + "/" + item.Name});
+    if (!TFXCFile::copyDescriptor(prepared.fd, out))
+        throw error(8);
 }

@@ -17,6 +17,7 @@ class EFXCException;
 class FXCSafeFolder;
 class TFXCDirManager;
 class TFXCEntryExtractor;
+struct TFXCPreparedEntry;
 class TFXCFile;
 
 // The archive component: one object per task that opens or creates an archive file, finds,
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
     void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                            TFXCEntryExtractor* ahead);
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out);
     void ExtractItem(size_t index, const TFXCCodec::Sink& sink);
     TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
                                       const EFXCException& error);
