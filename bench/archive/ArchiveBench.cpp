@@ -1,6 +1,8 @@
 // Times the archive container against Info-ZIP and raw zlib on a corpus shaped like a
 // project: ~300 worksheet files of 20 to 500 KB and a few MB of tables.
+// Each is timed with 1 worker and with all cores, beside the reference tool.
 // Usage: bench_archive [work folder] (default: a new folder under the temporary folder).
+#include "../BenchFolder.h"
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCFile.h"
 #include "archive/TFXCSource.h"
@@ -15,6 +17,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -22,17 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& step, int runs = 3)
+double cpuSeconds()
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        step();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto sum = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return sum(usage.ru_utime) + sum(usage.ru_stime);
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void run(const std::string& command)
@@ -112,112 +117,142 @@ uint64_t makeCorpus(const fs::path& work)
     return total;
 }
 
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 bool sameTree(const fs::path& a, const fs::path& b)
 {
     for (const auto& e : fs::recursive_directory_iterator(a)) {
         if (!e.is_regular_file())
             continue;
         const fs::path other = b / fs::relative(e.path(), a);
-        std::ifstream x(e.path(), std::ios::binary);
-        std::ifstream y(other, std::ios::binary);
-        std::stringstream sx, sy;
-        sx << x.rdbuf();
-        sy << y.rdbuf();
-        if (sx.str() != sy.str())
+        if (readFile(e.path()) != readFile(other))
             return false;
     }
     return true;
 }
 
-void line(const char* what, double ours, double theirs, const char* reference)
+void line(const char* what, double one, double all, double theirs, const char* reference)
 {
-    std::printf("%-34s %9.3f s   %-16s %9.3f s   ratio %.3f\n", what, ours, reference, theirs,
-                ours / theirs);
+    std::printf("%-16s %10.3f s %10.3f s %-16s%.3f s %9.3f %9.3f\n", what, one, all, reference,
+                theirs, one / theirs, all / theirs);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    fs::path root;
-    if (argc > 1) {
-        root = fs::absolute(argv[1]);
-    } else {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return 2;
-        root = pattern;
-    }
-    const fs::path work = root / "work";
+    const BenchFolder root(argc, argv);
+    const fs::path work = root.path / "work";
     fs::remove_all(work);
     const uint64_t corpus = makeCorpus(work);
-    std::printf("corpus: 304 files, %.1f MB\n\n", corpus / 1048576.0);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::printf("cores: %d\ncorpus: 304 files, %.1f MB\n\n", cores, corpus / 1048576.0);
+    std::printf("%-16s %12s %12s %20s %9s %9s\n", "", "1 worker", "all cores", "reference",
+                "ratio 1", "ratio all");
 
-    const std::string ours = (root / "ours.kpj").string();
-    const std::string zip = (root / "theirs.zip").string();
-    const double create = seconds([&] {
-        TFlexCompress archive;
-        archive.FileName = ours;
-        archive.BaseDir = work.string();
-        archive.OpenArchive(TFlexCompress::fmCreate);
-        if (archive.AddFiles("*.*") != TFXCOutcome::Completed)
-            std::exit(1);
-    });
+    const std::string zip = (root.path / "theirs.zip").string();
+    const auto ours = [&](int workers) {
+        return (root.path / ("ours" + std::to_string(workers) + ".kpj")).string();
+    };
+    const auto create = [&](int workers) {
+        return seconds([&] {
+            TFlexCompress archive;
+            archive.FileName = ours(workers);
+            archive.BaseDir = work.string();
+            archive.SetWorkers(workers);
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            if (archive.AddFiles("*.*") != TFXCOutcome::Completed)
+                std::exit(1);
+        });
+    };
+    const double create1 = create(1);
+    double cpu = cpuSeconds();
+    double wall = wallSeconds();
+    const auto busyFrom = [&] {
+        cpu = cpuSeconds();
+        wall = wallSeconds();
+    };
+    const auto busy = [&] { return (cpuSeconds() - cpu) / (wallSeconds() - wall); };
+    busyFrom();
+    const double createN = create(cores);
+    const double createBusy = busy();
     const double zipCreate = seconds([&] {
         fs::remove(zip);
         run("cd '" + work.string() + "' && zip -1 -r -q '" + zip + "' .");
     });
-    line("create", create, zipCreate, "zip -1 -r -q");
-    const double oursSize = static_cast<double>(fs::file_size(ours));
-    const double zipSize = static_cast<double>(fs::file_size(zip));
-    std::printf("%-34s %9.0f B   %-16s %9.0f B   ratio %.3f\n", "archive size", oursSize, "zip -1",
-                zipSize, oursSize / zipSize);
-
-    const fs::path out1 = root / "out-ours";
-    const fs::path out2 = root / "out-theirs";
-    const double extract = seconds([&] {
-        TFlexCompress archive;
-        archive.FileName = ours;
-        archive.BaseDir = out1.string();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        if (archive.ExtractFiles("*.*") != TFXCOutcome::Completed)
-            std::exit(1);
-    });
-    const double unzip =
-        seconds([&] { run("unzip -q -o '" + zip + "' -d '" + out2.string() + "'"); });
-    line("extract all", extract, unzip, "unzip -q -o");
-    if (!sameTree(work, out1)) {
-        std::fprintf(stderr, "extracted files differ\n");
+    line("create", create1, createN, zipCreate, "zip -1 -r");
+    std::printf("%-16s %12s %12.1f   (cores busy at all cores)\n", "", "", createBusy);
+    if (readFile(ours(1)) != readFile(ours(cores))) {
+        std::fprintf(stderr, "archives written with 1 and %d workers differ\n", cores);
         return 1;
     }
+    const double oursSize = static_cast<double>(fs::file_size(ours(1)));
+    const double zipSize = static_cast<double>(fs::file_size(zip));
+    std::printf("%-16s %12.0f %12.0f %20.0f %9.3f %9.3f   (bytes)\n", "archive size", oursSize,
+                oursSize, zipSize, oursSize / zipSize, oursSize / zipSize);
+
+    const auto extract = [&](int workers) {
+        const fs::path out = root.path / ("out" + std::to_string(workers));
+        const double time = seconds([&] {
+            TFlexCompress archive;
+            archive.FileName = ours(1);
+            archive.BaseDir = out.string();
+            archive.SetWorkers(workers);
+            archive.OpenArchive(TFlexCompress::fmOpenRead);
+            if (archive.ExtractFiles("*.*") != TFXCOutcome::Completed)
+                std::exit(1);
+        });
+        if (!sameTree(work, out)) {
+            std::fprintf(stderr, "files extracted with %d workers differ\n", workers);
+            std::exit(1);
+        }
+        return time;
+    };
+    const double extract1 = extract(1);
+    busyFrom();
+    const double extractN = extract(cores);
+    const double extractBusy = busy();
+    const fs::path out2 = root.path / "out-theirs";
+    const double unzip =
+        seconds([&] { run("unzip -q -o '" + zip + "' -d '" + out2.string() + "'"); });
+    line("extract all", extract1, extractN, unzip, "unzip -o");
+    std::printf("%-16s %12s %12.1f   (cores busy at all cores, with the check)\n", "", "",
+                extractBusy);
 
     const std::string middle = "QWERTYUI/W1150.cll";
     const std::string replacement = worksheet(300 * 1024, 7);
     writeFile(work / middle, replacement);
-    const double replace = seconds([&] {
-        TFlexCompress archive;
-        archive.FileName = ours;
-        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-        std::istringstream in(replacement);
-        if (archive.AddFromStream(middle, in) != TFXCOutcome::Completed)
-            std::exit(1);
-    });
+    const auto replace = [&](int workers) {
+        return seconds([&] {
+            TFlexCompress archive;
+            archive.FileName = ours(workers);
+            archive.SetWorkers(workers);
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            std::istringstream in(replacement);
+            if (archive.AddFromStream(middle, in) != TFXCOutcome::Completed)
+                std::exit(1);
+        });
+    };
+    const double replace1 = replace(1);
+    const double replaceN = replace(cores);
     const double zipReplace =
         seconds([&] { run("cd '" + work.string() + "' && zip -1 -q '" + zip + "' " + middle); });
-    line("replace one entry in the middle", replace, zipReplace, "zip -1 (update)");
+    line("replace middle", replace1, replaceN, zipReplace, "zip -1 (update)");
 
     // The codec on the whole corpus as one stream, against zlib level 1 with CRC-32.
     std::string all;
     for (const auto& e : fs::recursive_directory_iterator(work))
-        if (e.is_regular_file()) {
-            std::ifstream in(e.path(), std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            all += s.str();
-        }
+        if (e.is_regular_file())
+            all += readFile(e.path());
     auto data = std::make_shared<const std::string>(all);
     const double codec = seconds([&] {
-        auto file = TFXCFile::createTemp(root.string());
+        auto file = TFXCFile::createTemp(root.path.string());
         auto source = TFXCSource::fromData(data);
         TFXCCodec::InternalCompressFile(*source, *file, 1);
     });
@@ -229,14 +264,12 @@ int main(int argc, char** argv)
         (void)crc;
         compress2(out.data(), &length, reinterpret_cast<const Bytef*>(all.data()),
                   static_cast<uLong>(all.size()), 1);
-        auto file = TFXCFile::createTemp(root.string());
+        auto file = TFXCFile::createTemp(root.path.string());
         file->write(out.data(), length);
     });
-    line("codec compress (MB/s below)", codec, raw, "zlib level 1");
-    std::printf("%-34s %9.1f MB/s  %-16s %9.1f MB/s\n", "  throughput",
+    std::printf("%-16s %12.3f %12s %16.3f %9.3f   (s, one stream, zlib level 1)\n", "codec", codec,
+                "", raw, codec / raw);
+    std::printf("%-16s %12.1f %12s %16.1f   (MB/s)\n", "  throughput",
                 all.size() / 1048576.0 / codec, "", all.size() / 1048576.0 / raw);
-
-    if (argc <= 1)
-        fs::remove_all(root);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Opening an archive behind megabytes of bytes that look like local headers ("PK\3\4"
 // over and over): the reader finds the first real header in one pass. Prints the time per
 // prefix size, beside Info-ZIP's unzip listing the same file.
+#include "../BenchFolder.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double seconds(const std::function<void()>& action)
-{
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string readFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -36,15 +30,8 @@ std::string readFile(const fs::path& file)
 
 int main(int argc, char** argv)
 {
-    fs::path root;
-    if (argc > 1) {
-        root = fs::absolute(argv[1]);
-    } else {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return 2;
-        root = pattern;
-    }
+    const BenchFolder folder(argc, argv);
+    const fs::path& root = folder.path;
     // A standard ZIP, whose local headers start with "PK\3\4" like the flood before it.
     const fs::path plain = root / "plain.zip";
     const fs::path files = root / "files";
@@ -67,20 +54,24 @@ int main(int argc, char** argv)
         const fs::path flooded = root / ("flooded" + std::to_string(mb) + ".zip");
         std::ofstream(flooded, std::ios::binary | std::ios::trunc) << prefix << body;
         size_t entries = 0;
-        const double ours = seconds([&] {
-            TFlexCompress archive;
-            archive.FileName = flooded.string();
-            archive.OpenArchive(TFlexCompress::fmOpenRead);
-            entries = archive.DirManager()->CurrentDir.size();
-        });
-        const double unzip = seconds([&] {
-            const std::string command = "unzip -l -qq '" + flooded.string() + "' > /dev/null 2>&1";
-            if (std::system(command.c_str()) < 0)
-                std::exit(1);
-        });
+        const double ours = seconds(
+            [&] {
+                TFlexCompress archive;
+                archive.FileName = flooded.string();
+                archive.OpenArchive(TFlexCompress::fmOpenRead);
+                entries = archive.DirManager()->CurrentDir.size();
+            },
+            1);
+        const double unzip = seconds(
+            [&] {
+                const std::string command =
+                    "unzip -l -qq '" + flooded.string() + "' > /dev/null 2>&1";
+                if (std::system(command.c_str()) < 0)
+                    std::exit(1);
+            },
+            1);
         std::printf("%10d %12.1f %12.1f %8.2f  (%zu entries)\n", mb, ours * 1000, unzip * 1000,
                     unzip > 0 ? ours / unzip : 0.0, entries);
     }
-    fs::remove_all(root);
     return 0;
 }

@@ -37,6 +37,39 @@ struct InflateEnd
 
 using Deflater = std::unique_ptr<z_stream, DeflateEnd>;
 
+// Compresses blocks one at a time, each into a complete zlib stream of its own.
+class BlockDeflater
+{
+public:
+    bool compress(int level, const char* data, size_t size, std::vector<char>& out, size_t& length)
+    {
+        if (!z || level != zLevel) {
+            z.reset(new z_stream{});
+            if (deflateInit(z.get(), level) != Z_OK) {
+                delete z.release();
+                return false;
+            }
+            zLevel = level;
+        } else {
+            deflateReset(z.get());
+        }
+        // Grown only: zeroing a buffer at every block would cost more than reusing it.
+        out.resize(std::max<size_t>(out.size(), deflateBound(z.get(), static_cast<uLong>(size))));
+        z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z->avail_in = static_cast<uInt>(size);
+        z->next_out = reinterpret_cast<Bytef*>(out.data());
+        z->avail_out = static_cast<uInt>(out.size());
+        if (deflate(z.get(), Z_FINISH) != Z_STREAM_END)
+            return false;
+        length = out.size() - z->avail_out;
+        return true;
+    }
+
+private:
+    Deflater z;
+    int zLevel = -1;
+};
+
 // An uninitialised byte buffer: zeroing would cost more than the data it holds.
 class Buffer
 {
@@ -252,10 +285,41 @@ uint32_t TFXCCodec::CRC32Buffer(uint32_t crc, const void* data, size_t size)
         crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
 }
 
+bool TFXCCodec::CompressBlock(int mode, const char* data, size_t size, std::vector<char>& out,
+                              size_t& length)
+{
+    // Each worker keeps its deflate state: setting one up costs more than a small block.
+    thread_local BlockDeflater deflater;
+    return deflater.compress(mode, data, size, out, length);
+}
+
 TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& file, int mode,
                                                   const Progress& progress)
 {
     const uint64_t sourceSize = source.size();
+    std::vector<char> in(std::min<uint64_t>(BlockSizeForMode(mode), sourceSize));
+    std::vector<char> out;
+    BlockDeflater deflater;
+    const BlockSupply supply = [&](size_t n, Block& block) {
+        if (source.read(in.data(), n) != n)
+            return false;
+        block.crc = CRC32Buffer(0, in.data(), n);
+        if (mode == 0) {
+            block.data = in.data();
+            block.length = n;
+            return true;
+        }
+        if (!deflater.compress(mode, in.data(), n, out, block.length))
+            return false;
+        block.data = out.data();
+        return true;
+    };
+    return WriteBlocks(sourceSize, supply, file, mode, progress);
+}
+
+TFXCCodec::Result TFXCCodec::WriteBlocks(uint64_t sourceSize, const BlockSupply& supply,
+                                         TFXCFile& file, int mode, const Progress& progress)
+{
     const uint64_t headerAt = file.position();
     TFXCCodecHeader header;
     header.BlockSize = BlockSizeForMode(mode);
@@ -268,16 +332,6 @@ TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& 
     if (file.write(bytes.data(), bytes.size()) != bytes.size())
         throw shortOf(0);
 
-    Deflater z;
-    if (mode != 0) {
-        z.reset(new z_stream{});
-        if (deflateInit(z.get(), mode) != Z_OK) {
-            delete z.release();
-            throw shortOf(0);
-        }
-    }
-    std::vector<char> in(std::min<uint64_t>(header.BlockSize, sourceSize));
-    std::vector<char> out(mode == 0 ? 0 : deflateBound(z.get(), static_cast<uLong>(in.size())));
     uint64_t consumed = 0;
     uint64_t total = FXC::CodecHeaderSize;
     uint32_t crc = 0;
@@ -289,27 +343,16 @@ TFXCCodec::Result TFXCCodec::InternalCompressFile(TFXCSource& source, TFXCFile& 
         }
         const size_t n =
             static_cast<size_t>(std::min<uint64_t>(header.BlockSize, sourceSize - consumed));
-        if (source.read(in.data(), n) != n)
+        Block block;
+        if (!supply(n, block))
             throw shortOf(consumed);
-        crc = CRC32Buffer(crc, in.data(), n);
-        const char* block = in.data();
-        size_t length = n;
-        if (mode != 0) {
-            deflateReset(z.get());
-            z->next_in = reinterpret_cast<Bytef*>(in.data());
-            z->avail_in = static_cast<uInt>(n);
-            z->next_out = reinterpret_cast<Bytef*>(out.data());
-            z->avail_out = static_cast<uInt>(out.size());
-            if (deflate(z.get(), Z_FINISH) != Z_STREAM_END)
-                throw shortOf(consumed);
-            block = out.data();
-            length = out.size() - z->avail_out;
-        }
+        crc = static_cast<uint32_t>(crc32_combine(crc, block.crc, static_cast<z_off_t>(n)));
         std::string prefix;
-        FXC::put32(prefix, static_cast<uint32_t>(length));
-        if (file.write(prefix.data(), 4) != 4 || file.write(block, length) != length)
+        FXC::put32(prefix, static_cast<uint32_t>(block.length));
+        if (file.write(prefix.data(), 4) != 4 ||
+            file.write(block.data, block.length) != block.length)
             throw shortOf(consumed);
-        total += 4 + length;
+        total += 4 + block.length;
         consumed += n;
         ++header.BlockCount;
     }

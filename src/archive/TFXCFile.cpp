@@ -26,7 +26,8 @@ TFXCFile::~TFXCFile()
 {
     if (removeOnClose)
         ::unlink(filePath.c_str());
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable, bool create,
@@ -128,6 +129,28 @@ bool TFXCFile::copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count)
             return false;
         offset += n;
         count -= n;
+    }
+    return true;
+}
+
+bool TFXCFile::copyDescriptor(int from, int to)
+{
+    TFXCFile source(from, std::string(), false);
+    TFXCFile target(to, std::string(), false);
+    const bool copied = target.copyFrom(source, 0, source.size());
+    // Both descriptors stay with the caller.
+    source.fd = target.fd = -1;
+    return copied;
+}
+
+bool TFXCFile::writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
     }
     return true;
 }

@@ -38,6 +38,10 @@ public:
     void keep() { removeOnClose = false; }
     // Copies `count` bytes from `offset` of `source` to this file's position.
     bool copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count);
+    // Writes all of `data` at the descriptor's position; false when it comes short.
+    static bool writeAll(int fd, const char* data, size_t size);
+    // Copies the whole content of the file `from` to the position of the file `to`.
+    static bool copyDescriptor(int from, int to);
 
 private:
     TFXCFile(int fd, std::string path, bool removeOnClose);

@@ -4,6 +4,7 @@
 #include "archive/FXCNames.h"
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCDirManager.h"
+#include "archive/TFXCEntryCompressor.h"
 #include "archive/TFXCFile.h"
 #include "archive/TFXCSource.h"
 
@@ -81,6 +82,7 @@ TFXCOutcome TFXCUpdateEngine::run()
     if (cutOffset > archive.size())
         throw error(35);
 
+    planEntries(k);
     bool aborted = false;
     bool leftOut = false;
     total = static_cast<int>(std::count_if(dir.CurrentDir.begin(), dir.CurrentDir.end(),
@@ -92,15 +94,17 @@ TFXCOutcome TFXCUpdateEngine::run()
         for (size_t i = k; i < dir.CurrentDir.size();) {
             TFXCAction action = fxaIgnore;
             bool written = true;
+            bool retry = false;
             do {
                 action = fxaIgnore;
                 written = true;
                 TDirItem& item = dir.CurrentDir[i];
                 if (item.Modified && item.Operation != poRename && item.Operation != poChangeAttr &&
                     item.Operation != poChangeComment)
-                    written = WriteEntry(i, action);
+                    written = WriteEntry(i, retry, action);
                 else
                     CopyEntryBack(i);
+                retry = true;
             } while (action == fxaRetry);
             if (action == fxaAbort || cancelled) {
                 aborted = true;
@@ -119,9 +123,11 @@ TFXCOutcome TFXCUpdateEngine::run()
                 ++i;
             }
         }
+        compressor.reset();
         if (!aborted)
             dir.SaveDir();
     } catch (...) {
+        compressor.reset();
         RollbackUpdate();
         throw;
     }
@@ -135,12 +141,31 @@ TFXCOutcome TFXCUpdateEngine::run()
     return leftOut ? TFXCOutcome::Incomplete : TFXCOutcome::Completed;
 }
 
-bool TFXCUpdateEngine::WriteEntry(size_t i, TFXCAction& action)
+void TFXCUpdateEngine::planEntries(size_t k)
+{
+    if (Workers <= 1)
+        return;
+    // Entries written from a caller's stream stay on this thread: the stream is the caller's.
+    std::vector<TFXCEntryCompressor::Plan> plans;
+    for (size_t i = k; i < dir.CurrentDir.size(); ++i) {
+        const TDirItem& item = dir.CurrentDir[i];
+        if (!item.Modified || item.Operation == poRename || item.Operation == poChangeAttr ||
+            item.Operation == poChangeComment || item.SourceStream ||
+            (!item.SourceData && item.isFolder()))
+            continue;
+        plans.push_back({item.Name, item.SourceData, item.SourceData ? "" : item.DiskFileName,
+                         item.CompressionMode});
+    }
+    if (!plans.empty())
+        compressor = std::make_unique<TFXCEntryCompressor>(Workers, std::move(plans));
+}
+
+bool TFXCUpdateEngine::WriteEntry(size_t i, bool retry, TFXCAction& action)
 {
     TDirItem& item = dir.CurrentDir[i];
     const uint64_t offset = archive.position();
     try {
-        writeEntryData(item);
+        writeEntryData(item, retry);
         ++processed;
         return true;
     } catch (const EFXCException& e) {
@@ -155,18 +180,26 @@ bool TFXCUpdateEngine::WriteEntry(size_t i, TFXCAction& action)
     }
 }
 
-void TFXCUpdateEngine::writeEntryData(TDirItem& item)
+void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
 {
+    // A first attempt takes the entry read and compressed ahead; a retry reads it anew here.
     std::unique_ptr<TFXCSource> source;
-    if (item.SourceData)
+    bool ahead = false;
+    uint64_t size = 0;
+    if (compressor && !retry && compressor->planned(nextPlan, item.Name)) {
+        ahead = true;
+        size = compressor->begin(nextPlan++);
+    } else if (item.SourceData) {
         source = TFXCSource::fromData(item.SourceData);
-    else if (item.SourceStream)
+    } else if (item.SourceStream) {
         source = TFXCSource::fromStream(*item.SourceStream, item.Name);
-    else if (!item.isFolder())
+    } else if (!item.isFolder()) {
         source = TFXCSource::fromFile(item.DiskFileName);
+    }
+    if (source)
+        size = source->size();
 
     const uint64_t offset = archive.position();
-    const uint64_t size = source ? source->size() : 0;
     item.UseZip64 = false;
     item.setLocalHeaderOffset(offset);
     const bool zip64 = size >= Max32 || offset >= Max32;
@@ -195,7 +228,7 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item)
     bytes.append(local.ExtraLength, '\0');
     if (archive.write(bytes.data(), bytes.size()) != bytes.size())
         throw error(34, {std::to_string(size), "0"});
-    if (!source)
+    if (!source && !ahead)
         return;
 
     TFXCCodec::Progress progress;
@@ -204,7 +237,12 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item)
             return OnProgress(item, done, sourceSize, processed, total);
         };
     const TFXCCodec::Result result =
-        TFXCCodec::InternalCompressFile(*source, archive, item.CompressionMode, progress);
+        ahead
+            ? TFXCCodec::WriteBlocks(
+                  size,
+                  [this](size_t n, TFXCCodec::Block& block) { return compressor->next(n, block); },
+                  archive, item.CompressionMode, progress)
+            : TFXCCodec::InternalCompressFile(*source, archive, item.CompressionMode, progress);
     if (result.cancelled) {
         cancelled = true;
         return;

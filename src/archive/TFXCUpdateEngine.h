@@ -10,6 +10,7 @@
 
 class EFXCException;
 class TFXCDirManager;
+class TFXCEntryCompressor;
 class TFXCFile;
 
 // Writes one update: the archive is cut at the first changed entry, the tail kept in a
@@ -28,6 +29,8 @@ public:
     TFXCOutcome run();
 
     TZip64Mode Zip64Mode = zmAuto;
+    // Threads that read and compress entries ahead of the writer; 1 writes serially.
+    int Workers = 1;
     // Put before the text of the errors raised here.
     std::string ComponentName;
     // Bytes of the entry written so far, and entries written of those to write; false
@@ -41,8 +44,9 @@ private:
     bool entriesSplitAt(size_t k) const;
     void CopyTailToTempFile();
     uint64_t cutOffsetFor(size_t k) const;
-    bool WriteEntry(size_t i, TFXCAction& action);
-    void writeEntryData(TDirItem& item);
+    void planEntries(size_t k);
+    bool WriteEntry(size_t i, bool retry, TFXCAction& action);
+    void writeEntryData(TDirItem& item, bool retry);
     void CopyEntryBack(size_t i);
     uint64_t tailEntryLength(const TDirItem& saved, uint64_t at) const;
     void RollbackUpdate();
@@ -57,4 +61,6 @@ private:
     bool cancelled = false;
     int processed = 0;
     int total = 0;
+    std::unique_ptr<TFXCEntryCompressor> compressor;
+    size_t nextPlan = 0;
 };

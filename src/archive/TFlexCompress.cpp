@@ -6,8 +6,10 @@
 #include "archive/FXCNames.h"
 #include "archive/FXCSafeFolder.h"
 #include "archive/TFXCDirManager.h"
+#include "archive/TFXCEntryExtractor.h"
 #include "archive/TFXCFile.h"
 #include "archive/TFXCFileScanner.h"
+#include "archive/TFXCPipeline.h"
 #include "archive/TFXCUpdateEngine.h"
 
 #include <algorithm>
@@ -98,6 +100,11 @@ bool TFlexCompress::reportFileProgress(const std::string& name, uint64_t done, u
     }
     cancelled = cancelled || cancel;
     return !cancelled;
+}
+
+int TFlexCompress::Workers() const
+{
+    return workerSetting > 0 ? workerSetting : TFXCWorkerCount();
 }
 
 TFlexCompress::~TFlexCompress()
@@ -256,6 +263,7 @@ TFXCOutcome TFlexCompress::ForceUpdate()
         },
         Options.FlushBuffers);
     engine.Zip64Mode = Zip64Mode;
+    engine.Workers = Workers();
     engine.ComponentName = Name;
     cancelled = false;
     if (OnFileProgress || OnOverallProgress)
@@ -551,6 +559,9 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
     totalCount = static_cast<int>(std::count_if(current.begin(), current.end(),
                                                 [](const TDirItem& item) { return item.Tagged; }));
     progressOperation = operation;
+    std::unique_ptr<TFXCEntryExtractor> ahead;
+    if (operation == poExtract)
+        ahead = extractAhead(base);
     size_t i = 0;
     while (i < current.size()) {
         if (!current[i].Tagged) {
@@ -561,6 +572,7 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
         const std::string name = current[i].Name;
         TFXCAction action = fxaIgnore;
         bool done = true;
+        bool retry = false;
         do {
             action = fxaIgnore;
             done = true;
@@ -568,17 +580,19 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
                 if (operation == poDelete)
                     DeleteItem(static_cast<int>(i));
                 else
-                    ExtractTaggedFile(i, base);
+                    ExtractTaggedFile(i, base, retry ? nullptr : ahead.get());
             } catch (const EFXCException& e) {
                 done = false;
                 action = DoOnProcessFileFailure(name, operation, e);
             }
+            retry = true;
         } while (action == fxaRetry);
         if (!done)
             leftOut = true;
         else
             ++processedCount;
         if (action == fxaAbort || cancelled) {
+            ahead.reset();
             CancelUpdate();
             return TFXCOutcome::Aborted;
         }
@@ -588,11 +602,41 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
     return leftOut ? TFXCOutcome::Incomplete : TFXCOutcome::Completed;
 }
 
-void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base)
+std::unique_ptr<TFXCEntryExtractor>
+TFlexCompress::extractAhead(std::unique_ptr<FXCSafeFolder>& base)
+{
+    const int workers = Workers();
+    if (workers <= 1 || totalCount == 0)
+        return nullptr;
+    const std::string root = baseFolder();
+    // The base folder holds the files being expanded; when it cannot be made, the first
+    // entry meets the failure as without workers.
+    try {
+        base = std::make_unique<FXCSafeFolder>(root);
+    } catch (const EFXCException&) {
+        return nullptr;
+    }
+    std::vector<std::pair<size_t, TDirItem>> entries;
+    const TFXCDirArray& current = dirManager->CurrentDir;
+    for (size_t i = 0; i < current.size(); ++i) {
+        const TDirItem& item = current[i];
+        if (item.Tagged && !item.isFolder() && item.Name.back() != '/' &&
+            FXCNames::IsSafeRelativeName(item.Name))
+            entries.emplace_back(i, item);
+    }
+    if (entries.empty())
+        return nullptr;
+    return std::make_unique<TFXCEntryExtractor>(workers, *archiveStream, root, std::move(entries));
+}
+
+void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
+                                      TFXCEntryExtractor* ahead)
 {
     const std::string root = baseFolder();
     if (!base)
         base = std::make_unique<FXCSafeFolder>(root);
+    // Taken before anything can fail, so that a retry never meets it again.
+    std::unique_ptr<TFXCEntryExtractor::Prepared> prepared = ahead ? ahead->take(index) : nullptr;
     const TDirItem& item = dirManager->CurrentDir[index];
     const std::string& name = item.Name;
     const std::string target = root + "/" + name;
@@ -609,7 +653,7 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    const FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
+    FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
     if (out.fd < 0)
         throw error(19, {target});
     const uint64_t declared = item.uncompressedSize();
@@ -618,19 +662,16 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     try {
         if (reporting && !reportFileProgress(name, 0, declared))
             throw Cancelled{};
-        ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
-            done += size;
-            if (reporting && !reportFileProgress(name, done, declared))
-                return false;
-            while (size > 0) {
-                const ssize_t n = ::write(fd, data, size);
-                if (n <= 0)
+        if (prepared && prepared->fd >= 0) {
+            placePrepared(*prepared, dir.fd, out.fd);
+        } else {
+            ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
+                done += size;
+                if (reporting && !reportFileProgress(name, done, declared))
                     return false;
-                data += n;
-                size -= static_cast<size_t>(n);
-            }
-            return true;
-        });
+                return TFXCFile::writeAll(fd, data, size);
+            });
+        }
     } catch (const Cancelled&) {
     } catch (...) {
         FXCSafeFolder::removeFile(dir.fd, file);
@@ -647,4 +688,35 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
         ::fstat(out.fd, &st) == 0)
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+}
+
+void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out)
+{
+    const TDirItem& item = prepared.item;
+    const uint64_t declared = item.uncompressedSize();
+    uint64_t done = 0;
+    // The progress the expanding made is told now, as it would have been told while it ran.
+    for (const size_t size : prepared.chunks) {
+        done += size;
+        if ((OnFileProgress || OnOverallProgress) && !reportFileProgress(item.Name, done, declared))
+            throw Cancelled{};
+    }
+    if (prepared.error)
+        std::rethrow_exception(prepared.error);
+    if (!prepared.ok && !ExtractCorruptedFiles)
+        throw error(8);
+    // The expanded file takes the place of the empty one.
+    const std::string file = FXCNames::fileNamePart(item.Name);
+    ::close(out);
+    out = -1;
+    FXCSafeFolder::removeFile(dirFd, file);
+    if (TFXCEntryExtractor::link(prepared, dirFd, file)) {
+        std::swap(out, prepared.fd);
+        return;
+    }
+    out = FXCSafeFolder::createFile(dirFd, file);
+    if (out < 0)
+        throw error(19, {baseFolder() + "/" + item.Name});
+    if (!TFXCFile::copyDescriptor(prepared.fd, out))
+        throw error(8);
 }

@@ -3,6 +3,7 @@
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -15,6 +16,8 @@
 class EFXCException;
 class FXCSafeFolder;
 class TFXCDirManager;
+class TFXCEntryExtractor;
+struct TFXCPreparedEntry;
 class TFXCFile;
 
 // The archive component: one object per task that opens or creates an archive file, finds,
@@ -113,6 +116,11 @@ public:
 
     const TFXCDirManager* DirManager() const { return dirManager.get(); }
 
+    // Threads that compress and expand entries; 1 is the serial engine, 0 (the default) takes
+    // TOLVANE_ARCHIVE_WORKERS or the number of cores.
+    void SetWorkers(int workers) { workerSetting = std::max(workers, 0); }
+    int Workers() const;
+
 private:
     EFXCException error(int native, const std::vector<std::string>& args = {}) const;
     bool reportFileProgress(const std::string& name, uint64_t done, uint64_t size);
@@ -126,7 +134,10 @@ private:
     bool InternalFind(TFXCArchiveItem& item);
     void TagFiles(const std::string& mask, int searchAttr, const std::string& exclusionMask);
     TFXCOutcome ProcessTaggedFiles(TFXCProcessOperation operation);
-    void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base);
+    std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
+    void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
+                           TFXCEntryExtractor* ahead);
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out);
     void ExtractItem(size_t index, const TFXCCodec::Sink& sink);
     TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
                                       const EFXCException& error);
@@ -134,6 +145,7 @@ private:
 
     uint16_t openMode = 0;
     int compressionMode = 1;
+    int workerSetting = 0;
     int updateCount = 0;
     bool haveSnapshot = false;
     bool cancelled = false;

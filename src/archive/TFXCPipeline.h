@@ -1,0 +1,151 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Worker count of the archive engine: TOLVANE_ARCHIVE_WORKERS when set (1 is the serial
+// engine), else the number of cores.
+int TFXCWorkerCount();
+
+// Work done ahead on worker threads and taken in order on the caller's thread. `feed` makes
+// the next slot (one call at a time, in order, on a worker) and returns false when nothing is
+// left; `work` then runs on any worker. At most `window` slots are made and not yet taken,
+// which bounds the memory whatever the size of the input. An exception of either is kept in
+// its slot and thrown again by take().
+template <class Slot>
+class TFXCPipeline
+{
+public:
+    using Feed = std::function<bool(Slot&)>;
+    using Work = std::function<void(Slot&)>;
+
+    TFXCPipeline(int workers, size_t window, Feed feed, Work work)
+        : feed(std::move(feed)), work(std::move(work)), window(std::max<size_t>(window, 1))
+    {
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back([this] { loop(); });
+    }
+
+    ~TFXCPipeline()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    TFXCPipeline(const TFXCPipeline&) = delete;
+    TFXCPipeline& operator=(const TFXCPipeline&) = delete;
+
+    // The oldest slot once its work is done; nullptr when everything was taken.
+    std::unique_ptr<Slot> take()
+    {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return (!slots.empty() && slots.front().finished) || drained(); });
+        if (slots.empty())
+            return nullptr;
+        Entry entry = std::move(slots.front());
+        slots.pop_front();
+        lock.unlock();
+        wake.notify_all();
+        if (entry.error)
+            std::rethrow_exception(entry.error);
+        return std::move(entry.slot);
+    }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<Slot> slot;
+        std::exception_ptr error;
+        bool claimed = false;
+        bool finished = false;
+    };
+
+    bool drained() const { return slots.empty() && exhausted && !feeding; }
+
+    void loop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (stopping)
+                return;
+            if (!feeding && !exhausted && slots.size() < window) {
+                feeding = true;
+                lock.unlock();
+                auto slot = std::make_unique<Slot>();
+                std::exception_ptr error;
+                bool made = false;
+                try {
+                    made = feed(*slot);
+                } catch (...) {
+                    error = std::current_exception();
+                    made = true;
+                }
+                lock.lock();
+                feeding = false;
+                if (made) {
+                    slots.push_back(
+                        Entry{std::move(slot), error, error != nullptr, error != nullptr});
+                    // A slot that failed to be made ends the input: nothing after it is made.
+                    exhausted = exhausted || error != nullptr;
+                } else {
+                    exhausted = true;
+                }
+                done.notify_all();
+                wake.notify_all();
+                continue;
+            }
+            Entry* next = nullptr;
+            for (Entry& entry : slots)
+                if (!entry.claimed) {
+                    next = &entry;
+                    break;
+                }
+            if (!next) {
+                wake.wait(lock);
+                continue;
+            }
+            next->claimed = true;
+            Slot& slot = *next->slot;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                work(slot);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            // The deque may have moved entries: find this one again by its slot.
+            for (Entry& entry : slots)
+                if (entry.slot.get() == &slot) {
+                    entry.error = error;
+                    entry.finished = true;
+                    break;
+                }
+            done.notify_all();
+        }
+    }
+
+    Feed feed;
+    Work work;
+    const size_t window;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<Entry> slots;
+    std::vector<std::thread> threads;
+    bool feeding = false;
+    bool exhausted = false;
+    bool stopping = false;
+};
