@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -146,7 +147,11 @@ int main(int argc, char* argv[])
     search.projectTable = &table;
     search.workDir = work;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::printf("cores: %d\n", cores);
+    // Other work on the machine takes cores from the workers: the load says how much.
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load =
+        loadavg.open(QIODevice::ReadOnly) ? loadavg.readLine().trimmed() : QByteArray("?");
+    std::printf("cores: %d  (load average %s)\n", cores, load.constData());
     std::printf("open only, 1 thread  %9.1f ms  (%d worksheets)\n", openMs, count);
     std::printf("%-20s %10s %10s %7s %10s  %s\n", "", "1 worker", "all cores", "ratio", "vs open",
                 "hits");
