@@ -1,5 +1,5 @@
-// Content search over a generated project of worksheets, side by side with only opening
-// the same worksheets hidden.
+// Content search over a generated project of worksheets at one worker and at one worker
+// per core, side by side, with only opening the same worksheets hidden on one thread.
 //
 //   bench_search [count]
 
@@ -12,11 +12,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -32,17 +34,25 @@ QList<FieldDef> nodeFields()
             {QStringLiteral("Deleted"), FieldType::Boolean}};
 }
 
-double timeSearch(const WorksheetSearch& search, const std::vector<WorksheetSearch::Node>& nodes,
-                  const QString& value, std::size_t& hits)
+// The better of two runs.
+double timeSearch(WorksheetSearch& search, int workers,
+                  const std::vector<WorksheetSearch::Node>& nodes, const QString& value,
+                  std::size_t& hits)
 {
     WorksheetSearch::Request request;
     request.condition = WorksheetSearch::ByContent;
     request.oper = WorksheetSearch::Contains;
     request.value = value;
-    QElapsedTimer timer;
-    timer.start();
-    hits = search.Run(nodes, request).size();
-    return double(timer.nsecsElapsed()) / 1e6;
+    search.workers = workers;
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        hits = search.Run(nodes, request).size();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    return best;
 }
 
 } // namespace
@@ -103,20 +113,38 @@ int main(int argc, char* argv[])
     WorksheetSearch search;
     search.projectTable = &table;
     search.workDir = work;
-    std::size_t missHits = 0;
-    std::size_t rareHits = 0;
-    std::size_t commonHits = 0;
-    const double missMs = timeSearch(search, nodes, QStringLiteral("没有这段文字"), missHits);
-    const double rareMs = timeSearch(search, nodes, QStringLiteral("检验批996"), rareHits);
-    const double commonMs = timeSearch(search, nodes, QStringLiteral("合格"), commonHits);
-
-    std::printf("open only          %9.1f ms  (%d worksheets)\n", openMs, count);
-    std::printf("search, no hit     %9.1f ms  %+6.1f %% over opening  (%zu hits)\n", missMs,
-                (missMs / openMs - 1) * 100, missHits);
-    std::printf("search, rare text  %9.1f ms  %+6.1f %% over opening  (%zu hits)\n", rareMs,
-                (rareMs / openMs - 1) * 100, rareHits);
-    std::printf("search, every sheet%9.1f ms  %+6.1f %% over opening  (%zu hits)\n", commonMs,
-                (commonMs / openMs - 1) * 100, commonHits);
-    std::printf("target: at most +50 %% over opening\n");
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // Other work on the machine takes cores from the workers: the load says how much.
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load =
+        loadavg.open(QIODevice::ReadOnly) ? loadavg.readLine().trimmed() : QByteArray("?");
+    std::printf("cores: %d  (load average %s)\n", cores, load.constData());
+    std::printf("open only, 1 thread  %9.1f ms  (%d worksheets)\n", openMs, count);
+    std::printf("%-20s %10s %10s %7s %10s  %s\n", "", "1 worker", "all cores", "ratio", "vs open",
+                "hits");
+    const struct
+    {
+        const char* label;
+        QString value;
+    } searches[] = {{"search, no hit", QStringLiteral("没有这段文字")},
+                    {"search, rare text", QStringLiteral("检验批996")},
+                    {"search, every sheet", QStringLiteral("合格")}};
+    double worst = 0;
+    for (const auto& row : searches) {
+        std::size_t serialHits = 0;
+        std::size_t parallelHits = 0;
+        const double serialMs = timeSearch(search, 1, nodes, row.value, serialHits);
+        const double parallelMs = timeSearch(search, cores, nodes, row.value, parallelHits);
+        if (serialHits != parallelHits) {
+            std::printf("%s: %zu hits at 1 worker, %zu at all cores\n", row.label, serialHits,
+                        parallelHits);
+            return 1;
+        }
+        const double ratio = parallelMs / serialMs;
+        worst = std::max(worst, ratio);
+        std::printf("%-20s %7.1f ms %7.1f ms %6.2fx %+8.1f %%  %zu\n", row.label, serialMs,
+                    parallelMs, ratio, (serialMs / openMs - 1) * 100, serialHits);
+    }
+    std::printf("all cores / 1 worker, worst: %.2fx  (target: at most 0.35x)\n", worst);
     return 0;
 }

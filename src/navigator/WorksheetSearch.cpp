@@ -1,6 +1,7 @@
 #include "navigator/WorksheetSearch.h"
 
 #include "core/NodeTree.h"
+#include "navigator/ParallelScan.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cell/CellSheet.h"
@@ -115,39 +116,63 @@ bool WorksheetSearch::SheetMatches(const CellDocument& doc, int s, const Request
     return false;
 }
 
+int WorksheetSearch::MatchingSheets(const CellDocument& doc, const Request& request)
+{
+    // A sheet counts once.
+    int count = 0;
+    for (int s = 0; s < doc.GetTotalSheets(); ++s) {
+        if (SheetMatches(doc, s, request))
+            ++count;
+    }
+    return count;
+}
+
 std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vector<Node>& nodes,
                                                                 const Request& request) const
 {
-    std::vector<Hit> hits;
+    // The tables and the open windows are read here, on the calling thread; the files
+    // found are opened and scanned by the workers.
+    struct FileScan
+    {
+        std::size_t node;
+        QString path;
+        QString password;
+    };
+    std::vector<int> sheetHits(nodes.size(), 0);
+    std::vector<FileScan> files;
     const bool wasFiltered = projectTable && projectTable->Active() && projectTable->Filtered();
-    CellDocument file;
-    for (const Node& node : nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
         if (node.deleted)
             continue;
-        const CellDocument* doc = node.type == 0 && openDocument ? openDocument(node.pt) : nullptr;
-        if (!doc) {
-            QString path;
-            QString pass;
-            if (node.type == 0) {
-                path = WorksheetFile(node.pt);
-                pass = password;
-            } else if (node.type == 2 && !request.worksheetsOnly) {
-                path = TemplateFile(node.originPt);
-                pass = libraryPassword;
-            }
-            if (path.isEmpty() || file.OpenFile(path, pass) != 1)
-                continue;
-            doc = &file;
+        const CellDocument* open = node.type == 0 && openDocument ? openDocument(node.pt) : nullptr;
+        if (open) {
+            sheetHits[i] = MatchingSheets(*open, request);
+            continue;
         }
-        // A sheet counts once.
-        for (int s = 0; s < doc->GetTotalSheets(); ++s) {
-            if (SheetMatches(*doc, s, request))
-                hits.push_back({node.pt, node.title});
-        }
-        if (doc == &file)
-            file.closefile();
+        QString path;
+        if (node.type == 0)
+            path = WorksheetFile(node.pt);
+        else if (node.type == 2 && !request.worksheetsOnly)
+            path = TemplateFile(node.originPt);
+        if (!path.isEmpty())
+            files.push_back({i, path, node.type == 0 ? password : libraryPassword});
     }
     if (projectTable && projectTable->Active())
         projectTable->SetFiltered(wasFiltered);
+
+    ParallelScan::Run(files.size(), workers > 0 ? workers : ParallelScan::DefaultWorkers(),
+                      [&](std::size_t k) {
+                          const FileScan& scan = files[k];
+                          CellDocument file;
+                          if (file.OpenFile(scan.path, scan.password) == 1)
+                              sheetHits[scan.node] = MatchingSheets(file, request);
+                      });
+
+    std::vector<Hit> hits;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (int k = 0; k < sheetHits[i]; ++k)
+            hits.push_back({nodes[i].pt, nodes[i].title});
+    }
     return hits;
 }

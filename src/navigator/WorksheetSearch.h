@@ -10,8 +10,10 @@ class QTreeWidget;
 class Table;
 
 // Looks for the nodes of a project tree by title or by the text of any cell of their
-// worksheet files. One hidden document serves the whole content search; each file is
-// opened, scanned and dropped in turn and never written.
+// worksheet files. A content search opens and scans the files on worker threads, each in
+// a document of its own that is dropped after its scan; no file is written. Hits come in
+// tree order, the same as one thread would find them. Worksheets open in a window are
+// scanned on the calling thread.
 class WorksheetSearch
 {
 public:
@@ -58,6 +60,8 @@ public:
     // The document of a worksheet open in a window, whose cells may hold more than its file;
     // null when the worksheet is not open.
     std::function<const CellDocument*(double pt)> openDocument;
+    // Threads that open and scan files; 0 takes ParallelScan::DefaultWorkers().
+    int workers = 0;
 
     std::vector<Hit> Run(const std::vector<Node>& nodes, const Request& request) const;
 
@@ -65,6 +69,7 @@ private:
     std::vector<Hit> RunByTitle(const std::vector<Node>& nodes, const Request& request) const;
     std::vector<Hit> RunByContent(const std::vector<Node>& nodes, const Request& request) const;
     static bool SheetMatches(const CellDocument& doc, int sheet, const Request& request);
+    static int MatchingSheets(const CellDocument& doc, const Request& request);
     QString WorksheetFile(double pt) const;
     QString TemplateFile(double originPt) const;
 };
