@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -29,6 +28,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -73,10 +74,11 @@ public:
 // The owner tag of a process of this host that has ended.
 inline QString DeadOwnerTag()
 {
-    QProcess done;
-    done.start(QStringLiteral("true"), QStringList());
-    const qint64 pid = done.processId();
-    EXPECT_TRUE(done.waitForFinished(10000));
+    // A plain fork: ThreadSanitizer loses track of locks after QProcess's spawn.
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    EXPECT_EQ(::waitpid(pid, nullptr, 0), pid);
     return QString::number(pid) + QLatin1Char('@') +
            FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
 }
