@@ -2,6 +2,7 @@
 // unzip and zip -1 on the same files, with one archive worker and with one per core, and
 // measures the longest stall of the event loop while an auto-save runs.
 #include "BenchProject.h"
+#include "BenchPrompt.h"
 
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -29,27 +30,6 @@ namespace {
 
 constexpr int worksheetCount = 1000;
 constexpr int worksheetSize = 30 * 1024;
-
-// Answers the first save's file dialog.
-class BenchPrompt : public Prompt
-{
-public:
-    explicit BenchPrompt(QString target) : target(std::move(target)) {}
-    int exec(QDialog&) override { return 0; }
-    QString openFileName(const FileRequest&) override { return {}; }
-    QStringList openFileNames(const FileRequest&) override { return {}; }
-    QString saveFileName(const FileRequest&) override { return target; }
-    QString existingDirectory(const FileRequest&) override { return {}; }
-    std::optional<QColor> color(const QColor&, QWidget*, const QString&) override { return {}; }
-    std::optional<FontChoice> font(const FontChoice&, QWidget*, const QString&) override
-    {
-        return {};
-    }
-    bool choosePrinter(QPrinter&, QWidget*) override { return false; }
-
-private:
-    QString target;
-};
 
 double run(const QString& program, const QStringList& args, const QString& folder)
 {
