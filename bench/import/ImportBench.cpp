@@ -3,6 +3,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_import [count]
 
+#include "BenchProject.h"
+
 #include "archive/TFlexCompress.h"
 #include "core/ProjectFile.h"
 #include "navigator/ProjectImporter.h"
@@ -25,19 +27,6 @@ namespace {
 constexpr int templateCount = 40;
 constexpr int fileBytes = 40 * 1024;
 
-QList<FieldDef> nodeFields()
-{
-    return {{QStringLiteral("Pt"), FieldType::Float},
-            {QStringLiteral("Fpt"), FieldType::Float},
-            {QStringLiteral("OriginPt"), FieldType::Float},
-            {QStringLiteral("Title"), FieldType::Text, 120},
-            {QStringLiteral("FileName"), FieldType::Text, 40},
-            {QStringLiteral("Type"), FieldType::Integer},
-            {QStringLiteral("Jj"), FieldType::Boolean},
-            {QStringLiteral("Deleted"), FieldType::Boolean},
-            {QStringLiteral("DirCode"), FieldType::Text, 20}};
-}
-
 void append(Table& table, double pt, double fpt, const QString& title, int type,
             const QString& file, const QString& dirCode)
 {
@@ -58,8 +47,7 @@ void append(Table& table, double pt, double fpt, const QString& title, int type,
 void makeProject(const QString& folder, int count)
 {
     const QString name = QStringLiteral("BENCHTBL.DB");
-    Table::CreateTable(folder, name, nodeFields(),
-                       {{QString(), {QStringLiteral("Pt")}, true, true}});
+    BenchProject::CreateTable(folder, name);
     Table table(folder, name);
     table.SetIndexFieldNames(QStringLiteral("Pt"));
     table.Open();
