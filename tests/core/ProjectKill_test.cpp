@@ -17,18 +17,23 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -187,20 +192,48 @@ protected:
         ASSERT_EQ(project->Close(), 1);
     }
 
-    std::unique_ptr<QProcess> startChild(const Trial& trial, int delayUs)
+    // A plain fork and exec: ThreadSanitizer loses track of locks after QProcess's spawn.
+    // Everything the child needs is built before the fork; stdout goes to /dev/null.
+    pid_t startChild(const Trial& trial, int delayUs)
     {
-        auto child = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(childVariable), trial.target());
         env.insert(QStringLiteral("KILL_DELAY_US"), QString::number(delayUs));
         env.insert(QStringLiteral("KILL_HOME"), trial.home());
         env.insert(QStringLiteral("KILL_CONFIG"), trial.config());
         env.insert(QStringLiteral("TMPDIR"), trial.temp());
-        child->setProcessEnvironment(env);
-        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=ProjectKillTest.ChildSavesUntilKilled")});
-        return child;
+        std::vector<QByteArray> strings;
+        for (const QString& entry : env.toStringList())
+            strings.push_back(entry.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& entry : strings)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArray filter("--gtest_filter=ProjectKillTest.ChildSavesUntilKilled");
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (null >= 0)
+                ::dup2(null, STDOUT_FILENO);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        if (null >= 0)
+            ::close(null);
+        return pid;
+    }
+
+    // Whether the child ended by a signal (the kill), not by returning.
+    static bool waitKilled(pid_t pid)
+    {
+        int status = 0;
+        pid_t ended;
+        do
+            ended = ::waitpid(pid, &status, 0);
+        while (ended < 0 && errno == EINTR);
+        return ended == pid && WIFSIGNALED(status);
     }
 
     // After the kill: the file is one complete save, the working copy no older, and the
@@ -344,13 +377,14 @@ TEST_F(ProjectKillTest, SavesKilledAtRandomMomentsLoseNothing)
         all.push_back(trial);
     }
     for (int first = 0; first < trials; first += parallel) {
-        std::vector<std::unique_ptr<QProcess>> children;
-        for (int t = first; t < std::min(trials, first + parallel); ++t)
-            children.push_back(startChild(all[size_t(t)], delay(random)));
-        for (auto& child : children) {
-            ASSERT_TRUE(child->waitForFinished(60000));
-            EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
+        std::vector<pid_t> children;
+        for (int t = first; t < std::min(trials, first + parallel); ++t) {
+            const pid_t child = startChild(all[size_t(t)], delay(random));
+            ASSERT_GT(child, 0);
+            children.push_back(child);
         }
+        for (const pid_t child : children)
+            EXPECT_TRUE(waitKilled(child));
         for (int t = first; t < std::min(trials, first + parallel); ++t)
             saved.insert(check(all[size_t(t)], t));
     }
