@@ -47,6 +47,6 @@ function(tolvane_tests folder)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       PROPERTIES ${labels} ${serial}
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+                 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endforeach()
 endfunction()

@@ -1,28 +1,15 @@
 #include "BenchProject.h"
 
+#include "core/NodeTableFields.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableTransaction.h"
 
 #include <QRandomGenerator>
 
-QList<FieldDef> BenchProject::TableFields()
-{
-    return {{QStringLiteral("Pt"), FieldType::Float},
-            {QStringLiteral("Fpt"), FieldType::Float},
-            {QStringLiteral("OriginPt"), FieldType::Float},
-            {QStringLiteral("Title"), FieldType::Text, 120},
-            {QStringLiteral("FileName"), FieldType::Text, 40},
-            {QStringLiteral("Type"), FieldType::Integer},
-            {QStringLiteral("Jj"), FieldType::Boolean},
-            {QStringLiteral("Deleted"), FieldType::Boolean},
-            {QStringLiteral("TempID"), FieldType::Integer},
-            {QStringLiteral("DirCode"), FieldType::Text, 20}};
-}
-
 void BenchProject::CreateTable(const QString& folder, const QString& name)
 {
-    Table::CreateTable(folder, name, TableFields(),
+    Table::CreateTable(folder, name, NodeTableFields(),
                        {{QString(), {QStringLiteral("Pt")}, true, true}});
 }
 

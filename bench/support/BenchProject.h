@@ -28,8 +28,6 @@ public:
         QString dirCode;
     };
 
-    // The fields of a project table and of the template library.
-    static QList<FieldDef> TableFields();
     // Creates an empty table of those fields keyed on "Pt" in folder.
     static void CreateTable(const QString& folder, const QString& name);
 

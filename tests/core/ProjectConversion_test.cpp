@@ -14,7 +14,7 @@ protected:
                         const std::string& sysProp)
     {
         QTemporaryDir folder;
-        QList<FieldDef> fields = ProjectTableFields();
+        QList<FieldDef> fields = NodeTableFields();
         fields.removeLast(); // no DirCode yet
         fields.append({QStringLiteral("Content"), FieldType::Blob});
         fields.append({QStringLiteral("ModifyTime"), FieldType::DateTime});

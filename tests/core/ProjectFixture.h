@@ -3,6 +3,7 @@
 #include "archive/FXCNames.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
+#include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
@@ -96,20 +97,6 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline QList<FieldDef> ProjectTableFields()
-{
-    return {{QStringLiteral("Pt"), FieldType::Float},
-            {QStringLiteral("Fpt"), FieldType::Float},
-            {QStringLiteral("OriginPt"), FieldType::Float},
-            {QStringLiteral("Title"), FieldType::Text, 120},
-            {QStringLiteral("FileName"), FieldType::Text, 40},
-            {QStringLiteral("Type"), FieldType::Integer},
-            {QStringLiteral("Jj"), FieldType::Boolean},
-            {QStringLiteral("Deleted"), FieldType::Boolean},
-            {QStringLiteral("TempID"), FieldType::Integer},
-            {QStringLiteral("DirCode"), FieldType::Text, 20}};
-}
-
 class ProjectFixture : public ::testing::Test
 {
 protected:
@@ -127,7 +114,7 @@ protected:
         const QString lib = GetAppDir() + templateLibDir;
         QDir().mkpath(lib);
         if (!Table::Exists(lib, projectTableTemplateName))
-            Table::CreateTable(lib, projectTableTemplateName, ProjectTableFields(),
+            Table::CreateTable(lib, projectTableTemplateName, NodeTableFields(),
                                {{QString(), {QStringLiteral("Pt")}, true, true}});
         RegistryStore registry;
         registry.deleteKey(openingKey());

@@ -55,7 +55,7 @@ protected:
     std::string tableBytes(const QString& worksheetFile)
     {
         QTemporaryDir folder;
-        Table::CreateTable(folder.path(), QStringLiteral("T.DB"), ProjectTableFields(),
+        Table::CreateTable(folder.path(), QStringLiteral("T.DB"), NodeTableFields(),
                            {{QString(), {QStringLiteral("Pt")}, true, true}});
         {
             Table table(folder.path(), QStringLiteral("T.DB"));

@@ -58,7 +58,7 @@ protected:
         const QString lib = GetAppDir() + templateLibDir;
         QDir().mkpath(lib);
         if (!Table::Exists(lib, projectTableTemplateName))
-            Table::CreateTable(lib, projectTableTemplateName, ProjectTableFields(),
+            Table::CreateTable(lib, projectTableTemplateName, NodeTableFields(),
                                {{QString(), {QStringLiteral("Pt")}, true, true}});
         // The library tables the program makes at its first start.
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CenterController.h"
+#include "core/NodeTableFields.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
@@ -105,20 +106,6 @@ protected:
         QString dirCode;
     };
 
-    static QList<FieldDef> NodeFields()
-    {
-        return {{QStringLiteral("Pt"), FieldType::Float},
-                {QStringLiteral("Fpt"), FieldType::Float},
-                {QStringLiteral("OriginPt"), FieldType::Float},
-                {QStringLiteral("Title"), FieldType::Text, 120},
-                {QStringLiteral("FileName"), FieldType::Text, 40},
-                {QStringLiteral("Type"), FieldType::Integer},
-                {QStringLiteral("Jj"), FieldType::Boolean},
-                {QStringLiteral("Deleted"), FieldType::Boolean},
-                {QStringLiteral("TempID"), FieldType::Integer},
-                {QStringLiteral("DirCode"), FieldType::Text, 20}};
-    }
-
     static QList<LibRecord> Library()
     {
         return {
@@ -136,7 +123,7 @@ protected:
         const QString existing = Table::FindTableFile(folder, name);
         if (!existing.isEmpty())
             QFile::remove(existing);
-        Table::CreateTable(folder, name, NodeFields(),
+        Table::CreateTable(folder, name, NodeTableFields(),
                            {{QString(), {QStringLiteral("Pt")}, true, true}});
         Table table(folder, name);
         table.Open();

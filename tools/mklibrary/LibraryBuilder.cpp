@@ -1,5 +1,6 @@
 #include "mklibrary/LibraryBuilder.h"
 
+#include "core/NodeTableFields.h"
 #include "mklibrary/LibraryTree.h"
 #include "mklibrary/MarkPictures.h"
 #include "mklibrary/SourceError.h"
@@ -26,15 +27,6 @@ namespace {
 FieldDef field(const char* name, FieldType type, int size = 0)
 {
     return FieldDef{QString::fromLatin1(name), type, size, false};
-}
-
-QList<FieldDef> nodeFields()
-{
-    return {field("Pt", FieldType::Float),          field("Fpt", FieldType::Float),
-            field("OriginPt", FieldType::Float),    field("Title", FieldType::Text, 120),
-            field("FileName", FieldType::Text, 40), field("Type", FieldType::Integer),
-            field("Jj", FieldType::Boolean),        field("Deleted", FieldType::Boolean),
-            field("TempID", FieldType::Integer),    field("DirCode", FieldType::Text, 20)};
 }
 
 QList<IndexDef> keyOn(const char* name)
@@ -144,7 +136,7 @@ void LibraryBuilder::buildNodeTables(const LibraryTree& tree, const QString& dir
         tips[name] =
             TemplateSource::readFile(dataDir + "/templates/" + name + ".tpl").tips.toUtf8();
 
-    QList<FieldDef> libraryFields = nodeFields();
+    QList<FieldDef> libraryFields = NodeTableFields();
     libraryFields << field("tips", FieldType::Blob);
     for (const char* name : kLibraryTables) {
         Table::CreateTable(dir, QString::fromLatin1(name), libraryFields, keyOn("Pt"));
@@ -162,7 +154,7 @@ void LibraryBuilder::buildNodeTables(const LibraryTree& tree, const QString& dir
         transaction.Commit();
     }
 
-    QList<FieldDef> projectFields = nodeFields();
+    QList<FieldDef> projectFields = NodeTableFields();
     projectFields << field("CreateTime", FieldType::DateTime)
                   << field("ModifyTime", FieldType::DateTime)
                   << field("LinkResource", FieldType::Blob) << field("Content", FieldType::Blob);
@@ -182,7 +174,7 @@ void LibraryBuilder::buildNodeTables(const LibraryTree& tree, const QString& dir
 
 void LibraryBuilder::buildSysDoc(const QString& dir)
 {
-    QList<FieldDef> fields = nodeFields();
+    QList<FieldDef> fields = NodeTableFields();
     fields[3].name = "title";
     fields << field("Content", FieldType::Blob);
     Table::CreateTable(dir, "sysdoc", fields, keyOn("Pt"));
