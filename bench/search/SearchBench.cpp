@@ -5,6 +5,7 @@
 
 #include "BenchProject.h"
 
+#include "core/NodeTableFields.h"
 #include "navigator/WorksheetSearch.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/table/Field.h"
@@ -21,18 +22,6 @@
 #include <thread>
 
 namespace {
-
-QList<FieldDef> nodeFields()
-{
-    return {{QStringLiteral("Pt"), FieldType::Float},
-            {QStringLiteral("Fpt"), FieldType::Float},
-            {QStringLiteral("OriginPt"), FieldType::Float},
-            {QStringLiteral("Title"), FieldType::Text, 120},
-            {QStringLiteral("FileName"), FieldType::Text, 40},
-            {QStringLiteral("Type"), FieldType::Integer},
-            {QStringLiteral("Jj"), FieldType::Boolean},
-            {QStringLiteral("Deleted"), FieldType::Boolean}};
-}
 
 // The better of two runs.
 double timeSearch(WorksheetSearch& search, int workers,
@@ -69,7 +58,7 @@ int main(int argc, char* argv[])
     const QString work = dir.path() + QLatin1Char('/');
 
     std::printf("generating %d worksheets (10 sheets of 60 rows x 20 columns)...\n", count);
-    Table::CreateTable(work, QStringLiteral("PROJECT.DB"), nodeFields(),
+    Table::CreateTable(work, QStringLiteral("PROJECT.DB"), NodeTableFields(),
                        {{QString(), {QStringLiteral("Pt")}, true, true}});
     Table table(work, QStringLiteral("PROJECT.DB"));
     table.SetIndexFieldNames(QStringLiteral("Pt"));

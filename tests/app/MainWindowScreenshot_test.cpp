@@ -2,6 +2,7 @@
 // system's fonts, for a person to check the Chinese captions. The test starts Xvfb and runs
 // itself once more on it; that second run builds the window and takes the picture.
 #include "core/CenterController.h"
+#include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
@@ -59,18 +60,7 @@ void prepareLibrary()
     }
     ensure(QStringLiteral("SysSample.db"), {{QStringLiteral("Id"), FieldType::Integer, 0, true}},
            QStringLiteral("Id"));
-    ensure(projectTableTemplateName,
-           {{QStringLiteral("Pt"), FieldType::Float},
-            {QStringLiteral("Fpt"), FieldType::Float},
-            {QStringLiteral("OriginPt"), FieldType::Float},
-            {QStringLiteral("Title"), FieldType::Text, 120},
-            {QStringLiteral("FileName"), FieldType::Text, 40},
-            {QStringLiteral("Type"), FieldType::Integer},
-            {QStringLiteral("Jj"), FieldType::Boolean},
-            {QStringLiteral("Deleted"), FieldType::Boolean},
-            {QStringLiteral("TempID"), FieldType::Integer},
-            {QStringLiteral("DirCode"), FieldType::Text, 20}},
-           QStringLiteral("Pt"));
+    ensure(projectTableTemplateName, NodeTableFields(), QStringLiteral("Pt"));
 }
 
 // The program's first start after the installation: the window, then a saved project

@@ -2,6 +2,7 @@
 // random moment; whatever the moment, the project file holds one complete save, and the
 // recovery at the next start never brings back older content than the file.
 #include "archive/TFlexCompress.h"
+#include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
@@ -155,15 +156,7 @@ protected:
         QDir().mkpath(lib);
         if (Table::Exists(lib, projectTableTemplateName))
             return;
-        const QList<FieldDef> fields = {{QStringLiteral("Pt"), FieldType::Float},
-                                        {QStringLiteral("Fpt"), FieldType::Float},
-                                        {QStringLiteral("Title"), FieldType::Text, 120},
-                                        {QStringLiteral("FileName"), FieldType::Text, 40},
-                                        {QStringLiteral("Type"), FieldType::Integer},
-                                        {QStringLiteral("Jj"), FieldType::Boolean},
-                                        {QStringLiteral("Deleted"), FieldType::Boolean},
-                                        {QStringLiteral("DirCode"), FieldType::Text, 20}};
-        Table::CreateTable(lib, projectTableTemplateName, fields,
+        Table::CreateTable(lib, projectTableTemplateName, NodeTableFields(),
                            {{QString(), {QStringLiteral("Pt")}, true, true}});
     }
 
