@@ -2,7 +2,7 @@
 
 #include "../support/ScriptedPrompt.h"
 #include "../support/TestEnvironment.h"
-#include "WorksheetFixture.h"
+#include "WorksheetMainFixture.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/Settings.h"
@@ -31,35 +31,11 @@ namespace {
 
 const QString ok = QStringLiteral("确定(&O)");
 
-class TformDocumentMenusTest : public WorksheetFixture
+class TformDocumentMenusTest : public WorksheetMainFixture
 {
 protected:
-    void SetUp() override
-    {
-        WorksheetFixture::SetUp();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        WorksheetSettingsCommands::Register();
-        TformDocument::RegisterDocumentFactory();
-        main = std::make_unique<TformMain>();
-        main->resize(1000, 760);
-        main->show();
-    }
-    void TearDown() override
-    {
-        for (TformDocument* window : main->findChildren<TformDocument*>())
-            window->SetModified(false);
-        ProjectFile::SetDocumentFactory({});
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WorksheetFixture::TearDown();
-    }
+    TformDocumentMenusTest() : WorksheetMainFixture(QSize(1000, 760)) {}
 
-    TformDocument* openWindow()
-    {
-        auto* window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
-        EXPECT_TRUE(window);
-        return window;
-    }
     QStringList barMenus() const
     {
         QStringList titles;
@@ -92,14 +68,12 @@ protected:
         QApplication::sendEvent(widget, &event);
         return shown;
     }
-
-    std::unique_ptr<TformMain> main;
 };
 
 TEST_F(TformDocumentMenusTest, EditMenuStandsAfterFileWhileAWorksheetWindowIsOpen)
 {
     const QStringList without = barMenus();
-    TformDocument* window = openWindow();
+    TformDocument* window = open();
     ASSERT_TRUE(window);
     main->mdiArea->setActiveSubWindow(nullptr);
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
@@ -136,7 +110,7 @@ TEST_F(TformDocumentMenusTest, EditMenuStandsAfterFileWhileAWorksheetWindowIsOpe
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(barMenus(), without);
-    TformDocument* again = openWindow();
+    TformDocument* again = open();
     EXPECT_EQ(hiddenItems(again), 10);
     main->mnuLimitedEdit->trigger();
     EXPECT_EQ(hiddenItems(again), 0);
@@ -144,7 +118,7 @@ TEST_F(TformDocumentMenusTest, EditMenuStandsAfterFileWhileAWorksheetWindowIsOpe
 
 TEST_F(TformDocumentMenusTest, RightClicksOnCellsAndTabsRunTheirEntries)
 {
-    TformDocument* window = openWindow();
+    TformDocument* window = open();
     ASSERT_TRUE(window);
     TCell* cell = window->docCell;
     main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
@@ -215,7 +189,7 @@ TEST_F(TformDocumentMenusTest, SettingsLaunchersOfPhrasesAndReferenceContents)
 
 TEST_F(TformDocumentMenusTest, FormattedPasteBetweenWindowsLeavesProtectedCells)
 {
-    TformDocument* first = openWindow();
+    TformDocument* first = open();
     ASSERT_TRUE(first);
     addRecord(6, QStringLiteral("第二张"), QStringLiteral("W6"));
     {

@@ -1,5 +1,5 @@
 #include "../support/ScriptedPrompt.h"
-#include "WorksheetFixture.h"
+#include "WorksheetMainFixture.h"
 #include "core/PromptAnswers.h"
 #include "core/RandomSource.h"
 #include "core/Settings.h"
@@ -29,37 +29,10 @@ const QString fillSection = QStringLiteral("自动填数字");
 
 // The main window as the program starts it (the worksheet editor's commands registered
 // first) with the fixture's worksheet open in it.
-class WorksheetCommandsMainTest : public WorksheetFixture
+class WorksheetCommandsMainTest : public WorksheetMainFixture
 {
 protected:
-    void SetUp() override
-    {
-        WorksheetFixture::SetUp();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        WorksheetSettingsCommands::Register();
-        TformDocument::RegisterDocumentFactory();
-        main = std::make_unique<TformMain>();
-        main->resize(900, 700);
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        if (window) {
-            window->SetModified(false);
-            window->close();
-        }
-        ProjectFile::SetDocumentFactory({});
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WorksheetFixture::TearDown();
-    }
-
-    TformDocument* open()
-    {
-        window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
-        return window;
-    }
+    WorksheetCommandsMainTest() : WorksheetMainFixture(QSize(900, 700)) {}
 
     void type(int col, int row, const QString& text)
     {
@@ -73,9 +46,6 @@ protected:
     {
         return Settings().ini().readString(section, QString::fromUtf8(key), QStringLiteral("-"));
     }
-
-    std::unique_ptr<TformMain> main;
-    QPointer<TformDocument> window;
 };
 
 } // namespace

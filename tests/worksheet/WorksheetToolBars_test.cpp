@@ -1,7 +1,7 @@
 // The main window's cell tool bars, zoom and edit-mode items, clicked on a worksheet window.
 #include "../support/ScriptedPrompt.h"
 #include "../support/XvfbRun.h"
-#include "WorksheetFixture.h"
+#include "WorksheetMainFixture.h"
 #include "core/CellDrawingFile.h"
 #include "core/CellNoteProps.h"
 #include "core/TFormShowMessage.h"
@@ -42,36 +42,11 @@ struct Shown
     QString detail;
 };
 
-class WorksheetToolBarsTest : public WorksheetFixture
+class WorksheetToolBarsTest : public WorksheetMainFixture
 {
 public:
-    void SetUp() override
-    {
-        WorksheetFixture::SetUp();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        WorksheetSettingsCommands::Register();
-        TformDocument::RegisterDocumentFactory();
-        main = std::make_unique<TformMain>();
-        // Wide enough for every tool button to stand on its bar.
-        main->resize(1800, 800);
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        for (TformDocument* w : main->findChildren<TformDocument*>())
-            w->SetModified(false);
-        ProjectFile::SetDocumentFactory({});
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WorksheetFixture::TearDown();
-    }
-
-    TformDocument* open()
-    {
-        window = qobject_cast<TformDocument*>(project->OpenDocument(worksheetPt, node, 0));
-        return window;
-    }
+    // Wide enough for every tool button to stand on its bar.
+    WorksheetToolBarsTest() : WorksheetMainFixture(QSize(1800, 800)) {}
 
     CellDocument& doc() const { return *window->docCell->document(); }
 
@@ -141,9 +116,6 @@ public:
             return ScriptedPrompt::click(*form, form->answerButtons().first()->text());
         });
     }
-
-    std::unique_ptr<TformMain> main;
-    QPointer<TformDocument> window;
 };
 
 // Column E holds the read-only heading cell E1 above writable cells, in the fixture's grey row.
