@@ -30,15 +30,6 @@ QString canonical(const QString& path)
     return found.isEmpty() ? QFileInfo(path).absoluteFilePath() : found;
 }
 
-void collect(const QTreeWidgetItem* node, bool allKinds, std::vector<NodeRec>& out)
-{
-    const NodeRec rec = GetNodeRec(node);
-    if (TreeChecks::IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
-        out.push_back(rec);
-    for (int i = 0; i < node->childCount(); ++i)
-        collect(node->child(i), allKinds, out);
-}
-
 } // namespace
 
 TformImportFromProject::TformImportFromProject(const NodeTreeOptions& options, QWidget* parent)
@@ -169,10 +160,7 @@ void TformImportFromProject::chkShowTrashClick()
 
 std::vector<NodeRec> TformImportFromProject::CollectCheckedSheets(bool allKinds) const
 {
-    std::vector<NodeRec> out;
-    for (int i = 0; i < tvProjectStructure->topLevelItemCount(); ++i)
-        collect(tvProjectStructure->topLevelItem(i), allKinds, out);
-    return out;
+    return TreeChecks::CheckedRecords(tvProjectStructure, allKinds);
 }
 
 void TformImportFromProject::Execute(CenterController& controller, const NodeTreeOptions& options,

@@ -52,15 +52,6 @@ Record readRecord(Table& table)
     return r;
 }
 
-void collect(const QTreeWidgetItem* node, bool allKinds, std::vector<NodeRec>& out)
-{
-    const NodeRec rec = GetNodeRec(node);
-    if (TreeChecks::IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
-        out.push_back(rec);
-    for (int i = 0; i < node->childCount(); ++i)
-        collect(node->child(i), allKinds, out);
-}
-
 } // namespace
 
 TformPrintSelect::TformPrintSelect(const QList<QIcon>& images, QWidget* parent)
@@ -149,10 +140,7 @@ void TformPrintSelect::FillTree(Table& table, double key, bool withDeleted)
 
 std::vector<NodeRec> TformPrintSelect::CollectChecked(bool allKinds) const
 {
-    std::vector<NodeRec> out;
-    for (int i = 0; i < tvProjectDocs->topLevelItemCount(); ++i)
-        collect(tvProjectDocs->topLevelItem(i), allKinds, out);
-    return out;
+    return TreeChecks::CheckedRecords(tvProjectDocs, allKinds);
 }
 
 int TformPrintSelect::Copies() const

@@ -1,5 +1,7 @@
 #include "navigator/TreeChecks.h"
 
+#include "core/NodeTree.h"
+
 #include <QEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
@@ -41,6 +43,21 @@ void TreeChecks::AddBoxes(QTreeWidget* tree)
     };
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         add(add, tree->topLevelItem(i));
+}
+
+std::vector<NodeRec> TreeChecks::CheckedRecords(const QTreeWidget* tree, bool allKinds)
+{
+    std::vector<NodeRec> out;
+    const auto collect = [&](auto& self, const QTreeWidgetItem* node) -> void {
+        const NodeRec rec = GetNodeRec(node);
+        if (IsNodeChecked(node) && (allKinds || rec.Type == NodeType::Worksheet))
+            out.push_back(rec);
+        for (int i = 0; i < node->childCount(); ++i)
+            self(self, node->child(i));
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        collect(collect, tree->topLevelItem(i));
+    return out;
 }
 
 TreeChecks* TreeChecks::Attach(QTreeWidget* tree)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/NodeRec.h"
+
 #include <QObject>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -18,6 +21,8 @@ public:
     static void SetSubtreeChecked(QTreeWidgetItem* node, bool checked);
     // Gives every node of the tree an unticked box.
     static void AddBoxes(QTreeWidget* tree);
+    // The records of the ticked nodes in tree order: worksheets only, or every kind.
+    static std::vector<NodeRec> CheckedRecords(const QTreeWidget* tree, bool allKinds);
     // Watches the tree's boxes for as long as the tree lives.
     static TreeChecks* Attach(QTreeWidget* tree);
 
