@@ -253,15 +253,5 @@ void CellSampleEditor::Remove()
 
 bool CellSampleEditor::Leave(bool select)
 {
-    if (!saveEnabled)
-        return select;
-    switch (askYesNoCancel(QStringLiteral("是否保存所作的修改？"))) {
-    case MessageResult::Yes:
-        Save();
-        return select;
-    case MessageResult::No:
-        return select;
-    default:
-        return false;
-    }
+    return leavingCheck() && select;
 }
