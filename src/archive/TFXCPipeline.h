@@ -57,7 +57,8 @@ public:
         Entry entry = std::move(slots.front());
         slots.pop_front();
         lock.unlock();
-        wake.notify_all();
+        // One slot of the window came free: one worker may make the next.
+        wake.notify_one();
         if (entry.error)
             std::rethrow_exception(entry.error);
         return std::move(entry.slot);
@@ -102,8 +103,11 @@ private:
                 } else {
                     exhausted = true;
                 }
-                done.notify_all();
-                wake.notify_all();
+                // Only the taking thread waits on `done`. One new slot needs one worker; this
+                // one goes on making the next. Waking every worker for each slot costs more
+                // than the work of a small entry.
+                done.notify_one();
+                wake.notify_one();
                 continue;
             }
             Entry* next = nullptr;
@@ -133,7 +137,7 @@ private:
                     entry.finished = true;
                     break;
                 }
-            done.notify_all();
+            done.notify_one();
         }
     }
 
