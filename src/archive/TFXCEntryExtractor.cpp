@@ -39,6 +39,22 @@ bool TFXCEntryExtractor::feed(Prepared& slot)
 
 void TFXCEntryExtractor::work(Prepared& slot) const
 {
+    if (slot.item.uncompressedSize() <= MemoryLimit) {
+        slot.inMemory = true;
+        try {
+            // The reader never produces more than the declared size.
+            slot.data.reserve(static_cast<size_t>(slot.item.uncompressedSize()));
+            slot.ok = TFXCCodec::InternalDecompressFile(archive, slot.item,
+                                                        [&slot](const char* data, size_t size) {
+                                                            slot.chunks.push_back(size);
+                                                            slot.data.append(data, size);
+                                                            return true;
+                                                        });
+        } catch (...) {
+            slot.error = std::current_exception();
+        }
+        return;
+    }
     // Unnamed until linked: dropped entries leave nothing behind.
     slot.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (slot.fd < 0)

@@ -21,8 +21,13 @@ struct TFXCPreparedEntry
 
     size_t index = 0;
     TDirItem item;
-    // The unnamed file holding the data; -1 when none could be made.
+    // The unnamed file holding the data; -1 when none could be made or the data is held
+    // in memory.
     int fd = -1;
+    // A small entry is expanded into memory and written by the caller: making and linking
+    // an unnamed file costs more than the data.
+    bool inMemory = false;
+    std::string data;
     // What expanding the entry gave: its check result, or the exception it raised.
     bool ok = false;
     std::exception_ptr error;
@@ -30,13 +35,15 @@ struct TFXCPreparedEntry
     std::vector<size_t> chunks;
 };
 
-// Expands the entries of an extraction ahead of the caller on worker threads, each into an
-// unnamed file in the base folder. The caller takes them in order and links each into place,
-// so only entries it reached ever appear on disk.
+// Expands the entries of an extraction ahead of the caller on worker threads, each into
+// memory or, when large, into an unnamed file in the base folder. The caller takes them in
+// order and writes or links each into place, so only entries it reached ever appear on disk.
 class TFXCEntryExtractor
 {
 public:
     using Prepared = TFXCPreparedEntry;
+    // Entries up to this declared size are expanded into memory.
+    static constexpr uint64_t MemoryLimit = 1024 * 1024;
 
     // `entries` are directory indexes with their entries, in the order they are taken.
     TFXCEntryExtractor(int workers, const TFXCFile& archive, std::string folder,

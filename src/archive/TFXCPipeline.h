@@ -47,17 +47,33 @@ public:
     TFXCPipeline(const TFXCPipeline&) = delete;
     TFXCPipeline& operator=(const TFXCPipeline&) = delete;
 
-    // The oldest slot once its work is done; nullptr when everything was taken.
+    // The oldest slot once its work is done; nullptr when everything was taken. Rather than
+    // wait for a worker to be scheduled, the caller makes or works that slot itself when no
+    // worker has started it: on a busy machine that keeps it as fast as the serial engine.
     std::unique_ptr<Slot> take()
     {
         std::unique_lock lock(mutex);
-        done.wait(lock, [this] { return (!slots.empty() && slots.front().finished) || drained(); });
+        for (;;) {
+            if ((!slots.empty() && slots.front().finished) || drained())
+                break;
+            if (slots.empty() && canFeed())
+                feedOne(lock);
+            else if (!slots.empty() && !slots.front().claimed)
+                workOn(slots.front(), lock);
+            else
+                done.wait(lock);
+        }
         if (slots.empty())
             return nullptr;
         Entry entry = std::move(slots.front());
         slots.pop_front();
+        // Workers sleep only with the window full (or nothing left to make): once half of
+        // it is free, one is woken to fill it again. Waking one for every slot taken costs
+        // more than the work of a small entry.
+        const bool refill = slots.size() <= window / 2;
         lock.unlock();
-        wake.notify_all();
+        if (refill)
+            wake.notify_one();
         if (entry.error)
             std::rethrow_exception(entry.error);
         return std::move(entry.slot);
@@ -74,36 +90,73 @@ private:
 
     bool drained() const { return slots.empty() && exhausted && !feeding; }
 
+    bool canFeed() const { return !feeding && !exhausted && slots.size() < window; }
+
+    // Makes the next slot; called with the lock held, which it releases while feed runs.
+    void feedOne(std::unique_lock<std::mutex>& lock)
+    {
+        feeding = true;
+        lock.unlock();
+        auto slot = std::make_unique<Slot>();
+        std::exception_ptr error;
+        bool made = false;
+        try {
+            made = feed(*slot);
+        } catch (...) {
+            error = std::current_exception();
+            made = true;
+        }
+        lock.lock();
+        feeding = false;
+        if (made) {
+            slots.push_back(Entry{std::move(slot), error, error != nullptr, error != nullptr});
+            // A slot that failed to be made ends the input: nothing after it is made.
+            exhausted = exhausted || error != nullptr;
+        } else {
+            exhausted = true;
+        }
+        // The taking thread waits for a finished first slot or the end of the input: a failed
+        // slot or the end wakes it. One new slot needs one worker; the feeder goes on making
+        // the next.
+        if (error || !made)
+            done.notify_one();
+        wake.notify_one();
+    }
+
+    // Works an unclaimed slot; called with the lock held, which it releases while work runs.
+    void workOn(Entry& entry, std::unique_lock<std::mutex>& lock)
+    {
+        entry.claimed = true;
+        Slot& slot = *entry.slot;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            work(slot);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        // Only the taking thread removes slots, and never an unfinished one, so the entry is
+        // still there; the deque may have moved it: find it again by its slot.
+        for (Entry& found : slots)
+            if (found.slot.get() == &slot) {
+                found.error = error;
+                found.finished = true;
+                break;
+            }
+        // The taking thread waits for the first slot only.
+        if (slots.front().slot.get() == &slot)
+            done.notify_one();
+    }
+
     void loop()
     {
         std::unique_lock lock(mutex);
         for (;;) {
             if (stopping)
                 return;
-            if (!feeding && !exhausted && slots.size() < window) {
-                feeding = true;
-                lock.unlock();
-                auto slot = std::make_unique<Slot>();
-                std::exception_ptr error;
-                bool made = false;
-                try {
-                    made = feed(*slot);
-                } catch (...) {
-                    error = std::current_exception();
-                    made = true;
-                }
-                lock.lock();
-                feeding = false;
-                if (made) {
-                    slots.push_back(
-                        Entry{std::move(slot), error, error != nullptr, error != nullptr});
-                    // A slot that failed to be made ends the input: nothing after it is made.
-                    exhausted = exhausted || error != nullptr;
-                } else {
-                    exhausted = true;
-                }
-                done.notify_all();
-                wake.notify_all();
+            if (canFeed()) {
+                feedOne(lock);
                 continue;
             }
             Entry* next = nullptr;
@@ -116,24 +169,7 @@ private:
                 wake.wait(lock);
                 continue;
             }
-            next->claimed = true;
-            Slot& slot = *next->slot;
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                work(slot);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            // The deque may have moved entries: find this one again by its slot.
-            for (Entry& entry : slots)
-                if (entry.slot.get() == &slot) {
-                    entry.error = error;
-                    entry.finished = true;
-                    break;
-                }
-            done.notify_all();
+            workOn(*next, lock);
         }
     }
 

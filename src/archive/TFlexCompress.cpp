@@ -653,8 +653,11 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    FdCloser out{FXCSafeFolder::createFile(dir.fd, file)};
-    if (out.fd < 0)
+    // An entry expanded ahead into a file is linked into place; only the others need a
+    // file now.
+    const bool linked = prepared && prepared->fd >= 0;
+    FdCloser out{linked ? -1 : FXCSafeFolder::createFile(dir.fd, file)};
+    if (!linked && out.fd < 0)
         throw error(19, {target});
     const uint64_t declared = item.uncompressedSize();
     uint64_t done = 0;
@@ -662,7 +665,7 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     try {
         if (reporting && !reportFileProgress(name, 0, declared))
             throw Cancelled{};
-        if (prepared && prepared->fd >= 0) {
+        if (prepared && (linked || prepared->inMemory)) {
             placePrepared(*prepared, dir.fd, out.fd);
         } else {
             ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
@@ -705,9 +708,17 @@ void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& o
         std::rethrow_exception(prepared.error);
     if (!prepared.ok && !ExtractCorruptedFiles)
         throw error(8);
-    // The expanded file takes the place of the empty one.
+    if (prepared.inMemory) {
+        // As when the entry is expanded here: a failed write counts as a damaged entry.
+        if (!TFXCFile::writeAll(out, prepared.data.data(), prepared.data.size()) &&
+            !ExtractCorruptedFiles)
+            throw error(8);
+        return;
+    }
+    // The expanded file takes the place of whatever file had its name.
     const std::string file = FXCNames::fileNamePart(item.Name);
-    ::close(out);
+    if (out >= 0)
+        ::close(out);
     out = -1;
     FXCSafeFolder::removeFile(dirFd, file);
     if (TFXCEntryExtractor::link(prepared, dirFd, file)) {

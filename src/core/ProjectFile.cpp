@@ -20,6 +20,8 @@
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/paths/BackgroundCopy.h"
+#include "platform/paths/FileChangeCheck.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
@@ -651,20 +653,14 @@ int ProjectFile::Open()
     if (formMain)
         formMain->SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    knownIdentity = FileIdentity::Of(fileName);
-    const bool ok = ReadProperties() && ExtractArchive();
+    bool copied = false;
+    const bool ok = UnpackWithWorkingCopy(copied);
     if (!ok && !workDir.isEmpty()) {
         // A full temporary folder is no damaged project.
         const QString shortage = SpaceShortage(workDir, QFileInfo(fileName).size());
         if (!shortage.isEmpty())
             errorText = QStringLiteral("无法打开工程：") + shortage;
     }
-    // Without a working copy the project still opens, with crash recovery off.
-    const bool copied =
-        ok && MakeWorkingCopyName() &&
-        (FileReplace::CopyOver(fileName, workingCopy) ||
-         Fail(QStringLiteral("无法创建工作副本：") + workingCopy + QStringLiteral("\r\n") +
-              SpaceShortage(workingCopy, QFileInfo(fileName).size())));
     if (ok && !copied) {
         if (!workingCopy.isEmpty())
             QFile::remove(workingCopy);
@@ -698,6 +694,36 @@ int ProjectFile::Open()
     if (formMain)
         formMain->mnuProjectPassword->setEnabled(true);
     return 1;
+}
+
+bool ProjectFile::UnpackWithWorkingCopy(bool& copied)
+{
+    // The working copy is written while the archive unpacks; the file's identity comes
+    // from the bytes copied.
+    std::optional<BackgroundCopy> copy;
+    if (MakeWorkingCopyName())
+        copy.emplace(fileName, workingCopy);
+    const QString nameError = copy ? QString() : errorText;
+    bool ok = ReadProperties() && ExtractArchive();
+    copied = copy && copy->Wait();
+    knownIdentity = copied ? copy->SourceIdentity() : FileIdentity::Of(fileName);
+    if (!ok && copied && !workDir.isEmpty() &&
+        !SpaceShortage(workDir, QFileInfo(fileName).size()).isEmpty()) {
+        // The copy may have taken the space the unpacking needed: the project comes first.
+        QFile::remove(workingCopy);
+        copied = false;
+        CloseTables();
+        RemoveWorkDir();
+        workDir.clear();
+        ok = ReadProperties() && ExtractArchive();
+        copied = ok && FileReplace::CopyOver(fileName, workingCopy);
+    }
+    // Without a working copy the project still opens, with crash recovery off.
+    if (ok && !copied)
+        Fail(copy ? QStringLiteral("无法创建工作副本：") + workingCopy + QStringLiteral("\r\n") +
+                        SpaceShortage(workingCopy, QFileInfo(fileName).size())
+                  : nameError);
+    return ok;
 }
 
 bool ProjectFile::TakeLock(const QString& target)
@@ -808,17 +834,31 @@ bool ProjectFile::WriteArchive(const QString& target)
     return ProjectArchiveWriter::Write(ArchiveContent(), target, showProgress, errorText);
 }
 
-bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated)
+bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check)
 {
+    writtenIdentity = {};
     const QString temp = WriteArchiveTemp(target);
     if (temp.isEmpty())
         return false;
+    // The target's content was hashed while the archive was written.
+    if (check && !check->Unchanged()) {
+        QFile::remove(temp);
+        targetWasChanged = true;
+        return false;
+    }
     // The working copy first: whatever a crash leaves, it is never older than the file. A
-    // project opened without one has nothing to mirror.
-    copyUpdated = workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy);
-    if (!FileReplace::Commit(temp, target))
+    // project opened without one has nothing to mirror. The copy hashes what it reads, so
+    // the new file's identity needs no second read.
+    copyUpdated =
+        workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy, &writtenIdentity);
+    if (!FileReplace::Commit(temp, target)) {
+        writtenIdentity = {};
         return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                     GetLastErrorText());
+    }
+    // Renaming keeps size and time: anything else at target now is not what was hashed.
+    if (!writtenIdentity.MatchesStat(target))
+        writtenIdentity = {};
     return true;
 }
 
@@ -863,15 +903,18 @@ bool ProjectFile::AskRetry(const QString& target)
                           errorText) == MessageResult::Retry;
 }
 
-int ProjectFile::WriteAndReport(const QString& target)
+int ProjectFile::WriteAndReport(const QString& target, FileChangeCheck* check)
 {
     bool copyUpdated = false;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool ok = WriteProjectFile(target, copyUpdated);
+        targetWasChanged = false;
+        const bool ok = WriteProjectFile(target, copyUpdated, check);
         QApplication::restoreOverrideCursor();
         if (ok)
             break;
+        if (targetWasChanged)
+            return targetChanged;
         if (!AskRetry(target)) {
             lastSaveFailed = true;
             return 0;
@@ -1026,14 +1069,19 @@ int ProjectFile::SaveNamed()
             QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(fileName));
     if (FileReplace::IsReadOnly(fileName))
         return OfferSaveAs(QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(fileName));
-    if (QFileInfo::exists(fileName) && knownIdentity.IsValid() &&
-        !(FileIdentity::Of(fileName) == knownIdentity))
-        return OfferSaveAs(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
-                                          "覆盖别人的改动，本次没有保存。")
-                               .arg(fileName));
-    if (WriteAndReport(fileName) != 1)
+    const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
+                                           "覆盖别人的改动，本次没有保存。")
+                                .arg(fileName);
+    // The file's content is hashed while the new archive is written beside it.
+    FileChangeCheck check(fileName, knownIdentity);
+    if (check.ChangedAtOnce())
+        return OfferSaveAs(changed);
+    const int written = WriteAndReport(fileName, &check);
+    if (written == targetChanged)
+        return OfferSaveAs(changed);
+    if (written != 1)
         return 0;
-    knownIdentity = FileIdentity::Of(fileName);
+    knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
     RecordFileIdentity();
     SetModified(false);
     return 1;
@@ -1178,7 +1226,7 @@ int ProjectFile::SaveAsTarget(const QString& chosen)
     fileName = target;
     named = true;
     readOnly = false;
-    knownIdentity = FileIdentity::Of(fileName);
+    knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
     // A crash from now on restores to the new file, never over the previous one.
     WriteEntryValue(QStringLiteral("FileName"), fileName);
     if (!wasNamed)

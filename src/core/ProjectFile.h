@@ -16,6 +16,7 @@
 
 class QTabWidget;
 
+class FileChangeCheck;
 class ProjectSaveJob;
 class QTreeWidgetItem;
 class Table;
@@ -186,9 +187,13 @@ private:
     int SaveNamed();
     int SaveAsTarget(const QString& target);
     bool CheckSaveTarget(const QString& target, ProjectLock& next);
-    int WriteAndReport(const QString& target);
+    // 1 saved, 0 failed or cancelled, targetChanged: target was no longer as known, nothing
+    // was written.
+    int WriteAndReport(const QString& target, FileChangeCheck* check = nullptr);
+    static constexpr int targetChanged = 2;
     bool AskRetry(const QString& target);
-    bool WriteProjectFile(const QString& target, bool& copyUpdated);
+    bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
+    bool UnpackWithWorkingCopy(bool& copied);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
     void ResolveLeftEntries();
@@ -234,6 +239,10 @@ private:
     bool readOnly = false;
     // What this run last read from or wrote to the project file.
     FileIdentity knownIdentity;
+    // The identity of the file the last WriteProjectFile committed, when it could be taken
+    // while the bytes were copied; else empty.
+    FileIdentity writtenIdentity;
+    bool targetWasChanged = false;
     ProjectLock lock;
     QString errorText;
     bool treeMode = true;

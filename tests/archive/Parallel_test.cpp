@@ -114,6 +114,8 @@ protected:
         return archive.ExtractFiles("*.*");
     }
 
+    void damagedEntry(size_t damagedSize);
+
     Answers answers;
 };
 
@@ -232,15 +234,25 @@ TEST_F(Parallel, SourceFailureEndsAsWithoutWorkers)
 }
 
 // A damaged block fails its entry in a worker; the answers leave the same files as the
-// serial extraction, and nothing of the entries after an abort appears on disk.
+// serial extraction, and nothing of the entries after an abort appears on disk. A small
+// entry is expanded into memory, a large one into an unnamed file: both end alike.
 TEST_F(Parallel, DamagedEntryOnExtractionEndsAsWithoutWorkers)
+{
+    for (const size_t damagedSize : {size_t(40000), size_t(1200000)}) {
+        SCOPED_TRACE(damagedSize);
+        damagedEntry(damagedSize);
+    }
+}
+
+void Parallel::damagedEntry(size_t damagedSize)
 {
     std::vector<std::pair<std::string, std::string>> entries;
     for (int i = 0; i < 30; ++i)
         entries.emplace_back("F" + std::to_string(10 + i), sample(30000 + 500 * i, i));
+    entries[10].second = sample(damagedSize, 10);
     makeArchive(path("a.kpj"), entries);
     std::string bytes = readFile(path("a.kpj"));
-    // The middle of F20's single block.
+    // The middle of F20's first block.
     const size_t at = bytes.find("F20") + 3 + FXC::CodecHeaderSize + 4 + 200;
     bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
     writeFile(path("a.kpj"), bytes);

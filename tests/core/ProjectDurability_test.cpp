@@ -3,12 +3,14 @@
 #include "core/ProjectLock.h"
 #include "core/TFormShowMessage.h"
 #include "core/TformRecoveryProject.h"
+#include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileReplace.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +284,54 @@ TEST_F(ProjectDurabilityTest, SaveAfterAnOutsideChangeIsRefused)
     EXPECT_EQ(project->GetFileName(), path(QStringLiteral("ours.kpj")));
     EXPECT_EQ(recoveredSheet(path(QStringLiteral("ours.kpj"))), "ours two");
     EXPECT_EQ(ReadAll(outside), theirs);
+}
+
+// A change that keeps the file's size and time shows only in its content, which is
+// hashed while the new archive is written: the save is still refused and writes nothing.
+// A save that goes through records the identity of the file it wrote.
+TEST_F(ProjectDurabilityTest, SaveChecksTheContentOfTheFileAndRecordsWhatItWrote)
+{
+    const QString file = path(QStringLiteral("same.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("same.kpj"), "ours one");
+    ASSERT_NE(project, nullptr);
+    const auto recorded = [&] {
+        RegistryStore registry;
+        EXPECT_TRUE(
+            registry.openKey(openingKey() + QLatin1Char('\\') + project->GetRecoveryKey(), false));
+        return registry.readString(QStringLiteral("FileIdentity")).value_or(QString());
+    };
+    EXPECT_EQ(recorded(), FileIdentity::Of(file).ToText());
+    change(*project, "ours two");
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(recorded(), FileIdentity::Of(file).ToText());
+    EXPECT_EQ(recoveredSheet(file), "ours two");
+
+    struct stat before = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    QByteArray theirs = ReadAll(file);
+    theirs[theirs.size() / 2] = char(theirs[theirs.size() / 2] ^ 0x55);
+    {
+        QFile inPlace(file);
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+        ASSERT_EQ(inPlace.write(theirs), theirs.size());
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    const QByteArray copy = ReadAll(project->GetWorkingCopy());
+
+    change(*project, "ours three");
+    ScriptedPrompt prompt;
+    QString refusal;
+    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
+    EXPECT_EQ(project->Save(false), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("已被其他程序或用户修改")))
+        << refusal.toStdString();
+    EXPECT_EQ(ReadAll(file), theirs);
+    EXPECT_EQ(ReadAll(project->GetWorkingCopy()), copy);
+    EXPECT_EQ(
+        QDir(path(QString())).entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden),
+        QStringList());
+    EXPECT_TRUE(project->IsModified());
 }
 
 TEST_F(ProjectDurabilityTest, SavesKeepTheFileModeAndRefuseReadOnlyFiles)

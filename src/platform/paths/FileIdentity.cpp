@@ -1,26 +1,65 @@
 #include "platform/paths/FileIdentity.h"
 
-#include <QCryptographicHash>
+#include "platform/paths/ContentHash.h"
+
 #include <QFile>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+qint64 modifiedNs(const struct stat& st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+} // namespace
 
 FileIdentity FileIdentity::Of(const QString& path)
 {
-    FileIdentity id;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return id;
-    struct stat st = {};
-    if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode))
-        return id;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return id;
-    id.size = qint64(st.st_size);
-    id.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.hash = QString::fromLatin1(hash.result().toHex());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const FileIdentity id = Read(fd);
+    ::close(fd);
     return id;
+}
+
+FileIdentity FileIdentity::Read(int fd,
+                                const std::function<bool(const char* data, size_t size)>& sink)
+{
+    FileIdentity id;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    ContentHash hash;
+    std::vector<char> buffer(1024 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return id;
+        if (n == 0)
+            break;
+        if (!hash.Add(buffer.data(), size_t(n)) || (sink && !sink(buffer.data(), size_t(n))))
+            return id;
+    }
+    id.size = qint64(st.st_size);
+    id.mtime = modifiedNs(st);
+    id.hash = hash.Hex();
+    return id;
+}
+
+bool FileIdentity::MatchesStat(const QString& path) const
+{
+    struct stat st = {};
+    return IsValid() && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode) && qint64(st.st_size) == size && modifiedNs(st) == mtime;
 }
 
 FileIdentity FileIdentity::FromText(const QString& text)

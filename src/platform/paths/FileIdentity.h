@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
+#include <functional>
 
 // What a file was when this program last wrote or read it: size, modification time and a
 // hash of its content. Two identities are equal only when all three are.
@@ -9,6 +11,11 @@ class FileIdentity
 public:
     // The identity of path now; empty (IsValid false) when it cannot be read.
     static FileIdentity Of(const QString& path);
+    // The identity of the regular file open as fd, read from where it stands to its end;
+    // each piece read is handed to sink too, and reading stops with an empty identity when
+    // sink returns false. A copy made through sink takes the identity in the same pass.
+    static FileIdentity Read(int fd,
+                             const std::function<bool(const char* data, size_t size)>& sink = {});
     // The text form kept in settings ("size:mtime-ns:hash"); an unreadable text gives an
     // empty identity.
     static FileIdentity FromText(const QString& text);
@@ -23,6 +30,8 @@ public:
     {
         return SameContent(other) && mtime == other.mtime;
     }
+    // Whether path has this size and modification time now; its content is not read.
+    bool MatchesStat(const QString& path) const;
     qint64 Size() const { return size; }
     // Nanoseconds since the epoch.
     qint64 ModifiedNs() const { return mtime; }

@@ -1,5 +1,7 @@
 #include "platform/paths/FileReplace.h"
 
+#include "platform/paths/FileIdentity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,9 +35,29 @@ QString hostName()
     return host.isEmpty() ? QStringLiteral("localhost") : host;
 }
 
+// The umask as the kernel reports it, or -1 where it does not.
+int reportedUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("Umask:")) {
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            return ok ? mask : -1;
+        }
+    }
+    return -1;
+}
+
 mode_t defaultMode()
 {
-    // umask can only be read by setting it; the program has one thread touching files here.
+    // Setting the umask to read it would change it for a moment for every thread, so it is
+    // read from the kernel where it says it.
+    const int reported = reportedUmask();
+    if (reported >= 0)
+        return 0666 & ~mode_t(reported);
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return 0666 & ~mask;
@@ -210,27 +232,44 @@ bool FileReplace::Commit(const QString& temp, const QString& target)
     return SyncFolder(QFileInfo(target).absolutePath());
 }
 
-bool FileReplace::CopyOver(const QString& source, const QString& target)
+bool FileReplace::CopyOver(const QString& source, const QString& target,
+                           FileIdentity* sourceIdentity)
 {
+    if (sourceIdentity)
+        *sourceIdentity = {};
     const QString temp = TempBeside(target);
     if (temp.isEmpty())
         return false;
-    QFile in(source);
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     QFile out(temp);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    while (ok && !in.atEnd()) {
-        const QByteArray block = in.read(64 * 1024);
-        ok = !block.isEmpty() && out.write(block) == block.size();
+    bool ok = in >= 0 && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    int error = errno;
+    if (ok) {
+        // The source is hashed as its bytes pass: its identity costs no second read.
+        errno = 0;
+        const FileIdentity read = FileIdentity::Read(in, [&](const char* data, size_t size) {
+            return out.write(data, qint64(size)) == qint64(size);
+        });
+        ok = read.IsValid() && out.flush();
+        error = errno;
+        if (ok && sourceIdentity)
+            *sourceIdentity = read;
     }
-    ok = ok && out.flush();
-    const int error = errno;
+    if (in >= 0)
+        ::close(in);
     out.close();
     if (!ok) {
         QFile::remove(temp);
+        if (sourceIdentity)
+            *sourceIdentity = {};
         errno = error == 0 ? EIO : error;
         return false;
     }
-    return Commit(temp, target);
+    if (Commit(temp, target))
+        return true;
+    if (sourceIdentity)
+        *sourceIdentity = {};
+    return false;
 }
 
 bool FileReplace::NoSpace(int error)

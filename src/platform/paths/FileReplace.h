@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class FileIdentity;
+
 // Replaces files so that a crash leaves either the old or the new content: the new bytes go
 // to a temporary file beside the target, named after its owner (pid and host) so leftovers
 // of a dead process can be told from those of a running one, then are flushed, given the
@@ -36,8 +38,10 @@ public:
     // Syncs temp, gives it target's mode, renames it over target and syncs the folder.
     // On failure temp is removed and errno tells why.
     static bool Commit(const QString& temp, const QString& target);
-    // Copies source over target through a temporary file beside target.
-    static bool CopyOver(const QString& source, const QString& target);
+    // Copies source over target through a temporary file beside target. With sourceIdentity,
+    // it receives the identity of source as read for the copy (empty on failure).
+    static bool CopyOver(const QString& source, const QString& target,
+                         FileIdentity* sourceIdentity = nullptr);
     // Whether errno says the disk or the quota is full.
     static bool NoSpace(int error);
     // Free bytes for this user on the file system of path (or of its nearest existing

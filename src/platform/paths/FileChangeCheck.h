@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/paths/FileIdentity.h"
+
+#include <QString>
+#include <future>
+
+// Whether a file is still what it was known to be. A file whose size or time already differs
+// is told at once; otherwise its content is hashed on a thread of its own, so the caller can
+// go on (e.g. write the file's replacement beside it) and ask once it needs the answer.
+class FileChangeCheck
+{
+public:
+    // An invalid known identity, or a file that does not exist, counts as unchanged.
+    FileChangeCheck(const QString& path, const FileIdentity& known);
+    FileChangeCheck(const FileChangeCheck&) = delete;
+    FileChangeCheck& operator=(const FileChangeCheck&) = delete;
+
+    // Whether the size or time already tell that the file changed.
+    bool ChangedAtOnce() const { return changedAtOnce; }
+    // Whether the file is as known: the first call takes the hash started at construction,
+    // every later one looks at the file again.
+    bool Unchanged();
+
+private:
+    QString path;
+    FileIdentity known;
+    bool changedAtOnce = false;
+    // From std::async: its destructor waits for the hash.
+    std::future<FileIdentity> pending;
+};
