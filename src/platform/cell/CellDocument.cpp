@@ -364,38 +364,38 @@ void CellDocument::SetRows(int rows, int sheet)
     emit structureChanged(sheet);
 }
 
-void CellDocument::InsertCol(int col, int count, int sheet)
+void CellDocument::InsertCol(int col, int count, int sheet, CellSheet::Rewritten* rewritten)
 {
     if (!validSheet(sheet) || count <= 0)
         return;
-    data.sheets[sheet].insertCols(col, count);
+    data.sheets[sheet].insertCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
 }
 
-void CellDocument::InsertRow(int row, int count, int sheet)
+void CellDocument::InsertRow(int row, int count, int sheet, CellSheet::Rewritten* rewritten)
 {
     if (!validSheet(sheet) || count <= 0)
         return;
-    data.sheets[sheet].insertRows(row, count);
+    data.sheets[sheet].insertRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
 }
 
-void CellDocument::DeleteCol(int col, int count, int sheet)
+void CellDocument::DeleteCol(int col, int count, int sheet, CellSheet::Rewritten* rewritten)
 {
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].cols - count < 1)
         return;
-    data.sheets[sheet].deleteCols(col, count);
+    data.sheets[sheet].deleteCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
 }
 
-void CellDocument::DeleteRow(int row, int count, int sheet)
+void CellDocument::DeleteRow(int row, int count, int sheet, CellSheet::Rewritten* rewritten)
 {
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].rows - count < 1)
         return;
-    data.sheets[sheet].deleteRows(row, count);
+    data.sheets[sheet].deleteRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
 }

@@ -89,10 +89,11 @@ public:
     int GetRows(int sheet) const;
     void SetCols(int cols, int sheet);
     void SetRows(int rows, int sheet);
-    void InsertCol(int col, int count, int sheet);
-    void InsertRow(int row, int count, int sheet);
-    void DeleteCol(int col, int count, int sheet);
-    void DeleteRow(int row, int count, int sheet);
+    // rewritten: see CellSheet::insertRows.
+    void InsertCol(int col, int count, int sheet, CellSheet::Rewritten* rewritten = nullptr);
+    void InsertRow(int row, int count, int sheet, CellSheet::Rewritten* rewritten = nullptr);
+    void DeleteCol(int col, int count, int sheet, CellSheet::Rewritten* rewritten = nullptr);
+    void DeleteRow(int row, int count, int sheet, CellSheet::Rewritten* rewritten = nullptr);
     // Sizes in pixels at 100 % (96 dpi); mode is kept for the caller's argument order.
     int GetColWidth(int mode, int col, int sheet) const;
     int GetRowHeight(int mode, int row, int sheet) const;

@@ -77,12 +77,42 @@ CellSheet::CellSheet(int cols, int rows, const QString& label)
 
 const Cell* CellSheet::find(int col, int row) const
 {
-    return cellMap.get(key(col, row));
+    const Cell* cell = cellMap.get(key(col, row));
+    if (cell && formulasMoved && cell->isFormula()) {
+        if (const std::ptrdiff_t i = formulaIndex(key(col, row)); i >= 0)
+            placeFormula(std::size_t(i));
+    }
+    return cell;
 }
 
 Cell& CellSheet::at(int col, int row)
 {
-    return cellMap.getOrCreate(key(col, row));
+    Cell& cell = cellMap.getOrCreate(key(col, row));
+    if (formulasMoved && cell.isFormula()) {
+        if (const std::ptrdiff_t i = formulaIndex(key(col, row)); i >= 0)
+            placeFormula(std::size_t(i));
+    }
+    return cell;
+}
+
+std::vector<std::pair<CellSheet::Key, Cell>> CellSheet::cellsAlong(bool rowsAxis, int pos,
+                                                                   int count) const
+{
+    std::vector<Key> keys;
+    if (rowsAxis) {
+        for (auto it = cellMap.lower_bound(key(0, pos));
+             it != cellMap.end() && rowOf(it->first) < pos + count; ++it)
+            keys.push_back(it->first);
+    } else {
+        for (const auto& [k, cell] : cellMap)
+            if (colOf(k) >= pos && colOf(k) < pos + count)
+                keys.push_back(k);
+    }
+    std::vector<std::pair<Key, Cell>> out;
+    out.reserve(keys.size());
+    for (Key k : keys)
+        out.emplace_back(k, *find(colOf(k), rowOf(k)));
+    return out;
 }
 
 void CellSheet::tidy(int col, int row)
@@ -97,16 +127,64 @@ void CellSheet::erase(int col, int row)
     if (const Cell* cell = cellMap.get(key(col, row)); cell && !cell->text.isEmpty())
         calcCache.noteChanged(col, row);
     cellMap.erase(key(col, row));
-    formulas.erase(key(col, row));
+    if (const std::ptrdiff_t i = formulaIndex(key(col, row)); i >= 0) {
+        formulas.erase(formulas.begin() + i);
+        places.erase(places.begin() + i);
+    }
 }
 
 void CellSheet::noteTextChanged(int col, int row, bool isFormula)
 {
     calcCache.noteChanged(col, row);
-    if (isFormula)
-        formulas.insert(key(col, row));
-    else
-        formulas.erase(key(col, row));
+    const Key k = key(col, row);
+    const auto it = std::lower_bound(formulas.begin(), formulas.end(), k);
+    const std::ptrdiff_t i = it - formulas.begin();
+    const bool known = it != formulas.end() && *it == k;
+    if (isFormula) {
+        const FormulaPlace place{col, row, false, {}};
+        if (known) {
+            places[std::size_t(i)] = place;
+        } else {
+            formulas.insert(it, k);
+            places.insert(places.begin() + i, place);
+        }
+    } else if (known) {
+        formulas.erase(it);
+        places.erase(places.begin() + i);
+    }
+}
+
+std::ptrdiff_t CellSheet::formulaIndex(Key k) const
+{
+    const auto it = std::lower_bound(formulas.begin(), formulas.end(), k);
+    return it != formulas.end() && *it == k ? it - formulas.begin() : -1;
+}
+
+void CellSheet::placeFormula(std::size_t i) const
+{
+    FormulaPlace& place = places[i];
+    const int col = colOf(formulas[i]);
+    const int row = rowOf(formulas[i]);
+    if (place.col == col && place.row == row)
+        return;
+    // Reads stay const: the text is rewritten as the cell's moves already said.
+    Cell& cell = const_cast<CellMap&>(cellMap).getOrCreate(formulas[i]);
+    cell.text = FormulaReferences::translate(cell.text, col - place.col, row - place.row);
+    if (place.boundsKnown) {
+        place.bounds.col1 += col - place.col;
+        place.bounds.col2 += col - place.col;
+        place.bounds.row1 += row - place.row;
+        place.bounds.row2 += row - place.row;
+    }
+    place.col = col;
+    place.row = row;
+}
+
+void CellSheet::placeFormulas() const
+{
+    for (std::size_t i = 0; i < formulas.size(); ++i)
+        placeFormula(i);
+    formulasMoved = false;
 }
 
 int CellSheet::colWidth(int col) const
@@ -137,31 +215,54 @@ void CellSheet::setRowHeight(int row, int height)
         heights[row] = height;
 }
 
-void CellSheet::shiftFormulaKeys(bool rowsAxis, int pos, int count)
-{
-    // The keys keep their order: cells move together along one axis.
-    std::set<Key> moved;
-    for (Key k : formulas) {
-        quint64 shifted = k;
-        if (FormulaReferences::shiftKey(shifted, rowsAxis, pos, count))
-            moved.insert(moved.end(), Key(shifted));
-    }
-    formulas = std::move(moved);
-}
-
-void CellSheet::shiftFormulas(bool rowsAxis, int pos, int count)
+void CellSheet::shiftFormulas(bool rowsAxis, int pos, int count, Rewritten* rewritten)
 {
     const auto axis = rowsAxis ? FormulaReferences::Axis::Rows : FormulaReferences::Axis::Cols;
+    const int limit = FormulaReferences::nameLimit(rowsAxis);
+    const int end = count > 0 ? pos : pos - count; // first index after the removed ones
     calcCache.shift(rowsAxis, pos, count);
-    for (Key k : formulas) {
-        Cell& cell = cellMap.getOrCreate(k);
-        bool reshaped = false;
-        QString moved = FormulaReferences::shift(cell.text, axis, pos, count, &reshaped);
-        if (moved != cell.text) {
-            calcCache.noteRewritten(colOf(k), rowOf(k), reshaped);
-            cell.text = std::move(moved);
+    // Keys keep their order: cells move together along one axis.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const Key k = formulas[i];
+        quint64 moved = k;
+        if (!FormulaReferences::shiftKey(moved, rowsAxis, pos, count))
+            continue;
+        FormulaPlace place = places[i];
+        if (!place.boundsKnown) {
+            place.bounds = FormulaReferences::bounds(cellMap.get(moved)->text);
+            place.boundsKnown = true;
         }
+        // What the references name now; they moved as the cell did since the text was written.
+        const int at = rowsAxis ? rowOf(k) : colOf(k);
+        const int since = at - (rowsAxis ? place.row : place.col);
+        const int low = (rowsAxis ? place.bounds.row1 : place.bounds.col1) + since;
+        const int high = (rowsAxis ? place.bounds.row2 : place.bounds.col2) + since;
+        // The cell and all it reads lie on one side of the change: its text still holds.
+        const bool along = place.bounds.empty() || (at < pos && high < pos) ||
+                           (at >= end && low >= end && (count < 0 || high + count < limit));
+        if (!along) {
+            Cell& cell = cellMap.getOrCreate(Key(moved));
+            QString before =
+                FormulaReferences::translate(cell.text, colOf(k) - place.col, rowOf(k) - place.row);
+            bool reshaped = false;
+            QString after = FormulaReferences::shift(before, axis, pos, count, &reshaped);
+            if (after != before) {
+                calcCache.noteRewritten(colOf(moved), rowOf(moved), reshaped);
+                if (rewritten)
+                    rewritten->emplace_back(k, std::move(before));
+            }
+            cell.text = std::move(after);
+            place = {colOf(moved), rowOf(moved), true, FormulaReferences::bounds(cell.text)};
+        } else if (moved != k) {
+            formulasMoved = true;
+        }
+        formulas[kept] = Key(moved);
+        places[kept] = place;
+        ++kept;
     }
+    formulas.resize(kept);
+    places.resize(kept);
 }
 
 void CellSheet::noteMergesMeeting(bool rowsAxis, int pos, int count)
@@ -198,7 +299,7 @@ void CellSheet::setLayout(const Layout& layout)
     diagonals = layout.diagonals;
 }
 
-void CellSheet::insertRows(int row, int count)
+void CellSheet::insertRows(int row, int count, Rewritten* rewritten)
 {
     if (count <= 0 || row < 0 || row > rows)
         return;
@@ -218,11 +319,10 @@ void CellSheet::insertRows(int row, int count)
         shiftSpan(m.row1, m.row2, row, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.row1, d.range.row2, row, count, true);
-    shiftFormulaKeys(true, row, count);
-    shiftFormulas(true, row, count);
+    shiftFormulas(true, row, count, rewritten);
 }
 
-void CellSheet::deleteRows(int row, int count)
+void CellSheet::deleteRows(int row, int count, Rewritten* rewritten)
 {
     if (row < 0 || row >= rows)
         return;
@@ -247,11 +347,10 @@ void CellSheet::deleteRows(int row, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.row1, d.range.row2, row, count, false);
     });
-    shiftFormulaKeys(true, row, -count);
-    shiftFormulas(true, row, -count);
+    shiftFormulas(true, row, -count, rewritten);
 }
 
-void CellSheet::insertCols(int col, int count)
+void CellSheet::insertCols(int col, int count, Rewritten* rewritten)
 {
     if (count <= 0 || col < 0 || col > cols)
         return;
@@ -271,11 +370,10 @@ void CellSheet::insertCols(int col, int count)
         shiftSpan(m.col1, m.col2, col, count, true);
     for (CellDiagonal& d : diagonals)
         shiftSpan(d.range.col1, d.range.col2, col, count, true);
-    shiftFormulaKeys(false, col, count);
-    shiftFormulas(false, col, count);
+    shiftFormulas(false, col, count, rewritten);
 }
 
-void CellSheet::deleteCols(int col, int count)
+void CellSheet::deleteCols(int col, int count, Rewritten* rewritten)
 {
     if (col < 0 || col >= cols)
         return;
@@ -300,8 +398,7 @@ void CellSheet::deleteCols(int col, int count)
     std::erase_if(diagonals, [&](CellDiagonal& d) {
         return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
     });
-    shiftFormulaKeys(false, col, -count);
-    shiftFormulas(false, col, -count);
+    shiftFormulas(false, col, -count, rewritten);
 }
 
 void CellSheet::setSize(int newCols, int newRows)

@@ -5,12 +5,14 @@
 #include "platform/cell/CellMap.h"
 #include "platform/cell/CellRange.h"
 #include "platform/formula/FormulaCache.h"
+#include "platform/formula/FormulaReferences.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 // One sheet: its size, its cells (only those ever written), sizes that differ from the
@@ -48,13 +50,23 @@ public:
     void tidy(int col, int row);
     void erase(int col, int row);
     // Cells in row-major order (row, then column).
-    const CellMap& cells() const { return cellMap; }
+    const CellMap& cells() const
+    {
+        if (formulasMoved)
+            placeFormulas();
+        return cellMap;
+    }
+    // The cells as stored, for walking keys and styles: a formula's text may not be up to
+    // date with where the cell stands; read it through find().
+    const CellMap& storedCells() const { return cellMap; }
+    // The cells of count rows (rowsAxis) or columns from pos, with their keys.
+    std::vector<std::pair<Key, Cell>> cellsAlong(bool rowsAxis, int pos, int count) const;
     // Appends an empty cell for a file's reader to fill; cells must arrive in row-major
     // order (nullptr if not). noteTextChanged() tells about a formula put in.
     Cell* appendLoaded(int col, int row) { return cellMap.appendInOrder(key(col, row)); }
     void reserveCells(std::size_t count) { cellMap.reserve(count); }
-    // Cells whose text is a formula, by key.
-    const std::set<Key>& formulaKeys() const { return formulas; }
+    // Cells whose text is a formula, by key, sorted.
+    const std::vector<Key>& formulaKeys() const { return formulas; }
     // Keeps formulaKeys() right after the text of a cell changed.
     void noteTextChanged(int col, int row, bool isFormula);
 
@@ -66,11 +78,15 @@ public:
     const std::map<int, int>& rowHeights() const { return heights; }
 
     // Rows and columns: count new ones at position, or remove count from position.
-    // Cells, sizes, page breaks, merges, diagonals and formula bookkeeping move along.
-    void insertRows(int row, int count);
-    void deleteRows(int row, int count);
-    void insertCols(int col, int count);
-    void deleteCols(int col, int count);
+    // Cells, sizes, page breaks, merges, diagonals and formula bookkeeping move along;
+    // formulas follow (FormulaReferences::shift). rewritten, when given, receives the key
+    // and text before the change of each formula whose text the change rewrote; a formula
+    // that moves with everything it reads keeps its text as it moves.
+    using Rewritten = std::vector<std::pair<Key, QString>>;
+    void insertRows(int row, int count, Rewritten* rewritten = nullptr);
+    void deleteRows(int row, int count, Rewritten* rewritten = nullptr);
+    void insertCols(int col, int count, Rewritten* rewritten = nullptr);
+    void deleteCols(int col, int count, Rewritten* rewritten = nullptr);
     // Everything but the cells and the view options: what a row or column change moves
     // beside the cells, kept to undo it.
     struct Layout
@@ -123,15 +139,32 @@ public:
     FormulaCache& formulaCache() const { return calcCache; }
 
 private:
-    // The formula keys follow rows or columns inserted (count > 0) or removed at pos.
-    void shiftFormulaKeys(bool rowsAxis, int pos, int count);
-    // Formulas follow rows or columns inserted (count > 0) or removed (count < 0) at pos.
-    void shiftFormulas(bool rowsAxis, int pos, int count);
+    // Where a formula's text holds as written, and what its references name there. A
+    // formula that moved with everything it reads has its text rewritten when read.
+    struct FormulaPlace
+    {
+        int col = 0;
+        int row = 0;
+        bool boundsKnown = false;
+        FormulaReferences::Bounds bounds;
+    };
+    // Formulas follow rows or columns inserted (count > 0) or removed (count < 0) at pos;
+    // the cells have moved already.
+    void shiftFormulas(bool rowsAxis, int pos, int count, Rewritten* rewritten);
+    // The position of key among the formulas, or -1.
+    std::ptrdiff_t formulaIndex(Key k) const;
+    // Brings the text of formula i up to where it stands.
+    void placeFormula(std::size_t i) const;
+    void placeFormulas() const;
     // Recalculation starts over when merged areas change shape at a row or column change.
     void noteMergesMeeting(bool rowsAxis, int pos, int count);
 
     CellMap cellMap;
-    std::set<Key> formulas;
+    std::vector<Key> formulas;
+    // places[i] belongs to formulas[i]; texts are read through find(), at() and cells().
+    mutable std::vector<FormulaPlace> places;
+    // Some formula stands elsewhere than where its text holds.
+    mutable bool formulasMoved = false;
     std::map<int, int> widths;
     std::map<int, int> heights;
     std::vector<CellRange> mergeList;

@@ -148,7 +148,7 @@ std::vector<CellPainter::Item> CellPainter::collectItems(int sheet, const CellRa
         anchors.insert(CellSheet::key(merge.col1, merge.row1));
     }
     // Stored cells of the region, row by row; cells inside a merged area belong to it.
-    const auto& cells = s->cells();
+    const auto& cells = s->storedCells();
     for (int row = region.row1; row <= region.row2; ++row) {
         for (auto it = cells.lower_bound(CellSheet::key(region.col1, row));
              it != cells.end() && CellSheet::rowOf(it->first) == row &&

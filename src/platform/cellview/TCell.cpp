@@ -954,7 +954,8 @@ struct AxisUndo
 {
     CellSheet::Layout layout;
     std::vector<std::pair<CellSheet::Key, Cell>> removed;
-    std::vector<std::pair<CellSheet::Key, QString>> formulas;
+    // The formulas the change rewrote, as they were (the reverse change puts the others back).
+    CellSheet::Rewritten formulas;
 };
 
 // The cells of a range with the sheet's merges, as they stand.
@@ -972,11 +973,13 @@ RegionState takeRegion(const CellDocument& doc, int sheet, const CellRange& rang
         return state;
     state.merges = s->merges();
     for (int r = range.row1; r <= range.row2; ++r) {
-        for (auto it = s->cells().lower_bound(CellSheet::key(range.col1, r));
-             it != s->cells().end() && CellSheet::rowOf(it->first) == r &&
+        const CellMap& cells = s->storedCells();
+        for (auto it = cells.lower_bound(CellSheet::key(range.col1, r));
+             it != cells.end() && CellSheet::rowOf(it->first) == r &&
              CellSheet::colOf(it->first) <= range.col2;
              ++it)
-            state.cells.emplace_back(it->first, it->second);
+            state.cells.emplace_back(
+                it->first, *s->find(CellSheet::colOf(it->first), CellSheet::rowOf(it->first)));
     }
     return state;
 }
@@ -1026,26 +1029,20 @@ void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QStrin
     }
     auto state = std::make_shared<AxisUndo>();
     state->layout = doc->sheetLayout(sheet);
-    for (CellSheet::Key k : current->formulaKeys())
-        state->formulas.emplace_back(k,
-                                     current->find(CellSheet::colOf(k), CellSheet::rowOf(k))->text);
-    if (count < 0) {
-        for (const auto& [k, cell] : current->cells()) {
-            const int at = rowsAxis ? CellSheet::rowOf(k) : CellSheet::colOf(k);
-            if (at >= pos && at < pos - count)
-                state->removed.emplace_back(k, cell);
-        }
-    }
+    if (count < 0)
+        state->removed = current->cellsAlong(rowsAxis, pos, -count);
     QPointer<CellDocument> target(doc);
-    auto forward = [target, sheet, rowsAxis, pos, count] {
+    auto forward = [target, sheet, rowsAxis, pos, count, state] {
         if (!target)
             return;
+        state->formulas.clear();
+        CellSheet::Rewritten* rewritten = &state->formulas;
         if (rowsAxis)
-            count > 0 ? target->InsertRow(pos, count, sheet)
-                      : target->DeleteRow(pos, -count, sheet);
+            count > 0 ? target->InsertRow(pos, count, sheet, rewritten)
+                      : target->DeleteRow(pos, -count, sheet, rewritten);
         else
-            count > 0 ? target->InsertCol(pos, count, sheet)
-                      : target->DeleteCol(pos, -count, sheet);
+            count > 0 ? target->InsertCol(pos, count, sheet, rewritten)
+                      : target->DeleteCol(pos, -count, sheet, rewritten);
     };
     auto backward = [target, sheet, rowsAxis, pos, count, state] {
         if (!target)
@@ -1062,11 +1059,15 @@ void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QStrin
         for (const auto& [k, text] : state->formulas) {
             const int c = CellSheet::colOf(k);
             const int r = CellSheet::rowOf(k);
-            // The stored text, not cell(): that would recalculate the sheet each time.
+            // The stored cell, not cell(): that would recalculate the sheet each time. The
+            // structure change above repaints the sheet, so one cell's notice suffices.
             const CellSheet* now = target->sheet(sheet);
             const Cell* stored = now ? now->find(c, r) : nullptr;
-            if (!stored || stored->text != text)
-                target->SetCellString(c, r, sheet, text);
+            if (stored && stored->text == text)
+                continue;
+            Cell restored = stored ? *stored : Cell();
+            restored.text = text;
+            target->setCell(c, r, sheet, restored);
         }
     };
     const CellCommand::Place before = place();

@@ -31,31 +31,6 @@ void scan(const FormulaNode& node, FormulaCache::Reads* reads, bool* hasName)
         scan(child, reads, hasName);
 }
 
-// Moves an index for the change; false for a removed one.
-bool shiftIndex(int& at, int pos, int count)
-{
-    if (at < pos)
-        return true;
-    if (count < 0 && at < pos - count)
-        return false;
-    at += count;
-    return true;
-}
-
-// Moves the keys of hash for the change; keys of removed cells go.
-template <typename T>
-void shiftKeys(QHash<quint64, T>& hash, bool rowsAxis, int pos, int count)
-{
-    QHash<quint64, T> moved;
-    moved.reserve(hash.size());
-    for (auto it = hash.begin(); it != hash.end(); ++it) {
-        quint64 key = it.key();
-        if (FormulaReferences::shiftKey(key, rowsAxis, pos, count))
-            moved.insert(key, std::move(it.value()));
-    }
-    hash = std::move(moved);
-}
-
 } // namespace
 
 FormulaCache& FormulaCache::operator=(const FormulaCache& other)
@@ -82,34 +57,11 @@ void FormulaCache::noteChanged(int col, int row)
     changed.push_back(FormulaEvaluator::key(col, row));
 }
 
-void FormulaCache::Reads::add(int c1, int r1, int c2, int r2)
-{
-    if (col2 < col1) {
-        *this = {c1, r1, c2, r2};
-        return;
-    }
-    col1 = std::min(col1, c1);
-    row1 = std::min(row1, r1);
-    col2 = std::max(col2, c2);
-    row2 = std::max(row2, r2);
-}
-
 void FormulaCache::shift(bool rowsAxis, int pos, int count)
 {
     if (everything || count == 0)
         return;
-    shiftKeys(values, rowsAxis, pos, count);
-    shiftKeys(reads, rowsAxis, pos, count);
-    // A formula that keeps its value reads the same cells, moved: the ends of what it reads
-    // lie outside a removed span (else it was rewritten as reshaped and is calculated again).
-    for (Reads& r : reads) {
-        int& first = rowsAxis ? r.row1 : r.col1;
-        int& last = rowsAxis ? r.row2 : r.col2;
-        if (!shiftIndex(first, pos, count))
-            first = pos;
-        if (!shiftIndex(last, pos, count))
-            last = pos - 1;
-    }
+    cells.shift(rowsAxis, pos, count);
     std::vector<quint64> moved;
     moved.reserve(changed.size() + 1);
     // A removed cell is no longer read by anything left.
@@ -142,8 +94,7 @@ FormulaCache::Parsed& FormulaCache::parsed(const QString& formula)
 
 void FormulaCache::forget(quint64 key)
 {
-    values.remove(key);
-    reads.remove(key);
+    cells.remove(key);
 }
 
 void FormulaCache::trim(qsizetype formulaCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/formula/FormulaCellTable.h"
 #include "platform/formula/FormulaValue.h"
 
 #include <QHash>
@@ -39,19 +40,7 @@ public:
     void noteRewritten(int col, int row, bool reshaped);
 
     // The cells a formula reads lie inside col1..col2, row1..row2 (empty when col2 < col1).
-    struct Reads
-    {
-        int col1 = 0;
-        int row1 = 0;
-        int col2 = -1;
-        int row2 = -1;
-        bool meets(const Reads& o) const
-        {
-            return col2 >= col1 && o.col2 >= o.col1 && col1 <= o.col2 && o.col1 <= col2 &&
-                   row1 <= o.row2 && o.row1 <= row2;
-        }
-        void add(int c1, int r1, int c2, int r2);
-    };
+    using Reads = FormulaCellTable::Reads;
 
     struct Parsed
     {
@@ -70,9 +59,8 @@ private:
     void trim(qsizetype formulaCount);
 
     QHash<QString, Parsed> trees;
-    QHash<quint64, FormulaValue> values;
-    // What each formula cell with a value reads, moved along by shift().
-    QHash<quint64, Reads> reads;
+    // The value of each formula cell and what it reads, moved along by shift().
+    FormulaCellTable cells;
     std::vector<quint64> changed;
     bool everything = true;
     quint64 generation = 0;

@@ -184,8 +184,7 @@ bool readsAny(const FormulaNode& node, const FormulaSheet& sheet, const QSet<qui
 // Calculates the formulas marked in affected, the formulas that read a changed cell and
 // everything that reads those, in order; the other formulas keep their values.
 void recalculate(FormulaSheet& sheet, std::vector<Formula>& formulas, std::vector<char> affected,
-                 const QSet<quint64>& changedCells, QHash<quint64, FormulaValue>& values,
-                 QHash<quint64, FormulaCache::Reads>& reads)
+                 const QSet<quint64>& changedCells, FormulaCellTable& table)
 {
     const int count = int(formulas.size());
     QHash<quint64, int> index;
@@ -236,7 +235,7 @@ void recalculate(FormulaSheet& sheet, std::vector<Formula>& formulas, std::vecto
         }
     }
 
-    const FormulaEvaluator evaluator(sheet, values);
+    const FormulaEvaluator evaluator(sheet, table);
     CalculationOrder(formulas, affected).run([&](const std::vector<int>& component, bool cycle) {
         for (int i : component) {
             const Formula& formula = formulas[i];
@@ -248,31 +247,28 @@ void recalculate(FormulaSheet& sheet, std::vector<Formula>& formulas, std::vecto
             else
                 value = evaluator.evaluate(*formula.tree);
             const quint64 key = FormulaEvaluator::key(formula.cell.x(), formula.cell.y());
-            values.insert(key, value);
-            reads.insert(key, formula.reads);
+            table.put(key, value, formula.reads);
         }
     });
     for (int i = 0; i < count; ++i) {
         if (!affected[i])
             continue;
         const Formula& formula = formulas[i];
-        const FormulaValue value =
-            values.value(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
-        sheet.setCellValue(formula.cell.x(), formula.cell.y(), value.display());
+        const FormulaValue* value =
+            table.value(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
+        sheet.setCellValue(formula.cell.x(), formula.cell.y(),
+                           value ? value->display() : QString());
     }
 }
 
 // Drops the values kept for cells that hold no formula any more.
-void dropValuesOfPlainCells(const std::vector<Formula>& formulas,
-                            QHash<quint64, FormulaValue>& values,
-                            QHash<quint64, FormulaCache::Reads>& reads)
+void dropValuesOfPlainCells(const std::vector<Formula>& formulas, FormulaCellTable& table)
 {
     QSet<quint64> keys;
     keys.reserve(qsizetype(formulas.size()));
     for (const Formula& formula : formulas)
         keys.insert(FormulaEvaluator::key(formula.cell.x(), formula.cell.y()));
-    values.removeIf([&](const auto& entry) { return !keys.contains(entry.key()); });
-    reads.removeIf([&](const auto& entry) { return !keys.contains(entry.key()); });
+    table.keepIf([&](quint64 key) { return keys.contains(key); });
 }
 
 } // namespace
@@ -344,16 +340,19 @@ bool FormulaEngine::calculateChanged(FormulaSheet& sheet, FormulaCache& cache)
             box.add(col, row, col, row);
         }
         QSet<quint64> found;
-        for (auto it = cache.reads.cbegin(); it != cache.reads.cend(); ++it) {
-            if (!it->meets(box) || affected.contains(it.key()) || changedCells.contains(it.key()))
+        const FormulaCellTable& table = cache.cells;
+        for (std::size_t i = 0; i < table.settledSize(); ++i) {
+            const quint64 key = table.keyAt(i);
+            if (!table.liveAt(i) || !table.readsAt(i).meets(box) || affected.contains(key) ||
+                changedCells.contains(key))
                 continue;
-            const int col = int(quint32(it.key()));
-            const int row = int(quint32(it.key() >> 32));
+            const int col = int(quint32(key));
+            const int row = int(quint32(key >> 32));
             const QString text = sheet.cellText(col, row);
             const FormulaCache::Parsed& parsed = cache.parsed(text);
             if (parsed.tree && readsAny(*parsed.tree, sheet, frontier)) {
-                take(it.key(), text);
-                found.insert(it.key());
+                take(key, text);
+                found.insert(key);
             }
         }
         frontier = std::move(found);
@@ -363,7 +362,8 @@ bool FormulaEngine::calculateChanged(FormulaSheet& sheet, FormulaCache& cache)
         cache.forget(key);
     cache.changed.clear();
     const std::vector<char> all(formulas.size(), 1);
-    recalculate(sheet, formulas, all, {}, cache.values, cache.reads);
+    recalculate(sheet, formulas, all, {}, cache.cells);
+    cache.cells.settle();
     return true;
 }
 
@@ -372,8 +372,7 @@ void FormulaEngine::calculateFull(FormulaSheet& sheet, FormulaCache& cache)
     const int cols = sheet.columnCount();
     const int rows = sheet.rowCount();
     if (cache.everything) {
-        cache.values.clear();
-        cache.reads.clear();
+        cache.cells.clear();
         cache.everything = false;
     }
     QSet<quint64> changedCells;
@@ -400,7 +399,7 @@ void FormulaEngine::calculateFull(FormulaSheet& sheet, FormulaCache& cache)
             continue;
         FormulaCache::Parsed& parsed = cache.parsed(text);
         parsed.used = cache.generation;
-        const bool known = cache.values.contains(FormulaEvaluator::key(cell.x(), cell.y()));
+        const bool known = cache.cells.contains(FormulaEvaluator::key(cell.x(), cell.y()));
         if (known)
             ++kept;
         // A reference outside the sheet or a name gives an error that may change with the
@@ -415,9 +414,10 @@ void FormulaEngine::calculateFull(FormulaSheet& sheet, FormulaCache& cache)
         formula.reads = parsed.reads;
         formulas.push_back(std::move(formula));
     }
-    if (kept != cache.values.size())
-        dropValuesOfPlainCells(formulas, cache.values, cache.reads);
+    if (std::size_t(kept) != cache.cells.size())
+        dropValuesOfPlainCells(formulas, cache.cells);
     if (anyStale || !changedCells.isEmpty())
-        recalculate(sheet, formulas, std::move(stale), changedCells, cache.values, cache.reads);
+        recalculate(sheet, formulas, std::move(stale), changedCells, cache.cells);
+    cache.cells.settle();
     cache.trim(qsizetype(formulas.size()));
 }

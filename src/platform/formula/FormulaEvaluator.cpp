@@ -1,5 +1,7 @@
 #include "platform/formula/FormulaEvaluator.h"
 
+#include "platform/formula/FormulaCellTable.h"
+
 #include "platform/formula/FormulaErrors.h"
 #include "platform/formula/FormulaNode.h"
 #include "platform/formula/FormulaSheet.h"
@@ -27,8 +29,7 @@ bool isCellArgument(const FormulaNode& node)
 
 } // namespace
 
-FormulaEvaluator::FormulaEvaluator(const FormulaSheet& sheet,
-                                   const QHash<quint64, FormulaValue>& results)
+FormulaEvaluator::FormulaEvaluator(const FormulaSheet& sheet, const FormulaCellTable& results)
     : sheet(sheet), results(results)
 {
 }
@@ -80,8 +81,7 @@ double FormulaEvaluator::round(double value, int digits)
 
 FormulaValue FormulaEvaluator::cellValue(int col, int row) const
 {
-    const auto found = results.constFind(key(col, row));
-    if (found != results.constEnd())
+    if (const FormulaValue* found = results.value(key(col, row)))
         return *found;
     return FormulaValue::fromCellText(sheet.cellText(col, row));
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <vector>
 
+class FormulaCellTable;
 class FormulaSheet;
 struct FormulaNode;
 
@@ -15,7 +16,7 @@ class FormulaEvaluator
 public:
     static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
 
-    FormulaEvaluator(const FormulaSheet& sheet, const QHash<quint64, FormulaValue>& results);
+    FormulaEvaluator(const FormulaSheet& sheet, const FormulaCellTable& results);
 
     FormulaValue evaluate(const FormulaNode& node) const;
 
@@ -42,5 +43,5 @@ private:
     FormulaValue choose(const std::vector<FormulaNode>& args) const;
 
     const FormulaSheet& sheet;
-    const QHash<quint64, FormulaValue>& results;
+    const FormulaCellTable& results;
 };

@@ -87,6 +87,98 @@ bool nameable(int index, FormulaReferences::Axis axis)
            (axis == FormulaReferences::Axis::Rows ? CellLabel::kMaxRows : CellLabel::kMaxColumns);
 }
 
+// Calls visit(start, end, first, second) for each reference of a formula's text: the span
+// [start, end) it takes, its first label and, for a range, its second. Texts in quotes,
+// numbers and function names are no references.
+template <typename Visit>
+void scanReferences(QStringView formula, Visit&& visit)
+{
+    qsizetype i = 0;
+    const qsizetype n = formula.size();
+    while (i < n) {
+        const QChar c = formula[i];
+        if (c == QLatin1Char('"')) {
+            // A text in quotes, "" standing for one quote.
+            ++i;
+            while (i < n) {
+                if (formula[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && formula[i + 1] == QLatin1Char('"')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (!isWordChar(c)) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < n && isWordChar(formula[i]))
+            ++i;
+        qsizetype look = i;
+        while (look < n && formula[look].isSpace())
+            ++look;
+        const std::optional<Label> first = Label::read(formula.sliced(start, i - start));
+        // A number such as 1.5 or a function name followed by "(" is no reference.
+        if (!first || (look < n && formula[look] == QLatin1Char('(')))
+            continue;
+        std::optional<Label> second;
+        if (look < n && formula[look] == QLatin1Char(':')) {
+            qsizetype s2 = look + 1;
+            while (s2 < n && formula[s2].isSpace())
+                ++s2;
+            qsizetype e2 = s2;
+            while (e2 < n && isWordChar(formula[e2]))
+                ++e2;
+            second = Label::read(formula.sliced(s2, e2 - s2));
+            if (second)
+                i = e2;
+        }
+        visit(start, i, *first, second);
+    }
+}
+
+// Rewrites each reference with move(first, second), which moves the labels in place and
+// gives false for a reference that is gone. The text is returned unchanged when no
+// reference moved.
+template <typename Move>
+QString rewrite(QStringView formula, Move&& move)
+{
+    QString out;
+    bool changed = false;
+    qsizetype copied = 0;
+    scanReferences(
+        formula, [&](qsizetype start, qsizetype end, Label first, std::optional<Label> second) {
+            if (out.isNull())
+                out.reserve(formula.size() + 8);
+            out += formula.sliced(copied, start - copied);
+            copied = end;
+            const Label oldFirst = first;
+            const std::optional<Label> oldSecond = second;
+            if (!move(first, second)) {
+                out += FormulaReferences::lostReference();
+                changed = true;
+                return;
+            }
+            changed = changed || first.col != oldFirst.col || first.row != oldFirst.row ||
+                      (second && (second->col != oldSecond->col || second->row != oldSecond->row));
+            first.write(out);
+            if (second) {
+                out += QLatin1Char(':');
+                second->write(out);
+            }
+        });
+    if (!changed)
+        return formula.toString();
+    out += formula.sliced(copied);
+    return out;
+}
+
 } // namespace
 
 bool FormulaReferences::shiftKey(quint64& key, bool rowsAxis, int pos, int count)
@@ -109,100 +201,69 @@ QString FormulaReferences::shift(QStringView formula, Axis axis, int pos, int co
         *reshaped = false;
     if (count == 0)
         return formula.toString();
-    QString out;
-    out.reserve(formula.size() + 8);
-    bool changed = false;
-    qsizetype i = 0;
-    const qsizetype n = formula.size();
-    while (i < n) {
-        const QChar c = formula[i];
-        if (c == QLatin1Char('"')) {
-            // A text in quotes, "" standing for one quote.
-            const qsizetype start = i++;
-            while (i < n) {
-                if (formula[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && formula[i + 1] == QLatin1Char('"')) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out += formula.sliced(start, i - start);
-            continue;
-        }
-        if (!isWordChar(c)) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const qsizetype start = i;
-        while (i < n && isWordChar(formula[i]))
-            ++i;
-        const QStringView word = formula.sliced(start, i - start);
-        qsizetype look = i;
-        while (look < n && formula[look].isSpace())
-            ++look;
-        std::optional<Label> first = Label::read(word);
-        // A number such as 1.5 or a function name followed by "(" is no reference.
-        if (!first || (look < n && formula[look] == QLatin1Char('('))) {
-            out += word;
-            continue;
-        }
-        std::optional<Label> second;
-        qsizetype end = i;
-        if (look < n && formula[look] == QLatin1Char(':')) {
-            qsizetype s2 = look + 1;
-            while (s2 < n && formula[s2].isSpace())
-                ++s2;
-            qsizetype e2 = s2;
-            while (e2 < n && isWordChar(formula[e2]))
-                ++e2;
-            second = Label::read(formula.sliced(s2, e2 - s2));
-            if (second)
-                end = e2;
-        }
+    bool lost = false;
+    QString out = rewrite(formula, [&](Label& first, std::optional<Label>& second) {
         if (!second) {
-            int a = first->index(axis);
+            int a = first.index(axis);
             int b = a;
             if (!shiftSpan(a, b, pos, count)) {
-                out += lostReference();
-                changed = true;
-                if (reshaped)
-                    *reshaped = true;
-            } else {
-                if (reshaped && !nameable(a, axis))
-                    *reshaped = true;
-                changed = changed || a != first->index(axis);
-                first->index(axis) = a;
-                first->write(out);
+                lost = true;
+                return false;
             }
-            continue;
+            if (!nameable(a, axis))
+                lost = true;
+            first.index(axis) = a;
+            return true;
         }
         // A range: its corners may be written in any order.
-        const bool swapped = second->index(axis) < first->index(axis);
-        Label& low = swapped ? *second : *first;
-        Label& high = swapped ? *first : *second;
+        const bool swapped = second->index(axis) < first.index(axis);
+        Label& low = swapped ? *second : first;
+        Label& high = swapped ? first : *second;
         int a = low.index(axis);
         int b = high.index(axis);
         if (!shiftSpan(a, b, pos, count)) {
-            out += lostReference();
-            changed = true;
-            if (reshaped)
-                *reshaped = true;
-        } else {
-            if (reshaped && (b - a != high.index(axis) - low.index(axis) || !nameable(b, axis)))
-                *reshaped = true;
-            changed = changed || a != low.index(axis) || b != high.index(axis);
-            low.index(axis) = a;
-            high.index(axis) = b;
-            first->write(out);
-            out += QLatin1Char(':');
-            second->write(out);
+            lost = true;
+            return false;
         }
-        i = end;
-    }
-    return changed ? out : formula.toString();
+        if (b - a != high.index(axis) - low.index(axis) || !nameable(b, axis))
+            lost = true;
+        low.index(axis) = a;
+        high.index(axis) = b;
+        return true;
+    });
+    if (reshaped)
+        *reshaped = lost;
+    return out;
+}
+
+QString FormulaReferences::translate(QStringView formula, int cols, int rows)
+{
+    if (cols == 0 && rows == 0)
+        return formula.toString();
+    return rewrite(formula, [&](Label& first, std::optional<Label>& second) {
+        first.col += cols;
+        first.row += rows;
+        if (second) {
+            second->col += cols;
+            second->row += rows;
+        }
+        return true;
+    });
+}
+
+FormulaReferences::Bounds FormulaReferences::bounds(QStringView formula)
+{
+    Bounds b;
+    scanReferences(
+        formula, [&](qsizetype, qsizetype, const Label& first, const std::optional<Label>& second) {
+            b.add(first.col, first.row);
+            if (second)
+                b.add(second->col, second->row);
+        });
+    return b;
+}
+
+int FormulaReferences::nameLimit(bool rowsAxis)
+{
+    return rowsAxis ? CellLabel::kMaxRows : CellLabel::kMaxColumns;
 }

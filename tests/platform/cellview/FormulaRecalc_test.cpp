@@ -165,4 +165,45 @@ TEST_F(FormulaRecalcTest, ReferencesPushedPastTheLastLabelReadAsNames)
     EXPECT_EQ(doc().GetCellString(6, 3, 0), QStringLiteral("#NAME?"));
 }
 
+TEST_F(FormulaRecalcTest, RowAndColumnCommandsUndoAndRedoToTheSameFile)
+{
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < doc().GetRows(0); ++r)
+            for (int c = 0; c < doc().GetCols(0); ++c)
+                out.push_back(doc().GetCellFormula(c, r, 0).toStdString());
+        return out;
+    };
+    const std::function<void()> commands[] = {
+        [&] { cell.InsertRow(2, 1, 0); }, [&] { cell.DeleteRow(4, 3, 0); },
+        [&] { cell.InsertCol(1, 2, 0); }, [&] { cell.DeleteCol(0, 1, 0); },
+        [&] { cell.InsertRow(0, 2, 0); }, [&] { cell.DeleteRow(0, 1, 0); },
+    };
+    const auto startTexts = texts();
+    const QByteArray start = doc().saveData();
+    std::vector<QByteArray> after;
+    for (const auto& command : commands) {
+        command();
+        after.push_back(doc().saveData());
+    }
+    const auto endTexts = texts();
+    for (std::size_t i = after.size(); i-- > 0;) {
+        EXPECT_EQ(doc().saveData(), after[i]) << "before undo " << i;
+        cell.Undo();
+    }
+    EXPECT_EQ(texts(), startTexts);
+    EXPECT_EQ(doc().saveData(), start);
+    for (const QByteArray& bytes : after) {
+        cell.Redo();
+        EXPECT_EQ(doc().saveData(), bytes);
+    }
+    EXPECT_EQ(texts(), endTexts);
+    expectSameAsFull("after redo");
+
+    // The file reads back to the same texts and bytes.
+    CellDocument reopened;
+    ASSERT_EQ(reopened.openData(doc().saveData(), QString()), 1);
+    EXPECT_EQ(reopened.saveData(), doc().saveData());
+}
+
 } // namespace
