@@ -125,7 +125,9 @@ Cell& CellMap::pushStored()
     if (storeSize == blocks.size() * kBlockSize)
         blocks.push_back(takeBlock(kBlockSize));
     CellSlot& slot = blocks[storeSize / kBlockSize][storeSize % kBlockSize];
-    Cell* cell = std::construct_at(reinterpret_cast<Cell*>(&slot));
+    // Every member has its default, so default-initialising gives the empty cell without
+    // clearing the slot first.
+    Cell* cell = ::new (static_cast<void*>(&slot)) Cell;
     ++storeSize;
     return *cell;
 }
@@ -199,12 +201,6 @@ CellMap::const_iterator CellMap::find(Key key) const
 {
     const std::size_t pos = position(key);
     return pos < keys.size() && keys[pos] == key ? const_iterator(this, pos) : end();
-}
-
-const Cell* CellMap::get(Key key) const
-{
-    const std::size_t pos = position(key);
-    return pos < keys.size() && keys[pos] == key ? &stored(cellIndex[pos]) : nullptr;
 }
 
 Cell& CellMap::getOrCreate(Key key)

@@ -71,7 +71,13 @@ public:
     std::size_t size() const { return keys.size(); }
     bool empty() const { return keys.empty(); }
 
-    const Cell* get(Key key) const;
+    const Cell* get(Key key) const
+    {
+        // Callers read several values of one cell in a row: the last position first.
+        const std::size_t pos =
+            lastPosition < keys.size() && keys[lastPosition] == key ? lastPosition : position(key);
+        return pos < keys.size() && keys[pos] == key ? &stored(cellIndex[pos]) : nullptr;
+    }
     // The cell of key, created empty when missing. The reference lasts until the next
     // insertion or erasure.
     Cell& getOrCreate(Key key);
