@@ -2,6 +2,7 @@
 
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellFileCipher.h"
+#include "platform/cell/CellStringPool.h"
 
 #include <QFile>
 #include <QHash>
@@ -190,21 +191,9 @@ public:
         p += 4;
         return qFromLittleEndian(v);
     }
-    QString string()
-    {
-        const int n = count(remaining() / 2);
-        if (n == 0)
-            return QString();
-        QString s(n, Qt::Uninitialized);
-        if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-            std::memcpy(s.data(), p, size_t(n) * 2);
-        } else {
-            for (int i = 0; i < n; ++i)
-                s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
-        }
-        p += qsizetype(n) * 2;
-        return s;
-    }
+    QString string() { return units(nullptr); }
+    // A string that may share its copy with an equal one read before.
+    QString string(CellStringPool& pool) { return units(&pool); }
     QByteArray bytes()
     {
         const int n = count(remaining());
@@ -225,6 +214,14 @@ public:
     }
 
 private:
+    QString units(CellStringPool* pool)
+    {
+        const int n = count(remaining() / 2);
+        const char* at = p;
+        p += qsizetype(n) * 2;
+        return pool ? pool->take(at, n) : CellStringPool::decode(at, n);
+    }
+
     const char* p;
     const char* end;
 };
@@ -414,6 +411,7 @@ struct BodyReader
     CellBook& book;
     std::vector<CellStyle> styles;
     int maxImageIndex = -1;
+    CellStringPool strings;
 
     bool readStyle(ByteReader& r, CellStyle& st)
     {
@@ -527,13 +525,13 @@ struct BodyReader
             Cell& cell = *loaded;
             cell.style = styles[style];
             if (fields & HasText)
-                cell.text = r.string();
+                cell.text = r.string(strings);
             if (fields & HasValue)
-                cell.value = r.string();
+                cell.value = r.string(strings);
             if (fields & HasNote)
-                cell.note = r.string();
+                cell.note = r.string(strings);
             if (fields & HasDropItems)
-                cell.dropItems = r.string();
+                cell.dropItems = r.string(strings);
             if (fields & HasImage) {
                 cell.image.index = r.count(std::numeric_limits<int>::max());
                 cell.image.style = r.sint();
@@ -640,7 +638,7 @@ struct BodyReader
 bool readBody(const QByteArray& body, CellBook& book)
 {
     book.sheets.clear();
-    BodyReader reader{book, {}, -1};
+    BodyReader reader{book, {}, -1, {}};
     ByteReader r(body.constData(), body.size());
     bool sheetsSeen = false;
     while (!r.atEnd()) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Blocks of default cells left by maps of this thread. Per thread, so no lock; bounded so
-// that an idle thread keeps a few megabytes at most.
+// Bare blocks left by maps of this thread. Per thread, so no lock; bounded so that an idle
+// thread keeps a few megabytes at most.
 class BlockStock
 {
 public:
@@ -17,12 +17,11 @@ public:
     BlockStock() { blocks.reserve(kMaxBlocks); }
     ~BlockStock();
 
-    std::unique_ptr<Cell[]> take(std::size_t size);
-    // b holds default cells only.
-    void give(std::unique_ptr<Cell[]> b) noexcept;
+    CellMap::Block take(std::size_t size);
+    void give(CellMap::Block b) noexcept;
 
 private:
-    std::vector<std::unique_ptr<Cell[]>> blocks;
+    std::vector<CellMap::Block> blocks;
 };
 
 thread_local BlockStock stock;
@@ -34,27 +33,27 @@ BlockStock::~BlockStock()
     stockGone = true;
 }
 
-std::unique_ptr<Cell[]> BlockStock::take(std::size_t size)
+CellMap::Block BlockStock::take(std::size_t size)
 {
     if (blocks.empty())
-        return std::make_unique<Cell[]>(size);
-    std::unique_ptr<Cell[]> b = std::move(blocks.back());
+        return std::make_unique_for_overwrite<CellMap::CellSlot[]>(size);
+    CellMap::Block b = std::move(blocks.back());
     blocks.pop_back();
     return b;
 }
 
-void BlockStock::give(std::unique_ptr<Cell[]> b) noexcept
+void BlockStock::give(CellMap::Block b) noexcept
 {
     if (blocks.size() < kMaxBlocks)
         blocks.push_back(std::move(b));
 }
 
-std::unique_ptr<Cell[]> takeBlock(std::size_t size)
+CellMap::Block takeBlock(std::size_t size)
 {
-    return stockGone ? std::make_unique<Cell[]>(size) : stock.take(size);
+    return stockGone ? std::make_unique_for_overwrite<CellMap::CellSlot[]>(size) : stock.take(size);
 }
 
-void giveBlock(std::unique_ptr<Cell[]> b) noexcept
+void giveBlock(CellMap::Block b) noexcept
 {
     if (!stockGone)
         stock.give(std::move(b));
@@ -93,12 +92,9 @@ CellMap& CellMap::operator=(CellMap&& o) noexcept
 
 void CellMap::release() noexcept
 {
-    for (std::size_t j = 0; j < storeSize; ++j) {
-        Cell* cell = &stored(j);
-        std::destroy_at(cell);
-        std::construct_at(cell);
-    }
-    for (std::unique_ptr<Cell[]>& b : blocks)
+    for (std::size_t j = 0; j < storeSize; ++j)
+        std::destroy_at(&stored(j));
+    for (Block& b : blocks)
         giveBlock(std::move(b));
     blocks.clear();
     storeSize = 0;
@@ -128,12 +124,17 @@ Cell& CellMap::pushStored()
 {
     if (storeSize == blocks.size() * kBlockSize)
         blocks.push_back(takeBlock(kBlockSize));
-    return stored(storeSize++);
+    CellSlot& slot = blocks[storeSize / kBlockSize][storeSize % kBlockSize];
+    // Every member has its default, so default-initialising gives the empty cell without
+    // clearing the slot first.
+    Cell* cell = ::new (static_cast<void*>(&slot)) Cell;
+    ++storeSize;
+    return *cell;
 }
 
 void CellMap::popStored()
 {
-    stored(--storeSize) = Cell();
+    std::destroy_at(&stored(--storeSize));
     // Keep one spare block so that a cell added and removed again does not churn.
     if (blocks.size() > storeSize / kBlockSize + 2) {
         giveBlock(std::move(blocks.back()));
@@ -200,12 +201,6 @@ CellMap::const_iterator CellMap::find(Key key) const
 {
     const std::size_t pos = position(key);
     return pos < keys.size() && keys[pos] == key ? const_iterator(this, pos) : end();
-}
-
-const Cell* CellMap::get(Key key) const
-{
-    const std::size_t pos = position(key);
-    return pos < keys.size() && keys[pos] == key ? &stored(cellIndex[pos]) : nullptr;
 }
 
 Cell& CellMap::getOrCreate(Key key)

@@ -5,14 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 // The stored cells of a sheet, ordered by key (row, then column). Keys live in flat arrays
 // and cells in blocks of kBlockSize: a worksheet of thousands of cells is a few
 // allocations, lookups are a binary search over contiguous keys, and a file's cells, which
-// arrive in order, are appended without searching. A map that goes away hands its blocks,
-// emptied, to the next map made on the same thread (up to a bound): one worksheet after
-// another then reuses the same memory instead of faulting fresh pages in for each.
+// arrive in order, are appended without searching. A block holds cells only in its slots
+// in use; a map that goes away destroys its cells and hands the bare blocks to the next map
+// made on the same thread (up to a bound): one worksheet after another then reuses the same
+// memory instead of faulting fresh pages in for each.
 // Iteration looks like a std::map's: it->first is the key, it->second the cell.
 class CellMap
 {
@@ -69,7 +71,13 @@ public:
     std::size_t size() const { return keys.size(); }
     bool empty() const { return keys.empty(); }
 
-    const Cell* get(Key key) const;
+    const Cell* get(Key key) const
+    {
+        // Callers read several values of one cell in a row: the last position first.
+        const std::size_t pos =
+            lastPosition < keys.size() && keys[lastPosition] == key ? lastPosition : position(key);
+        return pos < keys.size() && keys[pos] == key ? &stored(cellIndex[pos]) : nullptr;
+    }
     // The cell of key, created empty when missing. The reference lasts until the next
     // insertion or erasure.
     Cell& getOrCreate(Key key);
@@ -91,11 +99,25 @@ public:
     CellMap(CellMap&& o) noexcept;
     CellMap& operator=(CellMap&& o) noexcept;
 
+    // Storage for one cell; a cell lives in it only while its slot is in use.
+    struct alignas(Cell) CellSlot
+    {
+        std::byte bytes[sizeof(Cell)];
+    };
+    using Block = std::unique_ptr<CellSlot[]>;
+
 private:
     static constexpr std::size_t kBlockSize = 128;
 
-    Cell& stored(std::size_t j) { return blocks[j / kBlockSize][j % kBlockSize]; }
-    const Cell& stored(std::size_t j) const { return blocks[j / kBlockSize][j % kBlockSize]; }
+    Cell& stored(std::size_t j)
+    {
+        return *std::launder(reinterpret_cast<Cell*>(&blocks[j / kBlockSize][j % kBlockSize]));
+    }
+    const Cell& stored(std::size_t j) const
+    {
+        return *std::launder(
+            reinterpret_cast<const Cell*>(&blocks[j / kBlockSize][j % kBlockSize]));
+    }
     Cell& pushStored();
     void popStored();
     std::size_t position(Key key) const;
@@ -112,11 +134,11 @@ private:
     // Empties the map, handing its blocks back for reuse.
     void release() noexcept;
 
-    std::vector<Key> keys;                       // sorted
-    std::vector<std::uint32_t> cellIndex;        // keys[i]'s cell is stored(cellIndex[i])
-    std::vector<std::unique_ptr<Cell[]>> blocks; // cells in no particular order
-    std::size_t storeSize = 0;
-    std::vector<Key> storeKeys; // the key of store[j]
+    std::vector<Key> keys;                // sorted
+    std::vector<std::uint32_t> cellIndex; // keys[i]'s cell is stored(cellIndex[i])
+    std::vector<Block> blocks;            // cells in no particular order
+    std::size_t storeSize = 0;            // slots in use, each holding a cell
+    std::vector<Key> storeKeys;           // the key of store[j]
     // Lookups update the caches below, so a map is read by one thread at a time.
     // The position of the last lookup: callers read several values of one cell in a row.
     mutable std::size_t lastPosition = 0;

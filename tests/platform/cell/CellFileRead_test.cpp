@@ -273,3 +273,29 @@ TEST(CellFileRead, WorkerThreadsOpenAndDropDocumentsAtOnce)
         }
     }
 }
+
+TEST(CellFileRead, CellsReadWithEqualTextsChangeOneAtATime)
+{
+    CellDocument source;
+    source.SetCols(4, 0);
+    source.SetRows(50, 0);
+    for (int r = 0; r < 50; ++r) {
+        source.SetCellString(0, r, 0, QStringLiteral("合格"));
+        source.SetCellNote(1, r, 0, QStringLiteral("Type=工程名称\r\n"));
+        source.SetCellString(2, r, 0, QStringLiteral("检验批%1").arg(r % 3));
+    }
+    CellBook book;
+    ASSERT_EQ(CellFile::read(source.saveData(), QString(), book), CellFileError::None);
+    CellSheet& sheet = book.sheets.at(0);
+    // In place, through the stored cells: the text, the note, and a text read later.
+    sheet.at(0, 7).text[0] = u'不';
+    sheet.at(1, 7).note.append(QStringLiteral("max=1"));
+    sheet.at(2, 3).text.clear();
+    for (int r = 0; r < 50; ++r) {
+        EXPECT_EQ(sheet.find(0, r)->text, r == 7 ? QStringLiteral("不格") : QStringLiteral("合格"));
+        EXPECT_EQ(sheet.find(1, r)->note, r == 7 ? QStringLiteral("Type=工程名称\r\nmax=1")
+                                                 : QStringLiteral("Type=工程名称\r\n"));
+        EXPECT_EQ(sheet.find(2, r)->text,
+                  r == 3 ? QString() : QStringLiteral("检验批%1").arg(r % 3));
+    }
+}
