@@ -58,6 +58,18 @@ protected:
         project.SetModified(true);
     }
 
+    // A save with the save-as offer declined: refused with a message naming reason, the
+    // project still modified.
+    static void expectSaveRefused(ProjectFile& project, const QString& reason)
+    {
+        ScriptedPrompt prompt;
+        QString refusal;
+        answerBox(prompt, refusal, QStringLiteral("否(&N)"));
+        EXPECT_EQ(project.Save(false), 0);
+        EXPECT_TRUE(refusal.contains(reason)) << refusal.toStdString();
+        EXPECT_TRUE(project.IsModified());
+    }
+
     // Ends the project as a crash would: its entry and working copy stay, its run is gone.
     void crash(ProjectFile* project)
     {
@@ -229,12 +241,8 @@ TEST_F(ProjectDurabilityTest, SecondOpenerIsToldWhoHoldsTheProject)
     EXPECT_TRUE(readOnly->IsReadOnly());
     const QByteArray before = ReadAll(shared);
     change(*readOnly, "not mine to save");
-    QString refusal;
-    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
-    EXPECT_EQ(readOnly->Save(false), 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("只读"))) << refusal.toStdString();
+    expectSaveRefused(*readOnly, QStringLiteral("只读"));
     EXPECT_EQ(ReadAll(shared), before);
-    EXPECT_TRUE(readOnly->IsModified());
     prompt.pressButton(QStringLiteral("否(&N)"));
     ASSERT_EQ(readOnly->Close(), 1);
     // The holder's lock stays.
@@ -268,14 +276,9 @@ TEST_F(ProjectDurabilityTest, SaveAfterAnOutsideChangeIsRefused)
     const QByteArray theirs = ReadAll(outside);
 
     change(*project, "ours two");
-    ScriptedPrompt prompt;
-    QString refusal;
-    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
-    EXPECT_EQ(project->Save(false), 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("已被其他程序或用户修改")))
-        << refusal.toStdString();
+    expectSaveRefused(*project, QStringLiteral("已被其他程序或用户修改"));
     EXPECT_EQ(ReadAll(outside), theirs);
-    EXPECT_TRUE(project->IsModified());
+    ScriptedPrompt prompt;
 
     // Accepting the offer saves under another name.
     prompt.pressButton(QStringLiteral("是(&Y)"));
@@ -320,12 +323,7 @@ TEST_F(ProjectDurabilityTest, SaveChecksTheContentOfTheFileAndRecordsWhatItWrote
     const QByteArray copy = ReadAll(project->GetWorkingCopy());
 
     change(*project, "ours three");
-    ScriptedPrompt prompt;
-    QString refusal;
-    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
-    EXPECT_EQ(project->Save(false), 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("已被其他程序或用户修改")))
-        << refusal.toStdString();
+    expectSaveRefused(*project, QStringLiteral("已被其他程序或用户修改"));
     EXPECT_EQ(ReadAll(file), theirs);
     EXPECT_EQ(ReadAll(project->GetWorkingCopy()), copy);
     EXPECT_EQ(
@@ -351,14 +349,9 @@ TEST_F(ProjectDurabilityTest, SavesKeepTheFileModeAndRefuseReadOnlyFiles)
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     const QByteArray before = ReadAll(file);
     change(*project, "three");
-    ScriptedPrompt prompt;
-    QString refusal;
-    answerBox(prompt, refusal, QStringLiteral("否(&N)"));
-    EXPECT_EQ(project->Save(false), 0);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("只读"))) << refusal.toStdString();
+    expectSaveRefused(*project, QStringLiteral("只读"));
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(modeOf(file), 0444);
-    EXPECT_TRUE(project->IsModified());
 }
 
 } // namespace
