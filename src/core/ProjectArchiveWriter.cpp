@@ -47,6 +47,35 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     return folderWritten;
 }
 
+bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folder,
+                                       const Progress& progress, const Entries& entries)
+{
+    TFlexCompress archive;
+    archive.FileName = toStd(file);
+    archive.BaseDir = toStd(folder);
+    // The first failing entry ends the update; the caller reports it once.
+    archive.OnProcessFileFailure = nullptr;
+    archive.OpenArchive(TFlexCompress::fmCreate);
+    archive.BeginUpdate();
+    std::optional<ArchiveProgress> shown;
+    if (progress) {
+        shown.emplace(archive, 1, progress);
+        shown->BeginStep(1);
+    }
+    bool ok = false;
+    try {
+        ok = entries(archive) && archive.EndUpdate() == TFXCOutcome::Completed;
+    } catch (...) {
+        if (archive.InUpdate())
+            archive.CancelUpdate();
+        throw;
+    }
+    if (archive.InUpdate())
+        archive.CancelUpdate();
+    archive.CloseArchive();
+    return ok;
+}
+
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
                                         const Progress& progress, QString& error)
 {
@@ -63,29 +92,9 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream props(content.properties);
     std::istringstream sys(content.sysProps);
     try {
-        TFlexCompress archive;
-        archive.FileName = toStd(temp);
-        archive.BaseDir = toStd(content.folder);
-        // The first failing entry ends the update; the save reports it once.
-        archive.OnProcessFileFailure = nullptr;
-        archive.OpenArchive(TFlexCompress::fmCreate);
-        archive.BeginUpdate();
-        std::optional<ArchiveProgress> shown;
-        if (progress) {
-            shown.emplace(archive, 1, progress);
-            shown->BeginStep(1);
-        }
-        try {
-            ok = WriteEntries(archive, content, props, sys) &&
-                 archive.EndUpdate() == TFXCOutcome::Completed;
-        } catch (...) {
-            if (archive.InUpdate())
-                archive.CancelUpdate();
-            throw;
-        }
-        if (archive.InUpdate())
-            archive.CancelUpdate();
-        archive.CloseArchive();
+        ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
+            return WriteEntries(archive, content, props, sys);
+        });
         if (!ok)
             error = QStringLiteral("保存工程文件时发生错误：") + target;
     } catch (const std::exception& failure) {

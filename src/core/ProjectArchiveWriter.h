@@ -24,6 +24,7 @@ public:
         std::string sysProps;
     };
     using Progress = std::function<void(int percent)>;
+    using Entries = std::function<bool(TFlexCompress& archive)>;
 
     // Writes the whole archive to a flushed temporary file beside target and returns its
     // path; empty (with error) when it could not, with nothing left behind.
@@ -32,6 +33,12 @@ public:
     // Writes the archive and renames it over target: target is either unchanged or complete.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
                       QString& error);
+
+    // Creates the archive file from the files below folder: entries adds them inside one
+    // update, which is written when it returns true and cancelled when it returns false or
+    // throws (the exception is passed on). True when the whole archive was written.
+    static bool WriteUpdate(const QString& file, const QString& folder, const Progress& progress,
+                            const Entries& entries);
 
 private:
     static bool WriteEntries(TFlexCompress& archive, const Content& content,

@@ -1753,29 +1753,17 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     std::istringstream props(joinLines(properties));
     std::istringstream sys(joinLines(sysProps));
     try {
-        if (ok) {
-            TFlexCompress archive;
-            archive.FileName = toStd(temp);
-            archive.BaseDir = toStd(folder);
-            archive.OnProcessFileFailure = nullptr;
-            archive.OpenArchive(TFlexCompress::fmCreate);
-            archive.BeginUpdate();
-            try {
-                ok = archive.AddFiles("*.*") == TFXCOutcome::Completed &&
-                     archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive,
-                                           0) == TFXCOutcome::Completed &&
-                     archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0) ==
-                         TFXCOutcome::Completed &&
-                     archive.EndUpdate() == TFXCOutcome::Completed;
-            } catch (...) {
-                if (archive.InUpdate())
-                    archive.CancelUpdate();
-                throw;
-            }
-            if (archive.InUpdate())
-                archive.CancelUpdate();
-            archive.CloseArchive();
-        }
+        if (ok)
+            ok = ProjectArchiveWriter::WriteUpdate(temp, folder, {}, [&](TFlexCompress& archive) {
+                const auto complete = [](TFXCOutcome outcome) {
+                    return outcome == TFXCOutcome::Completed;
+                };
+                return complete(archive.AddFiles("*.*")) &&
+                       complete(archive.AddFromStream("properties", props, 0, 0,
+                                                      TFlexCompress::faArchive, 0)) &&
+                       complete(archive.AddFromStream("sysProp", sys, 0, 0,
+                                                      TFlexCompress::faArchive, 0));
+            });
     } catch (const std::exception& error) {
         ok = Fail(QString::fromStdString(error.what()));
     }
