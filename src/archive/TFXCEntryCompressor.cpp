@@ -54,15 +54,10 @@ bool TFXCEntryCompressor::feed(Slot& slot)
     const size_t n = static_cast<size_t>(
         std::min<uint64_t>(TFXCCodec::BlockSizeForMode(plans[feeding].mode), size - consumed));
     slot.entry = feeding;
-    slot.in.reset(new char[n]);
-    slot.inLength = n;
-    if (source->read(slot.in.get(), n) != n) {
-        slot.kind = Slot::Short;
-        source.reset();
-        ++feeding;
-        return true;
-    }
     slot.kind = Slot::Data;
+    slot.from = source;
+    slot.at = consumed;
+    slot.inLength = n;
     consumed += n;
     if (consumed == size) {
         source.reset();
@@ -75,6 +70,13 @@ void TFXCEntryCompressor::work(Slot& slot, int mode)
 {
     if (slot.kind != Slot::Data)
         return;
+    slot.in.reset(new char[slot.inLength]);
+    const bool whole = slot.from->readAt(slot.at, slot.in.get(), slot.inLength) == slot.inLength;
+    slot.from.reset();
+    if (!whole) {
+        slot.kind = Slot::Short;
+        return;
+    }
     slot.crc = TFXCCodec::CRC32Buffer(0, slot.in.get(), slot.inLength);
     if (mode != 0)
         slot.ok =

@@ -49,6 +49,9 @@ private:
         Kind kind = Open;
         uint64_t size = 0;
         std::exception_ptr error;
+        // A data slot's bytes are read by its worker from here.
+        std::shared_ptr<const TFXCSource> from;
+        uint64_t at = 0;
         std::unique_ptr<char[]> in;
         size_t inLength = 0;
         std::vector<char> out;
@@ -65,7 +68,7 @@ private:
     std::atomic<size_t> wanted{0};
     // Feeder state: touched by one worker at a time.
     size_t feeding = 0;
-    std::unique_ptr<TFXCSource> source;
+    std::shared_ptr<const TFXCSource> source;
     uint64_t consumed = 0;
     size_t current = 0;
     std::unique_ptr<Slot> held;

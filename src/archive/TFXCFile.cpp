@@ -106,6 +106,12 @@ size_t TFXCFile::writeAt(uint64_t offset, const void* buffer, size_t count)
             break;
         done += static_cast<size_t>(n);
     }
+    // Start writing back what is written so far, so a later sync has less left to wait for.
+    unsynced += done;
+    if (unsynced >= WritebackStep) {
+        unsynced = 0;
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     return done;
 }
 

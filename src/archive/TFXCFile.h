@@ -50,4 +50,7 @@ private:
     std::string filePath;
     bool removeOnClose;
     uint64_t pos = 0;
+    // Bytes written since write-back was last started.
+    static constexpr uint64_t WritebackStep = 4 << 20;
+    uint64_t unsynced = 0;
 };

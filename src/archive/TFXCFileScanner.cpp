@@ -88,10 +88,12 @@ void TFXCFileScanner::AddFilesUnder(const std::string& folder, const std::string
     }
     const Listing items = list(maskFolder);
     const int fileAttr = searchAttr & ~AttrDirectory;
+    // Every file carries the archive bit: asking for it needs no look at the file.
+    const bool anyFile = (fileAttr & AttrArchive) != 0;
     for (const std::string& name : items.files) {
         const std::string path = maskFolder + name;
         if (FXCMask::IsInternalFileMatchMask(name, maskName) &&
-            (fileAttributes(path) & fileAttr) != 0)
+            (anyFile || (fileAttributes(path) & fileAttr) != 0))
             ConsiderFoundFile(path, false);
     }
     if ((searchAttr & AttrDirectory) == 0 && !rec)

@@ -2,6 +2,7 @@
 
 #include "archive/EFXCException.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,5 +74,26 @@ size_t TFXCSource::read(char* buffer, size_t count)
         }
     }
     offset += done;
+    return done;
+}
+
+size_t TFXCSource::readAt(uint64_t at, char* buffer, size_t count) const
+{
+    if (at >= length)
+        return 0;
+    if (data) {
+        const size_t done = static_cast<size_t>(std::min<uint64_t>(count, length - at));
+        std::memcpy(buffer, data->data() + at, done);
+        return done;
+    }
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
     return done;
 }

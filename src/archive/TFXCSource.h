@@ -22,6 +22,9 @@ public:
     uint64_t size() const { return length; }
     // Fills up to `count` bytes; fewer only at the end or on a read error.
     size_t read(char* buffer, size_t count);
+    // As read, from `at`, leaving the position alone: data and file sources only, and safe
+    // on several threads at once.
+    size_t readAt(uint64_t at, char* buffer, size_t count) const;
 
 private:
     TFXCSource() = default;

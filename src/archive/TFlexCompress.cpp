@@ -317,15 +317,12 @@ TFXCAction TFlexCompress::DoOnProcessFileFailure(const std::string& name,
     return OnProcessFileFailure(failure);
 }
 
-void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, bool fromDisk,
+void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
                                 bool isFolder, uint32_t attributes)
 {
-    std::time_t when = std::time(nullptr);
-    struct stat st = {};
-    if (fromDisk && ::stat(path.c_str(), &st) == 0)
-        when = st.st_mtime;
+    const std::time_t when = disk ? disk->st_mtime : std::time(nullptr);
     item.Modified = true;
-    item.DiskFileName = fromDisk ? path : std::string();
+    item.DiskFileName = path;
     item.CompressionMode = isFolder ? 0 : compressionMode;
     item.SourceStream = nullptr;
     item.SourceData.reset();
@@ -351,16 +348,17 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, bool fr
 int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
 {
     const std::string path = FXCNames::ExpandPathUnder(BaseDir, name);
-    std::error_code ec;
-    const bool isFolder = fromDisk && fs::is_directory(path, ec);
+    // One look at the disk gives the kind, the write bits and the time.
+    struct stat st = {};
+    const bool found = fromDisk && ::stat(path.c_str(), &st) == 0;
+    const bool isFolder = found && S_ISDIR(st.st_mode);
     const std::string stored = FXCNames::StoredName(name, BaseDir, isFolder);
     if (stored.empty())
         return -1;
     uint32_t attributes = AttrArchive;
     if (isFolder)
         attributes = AttrDirectory;
-    else if (struct stat st = {};
-             fromDisk && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+    else if (found && (st.st_mode & 0222) == 0)
         attributes |= AttrReadOnly;
     TFXCDirArray& current = dirManager->CurrentDir;
     int index = dirManager->FileExists(stored);
@@ -372,7 +370,7 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
         index = static_cast<int>(current.size() - 1);
     }
     TDirItem& item = current[static_cast<size_t>(index)];
-    FillDirItem(item, path, fromDisk, isFolder, attributes);
+    FillDirItem(item, fromDisk ? path : std::string(), found ? &st : nullptr, isFolder, attributes);
     item.setName(stored);
     return index;
 }

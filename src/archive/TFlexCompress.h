@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class EFXCException;
@@ -129,8 +130,9 @@ private:
     bool writable() const;
     std::string baseFolder() const;
     int AddFileInit(const std::string& name, bool fromDisk);
-    void FillDirItem(TDirItem& item, const std::string& path, bool fromDisk, bool isFolder,
-                     uint32_t attributes);
+    // `path` is empty for an entry not read from disk; `disk` is what stat gave for it.
+    void FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
+                     bool isFolder, uint32_t attributes);
     bool InternalFind(TFXCArchiveItem& item);
     void TagFiles(const std::string& mask, int searchAttr, const std::string& exclusionMask);
     TFXCOutcome ProcessTaggedFiles(TFXCProcessOperation operation);

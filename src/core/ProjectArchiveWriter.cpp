@@ -53,6 +53,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
     TFlexCompress archive;
     archive.FileName = toStd(file);
     archive.BaseDir = toStd(folder);
+    // Callers sync the file before it replaces anything (Commit does).
+    archive.Options.FlushBuffers = false;
     // The first failing entry ends the update; the caller reports it once.
     archive.OnProcessFileFailure = nullptr;
     archive.OpenArchive(TFlexCompress::fmCreate);
@@ -104,11 +106,6 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     }
     if (progress)
         progress(0);
-    if (ok && !FileReplace::SyncFile(temp)) {
-        ok = false;
-        error =
-            QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
-    }
     if (!ok) {
         QFile::remove(temp);
         return {};

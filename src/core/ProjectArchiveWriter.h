@@ -26,8 +26,9 @@ public:
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;
 
-    // Writes the whole archive to a flushed temporary file beside target and returns its
-    // path; empty (with error) when it could not, with nothing left behind.
+    // Writes the whole archive to a temporary file beside target and returns its path; empty
+    // (with error) when it could not, with nothing left behind. The file is not yet synced:
+    // FileReplace::Commit syncs it.
     static QString WriteTemp(const Content& content, const QString& target,
                              const Progress& progress, QString& error);
     // Writes the archive and renames it over target: target is either unchanged or complete.
@@ -36,7 +37,8 @@ public:
 
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or
-    // throws (the exception is passed on). True when the whole archive was written.
+    // throws (the exception is passed on). True when the whole archive was written; the
+    // caller syncs it.
     static bool WriteUpdate(const QString& file, const QString& folder, const Progress& progress,
                             const Entries& entries);
 

@@ -44,6 +44,7 @@
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -846,13 +847,24 @@ bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, Fil
         targetWasChanged = true;
         return false;
     }
+    // While the working copy is written, the new archive goes to the disk and its identity
+    // is taken; nothing else writes the temporary file.
+    std::future<int> synced =
+        std::async(std::launch::async, [temp] { return FileReplace::SyncFile(temp) ? 0 : errno; });
+    std::future<FileIdentity> identity =
+        std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
     // The working copy first: whatever a crash leaves, it is never older than the file. A
-    // project opened without one has nothing to mirror. The copy hashes what it reads, so
-    // the new file's identity needs no second read.
-    copyUpdated =
-        workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy, &writtenIdentity);
-    if (!FileReplace::Commit(temp, target)) {
+    // project opened without one has nothing to mirror.
+    copyUpdated = workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy);
+    writtenIdentity = identity.get();
+    // A failed sync is reported once: its error is the one to show.
+    const int syncError = synced.get();
+    if (syncError != 0)
+        QFile::remove(temp);
+    if (syncError != 0 || !FileReplace::Commit(temp, target)) {
         writtenIdentity = {};
+        if (syncError != 0)
+            errno = syncError;
         return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                     GetLastErrorText());
     }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,40 @@ QString randomPart()
     for (int i = 0; i < 8; ++i)
         out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return out;
+}
+
+// Copies the rest of `in` to `out`, inside the kernel where the file system allows it.
+bool copyRest(int in, int out)
+{
+    std::vector<char> buffer;
+    for (;;) {
+        if (buffer.empty()) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0 || (n < 0 && errno == EINTR))
+                continue;
+            struct stat st = {};
+            if (n == 0 && ::fstat(in, &st) == 0 && ::lseek(in, 0, SEEK_CUR) >= st.st_size)
+                return true;
+            if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL &&
+                errno != EOPNOTSUPP)
+                return false;
+            // Not supported here, or stopped short: the rest goes through a buffer.
+            buffer.resize(size_t(1) << 20);
+        }
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
 }
 
 bool removeTree(const QString& path)
@@ -244,7 +279,7 @@ bool FileReplace::CopyOver(const QString& source, const QString& target,
     QFile out(temp);
     bool ok = in >= 0 && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     int error = errno;
-    if (ok) {
+    if (ok && sourceIdentity) {
         // The source is hashed as its bytes pass: its identity costs no second read.
         errno = 0;
         const FileIdentity read = FileIdentity::Read(in, [&](const char* data, size_t size) {
@@ -252,8 +287,12 @@ bool FileReplace::CopyOver(const QString& source, const QString& target,
         });
         ok = read.IsValid() && out.flush();
         error = errno;
-        if (ok && sourceIdentity)
+        if (ok)
             *sourceIdentity = read;
+    } else if (ok) {
+        errno = 0;
+        ok = copyRest(in, out.handle());
+        error = errno;
     }
     if (in >= 0)
         ::close(in);

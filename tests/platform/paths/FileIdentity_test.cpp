@@ -4,13 +4,16 @@
 #include "platform/paths/FileReplace.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,39 @@ TEST(FileIdentity, CopyTakesTheIdentityOfWhatItCopied)
     BackgroundCopy nowhere(source, dir.filePath(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(nowhere.Wait());
     EXPECT_FALSE(nowhere.SourceIdentity().IsValid());
+}
+
+// Without an identity the copy is made inside the kernel where it can be; from another file
+// system it goes through a buffer. Either way every byte arrives and no temporary is left.
+TEST(FileReplace, CopyOverCopiesEveryByteWithinAndAcrossFileSystems)
+{
+    QTemporaryDir dir;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/copy-XXXXXX"));
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QString folder;
+    };
+    const std::vector<Case> cases = {
+        {"same folder", pattern(3 * 1024 * 1024 + 17), dir.path()},
+        {"empty file", QByteArray(), dir.path()},
+        {"other file system", pattern(2 * 1024 * 1024 + 5), memory.path()},
+    };
+    for (const Case& c : cases) {
+        if (!QFileInfo(c.folder).isDir())
+            continue;
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QString target = c.folder + QStringLiteral("/target");
+        writeFile(source, c.bytes);
+        writeFile(target, "old");
+        ASSERT_TRUE(FileReplace::CopyOver(source, target)) << c.what;
+        EXPECT_EQ(readFile(target), c.bytes) << c.what;
+        const QStringList left =
+            c.folder == dir.path() ? QStringList{QStringLiteral("source"), QStringLiteral("target")}
+                                   : QStringList{QStringLiteral("target")};
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden), left) << c.what;
+    }
 }
 
 TEST(FileIdentity, NewFilesGetTheModeOfTheUmask)
