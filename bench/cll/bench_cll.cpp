@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 
 #include <malloc.h>
 #include <zlib.h>
@@ -177,6 +178,20 @@ Figures measure(const QTemporaryDir& dir, int count)
     return f;
 }
 
+// The best of three rounds of each figure: what other programs take of the machine during
+// one round counts against neither side.
+Figures best(const QTemporaryDir& dir, int count)
+{
+    Figures b = measure(dir, count);
+    for (int round = 1; round < 3; ++round) {
+        const Figures f = measure(dir, count);
+        for (auto figure : {&Figures::rawMs, &Figures::openOnlyMs, &Figures::openMs,
+                            &Figures::textMs, &Figures::rawCpuMs, &Figures::openCpuMs})
+            b.*figure = std::min(b.*figure, f.*figure);
+    }
+    return b;
+}
+
 void print(const char* title, const Figures& f, int count)
 {
     std::printf("%s:\n", title);
@@ -240,13 +255,13 @@ int main(int argc, char** argv)
             saveMs = t.nsecsElapsed() / 1e6;
     }
 
-    const Figures plain = measure(dir, count);
+    const Figures plain = best(dir, count);
     // The same with freed memory kept for reuse instead of going back to the system after
     // every worksheet (glibc's trim and mmap thresholds raised, as a program that opens
     // thousands of worksheets in a row would set them).
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    const Figures tuned = measure(dir, count);
+    const Figures tuned = best(dir, count);
 
     const QByteArray sample = readAll(dir.filePath(QStringLiteral("0.cll")));
     std::printf("file size of one worksheet: %lld bytes\n", qint64(sample.size()));
