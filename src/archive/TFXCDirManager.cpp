@@ -73,6 +73,22 @@ int TFXCDirManager::FileExists(const std::string& name) const
     return -1;
 }
 
+std::string TFXCDirManager::IndexKey(const std::string& name)
+{
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(), fold);
+    return key;
+}
+
+TFXCDirManager::NameIndex TFXCDirManager::IndexNames() const
+{
+    NameIndex index;
+    // The first of equal names is the one FileExists gives.
+    for (size_t i = 0; i < CurrentDir.size(); ++i)
+        index.emplace(IndexKey(CurrentDir[i].Name), static_cast<int>(i));
+    return index;
+}
+
 bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& position,
                                       uint32_t signature)
 {

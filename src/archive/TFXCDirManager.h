@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TFXCFile;
@@ -46,6 +47,11 @@ public:
     void SaveDir();
     // The first entry of that name, without regard to case; -1 when there is none.
     int FileExists(const std::string& name) const;
+    // Entry indexes by name, as FileExists finds them: for many lookups in a row.
+    using NameIndex = std::unordered_map<std::string, int>;
+    NameIndex IndexNames() const;
+    // The key of a name in a NameIndex.
+    static std::string IndexKey(const std::string& name);
 
     // Signatures of new entries follow the end record the archive was read with.
     uint32_t localSignature() const;

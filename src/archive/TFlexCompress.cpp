@@ -345,7 +345,8 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const s
     }
 }
 
-int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
+int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk,
+                               std::unordered_map<std::string, int>* names)
 {
     const std::string path = FXCNames::ExpandPathUnder(BaseDir, name);
     // One look at the disk gives the kind, the write bits and the time.
@@ -361,13 +362,21 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk)
     else if (found && (st.st_mode & 0222) == 0)
         attributes |= AttrReadOnly;
     TFXCDirArray& current = dirManager->CurrentDir;
-    int index = dirManager->FileExists(stored);
+    int index = -1;
+    if (names) {
+        const auto found = names->find(TFXCDirManager::IndexKey(stored));
+        index = found == names->end() ? -1 : found->second;
+    } else {
+        index = dirManager->FileExists(stored);
+    }
     if (index >= 0) {
         current[static_cast<size_t>(index)].Operation = poUpdate;
     } else {
         current.emplace_back();
         current.back().Operation = poAdd;
         index = static_cast<int>(current.size() - 1);
+        if (names)
+            names->emplace(TFXCDirManager::IndexKey(stored), index);
     }
     TDirItem& item = current[static_cast<size_t>(index)];
     FillDirItem(item, fromDisk ? path : std::string(), found ? &st : nullptr, isFolder, attributes);
@@ -419,8 +428,9 @@ TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
     BeginUpdate();
     try {
         TFXCFileScanner scanner(searchAttr, Options.Recurse, exclusions);
+        TFXCDirManager::NameIndex names = dirManager->IndexNames();
         for (const TFXCFileScanner::Found& found : scanner.scan(baseFolder(), mask))
-            AddFileInit(found.path, true);
+            AddFileInit(found.path, true, &names);
         return EndUpdate();
     } catch (...) {
         CancelUpdate();

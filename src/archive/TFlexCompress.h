@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <vector>
 
 class EFXCException;
@@ -129,7 +130,9 @@ private:
     void CheckInUpdate() const;
     bool writable() const;
     std::string baseFolder() const;
-    int AddFileInit(const std::string& name, bool fromDisk);
+    // With names, the entry is looked up there and a new one is added to it.
+    int AddFileInit(const std::string& name, bool fromDisk,
+                    std::unordered_map<std::string, int>* names = nullptr);
     // `path` is empty for an entry not read from disk; `disk` is what stat gave for it.
     void FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
                      bool isFolder, uint32_t attributes);

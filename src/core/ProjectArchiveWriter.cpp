@@ -30,11 +30,13 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
         return false;
     const std::string t = toStd(QFileInfo(content.tableName).completeBaseName());
     archive.Options.Recurse = false;
+    // One listing of the folder serves the four lookups.
+    const QStringList entries = PathUtil::Entries(content.folder);
     for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
         const QString found =
-            PathUtil::findCaseInsensitive(content.folder, QString::fromStdString(t + ext));
-        if (!found.isEmpty() && QFileInfo(found).isFile() &&
-            !complete(archive.AddFiles(toStd(QFileInfo(found).fileName()))))
+            PathUtil::findCaseInsensitive(entries, QString::fromStdString(t + ext));
+        if (!found.isEmpty() && QFileInfo(content.folder + found).isFile() &&
+            !complete(archive.AddFiles(toStd(found))))
             return false;
     }
     if (!QDir(content.folder).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&

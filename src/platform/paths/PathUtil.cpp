@@ -27,13 +27,25 @@ QString PathUtil::findCaseInsensitive(const QString& folder, const QString& name
     const QDir dir(toNative(folder));
     if (dir.exists(name))
         return dir.filePath(name);
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString entry = findCaseInsensitive(Entries(folder), name);
+    return entry.isEmpty() ? QString() : dir.filePath(entry);
+}
+
+QString PathUtil::findCaseInsensitive(const QStringList& entries, const QString& name)
+{
+    if (entries.contains(name))
+        return name;
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+            return entry;
     }
     return {};
+}
+
+QStringList PathUtil::Entries(const QString& folder)
+{
+    return QDir(toNative(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 bool PathUtil::isPlainName(const QString& name)

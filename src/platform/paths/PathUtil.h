@@ -14,6 +14,10 @@ public:
     // The entry of folder whose name equals name without regard to case; an exact match
     // wins. Empty when there is none.
     static QString findCaseInsensitive(const QString& folder, const QString& name);
+    // The same in a listing of the folder's entries (see Entries): the entry's name.
+    static QString findCaseInsensitive(const QStringList& entries, const QString& name);
+    // Every entry of folder, for several lookups in one listing.
+    static QStringList Entries(const QString& folder);
     // True for a plain file name: not empty, no separator, drive, ".", ".." or control
     // character. Names that come from outside files and become paths must pass this.
     static bool isPlainName(const QString& name);
