@@ -155,6 +155,27 @@ TEST_F(Update, ChangesThatMatchNothingLeaveTheFileAsItWas)
     EXPECT_EQ(readFile(path("a.kpj")), before);
 }
 
+// Names match without regard to case: a file named like an entry replaces it, and of two
+// new files differing only in case the later in the listing is the one kept.
+TEST_F(Update, AddedFilesReplaceEntriesOfTheSameNameInAnyCase)
+{
+    std::filesystem::create_directories(path("in"));
+    writeFile(path("in/FIRST"), "new first");
+    writeFile(path("in/Fourth"), "upper fourth");
+    writeFile(path("in/fourth"), "lower fourth");
+    TFlexCompress archive;
+    archive.FileName = path("a.kpj");
+    archive.BaseDir = path("in");
+    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+    ASSERT_EQ(archive.AddFiles("*"), TFXCOutcome::Completed);
+    archive.CloseArchive();
+    EXPECT_EQ(names(path("a.kpj")),
+              (std::vector<std::string>{"FIRST", "second", "third", "fourth"}));
+    EXPECT_EQ(extract(path("a.kpj"), "first"), "new first");
+    EXPECT_EQ(extract(path("a.kpj"), "fourth"), "lower fourth");
+    expectCopied("second");
+}
+
 TEST_F(Update, DeletingEverythingLeavesTheBareEndRecord)
 {
     TFlexCompress archive;
