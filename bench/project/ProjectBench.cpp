@@ -1,6 +1,7 @@
 // Opens and saves a generated project of 1,000 worksheets (about 30 MB) beside Info-ZIP's
 // unzip and zip -1 on the same files, with one archive worker and with one per core, and
-// measures the longest stall of the event loop while an auto-save runs.
+// measures the longest stall of the event loop while an auto-save runs. Times are the best
+// of three rounds.
 #include "BenchProject.h"
 #include "BenchPrompt.h"
 
@@ -113,6 +114,28 @@ bool measure(ProjectFile& project, const QString& target, Figures& figures)
     return true;
 }
 
+// Each figure over a few rounds: the best time of each, since what other programs take of
+// the machine in one round counts against neither side, and the longest stall of any.
+constexpr int rounds = 3;
+
+bool measureRounds(ProjectFile& project, const QString& target, Figures& figures)
+{
+    for (int round = 0; round < rounds; ++round) {
+        Figures f;
+        if (!measure(project, target, f))
+            return false;
+        if (round == 0) {
+            figures = f;
+            continue;
+        }
+        figures.openMs = std::min(figures.openMs, f.openMs);
+        figures.saveMs = std::min(figures.saveMs, f.saveMs);
+        figures.autoSaveMs = std::min(figures.autoSaveMs, f.autoSaveMs);
+        figures.stallMs = std::max(figures.stallMs, f.stallMs);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,23 +183,32 @@ int main(int argc, char** argv)
     // The same files with Info-ZIP.
     const QString zipFile = root.filePath(QStringLiteral("bench.zip"));
     QStringList names = QDir(workDir).entryList(QDir::Files);
-    const double zipMs =
-        run(QStringLiteral("zip"),
-            QStringList{QStringLiteral("-q"), QStringLiteral("-1"), zipFile} + names, workDir);
     const QString unzipDir = root.filePath(QStringLiteral("unzipped"));
-    QDir().mkpath(unzipDir);
-    const double unzipMs =
-        run(QStringLiteral("unzip"),
-            {QStringLiteral("-q"), zipFile, QStringLiteral("-d"), unzipDir}, unzipDir);
+    double zipMs = 0;
+    double unzipMs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round makes a new archive and unpacks into an empty folder.
+        QFile::remove(zipFile);
+        QDir(unzipDir).removeRecursively();
+        QDir().mkpath(unzipDir);
+        const double zipped =
+            run(QStringLiteral("zip"),
+                QStringList{QStringLiteral("-q"), QStringLiteral("-1"), zipFile} + names, workDir);
+        const double unzipped =
+            run(QStringLiteral("unzip"),
+                {QStringLiteral("-q"), zipFile, QStringLiteral("-d"), unzipDir}, unzipDir);
+        zipMs = round == 0 ? zipped : std::min(zipMs, zipped);
+        unzipMs = round == 0 ? unzipped : std::min(unzipMs, unzipped);
+    }
 
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     Figures one;
     Figures all;
     setWorkers(1);
-    if (!measure(*project, target, one))
+    if (!measureRounds(*project, target, one))
         return 1;
     setWorkers(0);
-    if (!measure(*project, target, all))
+    if (!measureRounds(*project, target, all))
         return 1;
 
     std::printf("%d cores; project of %d worksheets, %.1f MB, archive %.1f MB\n", cores,
