@@ -74,6 +74,11 @@ size_t TFXCFile::read(void* buffer, size_t count)
 
 size_t TFXCFile::readAt(uint64_t offset, void* buffer, size_t count) const
 {
+    return readAllAt(fd, offset, buffer, count);
+}
+
+size_t TFXCFile::readAllAt(int fd, uint64_t offset, void* buffer, size_t count)
+{
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < count) {

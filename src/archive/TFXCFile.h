@@ -40,6 +40,8 @@ public:
     bool copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count);
     // Writes all of `data` at the descriptor's position; false when it comes short.
     static bool writeAll(int fd, const char* data, size_t size);
+    // Reads up to `count` bytes of fd at `offset`; fewer only at the end or on an error.
+    static size_t readAllAt(int fd, uint64_t offset, void* buffer, size_t count);
     // Copies the whole content of the file `from` to the position of the file `to`.
     static bool copyDescriptor(int from, int to);
 

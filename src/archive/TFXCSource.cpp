@@ -1,6 +1,7 @@
 #include "archive/TFXCSource.h"
 
 #include "archive/EFXCException.h"
+#include "archive/TFXCFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,14 +87,5 @@ size_t TFXCSource::readAt(uint64_t at, char* buffer, size_t count) const
         std::memcpy(buffer, data->data() + at, done);
         return done;
     }
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, buffer + done, count - done, static_cast<off_t>(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return TFXCFile::readAllAt(fd, at, buffer, count);
 }
