@@ -364,8 +364,8 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk,
     TFXCDirArray& current = dirManager->CurrentDir;
     int index = -1;
     if (names) {
-        const auto found = names->find(TFXCDirManager::IndexKey(stored));
-        index = found == names->end() ? -1 : found->second;
+        const auto hit = names->find(TFXCDirManager::IndexKey(stored));
+        index = hit == names->end() ? -1 : hit->second;
     } else {
         index = dirManager->FileExists(stored);
     }
