@@ -472,7 +472,15 @@ void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& targe
     TFXCArchiveItem found;
     if (!FindFirst(name, found, faDefault))
         throw error(15, {name});
-    ExtractItem(static_cast<size_t>(found.Handle.Index), [&target](const char* data, size_t size) {
+    ExtractItemToStream(static_cast<size_t>(found.Handle.Index), target);
+}
+
+void TFlexCompress::ExtractItemToStream(size_t index, std::ostream& target)
+{
+    CheckInactive();
+    CheckInUpdate();
+    cancelled = false;
+    ExtractItem(index, [&target](const char* data, size_t size) {
         target.write(data, static_cast<std::streamsize>(size));
         return static_cast<bool>(target);
     });

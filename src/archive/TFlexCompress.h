@@ -95,6 +95,8 @@ public:
     // Writes the first entry matching `name` into `target`; native 15 when there is none,
     // 8 when its data is damaged.
     void ExtractToStream(const std::string& name, std::ostream& target);
+    // Writes the entry at index of the directory into `target`, whatever its name holds.
+    void ExtractItemToStream(size_t index, std::ostream& target);
     TFXCOutcome ExtractFiles(const std::string& mask, int searchAttr = faDefault,
                              const std::string& exclusionMask = std::string());
     TFXCOutcome AddFiles(const std::string& mask, int searchAttr = faDefault,

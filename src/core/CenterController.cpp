@@ -1,4 +1,5 @@
 #include "core/CenterController.h"
+#include "platform/paths/PathUtil.h"
 
 #include "core/DhSpeedButton.h"
 #include "core/ProjectFile.h"
@@ -110,8 +111,11 @@ ProjectFile* CenterController::AddProject(std::unique_ptr<ProjectFile> project)
 
 int CenterController::IndexOfProject(const QString& fileName) const
 {
+    // Any name of the file finds it: a link names the file it points to.
+    const QString real = fileName.isEmpty() ? fileName : PathUtil::realPath(fileName);
     for (size_t i = 0; i < projects.size(); ++i) {
-        if (projects[i]->GetFileName() == fileName)
+        const QString name = projects[i]->GetFileName();
+        if (name == fileName || name == real)
             return int(i);
     }
     return -1;

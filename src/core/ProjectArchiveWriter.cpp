@@ -1,5 +1,8 @@
 #include "core/ProjectArchiveWriter.h"
 
+#include "archive/FXCDosTime.h"
+#include "archive/TDirItem.h"
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/Utility.h"
@@ -9,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -21,8 +27,55 @@ std::string toStd(const QString& text)
 
 } // namespace
 
+bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held)
+{
+    if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
+        return true;
+    std::set<std::string> written;
+    for (const TDirItem& item : archive.DirManager()->CurrentDir)
+        written.insert(TFXCDirManager::IndexKey(item.Name));
+    const std::string tableFolder =
+        TFXCDirManager::IndexKey(toStd(QFileInfo(content.tableName).completeBaseName()) + "/");
+    TFlexCompress source;
+    source.FileName = toStd(content.carryFrom);
+    source.OpenArchive(TFlexCompress::fmOpenRead);
+    const TFXCDirArray& entries = source.DirManager()->CurrentDir;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TDirItem& item = entries[i];
+        const std::string key = TFXCDirManager::IndexKey(item.Name);
+        // Folder entries hold no data; the files below them are carried.
+        if (item.Name.empty() || item.Name.back() == '/' || written.count(key) ||
+            key.starts_with(tableFolder))
+            continue;
+        // An unlinked file: the data may be large, and nothing stays behind after a crash.
+        const QString path = FileReplace::TempName(GetTempDir());
+        auto data = std::make_unique<std::fstream>(
+            toStd(path), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+        QFile::remove(path);
+        if (path.isEmpty() || !*data)
+            throw std::runtime_error(toStd(QStringLiteral("无法创建临时文件。")));
+        source.ExtractItemToStream(i, *data);
+        data->flush();
+        data->seekg(0);
+        if (!*data)
+            throw std::runtime_error(toStd(QStringLiteral("无法读取工程文件中的\"%1\"。")
+                                               .arg(QString::fromStdString(item.Name))));
+        const std::time_t date = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
+        const bool ok =
+            archive.AddFromStream(item.Name, *data, 0, 0, item.CentralDir.ExternalAttributes,
+                                  date) == TFXCOutcome::Completed;
+        held.push_back(std::move(data));
+        if (!ok)
+            return false;
+        written.insert(key);
+    }
+    source.CloseArchive();
+    return true;
+}
+
 bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& content,
-                                        std::istringstream& props, std::istringstream& sys)
+                                        std::istringstream& props, std::istringstream& sys,
+                                        Held& held)
 {
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
@@ -46,7 +99,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten;
+    return folderWritten && CarryEntries(archive, content, held);
 }
 
 bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folder,
@@ -95,9 +148,10 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     // The archive reads the two texts when the update is written: they outlive it.
     std::istringstream props(content.properties);
     std::istringstream sys(content.sysProps);
+    Held held;
     try {
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
-            return WriteEntries(archive, content, props, sys);
+            return WriteEntries(archive, content, props, sys, held);
         });
         if (!ok)
             error = QStringLiteral("保存工程文件时发生错误：") + target;

@@ -3,7 +3,9 @@
 #include <QString>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TFlexCompress;
 
@@ -22,6 +24,10 @@ public:
         // The legacy-encoded texts of "properties" and "sysProp".
         std::string properties;
         std::string sysProps;
+        // The archive whose other entries the new one keeps: everything it holds that the
+        // save does not write, except the table folder's entries, which the save writes whole.
+        // Empty or missing: none.
+        QString carryFrom;
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;
@@ -43,6 +49,10 @@ public:
                             const Entries& entries);
 
 private:
+    using Held = std::vector<std::unique_ptr<std::iostream>>;
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
-                             std::istringstream& props, std::istringstream& sys);
+                             std::istringstream& props, std::istringstream& sys, Held& held);
+    // Adds the entries of content.carryFrom that archive does not hold yet; their data stays
+    // in held until the update is written.
+    static bool CarryEntries(TFlexCompress& archive, const Content& content, Held& held);
 };

@@ -210,9 +210,15 @@ void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, 
         factories.push_back({firstKind, lastKind, std::move(factory)});
 }
 
+void ProjectFile::ResolveFileName()
+{
+    shownName = QFileInfo(fileName).absoluteFilePath();
+    fileName = PathUtil::realPath(shownName);
+}
+
 bool ProjectFile::OpenForReading()
 {
-    fileName = QFileInfo(fileName).absoluteFilePath();
+    ResolveFileName();
     if (!QFileInfo(fileName).isFile())
         return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
     return ReadProperties() && ExtractArchive();
@@ -483,7 +489,7 @@ QString ProjectFile::ProjectCaption() const
     if (!name.isEmpty())
         return name;
     if (named)
-        return QFileInfo(fileName).fileName();
+        return QFileInfo(GetShownName()).fileName();
     int position = 1;
     if (tabSheet) {
         for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
@@ -644,7 +650,8 @@ int ProjectFile::Open()
                        MessageKind::Error, MessageButton::OK);
         return 0;
     }
-    fileName = QFileInfo(fileName).absoluteFilePath();
+    // A link is followed once: the real file is locked and written, its name stays shown.
+    ResolveFileName();
     FileReplace::RemoveDeadTemporaries(QFileInfo(fileName).absolutePath());
     if (!TakeLock(fileName))
         return 0;
@@ -727,19 +734,67 @@ bool ProjectFile::UnpackWithWorkingCopy(bool& copied)
     return ok;
 }
 
+namespace {
+
+// "张三（计算机 pc1，进程 42，自 2026-12-13 08:00 起，已 3 小时）"
+QString holderText(const ProjectLock::Holder& holder)
+{
+    QString text = QStringLiteral("%1（计算机 %2，进程 %3")
+                       .arg(holder.user, holder.host, QString::number(holder.pid));
+    if (holder.since.isValid()) {
+        const qint64 minutes =
+            std::max<qint64>(0, holder.since.secsTo(QDateTime::currentDateTimeUtc()) / 60);
+        const QString age = minutes < 60     ? QStringLiteral("%1 分钟").arg(minutes)
+                            : minutes < 2880 ? QStringLiteral("%1 小时").arg(minutes / 60)
+                                             : QStringLiteral("%1 天").arg(minutes / 1440);
+        text +=
+            QStringLiteral("，自 %1 起，已 %2")
+                .arg(holder.since.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), age);
+    }
+    return text + QStringLiteral("）");
+}
+
+} // namespace
+
 bool ProjectFile::TakeLock(const QString& target)
 {
     ProjectLock::Holder holder;
-    if (lock.Acquire(target, holder))
-        return true;
-    if (ShowMessageBox(QStringLiteral("确认"),
-                       QStringLiteral("工程文件\"%1\"正被%2（计算机 %3，进程 %4）打开。\r\n"
-                                      "是否以只读方式打开？（只读打开的工程只能另存为其他文件）")
-                           .arg(target, holder.user, holder.host, QString::number(holder.pid)),
-                       MessageKind::Confirmation,
-                       MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
-        return false;
-    readOnly = true;
+    ProjectLock::Result result = lock.Acquire(target, holder);
+    while (result == ProjectLock::Result::Busy) {
+        QString text =
+            QStringLiteral("工程文件\"%1\"正被%2打开。\r\n").arg(target, holderText(holder));
+        MessageButtons buttons = MessageButton::Yes | MessageButton::No;
+        if (holder.elsewhere) {
+            // Nothing here can tell whether a program of another computer still runs.
+            text += QStringLiteral("无法判断那台计算机上的程序是否还在运行。\r\n"
+                                   "是：以只读方式打开（只能另存为其他文件）；否：不打开；\r\n"
+                                   "忽略：接管这个工程（只在确认那台计算机上的程序已经退出时"
+                                   "使用）。");
+            buttons |= MessageButton::Ignore;
+        } else {
+            text += QStringLiteral("是否以只读方式打开？（只读打开的工程只能另存为其他文件）");
+        }
+        const MessageResult answer =
+            ShowMessageBox(QStringLiteral("确认"), text, MessageKind::Confirmation, buttons);
+        if (answer == MessageResult::Yes)
+            break;
+        if (answer != MessageResult::Ignore ||
+            ShowMessageBox(QStringLiteral("警告"),
+                           QStringLiteral("确定接管工程\"%1\"？\r\n如果%2上的程序仍在使用这个"
+                                          "工程，两边的保存会互相覆盖，资料将会丢失。")
+                               .arg(target, holderText(holder)),
+                           MessageKind::Warning, MessageButton::Yes | MessageButton::No, {},
+                           MessageUse::DestroysData) != MessageResult::Yes)
+            return false;
+        result = lock.TakeOver(target, holder);
+    }
+    if (result == ProjectLock::Result::FolderReadOnly)
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程文件所在的文件夹\"%1\"不能写入，工程以只读方式打开"
+                                      "（只能另存为其他文件）。")
+                           .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
+                       MessageKind::Warning, MessageButton::OK);
+    readOnly = result != ProjectLock::Result::Taken;
     return true;
 }
 
@@ -815,24 +870,29 @@ int ProjectFile::CreateNew()
     return done(1);
 }
 
-ProjectArchiveWriter::Content ProjectFile::ArchiveContent()
+ProjectArchiveWriter::Content ProjectFile::ArchiveContent(const QString& target)
 {
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     MigratePassword();
     // Every change of the table is in its file once it is closed.
     table->FlushBuffers();
     CloseTables();
-    return {workDir, tableName, joinLines(properties), joinLines(sysProps)};
+    // What the project file holds beyond the program's own entries stays in it: the file
+    // itself when it is replaced, else the working copy, a copy of it kept current.
+    QString carryFrom = workingCopy;
+    if (named && (target == fileName || workingCopy.isEmpty()))
+        carryFrom = fileName;
+    return {workDir, tableName, joinLines(properties), joinLines(sysProps), carryFrom};
 }
 
 QString ProjectFile::WriteArchiveTemp(const QString& target)
 {
-    return ProjectArchiveWriter::WriteTemp(ArchiveContent(), target, showProgress, errorText);
+    return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target, showProgress, errorText);
 }
 
 bool ProjectFile::WriteArchive(const QString& target)
 {
-    return ProjectArchiveWriter::Write(ArchiveContent(), target, showProgress, errorText);
+    return ProjectArchiveWriter::Write(ArchiveContent(target), target, showProgress, errorText);
 }
 
 bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check)
@@ -1029,7 +1089,7 @@ int ProjectFile::StartAutoSave()
     }
     // The snapshot takes every worksheet saved so far.
     sheetsPending = false;
-    saveJob->Start(ArchiveContent(), workingCopy);
+    saveJob->Start(ArchiveContent(workingCopy), workingCopy);
     return modified ? 1 : 0;
 }
 
@@ -1157,7 +1217,8 @@ int ProjectFile::SaveAs(const QString& chosen)
     // The project file of a project never saved is its working copy.
     WaitForAutoSave();
     lastSaveFailed = false;
-    const QString target = QFileInfo(chosen).absoluteFilePath();
+    const QString shown = QFileInfo(chosen).absoluteFilePath();
+    const QString target = PathUtil::realPath(shown);
     ProjectLock next;
     if (!CheckSaveTarget(target, next))
         return 0;
@@ -1172,10 +1233,12 @@ int ProjectFile::SaveAs(const QString& chosen)
         return 0;
     }
     const QString previous = fileName;
+    const QString previousShown = shownName;
     const FileIdentity previousIdentity = knownIdentity;
     ProjectLock previousLock = std::move(lock);
-    const auto follow = [this](const QString& name) {
+    const auto follow = [this](const QString& name, const QString& shown) {
         fileName = name;
+        shownName = shown;
         knownIdentity = FileIdentity::Of(fileName);
         // A crash from now on restores to this file, never over the other one.
         WriteEntryValue(QStringLiteral("FileName"), fileName);
@@ -1183,11 +1246,11 @@ int ProjectFile::SaveAs(const QString& chosen)
     };
     lock = std::move(next);
     readOnly = false;
-    follow(target);
+    follow(target, shown);
     if (Save(false) != 1 && lastSaveFailed) {
         // The copy stays usable; the project goes on in its previous file.
         lock = std::move(previousLock);
-        follow(previous);
+        follow(previous, previousShown);
         knownIdentity = previousIdentity;
         RecordFileIdentity();
         return 0;
@@ -1213,10 +1276,15 @@ bool ProjectFile::CheckSaveTarget(const QString& target, ProjectLock& next)
         return false;
     }
     ProjectLock::Holder holder;
-    if (target != fileName && !next.Acquire(target, holder)) {
+    const ProjectLock::Result taken =
+        target != fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
+    if (taken != ProjectLock::Result::Taken) {
         ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程文件\"%1\"正被%2（计算机 %3，进程 %4）打开，不能覆盖。")
-                           .arg(target, holder.user, holder.host, QString::number(holder.pid)),
+                       taken == ProjectLock::Result::Busy
+                           ? QStringLiteral("工程文件\"%1\"正被%2打开，不能覆盖。")
+                                 .arg(target, holderText(holder))
+                           : QStringLiteral("文件夹\"%1\"不能写入。")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
                        MessageKind::Warning, MessageButton::OK);
         lastSaveFailed = true;
         return false;
@@ -1226,7 +1294,8 @@ bool ProjectFile::CheckSaveTarget(const QString& target, ProjectLock& next)
 
 int ProjectFile::SaveAsTarget(const QString& chosen)
 {
-    const QString target = QFileInfo(chosen).absoluteFilePath();
+    const QString shown = QFileInfo(chosen).absoluteFilePath();
+    const QString target = PathUtil::realPath(shown);
     ProjectLock next;
     if (!CheckSaveTarget(target, next))
         return 0;
@@ -1236,6 +1305,7 @@ int ProjectFile::SaveAsTarget(const QString& chosen)
     if (target != fileName)
         lock = std::move(next);
     fileName = target;
+    shownName = shown;
     named = true;
     readOnly = false;
     knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
@@ -1384,7 +1454,7 @@ int ProjectFile::Close()
         }
     }
     if (named) {
-        RecentLists::AddProject(fileName);
+        RecentLists::AddProject(GetShownName());
         if (formMain)
             formMain->LoadRecentMenus();
     }

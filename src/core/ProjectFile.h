@@ -95,8 +95,15 @@ public:
     // 1 closed and deleted (through CenterController::RemoveProject); 0 the project stays.
     int Close();
 
-    void SetFileName(const QString& path) { fileName = path; }
+    void SetFileName(const QString& path)
+    {
+        fileName = path;
+        shownName.clear();
+    }
+    // The project file itself, every symbolic link followed: what is locked and written.
     QString GetFileName() const { return fileName; }
+    // The name the user chose for it, shown in captions and lists.
+    QString GetShownName() const { return shownName.isEmpty() ? fileName : shownName; }
     QString GetWorkDir() const { return workDir; }
     QString GetWorkingCopy() const { return workingCopy; }
     QString GetTableName() const { return tableName; }
@@ -175,6 +182,7 @@ public:
     std::unique_ptr<Table> lookupTable;
 
 private:
+    void ResolveFileName();
     bool ExtractArchive();
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);
@@ -204,7 +212,7 @@ private:
     void WriteEntryValue(const QString& name, const QString& value);
     bool WriteArchive(const QString& target);
     QString WriteArchiveTemp(const QString& target);
-    ProjectArchiveWriter::Content ArchiveContent();
+    ProjectArchiveWriter::Content ArchiveContent(const QString& target);
     void AutoSaveEnded();
     void NotifyAutoSave(AutoSaveEvent event);
     bool UpdateProperties(const QString& target);
@@ -218,6 +226,7 @@ private:
 
     bool named = true;
     QString fileName;
+    QString shownName;
     QString workingCopy;
     QPointer<QWidget> tabSheet;
     QPointer<QTreeWidget> treeView;

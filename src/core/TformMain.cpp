@@ -1004,13 +1004,13 @@ void TformMain::FileSaveAsActionExecute()
     if (!project->IsNamed()) {
         project->Save(false);
         if (project->IsNamed() && content)
-            content->SetActivePageCaption(QFileInfo(project->GetFileName()).fileName());
+            content->SetActivePageCaption(QFileInfo(project->GetShownName()).fileName());
         return;
     }
     FileRequest request;
     request.filter = projectFilter;
     request.defaultSuffix = QStringLiteral("kpj");
-    request.fileName = project->GetFileName();
+    request.fileName = project->GetShownName();
     const QString chosen = dlgSave(request);
     if (chosen.isEmpty())
         return;

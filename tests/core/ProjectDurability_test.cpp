@@ -354,4 +354,96 @@ TEST_F(ProjectDurabilityTest, SavesKeepTheFileModeAndRefuseReadOnlyFiles)
     EXPECT_EQ(modeOf(file), 0444);
 }
 
+// Entries the program does not write itself stay in the project file byte for byte, through
+// auto-saves, saves and Save As; only the table folder is written whole.
+TEST_F(ProjectDurabilityTest, SavesKeepEntriesTheProgramDoesNotKnow)
+{
+    const QString file = path(QStringLiteral("foreign.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("foreign.kpj"), "one");
+    ASSERT_NE(project, nullptr);
+    const std::string tableFolder = project->GetTableName().chopped(3).toStdString() + "/";
+    ASSERT_EQ(project->Close(), 1);
+    const std::map<std::string, std::string> foreign = {
+        {"readme.txt", "说明"},
+        {"W999.cll.bak", std::string("old\0sheet", 9)},
+        {"other/W7.cll", "elsewhere"},
+        {"other/deeper/a.pdf", std::string(300000, 'p')},
+    };
+    {
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        for (const auto& [name, bytes] : foreign) {
+            std::istringstream data(bytes);
+            ASSERT_EQ(archive.AddFromStream(name, data), TFXCOutcome::Completed);
+        }
+        std::istringstream gone("gone");
+        ASSERT_EQ(archive.AddFromStream(tableFolder + "gone.txt", gone), TFXCOutcome::Completed);
+        archive.CloseArchive();
+    }
+    project = openProject(file);
+    ASSERT_NE(project, nullptr);
+    QFile::remove(project->GetWorkDir() + QString::fromStdString(tableFolder) +
+                  QStringLiteral("gone.txt"));
+    const auto expectForeign = [&](const QString& archivePath) {
+        SCOPED_TRACE(archivePath.toStdString());
+        const std::map<std::string, std::string> held = entries(archivePath);
+        for (const auto& [name, bytes] : foreign) {
+            ASSERT_TRUE(held.count(name)) << name;
+            EXPECT_EQ(held.at(name), bytes) << name;
+        }
+        EXPECT_EQ(held.count(tableFolder + "gone.txt"), 0u);
+    };
+    change(*project, "two");
+    ASSERT_EQ(project->Save(true), 1);
+    expectForeign(project->GetWorkingCopy());
+    ASSERT_EQ(project->Save(false), 1);
+    expectForeign(file);
+    EXPECT_EQ(recoveredSheet(file), "two");
+    change(*project, "three");
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(QStringLiteral("foreign-as.kpj")));
+        main->FileSaveAsActionExecute();
+    }
+    ASSERT_EQ(project->GetFileName(), path(QStringLiteral("foreign-as.kpj")));
+    expectForeign(project->GetFileName());
+    EXPECT_EQ(recoveredSheet(project->GetFileName()), "three");
+}
+
+// A project opened through a symbolic link is the file the link points to: that file is
+// locked and written, the link stays a link, and the name the user chose is the one shown.
+TEST_F(ProjectDurabilityTest, ProjectOpenedThroughALinkWritesTheRealFile)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("shared"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("site"))));
+    const QString real = path(QStringLiteral("shared/real.kpj"));
+    const QString link = path(QStringLiteral("site/P.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("shared/real.kpj"), "shared one");
+    ASSERT_NE(saved, nullptr);
+    saved->SetProperty(QStringLiteral("工程名称"), QString());
+    ASSERT_TRUE(saved->WriteProperties());
+    ASSERT_EQ(saved->Close(), 1);
+    ASSERT_EQ(::symlink("../shared/real.kpj", QFile::encodeName(link).constData()), 0);
+
+    ProjectFile* project = openProject(link);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetFileName(), real);
+    EXPECT_EQ(project->GetShownName(), link);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(project->TabSheet())), QStringLiteral("P.kpj"));
+    // One lock for both names, and either name finds the open project.
+    EXPECT_TRUE(QFileInfo::exists(ProjectLock::LockFileName(real)));
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(link)));
+    EXPECT_EQ(main->controller->IndexOfProject(real), main->controller->IndexOfProject(link));
+    EXPECT_GE(main->controller->IndexOfProject(real), 0);
+
+    change(*project, "through the link");
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(recoveredSheet(real), "through the link");
+    ASSERT_EQ(project->Close(), 1);
+    EXPECT_TRUE(recentProjects().contains(link));
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(real)));
+}
+
 } // namespace

@@ -52,6 +52,77 @@ int reportedUmask()
     return -1;
 }
 
+// The first hex digits of an id file ("/etc/machine-id", the boot id), dashes dropped.
+QString idDigest(const char* path, int digits)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString id = QString::fromLatin1(file.read(256)).trimmed().remove(QLatin1Char('-')).toLower();
+    for (const QChar c : std::as_const(id)) {
+        if (!c.isDigit() && (c < QLatin1Char('a') || c > QLatin1Char('f')))
+            return {};
+    }
+    return id.left(digits);
+}
+
+QString machineId()
+{
+    static const QString id = [] {
+        const QString main = idDigest("/etc/machine-id", 12);
+        return main.isEmpty() ? idDigest("/var/lib/dbus/machine-id", 12) : main;
+    }();
+    return id;
+}
+
+QString bootId()
+{
+    static const QString id = idDigest("/proc/sys/kernel/random/boot_id", 8);
+    return id;
+}
+
+// "+<machine>+<boot>", or nothing where the machine has no id.
+QString machinePart()
+{
+    if (machineId().isEmpty())
+        return {};
+    return QLatin1Char('+') + machineId() + QLatin1Char('+') + bootId();
+}
+
+struct OwnerParts
+{
+    bool valid = false;
+    qint64 pid = 0;
+    qint64 start = -1;
+    QString host;
+    QString machine;
+    QString boot;
+};
+
+OwnerParts parseOwner(const QString& tag)
+{
+    OwnerParts parts;
+    const qsizetype at = tag.indexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return parts;
+    const QString process = tag.left(at);
+    bool ok = false;
+    parts.pid = process.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+    if (!ok || parts.pid <= 0 || parts.pid > INT32_MAX)
+        return parts;
+    if (process.contains(QLatin1Char('.'))) {
+        parts.start = process.section(QLatin1Char('.'), 1).toLongLong(&ok);
+        if (!ok)
+            return parts;
+    }
+    const QStringList place = tag.mid(at + 1).split(QLatin1Char('+'));
+    parts.host = place.value(0);
+    parts.machine = place.value(1);
+    parts.boot = place.value(2);
+    parts.valid = !parts.host.isEmpty();
+    return parts;
+}
+
 mode_t defaultMode()
 {
     // Setting the umask to read it would change it for a moment for every thread, so it is
@@ -117,23 +188,55 @@ bool removeTree(const QString& path)
 
 } // namespace
 
+qint64 FileReplace::ProcessStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The name in parentheses may hold anything; the fields follow its last ")".
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    // Field 22 of the line, the 20th after the name.
+    bool ok = false;
+    const qint64 start = fields.size() > 19 ? fields[19].toLongLong(&ok) : -1;
+    return ok ? start : -1;
+}
+
 QString FileReplace::OwnerTag()
 {
-    return QString::number(::getpid()) + QLatin1Char('@') + hostName();
+    const qint64 pid = ::getpid();
+    return QStringLiteral("%1.%2@%3").arg(pid).arg(ProcessStart(pid)).arg(hostName()) +
+           machinePart();
+}
+
+bool FileReplace::OwnerElsewhere(const QString& tag)
+{
+    const OwnerParts parts = parseOwner(tag);
+    if (!parts.valid)
+        return false;
+    if (!parts.machine.isEmpty() && !machineId().isEmpty())
+        return parts.machine != machineId();
+    return parts.host != hostName();
 }
 
 bool FileReplace::OwnerAlive(const QString& tag)
 {
-    const qsizetype at = tag.indexOf(QLatin1Char('@'));
-    if (at <= 0)
+    const OwnerParts parts = parseOwner(tag);
+    if (!parts.valid || OwnerElsewhere(tag))
         return true;
-    bool ok = false;
-    const qint64 pid = tag.left(at).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > INT32_MAX)
+    // The same computer since another boot: every process of that boot has ended.
+    if (!parts.boot.isEmpty() && !bootId().isEmpty() && parts.boot != bootId())
+        return false;
+    if (::kill(pid_t(parts.pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A number taken again by a later process names another process.
+    if (parts.start < 0)
         return true;
-    if (tag.mid(at + 1) != hostName())
-        return true;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    const qint64 start = ProcessStart(parts.pid);
+    return start < 0 || start == parts.start;
 }
 
 QString FileReplace::OwnerOf(const QString& fileName)
@@ -149,7 +252,7 @@ QString FileReplace::OwnerOf(const QString& fileName)
     if (at <= 0)
         return {};
     for (qsizetype i = 0; i < at; ++i) {
-        if (!name[i].isDigit())
+        if (!name[i].isDigit() && name[i] != QLatin1Char('.'))
             return {};
     }
     const qsizetype dash = name.indexOf(QLatin1Char('-'), at);

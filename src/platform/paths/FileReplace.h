@@ -12,11 +12,19 @@ class FileIdentity;
 class FileReplace
 {
 public:
-    // "<pid>@<host>" of this process; the host keeps only letters, digits, "." and "_".
+    // "<pid>.<start>@<host>+<machine>+<boot>" of this process: its start time (clock ticks
+    // since boot) tells it from a later process of the same number, the machine and boot
+    // ids from a process of another computer of the same host name or of an earlier boot.
+    // The host keeps only letters, digits, "." and "_"; the ids are short hex digests.
     static QString OwnerTag();
-    // Whether the process an owner tag names may still run. A process of another host
-    // counts as running: nothing here can tell.
+    // Whether the process an owner tag names may still run. A process of another computer
+    // counts as running: nothing here can tell. Tags of older builds ("<pid>@<host>") are
+    // judged by host and process number.
     static bool OwnerAlive(const QString& tag);
+    // Whether the tag names a process of another computer.
+    static bool OwnerElsewhere(const QString& tag);
+    // The start time of process pid in clock ticks since boot; -1 when it does not run.
+    static qint64 ProcessStart(qint64 pid);
     // The owner tag in a name made by TempBeside or TempName; empty for other names.
     static QString OwnerOf(const QString& fileName);
     // The name ".tolvane-<owner>-" + random + suffix, unused in folder.

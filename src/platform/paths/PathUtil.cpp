@@ -70,3 +70,16 @@ QString PathUtil::programDir()
         dir += QLatin1Char('/');
     return dir;
 }
+
+QString PathUtil::realPath(const QString& path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    // Links of links, but never round a loop.
+    for (int depth = 0; depth < 40 && info.isSymLink() && !info.exists(); ++depth)
+        info = QFileInfo(info.symLinkTarget());
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}

@@ -21,6 +21,9 @@ public:
     // True for a plain file name: not empty, no separator, drive, ".", ".." or control
     // character. Names that come from outside files and become paths must pass this.
     static bool isPlainName(const QString& name);
+    // The file a path names once every symbolic link in it is followed (also a link whose
+    // file does not exist yet), absolute; one real file has one such name.
+    static QString realPath(const QString& path);
     // The program folder with a trailing "/": $TOLVANE_HOME when set, else the folder of
     // the running executable.
     static QString programDir();
