@@ -98,6 +98,12 @@ std::string toStd(const QString& text)
     return text.toStdString();
 }
 
+std::function<void(const QString&)>& beforeReplaceHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 // Days since 30 December 1899, the registry's date-time.
 double dateTimeValue(const QDateTime& time)
 {
@@ -921,10 +927,23 @@ bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, Fil
     const int syncError = synced.get();
     if (syncError != 0)
         QFile::remove(temp);
-    if (syncError != 0 || !FileReplace::Commit(temp, target)) {
+    if (const std::function<void(const QString&)>& hook = beforeReplaceHook())
+        hook(target);
+    // The last look before the rename, under the lock: the file is still the one whose
+    // content was checked, and the lock is still ours. Nothing but the rename follows.
+    const auto ready = [&] {
+        targetWasChanged = (target == fileName && lock.Held() && !lock.StillHeld()) ||
+                           (check && !check->StillSame());
+        return !targetWasChanged;
+    };
+    if (syncError != 0 || !FileReplace::Commit(temp, target, ready)) {
         writtenIdentity = {};
+        if (targetWasChanged)
+            return false;
         if (syncError != 0)
             errno = syncError;
+        if (errno == EPERM && !FileReplace::MayKeepGroup(target))
+            return Fail(GroupRefusal(target));
         return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
                     GetLastErrorText());
     }
@@ -1134,6 +1153,18 @@ void ProjectFile::NotifyAutoSave(AutoSaveEvent event)
         autoSaveListener(event);
 }
 
+QString ProjectFile::GroupRefusal(const QString& target)
+{
+    return QStringLiteral("工程文件\"%1\"属于用户组\"%2\"，当前用户不是该组的成员，保存后的文件"
+                          "将不再属于该组，组内其他用户将无法打开它，所以本次没有保存。")
+        .arg(target, FileReplace::GroupName(target));
+}
+
+void ProjectFile::SetBeforeReplaceHook(std::function<void(const QString& target)> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
+
 int ProjectFile::SaveNamed()
 {
     if (readOnly)
@@ -1141,6 +1172,8 @@ int ProjectFile::SaveNamed()
             QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(fileName));
     if (FileReplace::IsReadOnly(fileName))
         return OfferSaveAs(QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(fileName));
+    if (!FileReplace::MayKeepGroup(fileName))
+        return OfferSaveAs(GroupRefusal(fileName));
     const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
                                            "覆盖别人的改动，本次没有保存。")
                                 .arg(fileName);

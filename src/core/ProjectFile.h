@@ -39,6 +39,9 @@ public:
                                                            QTreeWidgetItem* node, qint16 kind)>;
     static void SetDocumentFactory(DocumentFactory factory, qint16 firstKind = 0,
                                    qint16 lastKind = 0);
+    // Called right before a save replaces the project file, for tests of what happens to a
+    // file replaced from outside at that moment.
+    static void SetBeforeReplaceHook(std::function<void(const QString& target)> hook);
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
     static void RemoveDeadLeftovers();
@@ -183,6 +186,7 @@ public:
 
 private:
     void ResolveFileName();
+    static QString GroupRefusal(const QString& target);
     bool ExtractArchive();
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);

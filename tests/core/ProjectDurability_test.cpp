@@ -446,4 +446,131 @@ TEST_F(ProjectDurabilityTest, ProjectOpenedThroughALinkWritesTheRealFile)
     EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(real)));
 }
 
+// A holder the lock names by machine, boot and process start: one of another computer under
+// our host name is asked about (its age shown) and can be taken over after a warning; one
+// whose process number a later process took is gone, so recovery goes ahead.
+TEST_F(ProjectDurabilityTest, LockOfAnotherComputerIsShownAndCanBeTakenOver)
+{
+    const QString file = path(QStringLiteral("remote.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("remote.kpj"), "remote");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    const QString place = FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+    const QString elsewhere = deadOwner().section(QLatin1Char('@'), 0, 0) + QLatin1Char('@') +
+                              place.section(QLatin1Char('+'), 0, 0) +
+                              QStringLiteral("+0123456789ab+00000000");
+    writeLock(file, elsewhere);
+
+    ScriptedPrompt prompt;
+    QString question;
+    answerBox(prompt, question, QStringLiteral("否(&N)"));
+    EXPECT_EQ(openProject(file), nullptr);
+    EXPECT_TRUE(question.contains(QStringLiteral("wang")) &&
+                question.contains(QStringLiteral("已")) &&
+                question.contains(QStringLiteral("接管")))
+        << question.toStdString();
+    EXPECT_TRUE(ReadAll(ProjectLock::LockFileName(file)).contains(elsewhere.toUtf8()));
+
+    // Taking it over asks once more, then the project opens for writing.
+    QString warning;
+    prompt.pressButton(QStringLiteral("忽略(&I)"));
+    answerBox(prompt, warning, QStringLiteral("是(&Y)"));
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(warning.contains(QStringLiteral("丢失"))) << warning.toStdString();
+    EXPECT_FALSE(project->IsReadOnly());
+    EXPECT_TRUE(ReadAll(ProjectLock::LockFileName(file))
+                    .contains("owner=" + FileReplace::OwnerTag().toUtf8()));
+    change(*project, "taken over");
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(recoveredSheet(file), "taken over");
+}
+
+TEST_F(ProjectDurabilityTest, RecoveryGoesAheadWhenTheLockNamesAReusedProcessNumber)
+{
+    const QString file = path(QStringLiteral("reused.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("reused.kpj"), "saved");
+    ASSERT_NE(project, nullptr);
+    change(*project, "unsaved");
+    ASSERT_EQ(project->Save(true), 1);
+    crash(project);
+    // Process 1 runs, but it started at another time than the lock's holder did.
+    writeLock(file, QStringLiteral("1.%1@").arg(FileReplace::ProcessStart(1) + 1) +
+                        FileReplace::OwnerTag().section(QLatin1Char('@'), 1));
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    restoreOnlyRow();
+    EXPECT_EQ(recoveredSheet(file), "unsaved");
+}
+
+// A project in a folder that cannot be written takes no lock: it opens read-only and says
+// why, and its saves go to another file only.
+TEST_F(ProjectDurabilityTest, ProjectInAReadOnlyFolderOpensReadOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("ro"))));
+    const QString file = path(QStringLiteral("ro/p.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("ro/p.kpj"), "read only");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    const QByteArray folder = QFile::encodeName(path(QStringLiteral("ro")));
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    ScriptedPrompt prompt;
+    QString notice;
+    answerBox(prompt, notice, QStringLiteral("确定(&O)"));
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(notice.contains(QStringLiteral("不能写入")) &&
+                notice.contains(QStringLiteral("只读")))
+        << notice.toStdString();
+    EXPECT_TRUE(project->IsReadOnly());
+    EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(file)));
+    change(*project, "not here");
+    expectSaveRefused(*project, QStringLiteral("只读"));
+    EXPECT_EQ(recoveredSheet(file), "read only");
+    prompt.pressButton(QStringLiteral("否(&N)"));
+    ASSERT_EQ(project->Close(), 1);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+}
+
+// A file replaced from outside at the last moment of a save is refused like any outside
+// change: the check comes right before the rename.
+TEST_F(ProjectDurabilityTest, FileReplacedRightBeforeTheRenameIsNotOverwritten)
+{
+    const QString file = path(QStringLiteral("late.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("late.kpj"), "ours one");
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(savedProject(QStringLiteral("theirs.kpj"), "theirs"), nullptr);
+    const QByteArray theirs = ReadAll(path(QStringLiteral("theirs.kpj")));
+    ProjectFile::SetBeforeReplaceHook([&](const QString& target) {
+        if (target != file)
+            return;
+        const QString aside = path(QStringLiteral("aside.kpj"));
+        WriteAll(aside, theirs);
+        ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(file).constData());
+    });
+    change(*project, "ours two");
+    expectSaveRefused(*project, QStringLiteral("已被其他程序或用户修改"));
+    ProjectFile::SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(ReadAll(file), theirs);
+}
+
+// A shared file keeps its group and mode when a member of the group saves it.
+TEST_F(ProjectDurabilityTest, SavesKeepTheGroupOfASharedFile)
+{
+    const QString file = path(QStringLiteral("group.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("group.kpj"), "one");
+    ASSERT_NE(project, nullptr);
+    const gid_t shared = ::getegid() == 100 ? 101 : 100;
+    if (::chown(QFile::encodeName(file).constData(), uid_t(-1), shared) != 0)
+        GTEST_SKIP() << "this user cannot give files another group";
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    change(*project, "two");
+    ASSERT_EQ(project->Save(false), 1);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, shared);
+    EXPECT_EQ(modeOf(file), 0660);
+    EXPECT_EQ(recoveredSheet(file), "two");
+}
+
 } // namespace

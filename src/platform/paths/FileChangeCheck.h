@@ -21,9 +21,26 @@ public:
     // Whether the file is as known: the first call takes the hash started at construction,
     // every later one looks at the file again.
     bool Unchanged();
+    // Whether the file is still the one looked at on construction: the same file (not one
+    // put in its place), not written since (its change time, which no one can set, is the
+    // same). Cheap enough to be the last step before the file is replaced.
+    bool StillSame() const;
 
 private:
+    struct Mark
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const Mark&) const = default;
+    };
+    static Mark MarkOf(const QString& path);
+
     QString path;
+    Mark mark;
     FileIdentity known;
     bool changedAtOnce = false;
     // From std::async: its destructor waits for the hash.

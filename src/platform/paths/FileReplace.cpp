@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -321,13 +322,44 @@ bool FileReplace::IsReadOnly(const QString& path)
     return (st.st_mode & 0222) == 0;
 }
 
-bool FileReplace::AdoptMode(const QString& temp, const QString& target)
+bool FileReplace::MayKeepGroup(const QString& path)
 {
     struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || ::geteuid() == 0 ||
+        st.st_gid == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(count, 0)));
+    if (count > 0 && ::getgroups(count, groups.data()) == count)
+        return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    return false;
+}
+
+QString FileReplace::GroupName(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (const group* entry = ::getgrgid(st.st_gid); entry && entry->gr_name)
+        return QString::fromLocal8Bit(entry->gr_name);
+    return QString::number(st.st_gid);
+}
+
+bool FileReplace::AdoptMode(const QString& temp, const QString& target)
+{
+    const QByteArray tempName = QFile::encodeName(temp);
+    struct stat st = {};
     mode_t mode = defaultMode();
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
-    return ::chmod(QFile::encodeName(temp).constData(), mode) == 0;
+        // A shared file keeps its group, or its group's members lose it. The group first:
+        // changing it clears the set-group bit the mode may bring back.
+        struct stat own = {};
+        if (::stat(tempName.constData(), &own) != 0 ||
+            (own.st_gid != st.st_gid && ::chown(tempName.constData(), uid_t(-1), st.st_gid) != 0))
+            return false;
+    }
+    return ::chmod(tempName.constData(), mode) == 0;
 }
 
 bool FileReplace::SyncFile(const QString& path)
@@ -355,11 +387,16 @@ bool FileReplace::SyncFolder(const QString& folder)
     return ok;
 }
 
-bool FileReplace::Commit(const QString& temp, const QString& target)
+bool FileReplace::Commit(const QString& temp, const QString& target,
+                         const std::function<bool()>& ready)
 {
-    const bool ok = SyncFile(temp) && AdoptMode(temp, target) &&
-                    std::rename(QFile::encodeName(temp).constData(),
-                                QFile::encodeName(target).constData()) == 0;
+    bool ok = SyncFile(temp) && AdoptMode(temp, target);
+    if (ok && ready && !ready()) {
+        ok = false;
+        errno = ESTALE;
+    }
+    ok = ok && std::rename(QFile::encodeName(temp).constData(),
+                           QFile::encodeName(target).constData()) == 0;
     if (!ok) {
         const int error = errno;
         QFile::remove(temp);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class FileIdentity;
 
@@ -38,14 +39,22 @@ public:
 
     // A file no one may write (no write bit set) is not replaced, not even by root.
     static bool IsReadOnly(const QString& path);
-    // Gives temp the mode of target when target exists, else the mode a new file gets
-    // under the umask.
+    // Gives temp the group and mode of target when target exists, else the mode a new file
+    // gets under the umask. Fails (EPERM) when this user may not give it target's group:
+    // the others of that group would lose the file.
     static bool AdoptMode(const QString& temp, const QString& target);
+    // Whether this user may give a new file the group of path (true when path is missing).
+    static bool MayKeepGroup(const QString& path);
+    // The name of the group of path.
+    static QString GroupName(const QString& path);
     static bool SyncFile(const QString& path);
     static bool SyncFolder(const QString& folder);
-    // Syncs temp, gives it target's mode, renames it over target and syncs the folder.
-    // On failure temp is removed and errno tells why.
-    static bool Commit(const QString& temp, const QString& target);
+    // Syncs temp, gives it target's group and mode, renames it over target and syncs the
+    // folder. ready, when given, is asked right before the rename, with nothing else in
+    // between; false from it ends the commit (errno ESTALE). On failure temp is removed
+    // and errno tells why.
+    static bool Commit(const QString& temp, const QString& target,
+                       const std::function<bool()>& ready = {});
     // Copies source over target through a temporary file beside target. With sourceIdentity,
     // it receives the identity of source as read for the copy (empty on failure).
     static bool CopyOver(const QString& source, const QString& target,

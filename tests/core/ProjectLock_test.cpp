@@ -1,0 +1,236 @@
+// The project lock between processes: who holds it, when a holder counts as gone, and
+// processes that race to take over one stale lock.
+#include "core/ProjectLock.h"
+#include "platform/paths/FileReplace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char childVariable[] = "TOLVANE_LOCK_RACE_CHILD";
+
+bool writeLock(const QString& project, const QString& owner)
+{
+    QFile file(ProjectLock::LockFileName(project));
+    const QByteArray text = QStringLiteral("user=wang\nhost=h\npid=%1\nowner=%2\n")
+                                .arg(owner.section(QLatin1Char('.'), 0, 0), owner)
+                                .toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// Our own tag with another process part or another place part.
+QString tagWith(const QString& process, const QString& place = QString())
+{
+    const QString own = FileReplace::OwnerTag();
+    return process + QLatin1Char('@') +
+           (place.isEmpty() ? own.section(QLatin1Char('@'), 1) : place);
+}
+
+QString deadProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    EXPECT_EQ(::waitpid(pid, nullptr, 0), pid);
+    return QString::number(pid);
+}
+
+class ProjectLockTest : public ::testing::Test
+{
+protected:
+    QString project() const { return dir.filePath(QStringLiteral("site.kpj")); }
+    QTemporaryDir dir;
+};
+
+// Who may still run: a process of another computer always may, even under our host
+// name; a process number taken again by a later process, or one of an earlier boot,
+// names a process that has ended.
+TEST_F(ProjectLockTest, HolderIdentityTellsLiveLocksFromStaleOnes)
+{
+    const QString place = FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+    const QString host = place.section(QLatin1Char('+'), 0, 0);
+    const QString machine = place.section(QLatin1Char('+'), 1, 1);
+    const QString boot = place.section(QLatin1Char('+'), 2, 2);
+    ASSERT_FALSE(machine.isEmpty()) << "this machine has no machine id";
+    const QString dead = deadProcess();
+    const QString reused = QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1) + 1);
+    struct Case
+    {
+        const char* what;
+        QString owner;
+        ProjectLock::Result expected;
+        bool elsewhere;
+    };
+    const Case cases[] = {
+        {"another computer with our host name",
+         tagWith(dead + QStringLiteral(".5"), host + QStringLiteral("+0123456789ab+") + boot),
+         ProjectLock::Result::Busy, true},
+        {"a live process", tagWith(QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1))),
+         ProjectLock::Result::Busy, false},
+        {"a process number used again", tagWith(reused), ProjectLock::Result::Taken, false},
+        {"an earlier boot",
+         tagWith(QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1)),
+                 host + QLatin1Char('+') + machine + QStringLiteral("+00000000")),
+         ProjectLock::Result::Taken, false},
+        {"a process that ended", tagWith(dead + QStringLiteral(".7")), ProjectLock::Result::Taken,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeLock(project(), c.owner));
+        ProjectLock lock;
+        ProjectLock::Holder holder;
+        EXPECT_EQ(lock.Acquire(project(), holder), c.expected);
+        EXPECT_EQ(lock.StillHeld(), c.expected == ProjectLock::Result::Taken);
+        if (c.expected == ProjectLock::Result::Busy) {
+            EXPECT_EQ(holder.elsewhere, c.elsewhere);
+            EXPECT_TRUE(holder.since.isValid());
+            ProjectLock::Holder again;
+            EXPECT_TRUE(ProjectLock::HeldByOther(project(), again));
+        }
+        lock.Release();
+        QFile::remove(ProjectLock::LockFileName(project()));
+    }
+}
+
+// A lock taken over by someone else is not removed by its former holder.
+TEST_F(ProjectLockTest, TakeOverReplacesOnlyTheLockThatWasRead)
+{
+    ProjectLock mine;
+    ProjectLock::Holder holder;
+    ASSERT_EQ(mine.Acquire(project(), holder), ProjectLock::Result::Taken);
+    QFile file(ProjectLock::LockFileName(project()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    holder.text = file.readAll();
+    file.close();
+
+    ProjectLock theirs;
+    ProjectLock::Holder stale = holder;
+    stale.text += "changed since";
+    EXPECT_EQ(theirs.TakeOver(project(), stale), ProjectLock::Result::Busy);
+    EXPECT_TRUE(mine.StillHeld());
+    EXPECT_EQ(theirs.TakeOver(project(), holder), ProjectLock::Result::Taken);
+    EXPECT_FALSE(mine.StillHeld());
+    mine.Release();
+    EXPECT_TRUE(theirs.StillHeld());
+}
+
+// Not a test of its own: one of the processes the race test starts. It stops right after
+// reading the stale lock until every racer has read it, then takes it over, tells the
+// parent whether it got it and holds it until told to end.
+TEST_F(ProjectLockTest, ChildRacesForTheLock)
+{
+    const QString target = qEnvironmentVariable(childVariable);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by OneOfManyRacersTakesAStaleLock";
+    const int ready = qEnvironmentVariableIntValue("LOCK_READY_FD");
+    const int go = qEnvironmentVariableIntValue("LOCK_GO_FD");
+    const int result = qEnvironmentVariableIntValue("LOCK_RESULT_FD");
+    const int release = qEnvironmentVariableIntValue("LOCK_RELEASE_FD");
+    bool first = true;
+    ProjectLock::SetTakeOverHook([&] {
+        if (!first)
+            return;
+        first = false;
+        char byte = 'r';
+        ASSERT_EQ(::write(ready, &byte, 1), 1);
+        // Blocks until the parent closes its end.
+        while (::read(go, &byte, 1) < 0 && errno == EINTR) {
+        }
+    });
+    ProjectLock lock;
+    ProjectLock::Holder holder;
+    const char got = lock.Acquire(target, holder) == ProjectLock::Result::Taken ? 'T' : 'B';
+    ASSERT_EQ(::write(result, &got, 1), 1);
+    char byte = 0;
+    while (::read(release, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+TEST_F(ProjectLockTest, OneOfManyRacersTakesAStaleLock)
+{
+    if (!qEnvironmentVariableIsEmpty(childVariable))
+        GTEST_SKIP();
+    constexpr int racers = 4;
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(writeLock(project(), tagWith(deadProcess())));
+        int ready[2], go[2], result[2], release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(result), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childVariable), project());
+        env.insert(QStringLiteral("LOCK_READY_FD"), QString::number(ready[1]));
+        env.insert(QStringLiteral("LOCK_GO_FD"), QString::number(go[0]));
+        env.insert(QStringLiteral("LOCK_RESULT_FD"), QString::number(result[1]));
+        env.insert(QStringLiteral("LOCK_RELEASE_FD"), QString::number(release[0]));
+        std::vector<QByteArray> strings;
+        for (const QString& entry : env.toStringList())
+            strings.push_back(entry.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& entry : strings)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArray filter("--gtest_filter=ProjectLockTest.ChildRacesForTheLock");
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        std::vector<pid_t> children;
+        for (int i = 0; i < racers; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(ready[0]);
+                ::close(go[1]);
+                ::close(result[0]);
+                ::close(release[1]);
+                if (null >= 0)
+                    ::dup2(null, STDOUT_FILENO);
+                ::execve(argv[0], argv, envp.data());
+                ::_exit(127);
+            }
+            ASSERT_GT(pid, 0);
+            children.push_back(pid);
+        }
+        ::close(null);
+        for (int fd : {ready[1], go[0], result[1], release[0]})
+            ::close(fd);
+        // Every racer has read the stale lock before any goes on.
+        char byte = 0;
+        for (int i = 0; i < racers; ++i)
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(go[1]);
+        int taken = 0;
+        for (int i = 0; i < racers; ++i) {
+            ASSERT_EQ(::read(result[0], &byte, 1), 1);
+            taken += byte == 'T';
+        }
+        ::close(release[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        ::close(ready[0]);
+        ::close(result[0]);
+        EXPECT_EQ(taken, 1);
+        // The winner's lock went with it; no claim or temporary stays behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+} // namespace
