@@ -981,7 +981,10 @@ QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
 
 bool ProjectFile::AskRetry(const QString& target)
 {
-    const QString shortage = SpaceShortage(target, WorkDirBytes());
+    // The target's folder, or the temporary folder a save also writes to.
+    QString shortage = SpaceShortage(target, WorkDirBytes());
+    if (shortage.isEmpty() && !GetTempDir().isEmpty())
+        shortage = SpaceShortage(GetTempDir(), WorkDirBytes());
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
     if (shortage.isEmpty()) {
         ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,

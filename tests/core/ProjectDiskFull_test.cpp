@@ -50,6 +50,8 @@ protected:
             ProjectFixture::TearDown();
         if (mounted)
             ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH);
+        if (!tempMount.isEmpty())
+            ::umount2(QFile::encodeName(tempMount).constData(), MNT_DETACH);
     }
 
     // The program folder moves onto the small file system, with its library.
@@ -90,10 +92,10 @@ protected:
         project.SetModified(true);
     }
 
-    // Fills the small file system to its last 64 KiB.
-    void fill()
+    // Fills the small file system to its last 64 KiB (or to the last byte).
+    void fill(const QString& folder = {}, qint64 left = leftFree)
     {
-        filler = mountPoint + QStringLiteral("/filler");
+        filler = (folder.isEmpty() ? mountPoint : folder) + QStringLiteral("/filler");
         const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
         const QByteArray block(64 * 1024, 'f');
@@ -104,7 +106,7 @@ protected:
                 break;
             size += n;
         }
-        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - leftFree)), 0);
+        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - left)), 0);
         ::close(fd);
     }
 
@@ -121,6 +123,7 @@ protected:
     QString filler;
     QByteArray home;
     bool mounted = false;
+    QString tempMount;
 };
 
 // One box naming the cause and the folder, the file as it was, the project still
@@ -213,6 +216,41 @@ TEST_F(ProjectDiskFullTest, BothFull)
     fill();
     expectOneFailureThenRetry(this, *project, file, mountPoint, [this] { freeSpace(); });
     EXPECT_EQ(sheet(project->GetWorkingCopy(), 5), QString::fromLatin1(noise(4005).toHex()));
+}
+
+// An auto-save whose temporary folder is full says so, with the folder, and retries.
+TEST_F(ProjectDiskFullTest, TemporaryFolderFullDuringAutoSave)
+{
+    const QString temp = GetTempDir();
+    ASSERT_FALSE(temp.isEmpty());
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(temp).constData(), "tmpfs", 0, "size=2m"), 0);
+    tempMount = temp;
+    ProjectFile* project = bigProject(path(QStringLiteral("site.kpj")));
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    changeAll(*project, 5000);
+    fill(temp, 0);
+
+    ScriptedPrompt prompt;
+    QString text;
+    const auto capture = [&text](QDialog& dialog, const QString& button) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        return ScriptedPrompt::click(dialog, button);
+    };
+    prompt.onDialog([&](QDialog& dialog) { return capture(dialog, QStringLiteral("取消(&C)")); });
+    EXPECT_EQ(project->Save(true), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
+                text.contains(QDir::toNativeSeparators(QDir(temp).absolutePath())))
+        << text.toStdString();
+    EXPECT_TRUE(project->LastSaveFailed());
+
+    prompt.onDialog([&](QDialog& dialog) {
+        freeSpace();
+        return capture(dialog, QStringLiteral("重试(&R)"));
+    });
+    EXPECT_EQ(project->Save(true), 1);
+    EXPECT_EQ(sheet(copy, 3), QString::fromLatin1(noise(5003).toHex()));
 }
 
 } // namespace
