@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -48,9 +49,27 @@ std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable,
     return file;
 }
 
+namespace {
+
+std::mutex tempPrefixMutex;
+std::string tempPrefix = "FC";
+
+} // namespace
+
+void TFXCFile::setTempPrefix(const std::string& prefix)
+{
+    const std::lock_guard<std::mutex> guard(tempPrefixMutex);
+    tempPrefix = prefix;
+}
+
 std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
 {
-    std::string name = (folder.empty() ? std::string(".") : folder) + "/FCXXXXXX";
+    std::string prefix;
+    {
+        const std::lock_guard<std::mutex> guard(tempPrefixMutex);
+        prefix = tempPrefix;
+    }
+    std::string name = (folder.empty() ? std::string(".") : folder) + "/" + prefix + "XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         fail("Cannot create file", name);

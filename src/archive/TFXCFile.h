@@ -19,8 +19,13 @@ public:
     // in place of the Windows share mode. Throws std::system_error when either fails.
     static std::unique_ptr<TFXCFile> open(const std::string& path, bool writable, bool create,
                                           Lock lock);
-    // A new, uniquely named file "FC..." in `folder`, deleted when the object goes.
+    // A new, uniquely named file in `folder`, deleted when the object goes: the name prefix
+    // (by default "FC") followed by six random characters.
     static std::unique_ptr<TFXCFile> createTemp(const std::string& folder);
+    // The prefix of the names createTemp makes from now on, for the whole process: the
+    // program names its temporaries by their owner, so a later run can remove those a
+    // killed one left.
+    static void setTempPrefix(const std::string& prefix);
 
     const std::string& path() const { return filePath; }
     uint64_t size() const;

@@ -4,6 +4,7 @@
 
 #include "archive/EFXCException.h"
 #include "archive/TFXCDirManager.h"
+#include "archive/TFXCFile.h"
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/CellFilePassword.h"
@@ -232,9 +233,21 @@ bool ProjectFile::OpenForReading()
 
 void ProjectFile::RemoveDeadLeftovers()
 {
+    RecoveryEntry::DropEmpty();
     const QString copies = UserFolders::workingCopyDir();
-    if (!copies.isEmpty())
+    if (!copies.isEmpty()) {
         FileReplace::RemoveDeadTemporaries(copies);
+        // A working copy is named by its entry before it is written: one no entry names
+        // is left over (from a run of an older build killed while it opened a project).
+        const QStringList kept = RecoveryEntry::WorkingCopies();
+        const QDir folder(copies);
+        for (const QString& name :
+             folder.entryList({QStringLiteral("~*.kpt")}, QDir::Files | QDir::Hidden)) {
+            const QString path = folder.absoluteFilePath(name);
+            if (!kept.contains(path))
+                QFile::remove(path);
+        }
+    }
     FileReplace::RemoveDeadTemporaries(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
@@ -242,6 +255,10 @@ ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
     : table(std::make_unique<Table>()), lookupTable(std::make_unique<Table>()), tabSheet(tabSheet),
       treeView(treeView)
 {
+    // The archive's own temporaries beside a project file or working copy are named by
+    // their owner, so the next start or opening removes those a killed run left.
+    TFXCFile::setTempPrefix(
+        toStd(QStringLiteral(".tolvane-") + FileReplace::OwnerTag() + QStringLiteral("-FC")));
     if (treeView)
         QObject::connect(treeView, &QTreeWidget::itemDoubleClicked, treeView,
                          [this] { TreeDblClick(); });
@@ -679,10 +696,14 @@ int ProjectFile::Open()
         if (!workingCopy.isEmpty())
             QFile::remove(workingCopy);
         workingCopy.clear();
+        UnregisterOpenProject();
+        recoveryKey.clear();
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // A broken project is not half opened: nothing of it stays behind.
+        UnregisterOpenProject();
+        recoveryKey.clear();
         lock.Release();
         CloseTables();
         RemoveWorkDir();
@@ -715,8 +736,13 @@ bool ProjectFile::UnpackWithWorkingCopy(bool& copied)
     // The working copy is written while the archive unpacks; the file's identity comes
     // from the bytes copied.
     std::optional<BackgroundCopy> copy;
-    if (MakeWorkingCopyName())
+    if (MakeWorkingCopyName()) {
+        // The entry names the copy before the copy exists: no run leaves a copy that no
+        // entry names, and one that ends before the copy is complete leaves an entry
+        // without a copy, which the next start drops.
+        RegisterOpenProject();
         copy.emplace(fileName, workingCopy);
+    }
     const QString nameError = copy ? QString() : errorText;
     bool ok = ReadProperties() && ExtractArchive();
     copied = copy && copy->Wait();
@@ -863,14 +889,17 @@ int ProjectFile::CreateNew()
         t->SetTableName(tableName);
         t->SetIndexFieldNames(QStringLiteral("Pt"));
     }
+    // The entry first: no working copy is ever left that no entry names.
+    RegisterOpenProject();
     if (!OpenTables() || !WriteArchive(workingCopy)) {
+        UnregisterOpenProject();
+        recoveryKey.clear();
         CloseTables();
         RemoveWorkDir();
         QFile::remove(workingCopy);
         return done(0);
     }
     modified = true;
-    RegisterOpenProject();
     if (formMain)
         formMain->mnuProjectPassword->setEnabled(true);
     return done(1);
@@ -1408,22 +1437,25 @@ void ProjectFile::RegisterOpenProject()
     if (workingCopy.isEmpty())
         return;
     RegistryStore registry;
-    if (!registry.openKey(openingKey, true))
-        return;
-    do {
-        recoveryKey = RandomLetters(8);
-    } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
-    if (!registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
-        return;
-    registry.writeString(QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称")));
-    if (named) {
-        registry.writeString(QStringLiteral("FileName"), QFileInfo(fileName).absoluteFilePath());
-        registry.writeString(QStringLiteral("FileIdentity"), knownIdentity.ToText());
+    if (recoveryKey.isEmpty()) {
+        if (!registry.openKey(openingKey, true))
+            return;
+        do {
+            recoveryKey = RandomLetters(8);
+        } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
     }
-    registry.writeString(QStringLiteral("TempFileName"), workingCopy);
-    registry.writeString(QStringLiteral("Owner"), FileReplace::OwnerTag());
-    registry.writeString(QStringLiteral("WorkDir"), workDir);
-    registry.writeFloat(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
+    // The whole entry in one write: a kill never leaves half of one.
+    std::vector<std::pair<QString, RegistryStore::Value>> values = {
+        {QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称"))}};
+    if (named) {
+        values.emplace_back(QStringLiteral("FileName"), QFileInfo(fileName).absoluteFilePath());
+        values.emplace_back(QStringLiteral("FileIdentity"), knownIdentity.ToText());
+    }
+    values.emplace_back(QStringLiteral("TempFileName"), workingCopy);
+    values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
+    values.emplace_back(QStringLiteral("WorkDir"), workDir);
+    values.emplace_back(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
+    registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, values);
 }
 
 void ProjectFile::UnregisterOpenProject()

@@ -2,15 +2,16 @@
 
 #include "archive/TFlexCompress.h"
 #include "core/Utility.h"
+#include "platform/paths/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -96,8 +97,10 @@ int renameInside(const QString& path, QString& newName, QString& error)
 int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QString& error)
 {
     const QFileInfo info(projectFile);
-    // The copy lies beside the file, so the final rename replaces it in one step.
-    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/~rename-XXXXXX.kpj"));
+    // The copy lies beside the file, so the final rename replaces it in one step; it is
+    // named by its owner, so a later run removes it once this one has ended.
+    QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.tolvane-") +
+                        FileReplace::OwnerTag() + QStringLiteral("-XXXXXX.kpj"));
     QFile source(projectFile);
     if (!copy.open() || !source.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法复制工程文件“%1”。").arg(projectFile);
@@ -116,7 +119,6 @@ int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QSt
         return 0;
     }
     copy.close();
-    copy.setPermissions(source.permissions());
     int result = 0;
     try {
         result = renameInside(copy.fileName(), newName, error);
@@ -126,12 +128,10 @@ int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QSt
     }
     if (result != 1)
         return result;
-    std::error_code code;
-    std::filesystem::rename(copy.fileName().toStdString(), info.absoluteFilePath().toStdString(),
-                            code);
-    if (code) {
+    // The file keeps its group and mode.
+    if (!FileReplace::Commit(copy.fileName(), info.absoluteFilePath())) {
         error = QStringLiteral("无法替换工程文件“%1”：%2")
-                    .arg(projectFile, QString::fromStdString(code.message()));
+                    .arg(projectFile, QString::fromLocal8Bit(std::strerror(errno)));
         newName.clear();
         return 0;
     }

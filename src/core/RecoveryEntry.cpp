@@ -96,6 +96,31 @@ QStringList RecoveryEntry::WorkFolders()
     return out;
 }
 
+QStringList RecoveryEntry::WorkingCopies()
+{
+    QStringList out;
+    for (const QString& key : Keys()) {
+        std::optional<RecoveryEntry> entry = Load(key);
+        if (entry && !entry->copyName.isEmpty())
+            out << QFileInfo(entry->copyName).absoluteFilePath();
+    }
+    return out;
+}
+
+bool RecoveryEntry::Empty() const
+{
+    return RunEnded() && (copyName.isEmpty() || !QFileInfo(copyName).isFile());
+}
+
+void RecoveryEntry::DropEmpty()
+{
+    for (const QString& key : Keys()) {
+        std::optional<RecoveryEntry> entry = Load(key);
+        if (entry && entry->Empty())
+            entry->Discard();
+    }
+}
+
 bool RecoveryEntry::RunEnded() const
 {
     return owner.isEmpty() || !FileReplace::OwnerAlive(owner);

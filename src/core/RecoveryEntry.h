@@ -24,6 +24,13 @@ public:
     static std::vector<RecoveryEntry> LeftFor(const QString& fileName);
     // Every work folder an entry still names.
     static QStringList WorkFolders();
+    // Every working copy an entry names, as absolute paths.
+    static QStringList WorkingCopies();
+    // Deletes the entries of ended runs that have no working copy: nothing is left to
+    // recover (a run killed while it opened a project, or older half-written entries).
+    static void DropEmpty();
+    // Whether the entry has nothing to recover: its run ended and its working copy is gone.
+    bool Empty() const;
 
     // Whether the run that wrote the entry has ended. Entries without an owner come from
     // older runs and count as ended.

@@ -75,7 +75,8 @@ void TformRecoveryProject::fill()
 {
     for (const QString& key : RecoveryEntry::Keys()) {
         const std::optional<RecoveryEntry> entry = RecoveryEntry::Load(key);
-        if (!entry)
+        // An entry without a backup offers nothing to restore.
+        if (!entry || entry->Empty())
             continue;
         const QString name = entry->projectName.isEmpty() ? entry->fileName : entry->projectName;
         const int row = strgridProjects->rowCount();

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "archive/TFXCFile.h"
 #include "core/ProjectLock.h"
 #include "core/TFormShowMessage.h"
 #include "core/TformRecoveryProject.h"
@@ -571,6 +572,70 @@ TEST_F(ProjectDurabilityTest, SavesKeepTheGroupOfASharedFile)
     EXPECT_EQ(st.st_gid, shared);
     EXPECT_EQ(modeOf(file), 0660);
     EXPECT_EQ(recoveredSheet(file), "two");
+}
+
+// An entry whose backup is gone (a kill while a project was opened) offers nothing: the
+// recovery window leaves it out and the next start drops it.
+TEST_F(ProjectDurabilityTest, EntriesWithoutABackupAreDropped)
+{
+    RegistryStore registry;
+    ASSERT_TRUE(registry.openKey(openingKey() + QStringLiteral("\\HALFDONE"), true));
+    ASSERT_TRUE(registry.writeString(QStringLiteral("ProjectName"), QStringLiteral("半截")));
+    ASSERT_TRUE(registry.openKey(openingKey() + QStringLiteral("\\NOCOPY"), true));
+    ASSERT_TRUE(
+        registry.writeString(QStringLiteral("TempFileName"), path(QStringLiteral("~GONE.kpt"))));
+    ASSERT_TRUE(registry.writeString(QStringLiteral("Owner"), deadOwner()));
+    {
+        TformRecoveryProject window;
+        EXPECT_EQ(window.strgridProjects->rowCount(), 0);
+    }
+    ProjectFile::RemoveDeadLeftovers();
+    EXPECT_FALSE(recoveryEntryExists(QStringLiteral("HALFDONE")));
+    EXPECT_FALSE(recoveryEntryExists(QStringLiteral("NOCOPY")));
+}
+
+// Temporaries are named by their owner; the next start (working copies) and the next
+// opening (beside the project) remove those of runs that ended, and only those.
+TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
+{
+    const QString file = path(QStringLiteral("left.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("left.kpj"), "left");
+    ASSERT_NE(project, nullptr);
+    const QString liveCopy = project->GetWorkingCopy();
+    const QString copies = QFileInfo(liveCopy).absolutePath();
+    ASSERT_EQ(project->Close(), 1);
+
+    // The archive engine's own temporaries carry the owner's name.
+    {
+        const std::unique_ptr<TFXCFile> tail = TFXCFile::createTemp(path(QString()).toStdString());
+        EXPECT_EQ(FileReplace::OwnerOf(QString::fromStdString(tail->path())),
+                  FileReplace::OwnerTag());
+    }
+    const QString dead = deadOwner();
+    const QStringList gone = {
+        copies + QStringLiteral("/~ORPHANX.kpt"),
+        copies + QStringLiteral("/.tolvane-") + dead + QStringLiteral("-FCa1b2c3"),
+        path(QStringLiteral(".tolvane-")) + dead + QStringLiteral("-FCd4e5f6"),
+        path(QStringLiteral(".tolvane-")) + dead + QStringLiteral("-x1y2z3.kpj"),
+    };
+    const QStringList kept = {
+        copies + QStringLiteral("/.tolvane-") + FileReplace::OwnerTag() +
+            QStringLiteral("-FCg7h8i9"),
+        path(QStringLiteral(".tolvane-")) + FileReplace::OwnerTag() + QStringLiteral("-FCj1k2l3"),
+    };
+    for (const QString& leftover : gone + kept)
+        ASSERT_TRUE(WriteAll(leftover, "left over"));
+    ProjectFile* running = createProject(QStringLiteral("另一个"));
+    ASSERT_NE(running, nullptr);
+
+    ProjectFile::RemoveDeadLeftovers();
+    ProjectFile* reopened = openProject(file);
+    ASSERT_NE(reopened, nullptr);
+    for (const QString& leftover : gone)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    for (const QString& live :
+         kept + QStringList{running->GetWorkingCopy(), reopened->GetWorkingCopy()})
+        EXPECT_TRUE(QFileInfo::exists(live)) << live.toStdString();
 }
 
 } // namespace

@@ -227,6 +227,38 @@ bool RegistryStore::writeRaw(const QString& name, const QString& data)
     return true;
 }
 
+bool RegistryStore::writeKey(const QString& path,
+                             const std::vector<std::pair<QString, Value>>& values)
+{
+    const QString full = resolve(path);
+    const QStringList parts = splitPath(full);
+    if (parts.isEmpty())
+        return fail(EINVAL, QStringLiteral("没有打开注册表项。"));
+    // The keys above first; the key itself appears with all its values at once.
+    const QString previous = m_current;
+    if (parts.size() > 1 &&
+        !openKey(QLatin1Char('\\') + QStringList(parts.mid(0, parts.size() - 1)).join(separator),
+                 true)) {
+        m_current = previous;
+        return false;
+    }
+    std::vector<std::pair<QString, QString>> entries;
+    for (const auto& [name, value] : values) {
+        const QString data =
+            std::holds_alternative<QString>(value)
+                ? stringTag + escape(std::get<QString>(value))
+                : floatTag + QLocale::c().toString(std::get<double>(value), 'g', 17);
+        entries.emplace_back(escape(name), data);
+    }
+    if (!m_ini.replaceSection(sectionOf(full), entries)) {
+        m_current = previous;
+        return fail(EIO, m_ini.errorString());
+    }
+    m_current = full;
+    m_lastError = 0;
+    return true;
+}
+
 bool RegistryStore::writeString(const QString& name, const QString& value)
 {
     return writeRaw(name, stringTag + escape(value));

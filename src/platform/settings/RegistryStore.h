@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 // The per-user key tree in place of the system registry: one INI-like file in which every
 // key is a section named by its full path ("SOFTWARE\DAIHENG\KESTRIN\RECENT\PROJECTS") and
@@ -43,6 +46,11 @@ public:
     // Empty when the value is missing or holds no number.
     std::optional<double> readFloat(const QString& name) const;
     bool writeString(const QString& name, const QString& value);
+    // Writes the key path (relative as openKey takes it) with exactly these values, text or
+    // number, in one step: a crash leaves the whole key or none of it. The key becomes the
+    // current key.
+    using Value = std::variant<QString, double>;
+    bool writeKey(const QString& path, const std::vector<std::pair<QString, Value>>& values);
     bool writeFloat(const QString& name, double value);
     bool deleteValue(const QString& name);
 
