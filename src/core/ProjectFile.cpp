@@ -406,7 +406,7 @@ void ProjectFile::SetProjectPassword(const QString& password)
         SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(password));
 }
 
-bool ProjectFile::UpdateProperties(const QString& target)
+bool ProjectFile::UpdateProperties(const QString& target, FileChangeCheck* check)
 {
     // A project opened without a working copy has none to update.
     if (target.isEmpty())
@@ -432,8 +432,13 @@ bool ProjectFile::UpdateProperties(const QString& target)
     } catch (const std::exception& error) {
         ok = Fail(QString::fromStdString(error.what()));
     }
-    if (ok && !FileReplace::Commit(temp, target))
-        ok = Fail(GetLastErrorText());
+    // As a save does: the last look at the file and the lock comes right before the rename.
+    const auto ready = [&] {
+        return !check || (check->StillSame() && (!lock.Held() || lock.StillHeld()));
+    };
+    if (ok && !FileReplace::Commit(temp, target, ready))
+        ok = Fail(errno == ESTALE ? QStringLiteral("工程文件在打开之后已被其他程序或用户修改。")
+                                  : GetLastErrorText());
     if (!ok) {
         QFile::remove(temp);
         return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + errorText);
@@ -450,11 +455,12 @@ bool ProjectFile::WriteProperties()
     if (named && fileName != workingCopy && !readOnly) {
         if (FileReplace::IsReadOnly(fileName))
             return Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(fileName));
-        if (knownIdentity.IsValid() && !(FileIdentity::Of(fileName) == knownIdentity))
+        FileChangeCheck check(fileName, knownIdentity);
+        if (check.ChangedAtOnce() || !check.Unchanged())
             return Fail(
                 QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。").arg(fileName));
         // The working copy first: it is never older than the project file.
-        if (!UpdateProperties(workingCopy) || !UpdateProperties(fileName))
+        if (!UpdateProperties(workingCopy) || !UpdateProperties(fileName, &check))
             return false;
         knownIdentity = FileIdentity::Of(fileName);
         RecordFileIdentity();

@@ -219,7 +219,7 @@ private:
     ProjectArchiveWriter::Content ArchiveContent(const QString& target);
     void AutoSaveEnded();
     void NotifyAutoSave(AutoSaveEvent event);
-    bool UpdateProperties(const QString& target);
+    bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
     void MigratePassword();
     QString ProjectCaption() const;
     void CloseTables();

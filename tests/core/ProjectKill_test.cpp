@@ -13,6 +13,7 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestChild.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -185,37 +186,15 @@ protected:
         ASSERT_EQ(project->Close(), 1);
     }
 
-    // A plain fork and exec: ThreadSanitizer loses track of locks after QProcess's spawn.
-    // Everything the child needs is built before the fork; stdout goes to /dev/null.
     pid_t startChild(const Trial& trial, int delayUs)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QString::fromLatin1(childVariable), trial.target());
         env.insert(QStringLiteral("KILL_DELAY_US"), QString::number(delayUs));
         env.insert(QStringLiteral("KILL_HOME"), trial.home());
         env.insert(QStringLiteral("KILL_CONFIG"), trial.config());
         env.insert(QStringLiteral("TMPDIR"), trial.temp());
-        std::vector<QByteArray> strings;
-        for (const QString& entry : env.toStringList())
-            strings.push_back(entry.toLocal8Bit());
-        std::vector<char*> envp;
-        for (QByteArray& entry : strings)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
-        QByteArray filter("--gtest_filter=ProjectKillTest.ChildSavesUntilKilled");
-        char* argv[] = {program.data(), filter.data(), nullptr};
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (null >= 0)
-                ::dup2(null, STDOUT_FILENO);
-            ::execve(argv[0], argv, envp.data());
-            ::_exit(127);
-        }
-        if (null >= 0)
-            ::close(null);
-        return pid;
+        return StartTestChild(QStringLiteral("ProjectKillTest.ChildSavesUntilKilled"), env);
     }
 
     // Whether the child ended by a signal (the kill), not by returning.
@@ -299,6 +278,16 @@ protected:
             leftovers(trial.home() + QStringLiteral("/project"), QStringLiteral(".tolvane-*")),
             QStringList());
         EXPECT_EQ(leftovers(trial.temp(), QStringLiteral("tolvane-*")), QStringList());
+        // The archive engine's tail copies, beside the project and the working copies.
+        EXPECT_EQ(leftovers(trial.projects(), QStringLiteral("FC*")), QStringList());
+        EXPECT_EQ(leftovers(trial.home() + QStringLiteral("/project"), QStringLiteral("FC*")),
+                  QStringList());
+        // Every working copy left is one a recovery entry offers.
+        const QStringList offered = RecoveryEntry::WorkingCopies();
+        for (const QString& copy :
+             leftovers(trial.home() + QStringLiteral("/project"), QStringLiteral("~*.kpt")))
+            EXPECT_TRUE(offered.contains(trial.home() + QStringLiteral("/project/") + copy))
+                << copy.toStdString();
         return fileVersion;
     }
 

@@ -2,6 +2,7 @@
 // processes that race to take over one stale lock.
 #include "core/ProjectLock.h"
 #include "platform/paths/FileReplace.h"
+#include "support/TestChild.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,40 +174,25 @@ TEST_F(ProjectLockTest, OneOfManyRacersTakesAStaleLock)
         ASSERT_EQ(::pipe(go), 0);
         ASSERT_EQ(::pipe(result), 0);
         ASSERT_EQ(::pipe(release), 0);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QString::fromLatin1(childVariable), project());
         env.insert(QStringLiteral("LOCK_READY_FD"), QString::number(ready[1]));
         env.insert(QStringLiteral("LOCK_GO_FD"), QString::number(go[0]));
         env.insert(QStringLiteral("LOCK_RESULT_FD"), QString::number(result[1]));
         env.insert(QStringLiteral("LOCK_RELEASE_FD"), QString::number(release[0]));
-        std::vector<QByteArray> strings;
-        for (const QString& entry : env.toStringList())
-            strings.push_back(entry.toLocal8Bit());
-        std::vector<char*> envp;
-        for (QByteArray& entry : strings)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
-        QByteArray filter("--gtest_filter=ProjectLockTest.ChildRacesForTheLock");
-        char* argv[] = {program.data(), filter.data(), nullptr};
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         std::vector<pid_t> children;
         for (int i = 0; i < racers; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(ready[0]);
-                ::close(go[1]);
-                ::close(result[0]);
-                ::close(release[1]);
-                if (null >= 0)
-                    ::dup2(null, STDOUT_FILENO);
-                ::execve(argv[0], argv, envp.data());
-                ::_exit(127);
-            }
+            // The child keeps only its own ends, so closing ours is seen by every child.
+            const pid_t pid =
+                StartTestChild(QStringLiteral("ProjectLockTest.ChildRacesForTheLock"), env, [&] {
+                    ::close(ready[0]);
+                    ::close(go[1]);
+                    ::close(result[0]);
+                    ::close(release[1]);
+                });
             ASSERT_GT(pid, 0);
             children.push_back(pid);
         }
-        ::close(null);
         for (int fd : {ready[1], go[0], result[1], release[0]})
             ::close(fd);
         // Every racer has read the stale lock before any goes on.

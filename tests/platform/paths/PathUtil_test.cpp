@@ -42,3 +42,38 @@ TEST(PathUtil, ProgramDirFollowsEnvironment)
     EXPECT_EQ(PathUtil::programDir(),
               QDir(qEnvironmentVariable("TOLVANE_HOME")).absolutePath() + QStringLiteral("/"));
 }
+
+// One real file has one real name, whatever links lead to it; a link to a file not made
+// yet names the file it will make.
+TEST(PathUtil, RealPathFollowsEveryLink)
+{
+    QTemporaryDir dir;
+    const QString real = QDir(dir.path()).canonicalPath();
+    QDir(real).mkpath(QStringLiteral("shared"));
+    QFile(real + QStringLiteral("/shared/real.kpj")).open(QIODevice::WriteOnly);
+    QFile::link(real + QStringLiteral("/shared"), real + QStringLiteral("/folder-link"));
+    QFile::link(QStringLiteral("shared/real.kpj"), real + QStringLiteral("/link.kpj"));
+    QFile::link(QStringLiteral("link.kpj"), real + QStringLiteral("/chain.kpj"));
+    QFile::link(QStringLiteral("shared/new.kpj"), real + QStringLiteral("/dangling.kpj"));
+    QFile::link(QStringLiteral("loop-b"), real + QStringLiteral("/loop-a"));
+    QFile::link(QStringLiteral("loop-a"), real + QStringLiteral("/loop-b"));
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/shared/real.kpj", "/shared/real.kpj"},
+        {"/link.kpj", "/shared/real.kpj"},
+        {"/chain.kpj", "/shared/real.kpj"},
+        {"/folder-link/real.kpj", "/shared/real.kpj"},
+        {"/dangling.kpj", "/shared/new.kpj"},
+        {"/folder-link/none.kpj", "/shared/none.kpj"},
+        {"/shared/../shared/real.kpj", "/shared/real.kpj"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathUtil::realPath(real + QLatin1String(c.path)),
+                  real + QLatin1String(c.expected))
+            << c.path;
+    // A loop ends; it names a file of the folder.
+    EXPECT_TRUE(PathUtil::realPath(real + QStringLiteral("/loop-a")).startsWith(real));
+}

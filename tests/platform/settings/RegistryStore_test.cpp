@@ -120,4 +120,27 @@ TEST_F(RegistryStoreTest, FloatsIgnoreTheLocale)
     EXPECT_TRUE(file.readAll().contains("Time=f:46000.12345678901"));
 }
 
+// A whole key in one write: the keys above it are made, the values it held before go, and
+// every value is there at once.
+TEST_F(RegistryStoreTest, KeyWrittenInOneStep)
+{
+    RegistryStore store(path);
+    const QString key = QStringLiteral("\\") + root + QStringLiteral("\\OPENDINGPROJECT\\ABCDEFGH");
+    ASSERT_TRUE(store.openKey(key, true));
+    ASSERT_TRUE(store.writeString(QStringLiteral("Stale"), QStringLiteral("old")));
+    ASSERT_TRUE(store.writeKey(key, {{QStringLiteral("ProjectName"), QStringLiteral("工程=1")},
+                                     {QStringLiteral("Time"), 46000.5}}));
+    EXPECT_EQ(store.currentPath(), key.mid(1));
+
+    RegistryStore reader(path);
+    ASSERT_TRUE(reader.openKey(key, false));
+    EXPECT_EQ(reader.getValueNames(),
+              (QStringList{QStringLiteral("ProjectName"), QStringLiteral("Time")}));
+    EXPECT_EQ(reader.readString(QStringLiteral("ProjectName")), QStringLiteral("工程=1"));
+    EXPECT_EQ(reader.readFloat(QStringLiteral("Time")), 46000.5);
+    ASSERT_TRUE(reader.openKey(QStringLiteral("\\") + root, false));
+    ASSERT_TRUE(reader.openKey(QStringLiteral("OPENDINGPROJECT"), false));
+    EXPECT_EQ(reader.getKeyNames(), QStringList{QStringLiteral("ABCDEFGH")});
+}
+
 } // namespace
