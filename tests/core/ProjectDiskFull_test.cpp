@@ -127,9 +127,10 @@ protected:
 };
 
 // One box naming the cause and the folder, the file as it was, the project still
-// modified; Retry after freeing space saves.
+// modified; Retry after freeing space saves (file is the working copy for an auto-save).
 void expectOneFailureThenRetry(ProjectDiskFullTest* test, ProjectFile& project, const QString& file,
-                               const QString& fullFolder, const std::function<void()>& freeSpace)
+                               const QString& fullFolder, const std::function<void()>& freeSpace,
+                               bool autoSave = false)
 {
     const QByteArray before = ReadAll(file);
     ScriptedPrompt prompt;
@@ -140,7 +141,7 @@ void expectOneFailureThenRetry(ProjectDiskFullTest* test, ProjectFile& project, 
         return ScriptedPrompt::click(dialog, button);
     };
     prompt.onDialog([&](QDialog& dialog) { return capture(dialog, QStringLiteral("取消(&C)")); });
-    EXPECT_EQ(project.Save(false), 0);
+    EXPECT_EQ(project.Save(autoSave), 0);
     EXPECT_EQ(prompt.dialogsShown, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
                 text.contains(QDir::toNativeSeparators(fullFolder)))
@@ -153,9 +154,10 @@ void expectOneFailureThenRetry(ProjectDiskFullTest* test, ProjectFile& project, 
         freeSpace();
         return capture(dialog, QStringLiteral("重试(&R)"));
     });
-    EXPECT_EQ(project.Save(false), 1);
+    EXPECT_EQ(project.Save(autoSave), 1);
     EXPECT_EQ(prompt.dialogsShown, 2);
-    EXPECT_FALSE(project.IsModified());
+    // An auto-save writes only the working copy: the project stays modified.
+    EXPECT_EQ(project.IsModified(), autoSave);
     EXPECT_NE(ReadAll(file), before);
     Q_UNUSED(test);
 }
@@ -231,25 +233,8 @@ TEST_F(ProjectDiskFullTest, TemporaryFolderFullDuringAutoSave)
     changeAll(*project, 5000);
     fill(temp, 0);
 
-    ScriptedPrompt prompt;
-    QString text;
-    const auto capture = [&text](QDialog& dialog, const QString& button) {
-        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-            text = form->Label1->text();
-        return ScriptedPrompt::click(dialog, button);
-    };
-    prompt.onDialog([&](QDialog& dialog) { return capture(dialog, QStringLiteral("取消(&C)")); });
-    EXPECT_EQ(project->Save(true), 0);
-    EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
-                text.contains(QDir::toNativeSeparators(QDir(temp).absolutePath())))
-        << text.toStdString();
-    EXPECT_TRUE(project->LastSaveFailed());
-
-    prompt.onDialog([&](QDialog& dialog) {
-        freeSpace();
-        return capture(dialog, QStringLiteral("重试(&R)"));
-    });
-    EXPECT_EQ(project->Save(true), 1);
+    expectOneFailureThenRetry(
+        this, *project, copy, QDir(temp).absolutePath(), [this] { freeSpace(); }, true);
     EXPECT_EQ(sheet(copy, 3), QString::fromLatin1(noise(5003).toHex()));
 }
 
