@@ -69,9 +69,16 @@ QString idDigest(const char* path, int digits)
 
 QString machineId()
 {
+    // Without a machine id (some containers) the boot id tells computers apart; a lock of
+    // an earlier boot then counts as another computer's, which the user may take over.
     static const QString id = [] {
-        const QString main = idDigest("/etc/machine-id", 12);
-        return main.isEmpty() ? idDigest("/var/lib/dbus/machine-id", 12) : main;
+        for (const char* path :
+             {"/etc/machine-id", "/var/lib/dbus/machine-id", "/proc/sys/kernel/random/boot_id"}) {
+            const QString found = idDigest(path, 12);
+            if (!found.isEmpty())
+                return found;
+        }
+        return QString();
     }();
     return id;
 }
