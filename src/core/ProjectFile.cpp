@@ -1115,6 +1115,11 @@ int ProjectFile::OfferSaveAs(const QString& text)
     return result;
 }
 
+QString ProjectFile::FileFilter()
+{
+    return QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+}
+
 QString ProjectFile::AskSaveAsName()
 {
     Settings settings;
@@ -1122,7 +1127,7 @@ QString ProjectFile::AskSaveAsName()
     request.title = QStringLiteral("请指定文件名:");
     request.directory = UserFolders::projectDialogDir();
     request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
-    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.overwritePrompt = true;
     QString chosen =

@@ -25,6 +25,7 @@
 #include "core/Utility.h"
 #include "core/WorksheetToolBars.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/picture/FontNames.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -40,8 +41,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -72,8 +71,6 @@ constexpr int updateIntervalMs = 6000;
 constexpr int designWidth = 1060;
 constexpr int designHeight = 739;
 constexpr double navigatorShare = 0.3;
-
-const QString projectFilter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
 
 // The interface font: "宋体" where it exists, else a CJK font of the system.
 QFont interfaceFont(int pointSize)
@@ -728,9 +725,8 @@ void TformMain::showEvent(QShowEvent* event)
 
 void TformMain::FormShow()
 {
-    Combo_FontName->addItems(QFontDatabase::families());
-    // Until a worksheet names its font, the box shows the one the interface is drawn with.
-    Combo_FontName->setCurrentText(QFontInfo(font()).family());
+    // The names the worksheets use; until a worksheet names its font, the box shows 宋体.
+    Combo_FontName->addItems(FontNames::boxNames());
     offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
@@ -964,7 +960,7 @@ void TformMain::FileOpenActionExecute()
     FileRequest request;
     request.parent = this;
     request.title = QStringLiteral("选择要打开的工程文件");
-    request.filter = QStringLiteral("岱衡资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = ProjectFile::FileFilter();
     request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())
@@ -1008,7 +1004,7 @@ void TformMain::FileSaveAsActionExecute()
         return;
     }
     FileRequest request;
-    request.filter = projectFilter;
+    request.filter = ProjectFile::FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.fileName = project->GetFileName();
     const QString chosen = dlgSave(request);

@@ -770,7 +770,7 @@ bool TformContent::convertOldFormat(ProjectFile& project)
         FileRequest request;
         request.parent = this;
         request.title = QStringLiteral("选择一个新的工程文件名");
-        request.filter = QStringLiteral("岱衡资料工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+        request.filter = ProjectFile::FileFilter();
         request.defaultSuffix = QStringLiteral("kpj");
         request.overwritePrompt = true;
         target = Prompt::current().saveFileName(request);

@@ -18,8 +18,8 @@ namespace {
 
 void cannotLocate()
 {
-    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("无法定位到节点。"),
-                   MessageKind::Error, MessageButton::OK);
+    ShowSystemMessageBox(QStringLiteral("无法定位到节点。"), QApplication::applicationDisplayName(),
+                         QMessageBox::Critical);
 }
 
 // Several control commands as one undo step.

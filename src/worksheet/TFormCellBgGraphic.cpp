@@ -178,6 +178,6 @@ void TFormCellBgGraphic::OKBtnClick()
         accept();
         return;
     }
-    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("请选择一个存在的文件。"),
-                   MessageKind::Error, MessageButton::OK);
+    ShowSystemMessageBox(QStringLiteral("请选择一个存在的文件。"),
+                         QApplication::applicationDisplayName(), QMessageBox::Critical);
 }

@@ -11,6 +11,7 @@
 #include "core/TformOption.h"
 #include "core/TformTips.h"
 #include "core/Utility.h"
+#include "platform/picture/FontNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -411,14 +412,23 @@ TEST_F(MainWindowTest, OpenDialogStartsInTheRememberedFolder)
     EXPECT_TRUE(QFileInfo(projects).isDir());
 }
 
-TEST_F(MainWindowTest, FontBoxShowsTheInterfaceFontUntilAWorksheetSaysOtherwise)
+// The box offers the names the worksheets use, each drawn by an installed Chinese face.
+TEST_F(MainWindowTest, FontBoxOffersTheWorksheetsFontNames)
 {
     auto window = makeWindow();
     window->show();
-    EXPECT_EQ(window->Combo_FontName->currentText(), QFontInfo(window->font()).family());
-    EXPECT_TRUE(QFontDatabase::writingSystems(window->Combo_FontName->currentText())
-                    .contains(QFontDatabase::SimplifiedChinese))
-        << window->Combo_FontName->currentText().toStdString();
+    QStringList names;
+    for (int i = 0; i < window->Combo_FontName->count(); ++i)
+        names << window->Combo_FontName->itemText(i);
+    EXPECT_EQ(names, QStringList({QStringLiteral("宋体"), QStringLiteral("黑体"),
+                                  QStringLiteral("楷体"), QStringLiteral("仿宋")}));
+    EXPECT_EQ(window->Combo_FontName->currentText(), QStringLiteral("宋体"));
+    for (const QString& name : names) {
+        const QString face = FontNames::family(name);
+        EXPECT_TRUE(QFontDatabase::hasFamily(face)) << face.toStdString();
+        EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese))
+            << face.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, UpdateClientStartsWithTrayOnceItAppears)

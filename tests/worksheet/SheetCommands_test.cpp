@@ -10,7 +10,9 @@
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -141,9 +143,16 @@ TEST_F(SheetCommandsTest, FailedAppendAndTheLimitChangeNothing)
     project->table->Post();
     {
         ScriptedPrompt prompt;
+        // The system box, with the program's title and the error icon.
         prompt.onDialog([](QDialog& dialog) {
-            EXPECT_TRUE(dialog.findChild<QWidget*>() != nullptr);
-            return QDialog::Accepted;
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (box) {
+                EXPECT_EQ(box->text(), QStringLiteral("无法定位到节点。"));
+                EXPECT_EQ(box->icon(), QMessageBox::Critical);
+                EXPECT_EQ(box->windowTitle(), QApplication::applicationDisplayName());
+            }
+            return int(QMessageBox::Ok);
         });
         EXPECT_EQ(window->Sheets().AppendSheet(), 0);
     }
@@ -151,6 +160,11 @@ TEST_F(SheetCommandsTest, FailedAppendAndTheLimitChangeNothing)
     EXPECT_EQ(doc().GetSheetLabel(0), QStringLiteral("第1页"));
     EXPECT_FALSE(window->IsModified());
 
+    // The template found again: at the limit, appending and cloning are refused.
+    project->table->FindKey(worksheetPt);
+    project->table->Edit();
+    project->table->FieldByName(QStringLiteral("OriginPt")).SetFloat(templatePt);
+    project->table->Post();
     doc().InsertSheet(1, 255);
     ASSERT_EQ(doc().GetTotalSheets(), 256);
     const QString lastLabel = doc().GetSheetLabel(255);
