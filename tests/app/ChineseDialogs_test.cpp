@@ -1,5 +1,7 @@
 // Every dialog of the program, opened as a clerk first sees it with the installed library and
 // settings: no visible text is Latin only (file names and numbers aside).
+#include "core/NodeTree.h"
+#include "core/TFormShowMessage.h"
 #include "core/TPasswordDlg.h"
 #include "core/TSetAutoSaveForm.h"
 #include "core/TformAboutBox.h"
@@ -15,11 +17,14 @@
 #include "core/TformTips.h"
 #include "core/TipsTable.h"
 #include "core/Utility.h"
+#include "drawing/TFormGraphProperty.h"
 #include "navigator/TformContentList.h"
+#include "navigator/TformImportFromProject.h"
 #include "navigator/TformLinkDoc.h"
 #include "navigator/TformPrintSelect.h"
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
+#include "platform/cell/CellDocument.h"
 #include "support/TestEnvironment.h"
 #include "support/VisibleTexts.h"
 #include "worksheet/TFormCellAlign.h"
@@ -31,6 +36,7 @@
 #include "worksheet/TformAutoFillNumSetup.h"
 #include "worksheet/TformCellRefFields.h"
 #include "worksheet/TformCellSampleList.h"
+#include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/TformExportExcel.h"
 #include "worksheet/TformFrequentWords.h"
 #include "worksheet/TformFrequentWordsSetup.h"
@@ -58,6 +64,7 @@ TEST(ChineseDialogs, NoDialogShowsLatinOnlyTexts)
     TipsTable tips(GetAppDir() + QStringLiteral("lib"));
     ASSERT_TRUE(tips.randomTip());
     const Factory dialogs[] = {
+        plain<TFormShowMessage>(),
         plain<TPasswordDlg>(),
         plain<TSetAutoSaveForm>(),
         plain<TformAboutBox>(),
@@ -73,6 +80,8 @@ TEST(ChineseDialogs, NoDialogShowsLatinOnlyTexts)
         [&tips] { return std::make_unique<TformTips>(tips); },
         plain<TformContentList>(),
         plain<TformLinkDoc>(),
+        [] { return std::make_unique<TformImportFromProject>(NodeTreeOptions()); },
+        plain<TFormGraphProperty>(),
         [] { return std::make_unique<TformPrintSelect>(QList<QIcon>()); },
         plain<TformProjectSubItems>(),
         plain<TformSelectDoc>(),
@@ -83,6 +92,7 @@ TEST(ChineseDialogs, NoDialogShowsLatinOnlyTexts)
         plain<TformAutoEvaluateSetup>(),
         plain<TformAutoFillConfirm>(),
         plain<TformAutoFillNumSetup>(),
+        [] { return std::make_unique<TformCellTaodaSetup>(CellDocument(), 1.0); },
         [] { return std::make_unique<TformCellRefFields>(QStringList()); },
         plain<TformCellSampleList>(),
         plain<TformExportExcel>(),
