@@ -5,7 +5,10 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QListView>
+#include <QSplitter>
 #include <QUrl>
+
+#include <algorithm>
 
 ChineseFileDialog::ChineseFileDialog(const FileRequest& request, FileMode mode, AcceptMode accept)
     : QFileDialog(request.parent, request.title, request.directory)
@@ -30,6 +33,11 @@ ChineseFileDialog::ChineseFileDialog(const FileRequest& request, FileMode mode, 
         connect(sidebar->model(), &QAbstractItemModel::dataChanged, this,
                 &ChineseFileDialog::nameHomeFolder);
         nameHomeFolder();
+        // Wide enough for its names.
+        if (auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"))) {
+            const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + 8;
+            splitter->setSizes({wanted, std::max(wanted * 4, width() - wanted)});
+        }
     }
 }
 

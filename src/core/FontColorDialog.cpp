@@ -103,9 +103,14 @@ FontColorDialog::FontColorDialog(const FontChoice& initial, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("字体(&F)："), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("字形(&Y)："), this), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("大小(&S)："), this), 0, 2);
+    auto caption = [this](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    grid->addWidget(caption(QStringLiteral("字体(&F)："), lstFamily), 0, 0);
+    grid->addWidget(caption(QStringLiteral("字形(&Y)："), lstStyle), 0, 1);
+    grid->addWidget(caption(QStringLiteral("大小(&S)："), cbbSize), 0, 2);
     grid->addWidget(lstFamily, 1, 0, 2, 1);
     grid->addWidget(lstStyle, 1, 1, 2, 1);
     grid->addWidget(cbbSize, 1, 2);

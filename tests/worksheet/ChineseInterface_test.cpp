@@ -164,6 +164,7 @@ TEST(ChineseInterface, NoDialogShowsLatinOnlyTexts)
         dialog.show();
         expectNoLatinOnlyText(dialog);
         EXPECT_EQ(dialog.lstFamily->currentItem()->text(), QStringLiteral("宋体"));
+        EXPECT_TRUE(dialog.grab().save(outputFile(QStringLiteral("font-dialog.png"))));
     }
     {
         QPrinter printer;
@@ -215,6 +216,14 @@ TEST_F(ChineseDialogsPicture, SaveDialogAndCalendar)
     files.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
     EXPECT_TRUE(files.grab().save(outputFile(QStringLiteral("save-dialog.png"))));
+    // The places are named in full.
+    auto* places = files.findChild<QListView*>(QStringLiteral("sidebar"));
+    ASSERT_NE(places, nullptr);
+    for (int r = 0; r < places->model()->rowCount(); ++r) {
+        const QModelIndex place = places->model()->index(r, 0);
+        EXPECT_LE(places->visualRect(place).right(), places->viewport()->width())
+            << place.data().toString().toStdString();
+    }
     files.hide();
 
     TformDocument window(nullptr, 1, worksheetPt, project.get());
