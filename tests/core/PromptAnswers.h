@@ -3,6 +3,7 @@
 #include "core/TFormShowMessage.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,5 +24,21 @@ inline void answerMessage(ScriptedPrompt& prompt, QString& text)
         }
         ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
         return 0;
+    });
+}
+
+// The next dialog is the system box with this error text and the program's title; OK.
+inline void answerSystemError(ScriptedPrompt& prompt, const QString& text)
+{
+    prompt.onDialog([text](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) {
+            ADD_FAILURE() << "not the system box: " << dialog.metaObject()->className();
+            return 0;
+        }
+        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->windowTitle(), QApplication::applicationDisplayName());
+        return int(QMessageBox::Ok);
     });
 }

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -453,15 +452,7 @@ TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
             pick.SetFolder(folder);
             EXPECT_EQ(pick.PTShellList1->count(), 2) << "only picture files are listed";
             // Nothing selected: refused in the system box, the dialog stays.
-            prompt.onDialog([](QDialog& box) {
-                auto* message = qobject_cast<QMessageBox*>(&box);
-                EXPECT_NE(message, nullptr);
-                if (message) {
-                    EXPECT_EQ(message->text(), QStringLiteral("请选择一个存在的文件。"));
-                    EXPECT_EQ(message->icon(), QMessageBox::Critical);
-                }
-                return int(QMessageBox::Ok);
-            });
+            answerSystemError(prompt, QStringLiteral("请选择一个存在的文件。"));
             pick.OKBtnClick();
             // A picture the document cannot read is reported after the dialog.
             if (name == QStringLiteral("bad.jpg"))

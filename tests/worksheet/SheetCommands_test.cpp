@@ -1,5 +1,6 @@
 #include "worksheet/SheetCommands.h"
 
+#include "../core/PromptAnswers.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "WorksheetFixture.h"
@@ -10,9 +11,7 @@
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -144,16 +143,7 @@ TEST_F(SheetCommandsTest, FailedAppendAndTheLimitChangeNothing)
     {
         ScriptedPrompt prompt;
         // The system box, with the program's title and the error icon.
-        prompt.onDialog([](QDialog& dialog) {
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            EXPECT_NE(box, nullptr);
-            if (box) {
-                EXPECT_EQ(box->text(), QStringLiteral("无法定位到节点。"));
-                EXPECT_EQ(box->icon(), QMessageBox::Critical);
-                EXPECT_EQ(box->windowTitle(), QApplication::applicationDisplayName());
-            }
-            return int(QMessageBox::Ok);
-        });
+        answerSystemError(prompt, QStringLiteral("无法定位到节点。"));
         EXPECT_EQ(window->Sheets().AppendSheet(), 0);
     }
     EXPECT_EQ(doc().GetTotalSheets(), 1);
