@@ -184,7 +184,7 @@ bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& positi
             continue;
         end = candidate;
         position = static_cast<int64_t>(size - window + i);
-        const char* text = reinterpret_cast<const char*>(&buffer[i + EndRecordSize]);
+        const char* text = reinterpret_cast<const char*>(buffer.data() + i + EndRecordSize);
         Comment.assign(text, strnlen(text, candidate.CommentLength));
         return true;
     }

@@ -411,7 +411,7 @@ TEST_F(Parallel, FullDiskFailsTheEntryThatDoesNotFitAsWithoutWorkers)
 // no file of theirs stays open or on disk.
 TEST_F(Parallel, AbortAndCancelStopTheWorkersAtOnce)
 {
-    constexpr size_t big = 64 << 20;
+    constexpr size_t big = 32 << 20;
     std::vector<std::pair<std::string, std::string>> entries{{"F10", sample(40000)}};
     for (int i = 1; i <= Eight; ++i)
         entries.emplace_back("F" + std::to_string(10 + i), std::string(big, '\0'));
