@@ -498,3 +498,43 @@ TEST_F(Parallel, FileChangingSizeWhileAddedFailsAsWithoutWorkers)
         EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
     }
 }
+
+// Every regression archive of libzip and every damaged seed opens or fails alike, and
+// extracts to the same files with the same failures, with and without workers.
+TEST_F(Parallel, RegressionArchivesExtractAlikeWithAnyWorkerCount)
+{
+    std::vector<fs::path> archives;
+    for (const char* folder : {"/libzip", "/hostile"})
+        for (const auto& entry : fs::directory_iterator(TOLVANE_TEST_DATA + std::string(folder)))
+            if (entry.path().extension() != "" && entry.path().filename() != "LICENSE")
+                archives.push_back(entry.path());
+    std::sort(archives.begin(), archives.end());
+    ASSERT_GT(archives.size(), 150u);
+    for (const fs::path& archive : archives) {
+        SCOPED_TRACE(archive.filename().string());
+        std::map<int, std::string> results;
+        for (const int workers : {1, Eight}) {
+            answers = Answers{std::vector<TFXCAction>(100, fxaIgnore), {}, {}};
+            const std::string to = path("out");
+            std::string result;
+            try {
+                TFlexCompress reader;
+                reader.FileName = archive.string();
+                reader.BaseDir = to;
+                reader.SetWorkers(workers);
+                reader.OnProcessFileFailure = std::ref(answers);
+                reader.OpenArchive(TFlexCompress::fmOpenRead);
+                result = std::to_string(int(reader.ExtractFiles("*.*")));
+            } catch (const std::exception& e) {
+                result = e.what();
+            }
+            for (const std::string& failure : answers.seen)
+                result += "\n" + failure;
+            for (const auto& [name, data] : treeOf(to))
+                result += "\n" + name + " " + std::to_string(data.size());
+            results[workers] = result;
+            fs::remove_all(to);
+        }
+        EXPECT_EQ(results[Eight], results[1]);
+    }
+}
