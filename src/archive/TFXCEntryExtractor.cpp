@@ -25,11 +25,6 @@ TFXCEntryExtractor::TFXCEntryExtractor(int workers, const TFXCFile& file, std::s
 
 TFXCEntryExtractor::~TFXCEntryExtractor()
 {
-    stop();
-}
-
-void TFXCEntryExtractor::stop()
-{
     stopping = true;
     pipeline.reset();
 }
@@ -132,7 +127,7 @@ size_t TFXCEntryExtractor::follow(Prepared& slot, const Progress& progress)
 std::unique_ptr<TFXCEntryExtractor::Prepared> TFXCEntryExtractor::take(size_t index,
                                                                        const Progress& progress)
 {
-    while (pipeline) {
+    for (;;) {
         Prepared* front = pipeline->front();
         if (!front || front->index > index)
             return nullptr;
@@ -142,21 +137,21 @@ std::unique_ptr<TFXCEntryExtractor::Prepared> TFXCEntryExtractor::take(size_t in
             continue;
         }
         // A large entry is followed while it expands, so its progress (and a cancel) comes
-        // when it would without workers; a small one is done in a moment.
-        const size_t told =
-            front->item.uncompressedSize() > MemoryLimit ? follow(*front, progress) : 0;
-        std::unique_ptr<Prepared> slot = pipeline->take();
-        if (slot->writeError != 0) {
-            // Most likely a full disk, which the unnamed files of the entries ahead help to
-            // fill: they all go, and the caller meets the failure as without workers.
-            stop();
-            return nullptr;
+        // when it would without workers; one that no worker has started yet (a busy machine)
+        // the caller expands itself, as without workers. A small one is done in a moment.
+        size_t told = 0;
+        if (front->item.uncompressedSize() > MemoryLimit) {
+            if (pipeline->claimFront()) {
+                pipeline->take();
+                return nullptr;
+            }
+            told = follow(*front, progress);
         }
+        std::unique_ptr<Prepared> slot = pipeline->take();
         for (size_t i = told; i < slot->chunks.size(); ++i)
             progress(slot->chunks[i]);
         return slot;
     }
-    return nullptr;
 }
 
 bool TFXCEntryExtractor::link(const Prepared& prepared, int dirFd, const std::string& name)

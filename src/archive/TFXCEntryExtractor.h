@@ -69,10 +69,9 @@ public:
     TFXCEntryExtractor& operator=(const TFXCEntryExtractor&) = delete;
 
     // The entry of directory index `index` once expanded, its progress told to `progress`
-    // while a large one is still expanding; nullptr when it was not planned, or when a
-    // write of the unnamed files failed: then nothing more is expanded ahead and the caller
-    // writes this entry and the rest itself, as without workers. Entries before it that
-    // were not taken are dropped.
+    // while a large one is still expanding; nullptr when the caller is to expand it itself:
+    // when it was not planned, or when it is large and no worker has started it. Entries
+    // before it that were not taken are dropped.
     std::unique_ptr<Prepared> take(size_t index, const Progress& progress);
     // Gives the prepared file the name `name` in the folder `dirFd`, which must not exist.
     static bool link(const Prepared& prepared, int dirFd, const std::string& name);
@@ -83,7 +82,6 @@ private:
     void expand(Prepared& slot) const;
     // Tells `progress` the pieces of `slot` expanded while the caller waits; gives how many.
     static size_t follow(Prepared& slot, const Progress& progress);
-    void stop();
 
     const TFXCFile& archive;
     const std::string folder;

@@ -96,6 +96,17 @@ public:
         }
     }
 
+    // Keeps the workers off the oldest slot when none has started it, for the caller to do
+    // its work another way; take() then hands it over unworked. False when it has started.
+    bool claimFront()
+    {
+        std::lock_guard lock(mutex);
+        if (slots.empty() || slots.front().claimed)
+            return false;
+        slots.front().claimed = slots.front().finished = true;
+        return true;
+    }
+
 private:
     struct Entry
     {

@@ -606,7 +606,15 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
                     ExtractTaggedFile(i, base, retry ? nullptr : ahead.get());
             } catch (const EFXCException& e) {
                 done = false;
-                action = DoOnProcessFileFailure(name, operation, e);
+                if (e.SystemError() != 0 && ahead) {
+                    // The unnamed files of the entries expanded ahead may be what filled the
+                    // disk: they go, and the entry is tried again as without workers before
+                    // anyone is asked.
+                    ahead.reset();
+                    action = fxaRetry;
+                } else {
+                    action = DoOnProcessFileFailure(name, operation, e);
+                }
             }
             retry = true;
         } while (action == fxaRetry);
@@ -736,6 +744,8 @@ void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& o
 {
     if (prepared.error)
         std::rethrow_exception(prepared.error);
+    if (prepared.writeError != 0)
+        throw writeFailure(target, prepared.writeError);
     if (!prepared.ok && !ExtractCorruptedFiles)
         throw error(8);
     // The expanded file takes the place of whatever file had its name.

@@ -512,6 +512,8 @@ TEST_F(Parallel, RegressionArchivesExtractAlikeWithAnyWorkerCount)
     ASSERT_GT(archives.size(), 150u);
     for (const fs::path& archive : archives) {
         SCOPED_TRACE(archive.filename().string());
+        // A copy of its own: a reader locks the file it reads.
+        writeFile(path("a.zip"), readFile(archive.string()));
         std::map<int, std::string> results;
         for (const int workers : {1, Eight}) {
             answers = Answers{std::vector<TFXCAction>(100, fxaIgnore), {}, {}};
@@ -519,7 +521,7 @@ TEST_F(Parallel, RegressionArchivesExtractAlikeWithAnyWorkerCount)
             std::string result;
             try {
                 TFlexCompress reader;
-                reader.FileName = archive.string();
+                reader.FileName = path("a.zip");
                 reader.BaseDir = to;
                 reader.SetWorkers(workers);
                 reader.OnProcessFileFailure = std::ref(answers);
