@@ -132,7 +132,9 @@ std::unique_ptr<TFXCEntryExtractor::Prepared> TFXCEntryExtractor::take(size_t in
         if (!front || front->index > index)
             return nullptr;
         if (front->index < index) {
+            // Not expanded if no worker has started it, else stopped at its next piece.
             front->dropped = true;
+            pipeline->claimFront();
             pipeline->take();
             continue;
         }
