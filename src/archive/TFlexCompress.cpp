@@ -38,6 +38,12 @@ bool fileExists(const std::string& path)
     return fs::exists(path, ec);
 }
 
+TFlexCompress::FailureHandler& defaultFailureHandler()
+{
+    static TFlexCompress::FailureHandler handler;
+    return handler;
+}
+
 // Ends an extraction that a progress handler cancelled.
 struct Cancelled
 {
@@ -55,7 +61,7 @@ struct FdCloser
 
 } // namespace
 
-TFlexCompress::TFlexCompress() = default;
+TFlexCompress::TFlexCompress() : OnProcessFileFailure(defaultFailureHandler()) {}
 
 EFXCException TFlexCompress::error(int native, const std::vector<std::string>& args) const
 {
@@ -314,7 +320,13 @@ TFXCAction TFlexCompress::DoOnProcessFileFailure(const std::string& name,
     failure.ErrorCode = error.ErrorCode();
     failure.Message = error.what();
     failure.Prompt = failure.Message + ". File processing error, possibly disk is full";
+    failure.CanIgnore = operation == poDelete;
     return OnProcessFileFailure(failure);
+}
+
+void TFlexCompress::SetDefaultFailureHandler(FailureHandler handler)
+{
+    defaultFailureHandler() = std::move(handler);
 }
 
 void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
