@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -85,7 +86,19 @@ TEST_F(WindowsInUseTest, NewWorksheetComesToFrontWhileAnotherHoldsTypedText)
     // Typed, not yet entered: the cell editor is open.
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+    // The clerk opens the tree's menu on the template node and picks 增加工作表; the menu
+    // gives the focus back to where it was when it closes.
+    QTreeWidgetItem* templ = findNode(program->tree(), excavation);
+    ASSERT_NE(templ, nullptr);
+    QTreeWidget* tree = program->tree();
+    tree->scrollToItem(templ);
+    const QPoint at = tree->visualItemRect(templ).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
     TformDocument* second = addFromTemplate(*program, excavation);
+    menu->close();
     ASSERT_NE(second, nullptr);
     QCoreApplication::processEvents();
     ASSERT_NE(area()->activeSubWindow(), nullptr);
