@@ -18,6 +18,7 @@
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/BackgroundCopy.h"
@@ -1785,8 +1786,8 @@ int ProjectFile::ConvertOldFormat(const QString& target)
         ok = Fail(QString::fromStdString(error.what()));
     }
     if (ok && !FileReplace::Commit(temp, target)) {
-        ShowSystemMessageBox(QStringLiteral("删除文件失败."),
-                             QApplication::applicationDisplayName(), QMessageBox::Critical);
+        ShowSystemMessageBox(QStringLiteral("删除文件失败."), TolvaneApplication::title(),
+                             QMessageBox::Critical);
         CloseTables();
         RemoveWorkDir();
         workDir.clear();

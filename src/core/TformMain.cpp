@@ -1,4 +1,6 @@
 #include "core/TformMain.h"
+
+#include "core/ArchiveFailureBox.h"
 #include "core/NodeTree.h"
 #include "core/SettingsLaunchers.h"
 #include "core/UserFolders.h"
@@ -44,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -60,6 +63,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TformMain* formMain = nullptr;
 
@@ -118,6 +122,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     // The controller and the recent menus reach the window through formMain while it is
     // being built.
     formMain = this;
+    ArchiveFailureBox::Install();
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
     setFont(interfaceFont(9));
@@ -201,15 +206,17 @@ void TformMain::openLibraryTables()
         tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
     if (!QFileInfo(folder).isDir())
         return;
-    if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
+    // The clerk's own samples: beside the program, or the user's copy when it is read-only.
+    const QString own = UserFolders::libraryFolder({QStringLiteral("UserSample.db")});
+    if (!Table::Exists(own, QStringLiteral("UserSample.db"))) {
         try {
-            createUserSampleTable(folder);
+            createUserSampleTable(own);
         } catch (const TableError& error) {
             throw StartupError(
                 QStringLiteral("无法建立资料库文件“UserSample.db”：%1").arg(error.text()));
         }
     }
-    tblUserSample = openLibraryTable(folder, QStringLiteral("UserSample.db"));
+    tblUserSample = openLibraryTable(own, QStringLiteral("UserSample.db"));
 }
 
 QAction* TformMain::makeAction(const char* name, const QString& text, const QKeySequence& shortcut)
@@ -434,7 +441,7 @@ void TformMain::createPanels()
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(mdiArea, 1);
     connect(mnuTile1, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
-    connect(mnuCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(mnuCascade1, &QAction::triggered, this, &TformMain::mnuCascade1Click);
 
     panelOpenedDocs = new QFrame(central);
     panelOpenedDocs->setObjectName(QStringLiteral("panelOpenedDocs"));
@@ -727,7 +734,7 @@ void TformMain::FormShow()
 {
     // The names the worksheets use; until a worksheet names its font, the box shows 宋体.
     Combo_FontName->addItems(FontNames::boxNames());
-    offerRecovery();
+    TformRecoveryProject* recovery = offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
     applyCommandLine();
@@ -736,7 +743,11 @@ void TformMain::FormShow()
     setTipsRunning(rotate);
     if (rotate)
         tmrTipsTimer();
-    showStartTip();
+    // Recovery comes first: the tip waits until the user is done with it.
+    if (recovery)
+        connect(recovery, &QDialog::finished, this, &TformMain::showStartTip);
+    else
+        showStartTip();
 }
 
 QString TformMain::ProjectArgument(const QStringList& arguments)
@@ -1306,13 +1317,15 @@ bool TformMain::startUpdateClient(const QStringList& arguments)
     if (!QFileInfo(client).isFile())
         return false;
     // Started directly with an argument list: no shell reads the path.
-    QProcess::startDetached(client, arguments);
-    return true;
+    return QProcess::startDetached(client, arguments);
 }
 
 void TformMain::mnuLiveUpdateClick()
 {
-    startUpdateClient({});
+    if (!startUpdateClient({}))
+        ShowMessageBox(QStringLiteral("检查更新"),
+                       QStringLiteral("无法连接到任何更新来源，请稍后再试。"), MessageKind::Warning,
+                       MessageButton::OK);
 }
 
 void TformMain::tmrAutoUpdateTimer()
@@ -1324,19 +1337,45 @@ void TformMain::tmrAutoUpdateTimer()
     tmrAutoUpdate->stop();
 }
 
+void TformMain::mnuCascade1Click()
+{
+    // The toolkit's cascade sizes windows by their hints, which leaves worksheets tiny:
+    // each takes two thirds of the area, stepped down by one title bar.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    }
+    const QSize area = mdiArea->viewport()->size();
+    const QSize size(std::max(area.width() * 2 / 3, 1), std::max(area.height() * 2 / 3, 1));
+    const int step =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), fontMetrics().height() + 8);
+    const int room = std::max(area.height() - size.height(), 0);
+    const int steps = std::max(room / step, 1);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        window->showNormal();
+        const int offset = int(i % steps) * step;
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+        window->raise();
+    }
+    if (!windows.isEmpty())
+        mdiArea->setActiveSubWindow(windows.last());
+}
+
 void TformMain::About1Click()
 {
     TformAboutBox box;
     Prompt::current().exec(box);
 }
 
-void TformMain::offerRecovery()
+TformRecoveryProject* TformMain::offerRecovery()
 {
     ProjectFile::RemoveDeadLeftovers();
     RegistryStore registry;
     if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
         !registry.hasSubKeys())
-        return;
+        return nullptr;
     auto* recovery = new TformRecoveryProject(this);
     recovery->setAttribute(Qt::WA_DeleteOnClose);
     recovery->openProject = [this](const QString& fileName) {
@@ -1346,4 +1385,5 @@ void TformMain::offerRecovery()
         return true;
     };
     recovery->show();
+    return recovery;
 }

@@ -3,6 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/MessageBox.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -18,7 +19,7 @@ namespace {
 
 void cannotLocate()
 {
-    ShowSystemMessageBox(QStringLiteral("无法定位到节点。"), QApplication::applicationDisplayName(),
+    ShowSystemMessageBox(QStringLiteral("无法定位到节点。"), TolvaneApplication::title(),
                          QMessageBox::Critical);
 }
 

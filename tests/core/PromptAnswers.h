@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TFormShowMessage.h"
+#include "core/TolvaneApplication.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ inline void answerSystemError(ScriptedPrompt& prompt, const QString& text)
         }
         EXPECT_EQ(box->text(), text);
         EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        EXPECT_EQ(box->windowTitle(), QApplication::applicationDisplayName());
+        EXPECT_EQ(box->windowTitle(), TolvaneApplication::title());
         return int(QMessageBox::Ok);
     });
 }
