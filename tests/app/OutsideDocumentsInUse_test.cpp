@@ -58,6 +58,18 @@ TformOLEDoc* openByDoubleClick(Program& program, const QString& title)
                : qobject_cast<TformOLEDoc*>(project->Documents().back().data());
 }
 
+// The linked Word file goes to the desktop's application; the embedded text shows.
+void expectBothOpen(Program& program, const QString& word, const QStringList& handedOver)
+{
+    TformOLEDoc* linked = openByDoubleClick(program, QStringLiteral("施工方案.doc"));
+    ASSERT_NE(linked, nullptr);
+    QTest::mouseClick(linked->btnOpen, Qt::LeftButton);
+    EXPECT_EQ(handedOver, QStringList{word});
+    TformOLEDoc* embedded = openByDoubleClick(program, QStringLiteral("会议纪要.txt"));
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->memo->toPlainText(), QStringLiteral("第一次工地会议"));
+}
+
 } // namespace
 
 TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
@@ -95,13 +107,7 @@ TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
         addDocument(program, text, true);
         EXPECT_TRUE(project->IsModified());
 
-        TformOLEDoc* linked = openByDoubleClick(program, QStringLiteral("施工方案.doc"));
-        ASSERT_NE(linked, nullptr);
-        QTest::mouseClick(linked->btnOpen, Qt::LeftButton);
-        EXPECT_EQ(handedOver, QStringList{word});
-        TformOLEDoc* embedded = openByDoubleClick(program, QStringLiteral("会议纪要.txt"));
-        ASSERT_NE(embedded, nullptr);
-        EXPECT_EQ(embedded->memo->toPlainText(), QStringLiteral("第一次工地会议"));
+        expectBothOpen(program, word, handedOver);
 
         ScriptedPrompt prompt;
         prompt.answerFile(projectPath);
@@ -115,12 +121,6 @@ TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
     Program program;
     ASSERT_TRUE(program.content->OpenProject(projectPath));
     handedOver.clear();
-    TformOLEDoc* linked = openByDoubleClick(program, QStringLiteral("施工方案.doc"));
-    ASSERT_NE(linked, nullptr);
-    QTest::mouseClick(linked->btnOpen, Qt::LeftButton);
-    EXPECT_EQ(handedOver, QStringList{word});
-    TformOLEDoc* embedded = openByDoubleClick(program, QStringLiteral("会议纪要.txt"));
-    ASSERT_NE(embedded, nullptr);
-    EXPECT_EQ(embedded->memo->toPlainText(), QStringLiteral("第一次工地会议"));
+    expectBothOpen(program, word, handedOver);
     ASSERT_EQ(program.content->ActiveProject()->Close(), 1);
 }

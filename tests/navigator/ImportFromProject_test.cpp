@@ -64,15 +64,18 @@ protected:
         return project.Save(false) == 1;
     }
 
-    // The source saved to src.kpj and closed; then the target with the custom template
-    // 自定义 of its own, active.
-    ProjectFile* closedSourceAndTarget(const QString& password = {})
+    // The source, prepared by prepare, saved to src.kpj and closed; then the target with the
+    // custom template 自定义 of its own, active.
+    ProjectFile* closedSourceAndTarget(const QString& password = {},
+                                       const std::function<void(ProjectFile&)>& prepare = {})
     {
         ProjectFile* source = makeSource();
         if (!source)
             return nullptr;
         if (!password.isEmpty())
             source->SetProjectPassword(password);
+        if (prepare)
+            prepare(*source);
         if (!save(*source, path(QStringLiteral("src.kpj"))) || source->Close() != 1)
             return nullptr;
         return makeTarget();
@@ -399,13 +402,10 @@ TEST_F(ImportFromProjectTest, ATableIsLookedForBeforeThePasswordAndOnlySysPropIs
 
 TEST_F(ImportFromProjectTest, CellDrawingsComeAlongNamedForTheNewKeys)
 {
-    ProjectFile* source = makeSource();
-    ASSERT_NE(source, nullptr);
-    writeDrawing(*source, 31.1, "!0!B3", "sketch");
-    writeDrawing(*source, 32.1, "!1!C4", "plan");
-    ASSERT_TRUE(save(*source, path(QStringLiteral("src.kpj"))));
-    ASSERT_EQ(source->Close(), 1);
-    ProjectFile* target = makeTarget();
+    ProjectFile* target = closedSourceAndTarget({}, [](ProjectFile& source) {
+        writeDrawing(source, 31.1, "!0!B3", "sketch");
+        writeDrawing(source, 32.1, "!1!C4", "plan");
+    });
     ASSERT_NE(target, nullptr);
 
     ScriptedPrompt prompt;

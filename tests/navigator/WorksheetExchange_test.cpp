@@ -57,6 +57,17 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Imports kwt over the worksheet titled title, answering its question Yes.
+    void importOver(const QString& title, const QString& kwt)
+    {
+        select(title);
+        ScriptedPrompt prompt;
+        prompt.answerFile(kwt);
+        answerBox(prompt, QStringLiteral("btnYes"));
+        answerBox(prompt, QStringLiteral("btnOK"));
+        content->mnuImportCellClick();
+    }
+
     // Exports the worksheet titled title to path; the message shown.
     QString exportTo(const QString& title, const QString& path, QString* proposed = nullptr)
     {
@@ -173,14 +184,7 @@ TEST_F(WorksheetExchangeTest, CellDrawingsTravelNamedForTheNewKey)
     EXPECT_EQ(drawingsOf(*project, added), drawings);
 
     // Over a worksheet: its drawings become the imported ones.
-    {
-        select(QStringLiteral("A"));
-        ScriptedPrompt prompt;
-        prompt.answerFile(kwt);
-        answerBox(prompt, QStringLiteral("btnYes"));
-        answerBox(prompt, QStringLiteral("btnOK"));
-        content->mnuImportCellClick();
-    }
+    importOver(QStringLiteral("A"), kwt);
     EXPECT_EQ(drawingsOf(*project, 31.1), drawings);
     EXPECT_EQ(drawingsOf(*project, 31.2), drawings);
 }
@@ -364,12 +368,7 @@ TEST_F(WorksheetExchangeTest, ImportIntoAnOpenWorksheetReloadsIt)
         if (auto* document = qobject_cast<TformDocument*>(w.data()))
             window = document;
     ASSERT_NE(window, nullptr);
-    select(QStringLiteral("A"));
-    ScriptedPrompt prompt;
-    prompt.answerFile(kwt);
-    answerBox(prompt, QStringLiteral("btnYes"));
-    answerBox(prompt, QStringLiteral("btnOK"));
-    content->mnuImportCellClick();
+    importOver(QStringLiteral("A"), kwt);
     EXPECT_EQ(window->docCell->document()->GetCellString(1, 1, 0), QStringLiteral("b"));
     EXPECT_EQ(window->title, QStringLiteral("B"));
     EXPECT_TRUE(project->IsModified());
