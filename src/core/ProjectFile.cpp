@@ -211,12 +211,12 @@ void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, 
         factories.push_back({firstKind, lastKind, std::move(factory)});
 }
 
-bool ProjectFile::OpenForReading()
+bool ProjectFile::OpenForReading(bool sysPropOnly)
 {
     fileName = QFileInfo(fileName).absoluteFilePath();
     if (!QFileInfo(fileName).isFile())
         return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
-    return ReadProperties() && ExtractArchive();
+    return ReadProperties(sysPropOnly) && ExtractArchive();
 }
 
 void ProjectFile::RemoveDeadLeftovers()
@@ -512,7 +512,7 @@ static void SetTabCaption(QWidget* tabSheet, const QString& caption)
     }
 }
 
-bool ProjectFile::ReadProperties()
+bool ProjectFile::ReadProperties(bool sysPropOnly)
 {
     try {
         TFlexCompress archive;
@@ -522,7 +522,12 @@ bool ProjectFile::ReadProperties()
         const char* names[] = {"properties", "sysProp"};
         for (int i = 0; i < 2; ++i) {
             TFXCArchiveItem item;
-            if (!archive.FindFirst(names[i], item) || item.UncompressedSize > maxPropertyEntry) {
+            const bool found = archive.FindFirst(names[i], item);
+            if (!found && i == 0 && sysPropOnly) {
+                properties.clear();
+                continue;
+            }
+            if (!found || item.UncompressedSize > maxPropertyEntry) {
                 archive.CloseArchive();
                 return Fail(badFormat);
             }

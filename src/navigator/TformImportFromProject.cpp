@@ -1,5 +1,6 @@
 #include "navigator/TformImportFromProject.h"
 
+#include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/DialogButtons.h"
 #include "core/MessageBox.h"
@@ -121,13 +122,14 @@ bool TformImportFromProject::OpenClosedProject(const QString& fileName)
         source.reset();
         return false;
     };
-    if (!source->ReadProperties())
+    // Only "sysProp" matters here; a project table must be there before a password is asked.
+    if (!HasNodeTable(fileName) || !source->ReadProperties(true))
         return refuse();
     if (!AskPassword(*source)) {
         source.reset();
         return false;
     }
-    if (!source->OpenForReading())
+    if (!source->OpenForReading(true))
         return refuse();
     sourceExtracted = true;
     folder = source->GetWorkDir();
@@ -143,6 +145,24 @@ bool TformImportFromProject::OpenClosedProject(const QString& fileName)
         return false;
     }
     return true;
+}
+
+bool TformImportFromProject::HasNodeTable(const QString& fileName)
+{
+    try {
+        TFlexCompress archive;
+        archive.FileName = fileName.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        TFXCArchiveItem item;
+        bool found = false;
+        for (bool more = archive.FindFirst("*.DB", item); more && !found;
+             more = archive.FindNext(item))
+            found = item.StoredPath.empty();
+        archive.CloseArchive();
+        return found;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TformImportFromProject::BuildTree(int deletedMode)
