@@ -91,6 +91,8 @@ public:
     void JudgeSilently(int col, int row, int sheet, const QString& text) override;
     void AppendText(const QString& text) override;
     QWidget* DialogParent() override { return this; }
+    const ProjectFile* HostProject() const override { return project; }
+    double HostPt() const override { return pt; }
 
     // What the main window's worksheet commands reach of the window.
     TCell* TargetCell() const override { return docCell; }
