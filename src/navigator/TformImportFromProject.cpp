@@ -2,6 +2,7 @@
 
 #include "core/CenterController.h"
 #include "core/DialogButtons.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -169,6 +170,8 @@ void TformImportFromProject::Execute(CenterController& controller, const NodeTre
     ProjectFile* target = controller.ActiveProject();
     if (!target)
         return;
+    // The project stays open until the command ends, whatever its dialogs let through.
+    const LongStep step(QStringLiteral("导入工作表"));
     FileRequest request;
     request.parent = parent;
     request.title = QStringLiteral("请选择工程文件");
