@@ -127,20 +127,7 @@ protected:
 
     void newProject()
     {
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
-            for (int k = 0; k < 18 && k < boxes.size(); ++k) {
-                if (boxes[k]->isChecked() != bool((tj >> k) & 1))
-                    QTest::mouseClick(boxes[k], Qt::LeftButton, {},
-                                      QPoint(6, boxes[k]->height() / 2));
-            }
-            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
-        });
-        prompt.onDialog([](QDialog& dialog) {
-            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-        });
-        ASSERT_TRUE(program->content->NewProject());
+        ASSERT_TRUE(::newProject(*program->content, tj));
         program->main->EnableProjectActions(true);
     }
 
