@@ -23,6 +23,8 @@ struct TFXCFailure
     TFXCProcessOperation Operation = poNone;
     int NativeError = 0;
     int ErrorCode = 0;
+    // The errno of a failed write (ENOSPC for a full disk); 0 for other failures.
+    int SystemError = 0;
     std::string Message;
     // "<message>. File processing error, possibly disk is full", under the caption "Confirm".
     std::string Prompt;

@@ -142,8 +142,11 @@ private:
     std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
     void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                            TFXCEntryExtractor* ahead);
-    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out);
-    void ExtractItem(size_t index, const TFXCCodec::Sink& sink);
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
+    // Whether the entry's data passed its checks.
+    bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
+    // Native 19 for an output file that could not be written, with the errno behind it.
+    EFXCException writeFailure(const std::string& target, int systemError) const;
     TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
                                       const EFXCException& error);
     void releaseSources();
