@@ -49,13 +49,3 @@ public:
     // Installs host (null: none) and returns the one installed before.
     static MainWindowHost* install(MainWindowHost* host);
 };
-
-// Marks a long step of the model while it lives.
-class LongStep
-{
-public:
-    explicit LongStep(const QString& name) { MainWindowHost::current().BeginLongStep(name); }
-    ~LongStep() { MainWindowHost::current().EndLongStep(); }
-    LongStep(const LongStep&) = delete;
-    LongStep& operator=(const LongStep&) = delete;
-};

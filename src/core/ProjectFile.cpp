@@ -9,6 +9,7 @@
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/EvaluationScores.h"
+#include "core/LongStep.h"
 #include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"

@@ -3,7 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
-#include "core/MainWindowHost.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"

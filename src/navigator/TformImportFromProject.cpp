@@ -2,7 +2,7 @@
 
 #include "core/CenterController.h"
 #include "core/DialogButtons.h"
-#include "core/MainWindowHost.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"

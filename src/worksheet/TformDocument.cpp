@@ -5,7 +5,7 @@
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
 #include "core/EvaluationScores.h"
-#include "core/MainWindowHost.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
