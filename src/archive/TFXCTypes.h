@@ -28,6 +28,9 @@ struct TFXCFailure
     std::string Message;
     // "<message>. File processing error, possibly disk is full", under the caption "Confirm".
     std::string Prompt;
+    // Only a failed deletion may be passed over safely: skipping an entry that is being
+    // written or extracted would leave a project without it, so a box offers Ignore only here.
+    bool CanIgnore = false;
 };
 
 // ZIP64 fields only where a value does not fit 32 bits, or never (natives 41 and 43).

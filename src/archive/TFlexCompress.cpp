@@ -39,6 +39,12 @@ bool fileExists(const std::string& path)
     return fs::exists(path, ec);
 }
 
+TFlexCompress::FailureHandler& defaultFailureHandler()
+{
+    static TFlexCompress::FailureHandler handler;
+    return handler;
+}
+
 // Ends an extraction that a progress handler cancelled.
 struct Cancelled
 {
@@ -62,7 +68,7 @@ struct FdCloser
 
 } // namespace
 
-TFlexCompress::TFlexCompress() = default;
+TFlexCompress::TFlexCompress() : OnProcessFileFailure(defaultFailureHandler()) {}
 
 EFXCException TFlexCompress::error(int native, const std::vector<std::string>& args) const
 {
@@ -322,7 +328,13 @@ TFXCAction TFlexCompress::DoOnProcessFileFailure(const std::string& name,
     failure.SystemError = error.SystemError();
     failure.Message = error.what();
     failure.Prompt = failure.Message + ". File processing error, possibly disk is full";
+    failure.CanIgnore = operation == poDelete;
     return OnProcessFileFailure(failure);
+}
+
+void TFlexCompress::SetDefaultFailureHandler(FailureHandler handler)
+{
+    defaultFailureHandler() = std::move(handler);
 }
 
 void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,

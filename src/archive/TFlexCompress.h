@@ -57,8 +57,13 @@ public:
     TFXCOptions Options;
     bool ExtractCorruptedFiles = false;
     TZip64Mode Zip64Mode = zmAuto;
-    // The Abort/Retry/Ignore box; without one a failing entry aborts.
-    std::function<TFXCAction(const TFXCFailure&)> OnProcessFileFailure;
+    using FailureHandler = std::function<TFXCAction(const TFXCFailure&)>;
+    // The Abort/Retry/Ignore box; starts as the process's default handler. Without one a
+    // failing entry aborts.
+    FailureHandler OnProcessFileFailure;
+    // The box every new component starts with; the program installs it once at start,
+    // before any archive is opened.
+    static void SetDefaultFailureHandler(FailureHandler handler);
     // Progress of the entry being written or extracted (stored name with "\" separators)
     // and of the whole operation, in percent; setting `cancel` stops the operation as an
     // abort.
