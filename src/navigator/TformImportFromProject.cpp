@@ -3,6 +3,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/DialogButtons.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -189,6 +190,8 @@ void TformImportFromProject::Execute(CenterController& controller, const NodeTre
     ProjectFile* target = controller.ActiveProject();
     if (!target)
         return;
+    // The project stays open until the command ends, whatever its dialogs let through.
+    const LongStep step(QStringLiteral("导入工作表"));
     FileRequest request;
     request.parent = parent;
     request.title = QStringLiteral("请选择工程文件");

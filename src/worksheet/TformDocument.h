@@ -119,6 +119,8 @@ public:
     void RefreshPropertyCells() override;
     const CellDocument* WorksheetContent() const override;
     void SetCellLocked(int sheet, int col, int row);
+    // The font and format of a cell in the main window's tool bars.
+    void ShowCellFont(int col, int row, int sheet) const;
     void ClearCellLocked(int sheet, int col, int row);
     void actionCellLockExecute();
     void actionCellUnlockExecute();

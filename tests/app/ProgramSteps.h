@@ -36,6 +36,24 @@ inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
     return program.content->ActiveProject();
 }
 
+// 新建工程 through the wizard: the disciplines of the bit mask ticked, the properties as
+// proposed.
+inline bool newProject(TformContent& content, int disciplines)
+{
+    ScriptedPrompt prompt;
+    prompt.onDialog([disciplines](QDialog& dialog) {
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        for (int k = 0; k < 18 && k < boxes.size(); ++k) {
+            if (boxes[k]->isChecked() != bool((disciplines >> k) & 1))
+                QTest::mouseClick(boxes[k], Qt::LeftButton, {}, QPoint(6, boxes[k]->height() / 2));
+        }
+        return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+    });
+    prompt.onDialog(
+        [](QDialog& dialog) { return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)")); });
+    return content.NewProject();
+}
+
 // The node titled title; folders are opened until it shows.
 inline QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& title)
 {
