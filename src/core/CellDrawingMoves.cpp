@@ -29,18 +29,12 @@ CellDrawingMoves::~CellDrawingMoves() = default;
 QVector<CellDrawingMoves::Drawing> CellDrawingMoves::Drawings() const
 {
     QVector<Drawing> found;
-    const QString prefix = CellDrawingFile::Name(pt, 0, QString()).section(QLatin1Char('!'), 0, 0);
-    const QStringList names = QDir(folder).entryList({prefix + QStringLiteral("!*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
+    for (const QString& name : CellDrawingFile::Names(folder, pt)) {
         const QStringList parts = name.split(QLatin1Char('!'));
-        bool sheetOk = false;
-        Drawing d{name, parts.size() == 3 ? parts[1].toInt(&sheetOk) : -1, -1, -1};
-        if (!sheetOk || parts[0] != prefix || d.sheet < 0 ||
-            !CellLabel::fromLabel(parts[2], &d.col, &d.row) ||
-            NameOf(d.sheet, d.col, d.row) != name)
-            continue;
-        found.append(d);
+        Drawing d{name, parts.value(1).toInt(), -1, -1};
+        if (CellLabel::fromLabel(parts.value(2), &d.col, &d.row) &&
+            NameOf(d.sheet, d.col, d.row) == name)
+            found.append(d);
     }
     return found;
 }
