@@ -389,11 +389,20 @@ void DocumentInputAids::btnRemarksClick()
         return;
     Settings().ini().writeInteger(QStringLiteral("SysProperty"), QStringLiteral("评语排序方式"),
                                   dialog.SortChoice());
-    doc.SetCellString(col, row, sheet, dialog.CurrentRemark());
     const bool qualified = dialog.CurrentVerdict() != QStringLiteral("不合格");
-    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("qualified"),
-                                    qualified ? QStringLiteral("true") : QStringLiteral("false"));
-    window->RefreshQualifiedMarks(qualified);
+    window->docCell->applySheetIf(
+        sheet,
+        [&] {
+            doc.SetCellString(col, row, sheet, dialog.CurrentRemark());
+            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("qualified"),
+                                            qualified ? QStringLiteral("true")
+                                                      : QStringLiteral("false"));
+            window->RefreshQualifiedMarks(qualified);
+            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
+                                            QStringLiteral("评语"));
+            return true;
+        },
+        QStringLiteral("评语"));
     window->SetModified(true);
     dialog.btnSaveClick();
     if (ProjectFile* project = window->project; project && project->table) {
@@ -407,8 +416,6 @@ void DocumentInputAids::btnRemarksClick()
         }
         table.SetFiltered(filtered);
     }
-    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
-                                    QStringLiteral("评语"));
     window->docCell->Invalidate();
 }
 
@@ -427,7 +434,13 @@ void DocumentInputAids::actCellSampleExecute()
     TformCellSample editor(store, SampleCell{*originPt, sheet, col, row}, window);
     if (Prompt::current().exec(editor) != QDialog::Accepted)
         return;
-    doc.SetCellString(col, row, sheet, editor.MemoText());
+    window->docCell->applySheetIf(
+        sheet,
+        [&] {
+            doc.SetCellString(col, row, sheet, editor.MemoText());
+            return true;
+        },
+        QStringLiteral("示范内容"));
     window->SetModified(true);
     window->docCell->Invalidate();
 }

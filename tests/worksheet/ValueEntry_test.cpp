@@ -1,5 +1,6 @@
 #include "../support/ScriptedPrompt.h"
 #include "../support/TestEnvironment.h"
+#include "LibraryTables.h"
 #include "WorksheetMainFixture.h"
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellSheet.h"
@@ -13,10 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -111,6 +114,10 @@ TEST_F(ValueEntryTest, EveryWayOfEnteringAValueIsOneUndoStep)
     doc->SetCellString(2, 1, 0, QStringLiteral("设计要求"));
     doc->SetCellString(2, 7, 0, QStringLiteral("±5"));
     doc->SetCellNote(2, 8, 0, QStringLiteral("name=日期1"));
+    LibraryTables::createRemarks(libDir);
+    LibraryTables::addRemark(libDir, 1, QStringLiteral("需返工。"), QStringLiteral("不合格"),
+                             QDateTime(QDate(2026, 3, 1), QTime(8, 0)), 0);
+    doc->SetCellNote(1, 7, 0, QStringLiteral("name=评语"));
     const QDate day(2026, 5, 1);
     const auto prompt = std::make_shared<std::unique_ptr<ScriptedPrompt>>();
 
@@ -214,6 +221,16 @@ TEST_F(ValueEntryTest, EveryWayOfEnteringAValueIsOneUndoStep)
              emit window->docCell->OnMenuCommand(1, 8, 1207);
          },
          is(QStringLiteral("符合要求"))},
+        {"remark",
+         {1, 7},
+         [&] {
+             click(1, 7);
+             ASSERT_TRUE(window->inputAids->btnRemarks->isVisible());
+             ScriptedPrompt remarks;
+             remarks.pressButton(ok);
+             QTest::mouseClick(window->inputAids->btnRemarks, Qt::LeftButton);
+         },
+         is(QStringLiteral("需返工。"))},
         {"deleted",
          {5, 8},
          [&] {
