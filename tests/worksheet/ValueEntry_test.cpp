@@ -342,3 +342,16 @@ TEST_F(ValueEntryTest, PropertyQuestionsComeInOrderOverTheWorksheet)
     EXPECT_EQ(QApplication::focusWidget(), window->docCell);
     EXPECT_EQ(text(1, 2), QStringLiteral("新工程"));
 }
+
+// Undo takes back the cells the step wrote and nothing the program wrote since: a property
+// changed in another window stays in this worksheet's bound cell.
+TEST_F(ValueEntryTest, UndoKeepsWhatTheProgramWroteSince)
+{
+    type(3, 4, QStringLiteral("7"));
+    project->SetProperty(QStringLiteral("工程名称"), QStringLiteral("滨江三期"));
+    window->RefreshPropertyCells();
+    ASSERT_EQ(text(1, 2), QStringLiteral("滨江三期"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(3, 4), QString());
+    EXPECT_EQ(text(1, 2), QStringLiteral("滨江三期"));
+}

@@ -44,13 +44,46 @@ QRect normalizedCells(int col1, int row1, int col2, int row2)
                  QPoint(std::max(col1, col2), std::max(row1, row2)));
 }
 
-// Whether two states of a sheet hold the same cells and layout (view options aside).
-bool sameContent(const CellSheet& a, const CellSheet& b)
+// Whether two states of a sheet agree in everything but their cells (view options aside).
+bool sameLayout(const CellSheet& a, const CellSheet& b)
 {
     return a.cols == b.cols && a.rows == b.rows && a.label == b.label && a.merges() == b.merges() &&
            a.diagonals == b.diagonals && a.colWidths() == b.colWidths() &&
            a.rowHeights() == b.rowHeights() && a.rowBreaks == b.rowBreaks &&
-           a.colBreaks == b.colBreaks && a.cells() == b.cells();
+           a.colBreaks == b.colBreaks;
+}
+
+// A cell as it was and as it is; an empty Cell stands for one not stored.
+struct CellEdit
+{
+    CellSheet::Key key;
+    Cell before;
+    Cell after;
+};
+
+// The cells that differ between two states of a sheet, in key order.
+std::vector<CellEdit> changedCells(const CellSheet& a, const CellSheet& b)
+{
+    std::vector<CellEdit> edits;
+    const CellMap& was = a.cells();
+    const CellMap& now = b.cells();
+    auto i = was.begin();
+    auto j = now.begin();
+    while (i != was.end() || j != now.end()) {
+        if (j == now.end() || (i != was.end() && i->first < j->first)) {
+            edits.push_back({i->first, i->second, Cell()});
+            ++i;
+        } else if (i == was.end() || j->first < i->first) {
+            edits.push_back({j->first, Cell(), j->second});
+            ++j;
+        } else {
+            if (!(i->second == j->second))
+                edits.push_back({i->first, i->second, j->second});
+            ++i;
+            ++j;
+        }
+    }
+    return edits;
 }
 
 } // namespace
@@ -938,23 +971,41 @@ void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const Q
     auto old = std::make_shared<CellSheet>(*current);
     const CellCommand::Place before = place();
     bool kept = false;
-    bool changed = false;
+    bool layoutKept = true;
+    auto edits = std::make_shared<std::vector<CellEdit>>();
     {
         const bool wasOwn = std::exchange(ownChange, true);
         guarded([&] {
             kept = change();
             const CellSheet* after = doc->sheet(sheet);
-            changed = after && !sameContent(*old, *after);
-            if (!kept && changed)
+            if (!after)
+                return;
+            layoutKept = sameLayout(*old, *after);
+            *edits = changedCells(*old, *after);
+            if (!kept && (!layoutKept || !edits->empty()))
                 doc->replaceSheet(sheet, *old);
         });
         ownChange = wasOwn;
     }
-    if (!kept || !changed)
+    if (!kept || (layoutKept && edits->empty()))
         return;
-    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
     relayout();
     QPointer<CellDocument> target(doc);
+    if (layoutKept) {
+        // Only the cells the change wrote go back and forth: what the program writes
+        // elsewhere on the sheet meanwhile stays.
+        const auto put = [target, sheet, edits](bool forward) {
+            if (!target)
+                return;
+            for (const CellEdit& edit : *edits)
+                target->setCell(CellSheet::colOf(edit.key), CellSheet::rowOf(edit.key), sheet,
+                                forward ? edit.after : edit.before);
+        };
+        record(
+            caption, [put] { put(true); }, [put] { put(false); }, before, place(), true);
+        return;
+    }
+    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
     record(
         caption,
         [target, sheet, now] {
