@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
+#include "platform/settings/IniFile.h"
 
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -41,10 +42,13 @@ CenterController::~CenterController()
         QStringList written;
         for (const QString& line : std::as_const(refContents)) {
             const QString name = line.section(QLatin1Char('='), 0, 0);
-            if (name.isEmpty() || written.contains(name, Qt::CaseInsensitive))
+            const QString value = line.section(QLatin1Char('='), 1);
+            // One line the file cannot hold must not cost the others.
+            if (name.isEmpty() || written.contains(name, Qt::CaseInsensitive) ||
+                !IniFile::isValidKeyName(name) || !IniFile::isValidValue(value))
                 continue;
             written << name;
-            entries.emplace_back(name, line.section(QLatin1Char('='), 1));
+            entries.emplace_back(name, value);
         }
         settings.ini().replaceSection(QString::fromUtf8(SettingKeys::RefContents), entries);
     }

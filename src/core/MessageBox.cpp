@@ -10,33 +10,6 @@
 
 namespace {
 
-// The window a box belongs to: the dialog or window the user works in, else the main
-// window. A box with an owner is placed over it and takes the focus at once; one without
-// may come late or behind it, and the keys typed meanwhile answer it unseen. Right after
-// one question closes no window is active yet, so the next one goes to the main window.
-QWidget* messageOwner()
-{
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
-        return modal;
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
-        return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
-            return top;
-    return nullptr;
-}
-
-// Shows a box owned by messageOwner() and frees it, also when its owner went first.
-template <typename Box, typename Setup>
-int execOwned(Setup&& setup)
-{
-    QPointer<Box> box = new Box(messageOwner());
-    setup(*box);
-    const int result = Prompt::current().exec(*box);
-    delete box.data();
-    return result;
-}
-
 QPointer<QAction>& showInformationAction()
 {
     static QPointer<QAction> action;
@@ -49,7 +22,34 @@ bool informationSwitchedOff()
     return action && !action->isChecked();
 }
 
+QWidget* mainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
+}
+
 } // namespace
+
+void PlaceOverCaller(QDialog& box)
+{
+    if (box.parentWidget())
+        return;
+    QWidget* caller = QApplication::activeModalWidget();
+    if (!caller)
+        caller = QApplication::activeWindow();
+    // Right after one question closes no window is active yet: the next one belongs to the
+    // main window, or it may come late and behind it while the keys typed meanwhile answer it.
+    if (!caller || !caller->isVisible())
+        caller = mainWindow();
+    if (!caller || caller == &box)
+        return;
+    Qt::WindowFlags flags = box.windowFlags();
+    if (caller->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        flags |= Qt::WindowStaysOnTopHint;
+    box.setParent(caller, flags);
+}
 
 void RegisterShowInformationAction(QAction* action)
 {
@@ -66,24 +66,22 @@ MessageResult ShowMessageBox(const QString& caption, const QString& text, Messag
             buttons.testFlag(MessageButton::No) && use != MessageUse::DestroysData)
             return MessageResult::Yes;
     }
-    return static_cast<MessageResult>(execOwned<TFormShowMessage>([&](TFormShowMessage& form) {
-        form.SetCaption(caption);
-        form.SetText(text);
-        form.SetIcon(kind);
-        form.SetDetail(detail);
-        form.SetButtons(buttons);
-    }));
+    TFormShowMessage form;
+    PlaceOverCaller(form);
+    form.SetCaption(caption);
+    form.SetText(text);
+    form.SetIcon(kind);
+    form.SetDetail(detail);
+    form.SetButtons(buttons);
+    return static_cast<MessageResult>(Prompt::current().exec(form));
 }
 
 QMessageBox::StandardButton ShowSystemMessageBox(const QString& text, const QString& caption,
                                                  QMessageBox::Icon icon,
                                                  QMessageBox::StandardButtons buttons)
 {
-    return static_cast<QMessageBox::StandardButton>(execOwned<QMessageBox>([&](QMessageBox& box) {
-        box.setIcon(icon);
-        box.setWindowTitle(caption);
-        box.setText(text);
-        box.setStandardButtons(buttons);
-        box.setTextFormat(Qt::PlainText);
-    }));
+    QMessageBox box(icon, caption, text, buttons);
+    box.setTextFormat(Qt::PlainText);
+    PlaceOverCaller(box);
+    return static_cast<QMessageBox::StandardButton>(Prompt::current().exec(box));
 }

@@ -18,6 +18,7 @@
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/BackgroundCopy.h"
@@ -1115,6 +1116,11 @@ int ProjectFile::OfferSaveAs(const QString& text)
     return result;
 }
 
+QString ProjectFile::FileFilter()
+{
+    return QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+}
+
 QString ProjectFile::AskSaveAsName()
 {
     Settings settings;
@@ -1122,7 +1128,7 @@ QString ProjectFile::AskSaveAsName()
     request.title = QStringLiteral("请指定文件名:");
     request.directory = UserFolders::projectDialogDir();
     request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
-    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.overwritePrompt = true;
     QString chosen =
@@ -1780,8 +1786,8 @@ int ProjectFile::ConvertOldFormat(const QString& target)
         ok = Fail(QString::fromStdString(error.what()));
     }
     if (ok && !FileReplace::Commit(temp, target)) {
-        ShowSystemMessageBox(QStringLiteral("删除文件失败."),
-                             QApplication::applicationDisplayName(), QMessageBox::Critical);
+        ShowSystemMessageBox(QStringLiteral("删除文件失败."), TolvaneApplication::title(),
+                             QMessageBox::Critical);
         CloseTables();
         RemoveWorkDir();
         workDir.clear();

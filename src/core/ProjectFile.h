@@ -42,6 +42,8 @@ public:
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
     static void RemoveDeadLeftovers();
+    // The file dialogs' filter of project files, one type name wherever they are chosen.
+    static QString FileFilter();
 
     // The tab sheet and the tree are the navigator's; neither is owned.
     ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);

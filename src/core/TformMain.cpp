@@ -1,4 +1,6 @@
 #include "core/TformMain.h"
+
+#include "core/ArchiveFailureBox.h"
 #include "core/NodeTree.h"
 #include "core/SettingsLaunchers.h"
 #include "core/UserFolders.h"
@@ -25,6 +27,7 @@
 #include "core/Utility.h"
 #include "core/WorksheetToolBars.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/picture/FontNames.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -40,11 +43,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -61,6 +63,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TformMain* formMain = nullptr;
 
@@ -72,8 +75,6 @@ constexpr int updateIntervalMs = 6000;
 constexpr int designWidth = 1060;
 constexpr int designHeight = 739;
 constexpr double navigatorShare = 0.3;
-
-const QString projectFilter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
 
 // The interface font: "宋体" where it exists, else a CJK font of the system.
 QFont interfaceFont(int pointSize)
@@ -121,6 +122,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     // The controller and the recent menus reach the window through formMain while it is
     // being built.
     formMain = this;
+    ArchiveFailureBox::Install();
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
     setFont(interfaceFont(9));
@@ -204,15 +206,17 @@ void TformMain::openLibraryTables()
         tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
     if (!QFileInfo(folder).isDir())
         return;
-    if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
+    // The clerk's own samples: beside the program, or the user's copy when it is read-only.
+    const QString own = UserFolders::libraryFolder({QStringLiteral("UserSample.db")});
+    if (!Table::Exists(own, QStringLiteral("UserSample.db"))) {
         try {
-            createUserSampleTable(folder);
+            createUserSampleTable(own);
         } catch (const TableError& error) {
             throw StartupError(
                 QStringLiteral("无法建立资料库文件“UserSample.db”：%1").arg(error.text()));
         }
     }
-    tblUserSample = openLibraryTable(folder, QStringLiteral("UserSample.db"));
+    tblUserSample = openLibraryTable(own, QStringLiteral("UserSample.db"));
 }
 
 QAction* TformMain::makeAction(const char* name, const QString& text, const QKeySequence& shortcut)
@@ -437,7 +441,7 @@ void TformMain::createPanels()
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(mdiArea, 1);
     connect(mnuTile1, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
-    connect(mnuCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(mnuCascade1, &QAction::triggered, this, &TformMain::mnuCascade1Click);
 
     panelOpenedDocs = new QFrame(central);
     panelOpenedDocs->setObjectName(QStringLiteral("panelOpenedDocs"));
@@ -728,10 +732,9 @@ void TformMain::showEvent(QShowEvent* event)
 
 void TformMain::FormShow()
 {
-    Combo_FontName->addItems(QFontDatabase::families());
-    // Until a worksheet names its font, the box shows the one the interface is drawn with.
-    Combo_FontName->setCurrentText(QFontInfo(font()).family());
-    offerRecovery();
+    // The names the worksheets use; until a worksheet names its font, the box shows 宋体.
+    Combo_FontName->addItems(FontNames::boxNames());
+    TformRecoveryProject* recovery = offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
     applyCommandLine();
@@ -740,7 +743,11 @@ void TformMain::FormShow()
     setTipsRunning(rotate);
     if (rotate)
         tmrTipsTimer();
-    showStartTip();
+    // Recovery comes first: the tip waits until the user is done with it.
+    if (recovery)
+        connect(recovery, &QDialog::finished, this, &TformMain::showStartTip);
+    else
+        showStartTip();
 }
 
 QString TformMain::ProjectArgument(const QStringList& arguments)
@@ -964,7 +971,7 @@ void TformMain::FileOpenActionExecute()
     FileRequest request;
     request.parent = this;
     request.title = QStringLiteral("选择要打开的工程文件");
-    request.filter = QStringLiteral("岱衡资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = ProjectFile::FileFilter();
     request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())
@@ -1008,7 +1015,7 @@ void TformMain::FileSaveAsActionExecute()
         return;
     }
     FileRequest request;
-    request.filter = projectFilter;
+    request.filter = ProjectFile::FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.fileName = project->GetFileName();
     const QString chosen = dlgSave(request);
@@ -1310,13 +1317,15 @@ bool TformMain::startUpdateClient(const QStringList& arguments)
     if (!QFileInfo(client).isFile())
         return false;
     // Started directly with an argument list: no shell reads the path.
-    QProcess::startDetached(client, arguments);
-    return true;
+    return QProcess::startDetached(client, arguments);
 }
 
 void TformMain::mnuLiveUpdateClick()
 {
-    startUpdateClient({});
+    if (!startUpdateClient({}))
+        ShowMessageBox(QStringLiteral("检查更新"),
+                       QStringLiteral("无法连接到任何更新来源，请稍后再试。"), MessageKind::Warning,
+                       MessageButton::OK);
 }
 
 void TformMain::tmrAutoUpdateTimer()
@@ -1328,19 +1337,45 @@ void TformMain::tmrAutoUpdateTimer()
     tmrAutoUpdate->stop();
 }
 
+void TformMain::mnuCascade1Click()
+{
+    // The toolkit's cascade sizes windows by their hints, which leaves worksheets tiny:
+    // each takes two thirds of the area, stepped down by one title bar.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    }
+    const QSize area = mdiArea->viewport()->size();
+    const QSize size(std::max(area.width() * 2 / 3, 1), std::max(area.height() * 2 / 3, 1));
+    const int step =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), fontMetrics().height() + 8);
+    const int room = std::max(area.height() - size.height(), 0);
+    const int steps = std::max(room / step, 1);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        window->showNormal();
+        const int offset = int(i % steps) * step;
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+        window->raise();
+    }
+    if (!windows.isEmpty())
+        mdiArea->setActiveSubWindow(windows.last());
+}
+
 void TformMain::About1Click()
 {
     TformAboutBox box;
     Prompt::current().exec(box);
 }
 
-void TformMain::offerRecovery()
+TformRecoveryProject* TformMain::offerRecovery()
 {
     ProjectFile::RemoveDeadLeftovers();
     RegistryStore registry;
     if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
         !registry.hasSubKeys())
-        return;
+        return nullptr;
     auto* recovery = new TformRecoveryProject(this);
     recovery->setAttribute(Qt::WA_DeleteOnClose);
     recovery->openProject = [this](const QString& fileName) {
@@ -1350,4 +1385,5 @@ void TformMain::offerRecovery()
         return true;
     };
     recovery->show();
+    return recovery;
 }

@@ -20,6 +20,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class TformRecoveryProject;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
@@ -114,6 +115,7 @@ public:
     void StatusBar1DblClick();
     void mnuOpenHelpClick();
     void mnuLiveUpdateClick();
+    void mnuCascade1Click();
     void tmrAutoUpdateTimer();
     void About1Click();
     // The help file and the update client, in the program folder.
@@ -289,7 +291,7 @@ private:
     void bindViewSettings();
     void FormShow();
     void applyCommandLine();
-    void offerRecovery();
+    TformRecoveryProject* offerRecovery();
     void showStartTip();
     void busyTick();
     void openProject(const QString& fileName);

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/TemplateArchive.h"
 #include "navigator/TemplateEditor.h"
@@ -479,8 +480,8 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
     Table& table = *project.table;
     try {
         if (!LocateRecord(table, rec.Pt)) {
-            ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
-                                 QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+            ShowSystemMessageBox(QStringLiteral("没有定位到节点。"), TolvaneApplication::title(),
+                                 QMessageBox::Critical);
             return;
         }
         const QString target = LibraryFile(rec.OriginPt);

@@ -13,6 +13,7 @@
 #include "core/TformMain.h"
 #include "core/TformProjectProperty.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
@@ -141,7 +142,7 @@ void setChildrenParentKey(QTreeWidgetItem* item, double key)
 
 QString appTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return TolvaneApplication::title();
 }
 
 } // namespace
@@ -770,7 +771,7 @@ bool TformContent::convertOldFormat(ProjectFile& project)
         FileRequest request;
         request.parent = this;
         request.title = QStringLiteral("选择一个新的工程文件名");
-        request.filter = QStringLiteral("岱衡资料工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+        request.filter = ProjectFile::FileFilter();
         request.defaultSuffix = QStringLiteral("kpj");
         request.overwritePrompt = true;
         target = Prompt::current().saveFileName(request);
@@ -935,10 +936,30 @@ void TformContent::tvSysStructureClick()
         preview(*project, rec.Pt, 2);
     } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
                rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
-        // A node without content of its own shown blanks the active worksheet window.
-        QMdiSubWindow* active = formMain ? formMain->mdiArea->activeSubWindow() : nullptr;
-        if (auto* document = active ? qobject_cast<TformDocument*>(active->widget()) : nullptr)
-            document->HideSheet();
+        // A node without content of its own takes the preview away; a worksheet the clerk
+        // has open stays as it is.
+        hidePreview();
+    }
+}
+
+void TformContent::hidePreview()
+{
+    if (!PreviewDocument || !formMain)
+        return;
+    QWidget* frame =
+        PreviewDocument->parentWidget() ? PreviewDocument->parentWidget() : PreviewDocument.data();
+    if (!frame->isVisible())
+        return;
+    frame->hide();
+    // The window under it comes forward with its own title, as a click on it would.
+    const QList<QMdiSubWindow*> stack = formMain->mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto* window = qobject_cast<TformWithButton*>((*it)->widget());
+        if ((*it)->isVisible() && window) {
+            formMain->mdiArea->setActiveSubWindow(*it);
+            window->ShowDocument();
+            return;
+        }
     }
 }
 

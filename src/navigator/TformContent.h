@@ -220,6 +220,7 @@ private:
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
+    void hidePreview();
     void previewInDocument(ProjectFile& project, double pt, int mode);
     void forgetClosedPreview();
     using Filler = std::function<int(CellDocument& doc)>;

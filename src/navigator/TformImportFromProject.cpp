@@ -172,7 +172,7 @@ void TformImportFromProject::Execute(CenterController& controller, const NodeTre
     FileRequest request;
     request.parent = parent;
     request.title = QStringLiteral("请选择工程文件");
-    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = ProjectFile::FileFilter();
     request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())

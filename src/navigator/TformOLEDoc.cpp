@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/TformMain.h"
+#include "core/TolvaneApplication.h"
 #include "navigator/OutsideDocuments.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -63,7 +64,7 @@ void TformOLEDoc::RegisterDocumentFactory()
             if (!window->OpenDocumentRecord(*project.table, key)) {
                 delete window;
                 ShowSystemMessageBox(QStringLiteral("没有定位到工作表节点。"),
-                                     QApplication::applicationDisplayName(), QMessageBox::Critical);
+                                     TolvaneApplication::title(), QMessageBox::Critical);
                 return nullptr;
             }
             if (formMain && formMain->mdiArea) {

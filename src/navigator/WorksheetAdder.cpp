@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/table/Field.h"
@@ -23,7 +24,7 @@ QString FloatToStr(double value)
 
 void operationStopped()
 {
-    ShowSystemMessageBox(QStringLiteral("操作终止。"), QGuiApplication::applicationDisplayName(),
+    ShowSystemMessageBox(QStringLiteral("操作终止。"), TolvaneApplication::title(),
                          QMessageBox::Critical);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetArchive.h"
 #include "navigator/WorksheetFiles.h"
@@ -27,8 +28,8 @@ const QString worksheetFilter = QStringLiteral("工作表文件(*.kwt)|*.kwt|所
 
 void nodeNotFound()
 {
-    ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
-                         QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+    ShowSystemMessageBox(QStringLiteral("没有定位到节点。"), TolvaneApplication::title(),
+                         QMessageBox::Critical);
 }
 
 void importFailed(const QString& reason)

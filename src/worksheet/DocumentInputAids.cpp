@@ -54,6 +54,8 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
 {
     calPicker = new QCalendarWidget(window);
     calPicker->setFirstDayOfWeek(Qt::Monday);
+    // Chinese calendars count days, not weeks.
+    calPicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calPicker->hide();
     const QDate last =
         QDate::fromString(Settings().ini().readString(sysProperty, lastSelectedDate), Qt::ISODate);

@@ -3,6 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/MessageBox.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -18,8 +19,8 @@ namespace {
 
 void cannotLocate()
 {
-    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("无法定位到节点。"),
-                   MessageKind::Error, MessageButton::OK);
+    ShowSystemMessageBox(QStringLiteral("无法定位到节点。"), TolvaneApplication::title(),
+                         QMessageBox::Critical);
 }
 
 // Several control commands as one undo step.

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -765,7 +766,7 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
         found = false;
     }
     if (!found) {
-        ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("没有找到模板"),
+        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有找到模板"),
                        MessageKind::Information, MessageButton::OK);
         return false;
     }
@@ -941,9 +942,8 @@ bool TformDocument::WriteJjBack()
     if (!table.Active())
         table.Open();
     if (!table.FindKey(pt)) {
-        ShowMessageBox(QApplication::applicationDisplayName(),
-                       QStringLiteral("没有定位到工作表节点。"), MessageKind::Error,
-                       MessageButton::OK);
+        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有定位到工作表节点。"),
+                       MessageKind::Error, MessageButton::OK);
         return false;
     }
     table.Edit();

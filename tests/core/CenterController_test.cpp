@@ -110,7 +110,7 @@ TEST_F(CenterControllerTest, ReferenceContentsAreWrittenBackWhenAllowed)
         CenterController controller;
         EXPECT_EQ(controller.refContents, QStringList{QStringLiteral("甲=1")});
         controller.refContents << QStringLiteral("乙=2") << QStringLiteral("甲=3")
-                               << QStringLiteral("=4");
+                               << QStringLiteral("=4") << QStringLiteral("[分部=主体");
     }
     EXPECT_EQ(Settings().ini().readSectionValues(QString::fromUtf8(SettingKeys::RefContents)),
               (QStringList{QStringLiteral("甲=1"), QStringLiteral("乙=2")}));

@@ -455,9 +455,9 @@ TEST_F(TreeCommandsTest, PreviewsShareTheOnePreviewWindow)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// A node without content of its own to show blanks the active worksheet window; a
-// previewed worksheet shows it again.
-TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
+// A node without content of its own to show takes the preview away (no blank window with a
+// stale title stays behind); a previewed worksheet shows it again.
+TEST_F(TreeCommandsTest, ANodeWithoutContentTakesThePreviewAway)
 {
     addThree();
     main->show();
@@ -470,8 +470,8 @@ TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
     ASSERT_NE(frame, nullptr);
     main->mdiArea->setActiveSubWindow(frame);
     const auto shown = [&] {
-        return preview->docCell->isVisibleTo(preview) && preview->redtTips->isVisibleTo(preview) &&
-               preview->spl1->isVisibleTo(preview);
+        return frame->isVisible() && preview->docCell->isVisibleTo(preview) &&
+               preview->redtTips->isVisibleTo(preview) && preview->spl1->isVisibleTo(preview);
     };
     ASSERT_TRUE(shown());
 
@@ -495,8 +495,9 @@ TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
         main->mnuAutoPreviewTemplate->setChecked(c.previewTemplates);
         select(QString::fromUtf8(c.node));
         content->tvSysStructureClick();
-        main->mdiArea->setActiveSubWindow(frame);
         EXPECT_EQ(shown(), !c.blank);
+        EXPECT_EQ(main->windowTitle().contains(QStringLiteral("[")), !c.blank)
+            << main->windowTitle().toStdString();
     }
 }
 

@@ -323,7 +323,10 @@ TEST_F(ValueEntryTest, PropertyQuestionsComeInOrderOverTheWorksheet)
             asked << dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text();
             EXPECT_EQ(dialog.parentWidget(), main.get());
             EXPECT_EQ(dialog.windowHandle()->transientParent(), main->windowHandle());
-            return ScriptedPrompt::click(dialog, button);
+            const int result = ScriptedPrompt::click(dialog, button);
+            // As after a real modal loop: when a box closes, no window is active yet.
+            QApplication::setActiveWindow(nullptr);
+            return result;
         };
     };
     {
