@@ -22,6 +22,8 @@ QStringList runFileDialog(const FileRequest& request, QFileDialog::FileMode mode
 
 int DialogPrompt::exec(QDialog& dialog)
 {
+    // The modal loop serves events, a close request among them: a command that holds a
+    // project across a dialog runs as a LongStep, and the main window refuses to close then.
     return dialog.exec();
 }
 

@@ -119,9 +119,10 @@ std::unique_ptr<Table> openLibraryTable(const QString& folder, const QString& na
 
 TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
 {
-    // The controller and the recent menus reach the window through formMain while it is
-    // being built.
+    // The controller and the recent menus reach the window through its host interface
+    // while it is being built.
     formMain = this;
+    MainWindowHost::install(this);
     ArchiveFailureBox::Install();
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
@@ -131,6 +132,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
         openLibraryTables();
     } catch (...) {
         formMain = nullptr;
+        MainWindowHost::install(nullptr);
         throw;
     }
     createActions();
@@ -175,6 +177,8 @@ TformMain::~TformMain()
     controller.reset();
     if (formMain == this)
         formMain = nullptr;
+    if (&MainWindowHost::current() == this)
+        MainWindowHost::install(nullptr);
 }
 
 void TformMain::CheckLibrary()
@@ -786,7 +790,7 @@ void TformMain::showStartTip()
 
 void TformMain::closeEvent(QCloseEvent* event)
 {
-    if (controller && controller->CloseAll() != 1) {
+    if (!MayClose() || (controller && controller->CloseAll() != 1)) {
         event->ignore();
         return;
     }
@@ -828,7 +832,31 @@ void TformMain::SetStatus(const QString& text, int progress)
 {
     showStatusText(text);
     progressBar->setValue(qBound(0, progress, 100));
-    QApplication::processEvents();
+    // Painted here and now: running pending events would let a close request delete the
+    // project under the step that reports.
+    statusText->repaint();
+    progressBar->repaint();
+}
+
+void TformMain::BeginLongStep(const QString& name)
+{
+    longSteps << name;
+}
+
+void TformMain::EndLongStep()
+{
+    if (!longSteps.isEmpty())
+        longSteps.removeLast();
+}
+
+bool TformMain::MayClose()
+{
+    if (longSteps.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("提示"),
+                   QStringLiteral("正在%1，请等待完成后再关闭。").arg(longSteps.constFirst()),
+                   MessageKind::Warning, MessageButton::OK);
+    return false;
 }
 
 void TformMain::showStatusText(const QString& text)
@@ -851,6 +879,7 @@ void TformMain::StartBusy(const QString& text)
     busyText = text;
     showStatusText(text);
     progressBar->setValue(0);
+    statusText->repaint();
     busyTimer->start();
 }
 
@@ -894,6 +923,17 @@ void TformMain::EnableProjectActions(bool enabled)
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
                             ProjectPropertyAction, mnuProjectPassword, mnuProjectVariant})
         action->setEnabled(enabled);
+}
+
+void TformMain::EnableProjectPassword()
+{
+    mnuProjectPassword->setEnabled(true);
+}
+
+QWidget* TformMain::ActiveDocumentWindow()
+{
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    return active ? active->widget() : nullptr;
 }
 
 void TformMain::setTipsRunning(bool running)
@@ -989,6 +1029,8 @@ void TformMain::actionFileImportExecute()
 
 void TformMain::FileCloseActionExecute()
 {
+    if (!MayClose())
+        return;
     if (ProjectFile* project = controller->ActiveProject())
         project->Close();
     if (controller->ProjectCount() == 0)
@@ -1044,7 +1086,7 @@ void TformMain::FileSaveAsActionExecute()
 
 void TformMain::FileExitActionExecute()
 {
-    if (controller->CloseAll() != 1)
+    if (!MayClose() || controller->CloseAll() != 1)
         return;
     close();
 }
@@ -1084,12 +1126,11 @@ void TformMain::mnuSaveAllDocClick()
             continue;
         statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
                             QStringLiteral("..."));
-        QApplication::processEvents();
+        statusText->repaint();
         window->docSaveActionExecute(mnuSaveAllDoc);
     }
     QApplication::restoreOverrideCursor();
     statusText->setText(QStringLiteral("操作完成。"));
-    QApplication::processEvents();
 }
 
 void TformMain::mnuCloseAllDocClick()
@@ -1101,7 +1142,7 @@ void TformMain::mnuCloseAllDocClick()
             break;
         statusText->setText(QStringLiteral("正在关闭工作表") + window->windowTitle() +
                             QStringLiteral("..."));
-        QApplication::processEvents();
+        statusText->repaint();
         // A window that refuses (its save question was cancelled) ends the command instead
         // of being asked again and again.
         if (!window->CloseWindow() && window && controller->GetButtonForm(0) == window)
@@ -1109,7 +1150,6 @@ void TformMain::mnuCloseAllDocClick()
     }
     QApplication::restoreOverrideCursor();
     statusText->setText(QStringLiteral("操作完成。"));
-    QApplication::processEvents();
 }
 
 void TformMain::mnuDocSaveOtherClick()
@@ -1214,7 +1254,6 @@ void TformMain::RecentDocumentClick(int index)
     if (!content->OpenProject(item.project))
         return;
     projectOpened();
-    QApplication::processEvents();
     if (ProjectFile* project = controller->ActiveProject())
         project->OpenDocument(item.pt, nullptr, 0);
 }

@@ -127,6 +127,9 @@ TformOLEDoc::TformOLEDoc(QWidget* owner) : TformWithButton(owner)
                        static_cast<QWidget*>(lblFile), static_cast<QWidget*>(lblSize),
                        static_cast<QWidget*>(btnOpen), static_cast<QWidget*>(lblMessage)})
         w->hide();
+    // Titles and paths are the user's text, never markup.
+    for (QLabel* label : {lblTitle, lblFile, lblSize, lblMessage})
+        label->setTextFormat(Qt::PlainText);
     connect(btnOpen, &QPushButton::clicked, this, &TformOLEDoc::btnOpenClick);
 }
 
@@ -152,8 +155,13 @@ void TformOLEDoc::ShowFile(const QString& fileName, qint64 size)
 
 void TformOLEDoc::ShowText(const QByteArray& bytes)
 {
+    ShowText(decodeText(bytes));
+}
+
+void TformOLEDoc::ShowText(const QString& text)
+{
     pnlText->hide();
-    memo->setPlainText(decodeText(bytes));
+    memo->setPlainText(text);
     memo->show();
 }
 
@@ -210,6 +218,9 @@ bool TformOLEDoc::OpenDocumentRecord(Table& table, double key)
                          resource.size());
         } else if (const QString problem = OutsideDocuments::LinkProblem(path, kind);
                    !problem.isEmpty()) {
+            if (!QFileInfo::exists(path))
+                ShowMessageBox(QStringLiteral("文件不存在"), problem, MessageKind::Error,
+                               MessageButton::OK);
             ShowMessage(problem);
         } else {
             openPath = path;
@@ -218,6 +229,8 @@ bool TformOLEDoc::OpenDocumentRecord(Table& table, double key)
     } else if (kind == 2) {
         if (embedded) {
             ShowText(resource.left(OutsideDocuments::maxText));
+        } else if (!QFileInfo::exists(path)) {
+            ShowText(QStringLiteral("没有找到文件\"") + path + QLatin1Char('"'));
         } else if (const QString problem = OutsideDocuments::LinkProblem(path, kind);
                    !problem.isEmpty()) {
             ShowMessage(problem);

@@ -5,6 +5,7 @@
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
 #include "core/EvaluationScores.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -15,6 +16,7 @@
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
+#include "core/WorksheetToolBars.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -142,8 +144,8 @@ TformDocument::~TformDocument()
 
 void TformDocument::RegisterDocumentFactory()
 {
-    ProjectFile::SetDocumentFactory([](ProjectFile& project, double key, QTreeWidgetItem* node,
-                                       qint16 kind) -> TformWithButton* {
+    const auto build = [](ProjectFile& project, double key, QTreeWidgetItem* node,
+                          qint16 kind) -> TformWithButton* {
         if (kind != NodeType::Worksheet)
             return nullptr;
         auto* window = new TformDocument(nullptr, 1, key, &project);
@@ -173,7 +175,24 @@ void TformDocument::RegisterDocumentFactory()
         if (project.TreeView() && project.TreeView()->currentItem())
             window->SetTreeNode(project.TreeView()->currentItem());
         return window;
+    };
+    ProjectFile::SetDocumentFactory([build](ProjectFile& project, double key, QTreeWidgetItem* node,
+                                            qint16 kind) -> TformWithButton* {
+        // The main window does not paint the half-built window.
+        const QPointer<TformMain> main = formMain;
+        if (main)
+            main->setUpdatesEnabled(false);
+        TformWithButton* window = build(project, key, node, kind);
+        if (main)
+            main->setUpdatesEnabled(true);
+        return window;
     });
+}
+
+void TformDocument::ShowCellFont(int col, int row, int sheet) const
+{
+    if (formMain && formMain->worksheetTools)
+        formMain->worksheetTools->ShowCellFont(*docCell->document(), col, row, sheet);
 }
 
 void TformDocument::FollowMainWindow()
@@ -1471,6 +1490,7 @@ void TformDocument::actAutoFillNumExecute()
 
 void TformDocument::docExportExcelActionExecute()
 {
+    const LongStep step(QStringLiteral("导出Excel"));
     WorksheetExcelExport::Run(this, *doc, windowTitle());
 }
 

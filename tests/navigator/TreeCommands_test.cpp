@@ -177,6 +177,8 @@ TEST_F(TreeCommandsTest, CancelMissingTemplateAndFailedCopyChangeNothing)
 TEST_F(TreeCommandsTest, CloneKeepsTheTemplateKeyAndFollowsItsSource)
 {
     addThree();
+    writeDrawing(*project, 31.1, "!0!B3", "sketch");
+    writeDrawing(*project, 31.1, "!1!C4", "plan");
     select(QStringLiteral("A"));
     ScriptedPrompt prompt;
     QString proposed;
@@ -193,6 +195,10 @@ TEST_F(TreeCommandsTest, CloneKeepsTheTemplateKeyAndFollowsItsSource)
     const NodeRec rec = recordOf(*project, key, nullptr, &file);
     EXPECT_EQ(rec.OriginPt, 31);
     EXPECT_EQ(rec.Fpt, 31);
+    // The clone's cells keep their sketches, the source its own.
+    const QMap<QString, QByteArray> drawings{{"!0!B3", "sketch"}, {"!1!C4", "plan"}};
+    EXPECT_EQ(drawingsOf(*project, key), drawings);
+    EXPECT_EQ(drawingsOf(*project, 31.1), drawings);
     CellDocument doc;
     ASSERT_EQ(doc.OpenFile(project->GetWorkDir() + file + QStringLiteral(".cll"), QString()), 1);
     EXPECT_EQ(doc.GetCellString(1, 1, 0), QStringLiteral("a"));

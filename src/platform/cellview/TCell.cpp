@@ -1204,6 +1204,11 @@ void TCell::beginUndoGroup(const QString& caption)
         undo->beginMacro(caption);
 }
 
+void TCell::PushUndoStep(QUndoCommand* command)
+{
+    pushOrRun(command);
+}
+
 void TCell::endUndoGroup()
 {
     if (!undoEnabled)
