@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 
 namespace {
@@ -21,6 +22,14 @@ bool informationSwitchedOff()
     return action && !action->isChecked();
 }
 
+QWidget* mainWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
+}
+
 } // namespace
 
 void PlaceOverCaller(QDialog& box)
@@ -30,6 +39,10 @@ void PlaceOverCaller(QDialog& box)
     QWidget* caller = QApplication::activeModalWidget();
     if (!caller)
         caller = QApplication::activeWindow();
+    // Right after one question closes no window is active yet: the next one belongs to the
+    // main window, or it may come late and behind it while the keys typed meanwhile answer it.
+    if (!caller || !caller->isVisible())
+        caller = mainWindow();
     if (!caller || caller == &box)
         return;
     Qt::WindowFlags flags = box.windowFlags();

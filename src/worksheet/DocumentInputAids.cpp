@@ -32,7 +32,6 @@
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUndoStack>
 #include <algorithm>
 
 namespace {
@@ -125,26 +124,34 @@ void DocumentInputAids::docCellEditFinish(QString& text, int& approve)
     window->editApproval = approve;
 }
 
-void DocumentInputAids::PasteText(const QString& text)
+void DocumentInputAids::PasteText(const QString& text, const QString& caption)
 {
-    CellDocument& doc = *window->docCell->document();
-    const int col = window->docCell->GetCurrentCol();
-    const int row = window->docCell->GetCurrentRow();
+    TCell* cell = window->docCell;
+    CellDocument& doc = *cell->document();
+    const int col = cell->GetCurrentCol();
+    const int row = cell->GetCurrentRow();
     if (col < 0 || row < 0 || !Editing())
         return;
     rules.fillSigned = window->fillSigned;
     rules.fillSignNewLine = window->fillSignNewLine;
-    if (rules.PasteText(col, row, doc.GetCurSheet(), text))
+    const int sheet = doc.GetCurSheet();
+    bool pasted = false;
+    cell->applySheetIf(
+        sheet,
+        [&] {
+            pasted = rules.PasteText(col, row, sheet, text) != 0;
+            return pasted;
+        },
+        caption);
+    if (pasted)
         window->SetModified(true);
 }
 
 void DocumentInputAids::docCellDropCellSelected(int col, int row)
 {
     TCell* cell = window->docCell;
-    const int steps = cell->undoStack()->index();
-    if (rules.DropCellSelected(col, row, cell->document()->GetCurSheet()) == 0 && steps > 0 &&
-        cell->undoStack()->command(steps - 1)->text() == TCell::tr("选择"))
-        cell->Undo();
+    if (rules.DropCellSelected(col, row, cell->document()->GetCurSheet()) == 0)
+        cell->RefuseChange();
 }
 
 void DocumentInputAids::docCellAllowDelCell(int, int, int& approve)
@@ -219,9 +226,15 @@ void DocumentInputAids::calPickerClick(const QDate& date)
         return;
     if (!CellNoteProps::IsReadOnlyCell(doc, sheet, col, row) &&
         doc.GetProperty(CellBook::WorkbookReadonly) == 0) {
-        doc.SetCellString(col, row, sheet, text);
         calPicker->hide();
-        AskPropertyUpdate(col, row, sheet, doc.GetCellString(col, row, sheet));
+        window->docCell->applySheetIf(
+            sheet,
+            [&] {
+                doc.SetCellString(col, row, sheet, text);
+                AskPropertyUpdate(col, row, sheet, doc.GetCellString(col, row, sheet));
+                return true;
+            },
+            QStringLiteral("日期"));
         window->SetModified(true);
     }
     Settings().ini().writeString(sysProperty, lastSelectedDate, date.toString(Qt::ISODate));
@@ -337,11 +350,20 @@ void DocumentInputAids::btnRemarksClick()
         return;
     Settings().ini().writeInteger(QStringLiteral("SysProperty"), QStringLiteral("评语排序方式"),
                                   dialog.SortChoice());
-    doc.SetCellString(col, row, sheet, dialog.CurrentRemark());
     const bool qualified = dialog.CurrentVerdict() != QStringLiteral("不合格");
-    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("qualified"),
-                                    qualified ? QStringLiteral("true") : QStringLiteral("false"));
-    window->RefreshQualifiedMarks(qualified);
+    window->docCell->applySheetIf(
+        sheet,
+        [&] {
+            doc.SetCellString(col, row, sheet, dialog.CurrentRemark());
+            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("qualified"),
+                                            qualified ? QStringLiteral("true")
+                                                      : QStringLiteral("false"));
+            window->RefreshQualifiedMarks(qualified);
+            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
+                                            QStringLiteral("评语"));
+            return true;
+        },
+        QStringLiteral("评语"));
     window->SetModified(true);
     dialog.btnSaveClick();
     if (ProjectFile* project = window->project; project && project->table) {
@@ -355,8 +377,6 @@ void DocumentInputAids::btnRemarksClick()
         }
         table.SetFiltered(filtered);
     }
-    CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
-                                    QStringLiteral("评语"));
     window->docCell->Invalidate();
 }
 
@@ -375,7 +395,13 @@ void DocumentInputAids::actCellSampleExecute()
     TformCellSample editor(store, SampleCell{*originPt, sheet, col, row}, window);
     if (Prompt::current().exec(editor) != QDialog::Accepted)
         return;
-    doc.SetCellString(col, row, sheet, editor.MemoText());
+    window->docCell->applySheetIf(
+        sheet,
+        [&] {
+            doc.SetCellString(col, row, sheet, editor.MemoText());
+            return true;
+        },
+        QStringLiteral("示范内容"));
     window->SetModified(true);
     window->docCell->Invalidate();
 }

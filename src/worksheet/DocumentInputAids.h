@@ -33,8 +33,8 @@ public:
     // The user toggled a check box (or changed another cell).
     void docCellChangeCell(int col, int row);
     void calPickerClick(const QDate& date);
-    // The clipboard's text into the current cell through the edit rules.
-    void PasteText(const QString& text);
+    // A text into the current cell through the edit rules, as one undo step.
+    void PasteText(const QString& text, const QString& caption);
     // The remark and sample buttons' commands.
     void btnRemarksClick();
     void actCellSampleExecute();

@@ -312,15 +312,16 @@ void SheetCommands::FormattedPaste()
     const auto locked = [&d, sheet](int c, int r) {
         return CellNoteProps::IsCellLocked(d, sheet, c, r);
     };
-    if (cell().Paste(col, row, 0, 1, 0, locked) != 1)
-        return;
-    int col1, row1, col2, row2;
-    cell().GetSelectRange(col1, row1, col2, row2);
-    for (int r = row1; r <= row2; ++r) {
-        for (int c = col1; c <= col2; ++c) {
-            if (!CellNoteProps::IsReadOnlyCell(d, sheet, c, r) && !locked(c, r))
-                host.JudgeSilently(c, r, sheet, d.GetCellString(c, r, sheet));
+    // The pasted values are judged within the paste's undo step.
+    const auto judge = [&](const CellRange& pasted) {
+        for (int r = pasted.row1; r <= pasted.row2; ++r) {
+            for (int c = pasted.col1; c <= pasted.col2; ++c) {
+                if (!CellNoteProps::IsReadOnlyCell(d, sheet, c, r) && !locked(c, r))
+                    host.JudgeSilently(c, r, sheet, d.GetCellString(c, r, sheet));
+            }
         }
-    }
+    };
+    if (cell().Paste(col, row, 0, 1, 0, locked, judge) != 1)
+        return;
     host.SetModified(true);
 }

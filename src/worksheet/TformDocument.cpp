@@ -566,7 +566,7 @@ void TformDocument::AppendText(const QString& text)
     // A locked cell keeps its own text.
     if (col < 0 || row < 0 || CellNoteProps::IsCellLocked(*doc, sheet, col, row))
         return;
-    inputAids->PasteText(doc->GetCellString(col, row, sheet) + text);
+    inputAids->PasteText(doc->GetCellString(col, row, sheet) + text, QStringLiteral("添加"));
 }
 
 void TformDocument::connectCell()
@@ -1308,7 +1308,7 @@ void TformDocument::actionCutExecute()
 void TformDocument::actionPasteExecute()
 {
     // A paste passes the edit rules: it stores their result or leaves the old text.
-    inputAids->PasteText(QApplication::clipboard()->text());
+    inputAids->PasteText(QApplication::clipboard()->text(), QStringLiteral("粘贴"));
 }
 
 void TformDocument::actionCopyTextExecute()

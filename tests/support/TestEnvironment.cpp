@@ -29,6 +29,17 @@ void TestEnvironment::installLibrary()
     }
 }
 
+void TestEnvironment::installSettings()
+{
+    const QDir built(QStringLiteral(TOLVANE_PROGRAM_DIR));
+    const QDir target(programDir());
+    for (const QString& name : built.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        QFile::remove(target.filePath(name));
+        QFile::copy(built.filePath(name), target.filePath(name));
+        QFile(target.filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 QString TestEnvironment::outputDir()
 {
     const QString dir = qEnvironmentVariable("TOLVANE_TEST_OUTPUT_DIR",

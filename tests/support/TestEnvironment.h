@@ -11,6 +11,9 @@ public:
     static QString programDir();
     // Copies the built library (lib/, img/, settings files) into the program folder.
     static void installLibrary();
+    // Copies only the built settings files (tolvane.INI and the drop-down lists), as
+    // installed beside the program.
+    static void installSettings();
     // A folder kept after the run for screenshots and other output a person may look at.
     static QString outputDir();
 };

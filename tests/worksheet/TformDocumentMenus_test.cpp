@@ -225,6 +225,47 @@ TEST_F(TformDocumentMenusTest, FormattedPasteBetweenWindowsLeavesProtectedCells)
     EXPECT_TRUE(second->IsModified());
 }
 
+// A read-only label merged over two cells stays one merged label under a formatted paste,
+// whichever editing mode; the rest of the block comes over with its own merges.
+TEST_F(TformDocumentMenusTest, FormattedPasteKeepsMergedReadOnlyLabels)
+{
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full editing" : "limited editing");
+        (full ? main->mnuFullEdit : main->mnuLimitedEdit)->setChecked(true);
+        TformDocument* window = open();
+        ASSERT_TRUE(window);
+        CellDocument& doc = *window->docCell->document();
+        doc.MergeCells(0, 7, 1, 7, 0);
+        doc.SetCellString(0, 7, 0, QStringLiteral("合并的标签"));
+        doc.SetCellInput(0, 7, 0, 5);
+        // The block: a merged pair over a free row and values below.
+        doc.MergeCells(2, 8, 3, 8, 0);
+        doc.SetCellString(2, 8, 0, QStringLiteral("上"));
+        doc.SetCellString(2, 9, 0, QStringLiteral("左"));
+        doc.SetCellString(3, 9, 0, QStringLiteral("中"));
+        doc.SetCellString(4, 9, 0, QStringLiteral("右"));
+        window->docCell->selectRange(2, 8, 4, 9);
+        window->mnuFormattedCopy->trigger();
+
+        window->docCell->MoveToCell(0, 6);
+        window->mnuFormattedPaste->setEnabled(true);
+        window->mnuFormattedPaste->trigger();
+        int c1, r1, c2, r2;
+        doc.GetMergeRange(0, 7, 0, c1, r1, c2, r2);
+        EXPECT_EQ(QRect(QPoint(c1, r1), QPoint(c2, r2)), QRect(QPoint(0, 7), QPoint(1, 7)));
+        EXPECT_EQ(doc.GetCellString(0, 7, 0), QStringLiteral("合并的标签"));
+        EXPECT_EQ(doc.GetCellString(1, 7, 0), QString());
+        doc.GetMergeRange(0, 6, 0, c1, r1, c2, r2);
+        EXPECT_EQ(QRect(QPoint(c1, r1), QPoint(c2, r2)), QRect(QPoint(0, 6), QPoint(1, 6)));
+        EXPECT_EQ(doc.GetCellString(0, 6, 0), QStringLiteral("上"));
+        EXPECT_EQ(doc.GetCellString(2, 7, 0), QStringLiteral("右"));
+
+        window->SetModified(false);
+        window->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(TformDocumentMenusTest, SpecialCharacterDialogScreenshot)
 {
     TformSpecialChar dialog(main.get());

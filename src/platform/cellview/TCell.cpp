@@ -44,6 +44,48 @@ QRect normalizedCells(int col1, int row1, int col2, int row2)
                  QPoint(std::max(col1, col2), std::max(row1, row2)));
 }
 
+// Whether two states of a sheet agree in everything but their cells (view options aside).
+bool sameLayout(const CellSheet& a, const CellSheet& b)
+{
+    return a.cols == b.cols && a.rows == b.rows && a.label == b.label && a.merges() == b.merges() &&
+           a.diagonals == b.diagonals && a.colWidths() == b.colWidths() &&
+           a.rowHeights() == b.rowHeights() && a.rowBreaks == b.rowBreaks &&
+           a.colBreaks == b.colBreaks;
+}
+
+// A cell as it was and as it is; an empty Cell stands for one not stored.
+struct CellEdit
+{
+    CellSheet::Key key;
+    Cell before;
+    Cell after;
+};
+
+// The cells that differ between two states of a sheet, in key order.
+std::vector<CellEdit> changedCells(const CellSheet& a, const CellSheet& b)
+{
+    std::vector<CellEdit> edits;
+    const CellMap& was = a.cells();
+    const CellMap& now = b.cells();
+    auto i = was.begin();
+    auto j = now.begin();
+    while (i != was.end() || j != now.end()) {
+        if (j == now.end() || (i != was.end() && i->first < j->first)) {
+            edits.push_back({i->first, i->second, Cell()});
+            ++i;
+        } else if (i == was.end() || j->first < i->first) {
+            edits.push_back({j->first, Cell(), j->second});
+            ++j;
+        } else {
+            if (!(i->second == j->second))
+                edits.push_back({i->first, i->second, j->second});
+            ++i;
+            ++j;
+        }
+    }
+    return edits;
+}
+
 } // namespace
 
 // A change of one cell's text inside a user action.
@@ -726,11 +768,19 @@ void TCell::commitEdit(CellEditor::Move move)
         committing = false;
         return;
     }
-    int approve = 1;
-    emit OnEditFinish(text, approve);
-    const QString old = storedText(col, row, s);
-    if (approve != 0 && text != old)
-        applyTexts({{col, row, old, text}}, tr("输入"));
+    // The text and whatever the handler changes with it are one undo step.
+    applySheetIf(
+        s,
+        [&] {
+            int approve = 1;
+            emit OnEditFinish(text, approve);
+            if (approve == 0)
+                return false;
+            if (text != storedText(col, row, s))
+                doc->SetCellString(col, row, s, text);
+            return true;
+        },
+        tr("输入"));
     committing = false;
     moveAfterEdit(move);
 }
@@ -760,16 +810,13 @@ void TCell::deleteSelection()
     applySheetIf(
         s,
         [&] {
-            bool cleared = false;
             for (const QPoint& cell : std::as_const(cells)) {
                 int keep = 1;
                 emit OnAllowClearCell(cell.x(), cell.y(), keep);
-                if (keep == 0)
-                    continue;
-                doc->SetCellString(cell.x(), cell.y(), s, QString());
-                cleared = true;
+                if (keep != 0)
+                    doc->SetCellString(cell.x(), cell.y(), s, QString());
             }
-            return cleared;
+            return true;
         },
         tr("删除"));
 }
@@ -812,10 +859,18 @@ void TCell::dropPicked(const QString& text)
     const int s = sheetIndex();
     if (editSheet != s || !editable(editCol, editRow))
         return;
-    const QString old = storedText(editCol, editRow, s);
-    if (old != text)
-        applyTexts({{editCol, editRow, old, text}}, tr("选择"));
-    emit OnDropCellSelected(editCol, editRow);
+    const int col = editCol;
+    const int row = editRow;
+    applySheetIf(
+        s,
+        [&] {
+            if (storedText(col, row, s) != text)
+                doc->SetCellString(col, row, s, text);
+            refused = false;
+            emit OnDropCellSelected(col, row);
+            return !std::exchange(refused, false);
+        },
+        tr("选择"));
 }
 
 // --- Undo ---
@@ -915,17 +970,42 @@ void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const Q
         return;
     auto old = std::make_shared<CellSheet>(*current);
     const CellCommand::Place before = place();
-    bool changed = false;
+    bool kept = false;
+    bool layoutKept = true;
+    auto edits = std::make_shared<std::vector<CellEdit>>();
     {
         const bool wasOwn = std::exchange(ownChange, true);
-        guarded([&changed, &change] { changed = change(); });
+        guarded([&] {
+            kept = change();
+            const CellSheet* after = doc->sheet(sheet);
+            if (!after)
+                return;
+            layoutKept = sameLayout(*old, *after);
+            *edits = changedCells(*old, *after);
+            if (!kept && (!layoutKept || !edits->empty()))
+                doc->replaceSheet(sheet, *old);
+        });
         ownChange = wasOwn;
     }
-    if (!changed)
+    if (!kept || (layoutKept && edits->empty()))
         return;
-    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
     relayout();
     QPointer<CellDocument> target(doc);
+    if (layoutKept) {
+        // Only the cells the change wrote go back and forth: what the program writes
+        // elsewhere on the sheet meanwhile stays.
+        const auto put = [target, sheet, edits](bool forward) {
+            if (!target)
+                return;
+            for (const CellEdit& edit : *edits)
+                target->setCell(CellSheet::colOf(edit.key), CellSheet::rowOf(edit.key), sheet,
+                                forward ? edit.after : edit.before);
+        };
+        record(
+            caption, [put] { put(true); }, [put] { put(false); }, before, place(), true);
+        return;
+    }
+    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
     record(
         caption,
         [target, sheet, now] {
@@ -1806,7 +1886,8 @@ void TCell::CopyRange(int col1, int row1, int col2, int row2)
 }
 
 int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
-                 const std::function<bool(int col, int row)>& keepCell)
+                 const std::function<bool(int col, int row)>& keepCell,
+                 const std::function<void(const CellRange& pasted)>& finish)
 {
     Q_UNUSED(reserved);
     if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
@@ -1823,14 +1904,34 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
         return 0;
     const int lastCol = std::min(col + block->cols(), cols.count()) - 1;
     const int lastRow = std::min(row + block->rows(), rows.count()) - 1;
+    const CellRange target{col, row, lastCol, lastRow};
+    const auto keptCell = [&](int c, int r) {
+        return (keepReadOnly && doc->GetCellInput(c, r, s) == 5) || (keepCell && keepCell(c, r));
+    };
+    // A kept cell keeps its merged area whole: the area and all its cells stay as they are.
+    std::vector<CellRange> keptAreas;
+    std::vector<CellRange> splitAreas;
+    for (const CellRange& m : doc->sheet(s)->merges()) {
+        if (!m.intersects(target))
+            continue;
+        bool kept = false;
+        for (int r = m.row1; r <= m.row2 && !kept; ++r)
+            for (int c = m.col1; c <= m.col2 && !kept; ++c)
+                kept = keptCell(c, r);
+        (kept ? keptAreas : splitAreas).push_back(m);
+    }
+    const auto inKeptArea = [&keptAreas](int c, int r) {
+        return std::any_of(keptAreas.begin(), keptAreas.end(),
+                           [c, r](const CellRange& m) { return m.contains(c, r); });
+    };
     applyRegion(
-        s, CellRange{col, row, lastCol, lastRow},
+        s, target,
         [&] {
-            doc->UnmergeCells(col, row, lastCol, lastRow, s);
+            for (const CellRange& m : splitAreas)
+                doc->UnmergeCells(m.col1, m.row1, m.col2, m.row2, s);
             for (int r = row; r <= lastRow; ++r) {
                 for (int c = col; c <= lastCol; ++c) {
-                    if ((keepReadOnly && doc->GetCellInput(c, r, s) == 5) ||
-                        (keepCell && keepCell(c, r)))
+                    if (keptCell(c, r) || inKeptArea(c, r))
                         continue;
                     Cell cell = block->cellFor(c - col, r - row, *doc);
                     const Cell old = doc->cell(c, r, s);
@@ -1847,10 +1948,21 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
                     doc->setCell(c, r, s, cell);
                 }
             }
-            for (const CellRange& m : block->merges())
-                if (col + m.col2 <= lastCol && row + m.row2 <= lastRow)
-                    doc->MergeCells(col + m.col1, row + m.row1, col + m.col2, row + m.row2, s);
+            for (const CellRange& m : block->merges()) {
+                const CellRange placed{col + m.col1, row + m.row1, col + m.col2, row + m.row2};
+                if (placed.col2 > lastCol || placed.row2 > lastRow)
+                    continue;
+                // A merge over a kept cell would swallow it.
+                bool free = true;
+                for (int r = placed.row1; r <= placed.row2 && free; ++r)
+                    for (int c = placed.col1; c <= placed.col2 && free; ++c)
+                        free = !keptCell(c, r) && !inKeptArea(c, r);
+                if (free)
+                    doc->MergeCells(placed.col1, placed.row1, placed.col2, placed.row2, s);
+            }
             selectRange(col, row, lastCol, lastRow);
+            if (finish)
+                finish(target);
         },
         tr("格式粘贴"));
     return 1;

@@ -122,9 +122,12 @@ public:
     // (col, row), as one undo step.
     // what 0 texts and formats, 1 texts only, 2 formats only; keepReadOnly 1 leaves
     // read-only cells as they are. 1 done, 0 nothing to paste or not allowed.
-    // keepCell, when given, names more cells to leave as they are.
+    // keepCell, when given, names more cells to leave as they are. A merged area holding a
+    // kept cell stays merged and whole. finish, when given, runs on the pasted range within
+    // the same undo step.
     int Paste(int col, int row, int what, int keepReadOnly, int reserved,
-              const std::function<bool(int col, int row)>& keepCell = {});
+              const std::function<bool(int col, int row)>& keepCell = {},
+              const std::function<void(const CellRange& pasted)>& finish = {});
 
     // A change the program makes to a range of the current sheet for the user (formats,
     // texts) as one undo step; undo puts back that range.
@@ -142,6 +145,13 @@ public:
     void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
+    // A value the user enters through the program (pasted, picked, chosen in a dialog) with
+    // whatever the input rules do with it, as one undo step that puts the sheet back as it
+    // was. change returns false to refuse: the sheet is put back at once. No step is
+    // recorded when the sheet ends as it was.
+    void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
+    // Inside OnDropCellSelected: takes the picked value back, with nothing recorded.
+    void RefuseChange() { refused = true; }
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
     // Row and column commands move formula references; their undo reverses the command and
@@ -261,9 +271,6 @@ private:
 
     // Applies changes of cell texts as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
-    // change returns whether it changed anything; when not, no step is recorded (and it must
-    // have left the sheet as it was).
-    void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
     // A row (rows true) or column command: count inserted at pos, or -count removed.
     void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
     // A change inside range of sheet and of its merges, undone by putting back that range.
@@ -339,6 +346,7 @@ private:
     bool ownChange = false;
     bool undoEnabled = true;
     bool forgettingUndo = false;
+    bool refused = false;
 
     ChangeGuard changeGuard;
     bool inMenuStart = false;

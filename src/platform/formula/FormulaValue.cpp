@@ -7,17 +7,31 @@
 
 namespace {
 
-// Numbers as the user writes them: C locale, no group separators, no "inf" or "nan".
+// The length of the line break after a leading sign ("+" CR LF "10"), 0 when none.
+qsizetype signLineBreak(const QString& text)
+{
+    if (text.size() < 2 || (text.at(0) != u'+' && text.at(0) != u'-'))
+        return 0;
+    if (text.at(1) == u'\r')
+        return text.size() > 2 && text.at(2) == u'\n' ? 2 : 1;
+    return text.at(1) == u'\n' ? 1 : 0;
+}
+
+// Numbers as the user writes them: C locale, no group separators, no "inf" or "nan". A
+// signed number may stand as the worksheet writes it, its sign on a line of its own.
 // Hand-checked and read with from_chars: plain cells are read often while calculating.
 bool parseNumber(const QString& text, double* value)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > 64)
         return false;
+    const qsizetype skipped = signLineBreak(trimmed);
     char buffer[64];
     qsizetype n = 0;
-    for (QChar c : trimmed) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        if (i >= 1 && i <= skipped)
+            continue;
+        const char16_t u = trimmed.at(i).unicode();
         const bool allowed = (u >= u'0' && u <= u'9') || u == u'.' || u == u'e' || u == u'E' ||
                              u == u'+' || u == u'-';
         if (!allowed)

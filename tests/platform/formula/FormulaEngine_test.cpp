@@ -76,6 +76,12 @@ QString evaluate(const char* formula)
     sheet.set("B3", "1,000");
     sheet.set("C1", "=1/0");
     sheet.set("C2", "=A1+A2");
+    // Signed numbers as the worksheet stores them: the sign on a line of its own.
+    sheet.set("D1", "+\r\n10");
+    sheet.set("D2", "-\r\n3");
+    sheet.set("D3", "+\n2.5");
+    sheet.set("D4", "1\r\n2");
+    sheet.set("D5", "+\r\n");
     sheet.set("J20", formula);
     FormulaEngine::calculateAll(sheet);
     return sheet.shown("J20");
@@ -136,6 +142,12 @@ TEST(FormulaEngine, Formulas)
         {"=A4+1", "#VALUE!"},
         {"=B3+1", "#VALUE!"},
         {"=A9&\"x\"", "x"},
+        {"=D1*2", "20"},
+        {"=D2*2", "-6"},
+        {"=D3*2", "5"},
+        {"=SUM(D1:D3)", "9.5"},
+        {"=D4*1", "#VALUE!"},
+        {"=D5*1", "#VALUE!"},
         // comparisons
         {"=1<2", "TRUE"},
         {"=2<=1", "FALSE"},
