@@ -17,7 +17,9 @@ endfunction()
 # QT: the program runs with a QApplication and a private program folder (tests/support).
 function(tolvane_tests folder)
   # SERIAL: names of test files whose tests run alone (timing-sensitive ones).
-  cmake_parse_arguments(ARG "QT" "" "LIBS;SERIAL" ${ARGN})
+  # VARIANTS: pairs of a suffix and an environment setting; each test then runs once per pair,
+  # named with the suffix, under that setting.
+  cmake_parse_arguments(ARG "QT" "" "LIBS;SERIAL;VARIANTS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${folder}/*_test.cpp)
   foreach(source ${tests})
     get_filename_component(name ${source} NAME_WE)
@@ -45,8 +47,17 @@ function(tolvane_tests folder)
     if(name IN_LIST ARG_SERIAL)
       set(serial RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ${labels} ${serial}
-                 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    if(NOT ARG_VARIANTS)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ${labels} ${serial}
+                   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    endif()
+    set(variants ${ARG_VARIANTS})
+    while(variants)
+      list(POP_FRONT variants suffix setting)
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .${suffix}
+        PROPERTIES ${labels} ${serial}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${setting}")
+    endwhile()
   endforeach()
 endfunction()

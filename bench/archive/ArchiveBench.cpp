@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -141,6 +142,68 @@ void line(const char* what, double one, double all, double theirs, const char* r
 {
     std::printf("%-16s %10.3f s %10.3f s %-16s%.3f s %9.3f %9.3f\n", what, one, all, reference,
                 theirs, one / theirs, all / theirs);
+}
+
+// Stopping an extraction of twelve entries of 256 MiB: Abort answered to the first entry's
+// failure, and a cancel from the first progress call. Timed from the start to that answer
+// and from the answer to the return; workers should stop as soon as the serial engine does.
+void stopping(const fs::path& root, int cores)
+{
+    const std::string good = (root / "large.kpj").string();
+    const std::string damaged = (root / "large-damaged.kpj").string();
+    {
+        TFlexCompress archive;
+        archive.FileName = good;
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        archive.BeginUpdate();
+        const std::string zeros(256 << 20, '\0');
+        std::vector<std::unique_ptr<std::istringstream>> streams;
+        for (int i = 0; i < 12; ++i) {
+            streams.push_back(std::make_unique<std::istringstream>(zeros));
+            archive.AddFromStream("L" + std::to_string(10 + i), *streams.back());
+        }
+        if (archive.EndUpdate() != TFXCOutcome::Completed)
+            std::exit(1);
+    }
+    std::string bytes = readFile(good);
+    // The first block of the first entry: local header, name, codec header, length prefix.
+    bytes[30 + 3 + 50 + 4 + 100] ^= 0x55;
+    writeFile(damaged, bytes);
+    const auto timed = [&](int workers, bool cancel) {
+        TFlexCompress archive;
+        archive.FileName = cancel ? good : damaged;
+        archive.BaseDir = (root / "stopped").string();
+        archive.SetWorkers(workers);
+        double answered = 0;
+        archive.OnProcessFileFailure = [&](const TFXCFailure&) {
+            answered = wallSeconds();
+            return fxaAbort;
+        };
+        if (cancel)
+            archive.OnFileProgress = [&](const std::string&, double, bool& stop) {
+                if (answered == 0) {
+                    answered = wallSeconds();
+                    stop = true;
+                }
+            };
+        const double start = wallSeconds();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        if (archive.ExtractFiles("*.*") != TFXCOutcome::Aborted)
+            std::exit(1);
+        const double end = wallSeconds();
+        fs::remove_all(root / "stopped");
+        return std::make_pair((answered - start) * 1000, (end - answered) * 1000);
+    };
+    std::printf("\n%-16s %12s %12s   (ms; 12 entries of 256 MiB)\n", "", "1 worker", "all cores");
+    for (const bool cancel : {false, true}) {
+        const auto [until1, after1] = timed(1, cancel);
+        const auto [untilN, afterN] = timed(cores, cancel);
+        const char* what = cancel ? "cancel" : "abort";
+        std::printf("%-16s %12.1f %12.1f\n", (std::string(what) + ": answer").c_str(), until1,
+                    untilN);
+        std::printf("%-16s %12.1f %12.1f\n", (std::string(what) + ": stop").c_str(), after1,
+                    afterN);
+    }
 }
 
 } // namespace
@@ -271,5 +334,6 @@ int main(int argc, char** argv)
                 "", raw, codec / raw);
     std::printf("%-16s %12.1f %12s %16.1f   (MB/s)\n", "  throughput",
                 all.size() / 1048576.0 / codec, "", all.size() / 1048576.0 / raw);
+    stopping(root.path, cores);
     return 0;
 }

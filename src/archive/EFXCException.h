@@ -19,6 +19,9 @@ public:
     // Index into the message table for the native code; 0 when the code is not mapped.
     int ErrorCode() const { return errorCode; }
     int NativeError() const { return nativeError; }
+    // The errno of the failed write behind the error (ENOSPC for a full disk); 0 for none.
+    int SystemError() const { return systemError; }
+    void SetSystemError(int error) { systemError = error; }
 
     // The table text of a native code, unformatted ("Unknown error" for unmapped codes).
     static std::string MessageText(int nativeError);
@@ -32,4 +35,5 @@ private:
 
     int errorCode;
     int nativeError;
+    int systemError = 0;
 };

@@ -20,8 +20,6 @@ char fold(char c)
 // The Info-ZIP Unicode Path extra field: version 1, the CRC-32 of the header's name, the
 // name in UTF-8.
 constexpr uint16_t UnicodePathTag = 0x7075;
-// Far beyond any project; a directory of millions of tiny records would cost gigabytes.
-constexpr uint64_t MaxEntries = 200000;
 
 uint32_t crc32Of(const std::string& bytes)
 {
@@ -35,6 +33,84 @@ bool sameText(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [](char x, char y) { return fold(x) == fold(y); });
 }
+
+// Finds one signature forward through a file, one window at a time, for searches whose
+// starting points never go back: a file full of signatures costs one pass and one window
+// of memory, and a header found is read from the window, not from the file.
+class SignatureCursor
+{
+public:
+    SignatureCursor(const TFXCFile& file, uint32_t signature)
+        : file(file), size(file.size()), signature(signature), buffer(Window)
+    {
+    }
+
+    // The first position from `from` on where the signature starts; -1 when there is none,
+    // or when fewer than `minTail` bytes follow the first one found.
+    int64_t next(uint64_t from, size_t minTail)
+    {
+        // A search from before the last hit ends at that hit again: no rescan.
+        if (!(searched && from >= searchedFrom && from <= hit)) {
+            searched = true;
+            searchedFrom = from;
+            hit = find(from);
+        }
+        if (hit == NotFound || size - hit < minTail)
+            return -1;
+        return static_cast<int64_t>(hit);
+    }
+
+    // `count` bytes from `position`, read from the window when it holds them; nullptr when
+    // the file ends first.
+    const unsigned char* bytesAt(uint64_t position, size_t count)
+    {
+        if (position < start || position + count > start + length) {
+            if (!fill(position))
+                return nullptr;
+        }
+        return position + count <= start + length ? &buffer[position - start] : nullptr;
+    }
+
+private:
+    static constexpr size_t Window = 65536;
+    static constexpr uint64_t NotFound = UINT64_MAX;
+
+    uint64_t find(uint64_t from)
+    {
+        for (;;) {
+            if ((from < start || from + 4 > start + length) && (from + 4 > size || !fill(from)))
+                return NotFound;
+            for (size_t i = static_cast<size_t>(from - start); i + 4 <= length; ++i) {
+                if (get32(&buffer[i]) == signature)
+                    return start + i;
+            }
+            if (start + length >= size)
+                return NotFound;
+            from = start + length - 3;
+        }
+    }
+
+    bool fill(uint64_t from)
+    {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(Window, size - from));
+        length = 0;
+        if (file.readAt(from, buffer.data(), n) != n)
+            return false;
+        start = from;
+        length = n;
+        return true;
+    }
+
+    const TFXCFile& file;
+    const uint64_t size;
+    const uint32_t signature;
+    std::vector<unsigned char> buffer;
+    uint64_t start = 0;
+    size_t length = 0;
+    bool searched = false;
+    uint64_t searchedFrom = 0;
+    uint64_t hit = NotFound;
+};
 
 } // namespace
 
@@ -108,7 +184,7 @@ bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& positi
             continue;
         end = candidate;
         position = static_cast<int64_t>(size - window + i);
-        const char* text = reinterpret_cast<const char*>(&buffer[i + EndRecordSize]);
+        const char* text = reinterpret_cast<const char*>(buffer.data() + i + EndRecordSize);
         Comment.assign(text, strnlen(text, candidate.CommentLength));
         return true;
     }
@@ -116,13 +192,6 @@ bool TFXCDirManager::GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& positi
 }
 
 void TFXCDirManager::LoadDir()
-{
-    signatureIndex.clear();
-    loadDir();
-    signatureIndex.clear();
-}
-
-void TFXCDirManager::loadDir()
 {
     InitCentralDirEnd();
     StubSize = 0;
@@ -293,41 +362,6 @@ bool TFXCDirManager::MatchesLocalHeader(const unsigned char* raw, uint64_t posit
            h.UncompressedSize == c.UncompressedSize;
 }
 
-const std::vector<uint64_t>& TFXCDirManager::signaturePositions(uint32_t signature) const
-{
-    auto found = signatureIndex.find(signature);
-    if (found != signatureIndex.end())
-        return found->second;
-    // One pass over the file; later searches are lookups, so a file full of signatures
-    // cannot make the scans quadratic.
-    std::vector<uint64_t>& positions = signatureIndex[signature];
-    const uint64_t size = Stream.size();
-    indexedSize = size;
-    constexpr size_t window = 65536;
-    std::vector<unsigned char> buffer(window);
-    for (uint64_t at = 0; at + 4 <= size; at += window - 3) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(window, size - at));
-        if (Stream.readAt(at, buffer.data(), n) != n)
-            break;
-        for (size_t i = 0; i + 4 <= n; ++i)
-            if (get32(&buffer[i]) == signature && (positions.empty() || positions.back() < at + i))
-                positions.push_back(at + i);
-        if (at + n >= size)
-            break;
-    }
-    return positions;
-}
-
-int64_t TFXCDirManager::FindSignature(int64_t from, uint32_t signature, size_t minTail) const
-{
-    const std::vector<uint64_t>& positions = signaturePositions(signature);
-    const auto it = std::lower_bound(positions.begin(), positions.end(),
-                                     static_cast<uint64_t>(std::max<int64_t>(from, 0)));
-    if (it == positions.end() || indexedSize - *it < minTail)
-        return -1;
-    return static_cast<int64_t>(*it);
-}
-
 void TFXCDirManager::CalculateStubSize(int64_t endPosition)
 {
     if (CurrentDir.empty()) {
@@ -383,20 +417,24 @@ void TFXCDirManager::ApplyStubOffset()
 void TFXCDirManager::RecoverDirFromLocalHeaders()
 {
     const uint64_t size = Stream.size();
-    int64_t p = FindSignature(0, localSignature(), LocalHeaderSize);
+    SignatureCursor headers(Stream, localSignature());
+    SignatureCursor descriptors(Stream, DataDescriptorSignature);
+    int64_t p = headers.next(0, LocalHeaderSize);
     if (p < 0)
         throw EFXCException(35);
     // Nothing here is known to be free: a later update appends after all of it.
     DirStart = size;
     StubSize = static_cast<int64_t>(size);
-    for (int64_t next = p + 4; p >= 0; p = FindSignature(next, localSignature(), LocalHeaderSize)) {
-        next = p + 4;
-        unsigned char raw[LocalHeaderSize];
-        if (Stream.readAt(uint64_t(p), raw, sizeof raw) != sizeof raw)
+    for (; p >= 0; p = headers.next(uint64_t(p) + 4, LocalHeaderSize)) {
+        const unsigned char* raw = headers.bytesAt(uint64_t(p), LocalHeaderSize);
+        if (!raw)
             break;
         const TFXCZipFileHeader h = TFXCZipFileHeader::decode(raw);
         if (h.CompressedSize >= size || h.ExtraLength > 260)
             continue;
+        // Every entry is at least a header: a file cannot hold more of them than this.
+        if (CurrentDir.size() >= MaxEntries)
+            throw EFXCException(48);
         TDirItem item;
         TFXCZipCentralDir& c = item.CentralDir;
         c.Signature = centralSignature();
@@ -421,9 +459,9 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         item.Name = FXCNames::decode(name, h.Flags);
         c.NameLength = static_cast<uint16_t>(name.size());
         if ((h.Flags & 8) != 0) {
-            const int64_t d = FindSignature(p, DataDescriptorSignature, 16);
-            unsigned char desc[16];
-            if (d >= 0 && Stream.readAt(uint64_t(d), desc, 16) == 16) {
+            const int64_t d = descriptors.next(uint64_t(p), 16);
+            const unsigned char* desc = d >= 0 ? descriptors.bytesAt(uint64_t(d), 16) : nullptr;
+            if (desc) {
                 c.Crc = get32(desc + 4);
                 c.CompressedSize = get32(desc + 8);
                 c.UncompressedSize = get32(desc + 12);
@@ -431,6 +469,8 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         }
         CurrentDir.push_back(std::move(item));
     }
+    // Headers found inside another entry's data would share it, as in a damaged directory.
+    CheckOverlaps();
 }
 
 std::string TFXCDirManager::centralExtra(const TDirItem& item) const

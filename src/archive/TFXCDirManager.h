@@ -4,7 +4,6 @@
 #include "archive/TDirItem.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,9 +37,14 @@ public:
     // Searches backwards through the last 65600 bytes for an end record with `signature`
     // whose comment length matches the bytes after it.
     bool GetCentralDirEnd(TFXCZipCentralDirEnd& end, int64_t& position, uint32_t signature);
+    // More entries than any project holds; a directory read from the end record or from the
+    // local headers is refused beyond it.
+    static constexpr uint64_t MaxEntries = 200000;
+
     // Native 35 for a file without end record or local header, 40 for a ZIP64 locator
     // without its record, 48 for a directory that does not fit the file, whose count
-    // disagrees with its records, whose entries overlap or that has too many entries.
+    // disagrees with its records, whose entries overlap or that has more than MaxEntries
+    // entries, whether read from the end record or found by the scan of local headers.
     void LoadDir();
     // Writes the directory and the end record at the end of the file; native 46 when the
     // write comes short.
@@ -68,14 +72,7 @@ private:
     bool IsLocalHeaderOf(int64_t position, const TDirItem& item) const;
     static bool MatchesLocalHeader(const unsigned char* raw, uint64_t position, uint64_t fileSize,
                                    const TDirItem& item);
-    // The first position from `from` on where `signature` starts, -1 when there is none or
-    // fewer than `minTail` bytes follow it.
-    int64_t FindSignature(int64_t from, uint32_t signature, size_t minTail) const;
-    const std::vector<uint64_t>& signaturePositions(uint32_t signature) const;
-    void loadDir();
     std::string centralExtra(const TDirItem& item) const;
 
     TFXCFile& Stream;
-    mutable std::map<uint32_t, std::vector<uint64_t>> signatureIndex;
-    mutable uint64_t indexedSize = 0;
 };

@@ -44,6 +44,7 @@ bool TFXCEntryCompressor::feed(Slot& slot)
             source.reset();
         }
         consumed = 0;
+        slot.from = source;
         if (!source || slot.size == 0) {
             source.reset();
             ++feeding;
@@ -86,6 +87,7 @@ void TFXCEntryCompressor::work(Slot& slot, int mode)
 uint64_t TFXCEntryCompressor::begin(size_t ordinal)
 {
     held.reset();
+    begun.reset();
     wanted.store(std::max(wanted.load(), ordinal));
     for (;;) {
         std::unique_ptr<Slot> slot = pipeline->take();
@@ -96,6 +98,7 @@ uint64_t TFXCEntryCompressor::begin(size_t ordinal)
         if (slot->entry != ordinal || slot->kind != Slot::Open)
             throw std::logic_error("archive writer: entries out of order");
         current = ordinal;
+        begun = std::move(slot->from);
         if (slot->error)
             std::rethrow_exception(slot->error);
         return slot->size;

@@ -40,6 +40,8 @@ public:
     // The next block of the entry begun, valid until the next call; false as
     // TFXCCodec::BlockSupply.
     bool next(size_t n, TFXCCodec::Block& block);
+    // The source of the entry begun, for a last look once its blocks are written.
+    const TFXCSource* begunSource() const { return begun.get(); }
 
 private:
     struct Slot
@@ -49,7 +51,8 @@ private:
         Kind kind = Open;
         uint64_t size = 0;
         std::exception_ptr error;
-        // A data slot's bytes are read by its worker from here.
+        // A data slot's bytes are read by its worker from here; an open slot hands its
+        // source to the writer.
         std::shared_ptr<const TFXCSource> from;
         uint64_t at = 0;
         std::unique_ptr<char[]> in;
@@ -72,6 +75,7 @@ private:
     uint64_t consumed = 0;
     size_t current = 0;
     std::unique_ptr<Slot> held;
+    std::shared_ptr<const TFXCSource> begun;
     // Last, so that its workers stop before the state above goes.
     std::unique_ptr<TFXCPipeline<Slot>> pipeline;
 };

@@ -79,6 +79,34 @@ public:
         return std::move(entry.slot);
     }
 
+    // The oldest slot once it is made, while its work may still run; nullptr when everything
+    // was taken. It is never worked here, and stays valid until take() hands it over.
+    Slot* front()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (!slots.empty())
+                return slots.front().slot.get();
+            if (drained())
+                return nullptr;
+            if (canFeed())
+                feedOne(lock);
+            else
+                done.wait(lock);
+        }
+    }
+
+    // Keeps the workers off the oldest slot when none has started it, for the caller to do
+    // its work another way; take() then hands it over unworked. False when it has started.
+    bool claimFront()
+    {
+        std::lock_guard lock(mutex);
+        if (slots.empty() || slots.front().claimed)
+            return false;
+        slots.front().claimed = slots.front().finished = true;
+        return true;
+    }
+
 private:
     struct Entry
     {
@@ -115,10 +143,10 @@ private:
         } else {
             exhausted = true;
         }
-        // The taking thread waits for a finished first slot or the end of the input: a failed
-        // slot or the end wakes it. One new slot needs one worker; the feeder goes on making
-        // the next.
-        if (error || !made)
+        // The taking thread waits for a finished first slot or the end of the input (a failed
+        // slot or the end wakes it), or in front() for the first slot to be made. One new slot
+        // needs one worker; the feeder goes on making the next.
+        if (error || !made || slots.size() == 1)
             done.notify_one();
         wake.notify_one();
     }

@@ -55,6 +55,14 @@ std::unique_ptr<TFXCSource> TFXCSource::fromFile(const std::string& path)
     return source;
 }
 
+uint64_t TFXCSource::currentSize() const
+{
+    struct stat st = {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return length;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 size_t TFXCSource::read(char* buffer, size_t count)
 {
     size_t done = 0;

@@ -19,7 +19,11 @@ public:
     static std::unique_ptr<TFXCSource> fromData(std::shared_ptr<const std::string> data);
     static std::unique_ptr<TFXCSource> fromFile(const std::string& path);
 
+    // The size when the source was opened.
     uint64_t size() const { return length; }
+    // The size of a file source now, which differs from size() when the file changed since
+    // it was opened; size() for the other sources.
+    uint64_t currentSize() const;
     // Fills up to `count` bytes; fewer only at the end or on a read error.
     size_t read(char* buffer, size_t count);
     // As read, from `at`, leaving the position alone: data and file sources only, and safe

@@ -23,9 +23,14 @@ struct TFXCFailure
     TFXCProcessOperation Operation = poNone;
     int NativeError = 0;
     int ErrorCode = 0;
+    // The errno of a failed write (ENOSPC for a full disk); 0 for other failures.
+    int SystemError = 0;
     std::string Message;
     // "<message>. File processing error, possibly disk is full", under the caption "Confirm".
     std::string Prompt;
+    // Only a failed deletion may be passed over safely: skipping an entry that is being
+    // written or extracted would leave a project without it, so a box offers Ignore only here.
+    bool CanIgnore = false;
 };
 
 // ZIP64 fields only where a value does not fit 32 bits, or never (natives 41 and 43).

@@ -247,6 +247,11 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
         cancelled = true;
         return;
     }
+    // A file that changed size while it was read is not stored in part, whoever read it.
+    const TFXCSource* read = ahead ? compressor->begunSource() : source.get();
+    const uint64_t now = read ? read->currentSize() : size;
+    if (now != size)
+        throw error(34, {std::to_string(now), std::to_string(result.uncompressedSize)});
     if (Zip64Mode == zmDisabled && result.compressedSize >= Max32)
         throw error(41, {item.DiskFileName});
     item.CentralDir.Crc = result.crc;

@@ -13,6 +13,7 @@
 #include "archive/TFXCUpdateEngine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -38,10 +39,22 @@ bool fileExists(const std::string& path)
     return fs::exists(path, ec);
 }
 
+TFlexCompress::FailureHandler& defaultFailureHandler()
+{
+    static TFlexCompress::FailureHandler handler;
+    return handler;
+}
+
 // Ends an extraction that a progress handler cancelled.
 struct Cancelled
 {
 };
+
+// A folder entry, by its attributes or by the "/" that ends its name.
+bool isFolderEntry(const TDirItem& item)
+{
+    return item.isFolder() || (!item.Name.empty() && item.Name.back() == '/');
+}
 
 struct FdCloser
 {
@@ -55,7 +68,7 @@ struct FdCloser
 
 } // namespace
 
-TFlexCompress::TFlexCompress() = default;
+TFlexCompress::TFlexCompress() : OnProcessFileFailure(defaultFailureHandler()) {}
 
 EFXCException TFlexCompress::error(int native, const std::vector<std::string>& args) const
 {
@@ -312,9 +325,16 @@ TFXCAction TFlexCompress::DoOnProcessFileFailure(const std::string& name,
     failure.Operation = operation;
     failure.NativeError = error.NativeError();
     failure.ErrorCode = error.ErrorCode();
+    failure.SystemError = error.SystemError();
     failure.Message = error.what();
     failure.Prompt = failure.Message + ". File processing error, possibly disk is full";
+    failure.CanIgnore = operation == poDelete;
     return OnProcessFileFailure(failure);
+}
+
+void TFlexCompress::SetDefaultFailureHandler(FailureHandler handler)
+{
+    defaultFailureHandler() = std::move(handler);
 }
 
 void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
@@ -472,20 +492,27 @@ void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& targe
     TFXCArchiveItem found;
     if (!FindFirst(name, found, faDefault))
         throw error(15, {name});
-    ExtractItem(static_cast<size_t>(found.Handle.Index), [&target](const char* data, size_t size) {
-        target.write(data, static_cast<std::streamsize>(size));
-        return static_cast<bool>(target);
-    });
+    const bool ok = ExtractItem(static_cast<size_t>(found.Handle.Index),
+                                [&target](const char* data, size_t size) {
+                                    target.write(data, static_cast<std::streamsize>(size));
+                                    return static_cast<bool>(target);
+                                });
+    if (!ok && !ExtractCorruptedFiles)
+        throw error(8);
 }
 
-void TFlexCompress::ExtractItem(size_t index, const TFXCCodec::Sink& sink)
+bool TFlexCompress::ExtractItem(size_t index, const TFXCCodec::Sink& sink)
 {
     if (index >= dirManager->CurrentDir.size())
         throw error(16);
-    const bool ok =
-        TFXCCodec::InternalDecompressFile(*archiveStream, dirManager->CurrentDir[index], sink);
-    if (!ok && !ExtractCorruptedFiles && !cancelled)
-        throw error(8);
+    return TFXCCodec::InternalDecompressFile(*archiveStream, dirManager->CurrentDir[index], sink);
+}
+
+EFXCException TFlexCompress::writeFailure(const std::string& target, int systemError) const
+{
+    EFXCException failure = error(19, {target});
+    failure.SetSystemError(systemError != 0 ? systemError : EIO);
+    return failure;
 }
 
 bool TFlexCompress::FindFirst(const std::string& mask, TFXCArchiveItem& item, int searchAttr,
@@ -591,7 +618,15 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
                     ExtractTaggedFile(i, base, retry ? nullptr : ahead.get());
             } catch (const EFXCException& e) {
                 done = false;
-                action = DoOnProcessFileFailure(name, operation, e);
+                if (e.SystemError() != 0 && ahead) {
+                    // The unnamed files of the entries expanded ahead may be what filled the
+                    // disk: they go, and the entry is tried again as without workers before
+                    // anyone is asked.
+                    ahead.reset();
+                    action = fxaRetry;
+                } else {
+                    action = DoOnProcessFileFailure(name, operation, e);
+                }
             }
             retry = true;
         } while (action == fxaRetry);
@@ -628,8 +663,7 @@ TFlexCompress::extractAhead(std::unique_ptr<FXCSafeFolder>& base)
     const TFXCDirArray& current = dirManager->CurrentDir;
     for (size_t i = 0; i < current.size(); ++i) {
         const TDirItem& item = current[i];
-        if (item.Tagged && !item.isFolder() && item.Name.back() != '/' &&
-            FXCNames::IsSafeRelativeName(item.Name))
+        if (item.Tagged && !isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
             entries.emplace_back(i, item);
     }
     if (entries.empty())
@@ -643,15 +677,13 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     const std::string root = baseFolder();
     if (!base)
         base = std::make_unique<FXCSafeFolder>(root);
-    // Taken before anything can fail, so that a retry never meets it again.
-    std::unique_ptr<TFXCEntryExtractor::Prepared> prepared = ahead ? ahead->take(index) : nullptr;
     const TDirItem& item = dirManager->CurrentDir[index];
     const std::string& name = item.Name;
     const std::string target = root + "/" + name;
     // Names from the archive are untrusted: nothing may land outside the base folder.
     if (!FXCNames::IsSafeRelativeName(name))
         throw error(19, {target});
-    const bool isFolder = item.isFolder() || name.back() == '/';
+    const bool isFolder = isFolderEntry(item);
     std::string folder = FXCNames::folderPart(name);
     if (isFolder && name.back() != '/')
         folder = name + "/";
@@ -661,27 +693,45 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    // An entry expanded ahead into a file is linked into place; only the others need a
-    // file now.
-    const bool linked = prepared && prepared->fd >= 0;
-    FdCloser out{linked ? -1 : FXCSafeFolder::createFile(dir.fd, file)};
-    if (!linked && out.fd < 0)
-        throw error(19, {target});
     const uint64_t declared = item.uncompressedSize();
     uint64_t done = 0;
     const bool reporting = OnFileProgress || OnOverallProgress;
+    const auto advance = [&](size_t size) {
+        done += size;
+        return !reporting || reportFileProgress(name, done, declared);
+    };
+    FdCloser out{-1};
     try {
-        if (reporting && !reportFileProgress(name, 0, declared))
+        if (!advance(0))
             throw Cancelled{};
-        if (prepared && (linked || prepared->inMemory)) {
-            placePrepared(*prepared, dir.fd, out.fd);
+        const std::unique_ptr<TFXCEntryExtractor::Prepared> prepared =
+            ahead ? ahead->take(index,
+                                [&advance](size_t size) {
+                                    if (!advance(size))
+                                        throw Cancelled{};
+                                })
+                  : nullptr;
+        if (prepared) {
+            placePrepared(*prepared, dir.fd, out.fd, target);
         } else {
-            ExtractItem(index, [&, fd = out.fd](const char* data, size_t size) {
-                done += size;
-                if (reporting && !reportFileProgress(name, done, declared))
+            out.fd = FXCSafeFolder::createFile(dir.fd, file);
+            if (out.fd < 0)
+                throw error(19, {target});
+            int writeError = 0;
+            const bool ok = ExtractItem(index, [&](const char* data, size_t size) {
+                if (!advance(size))
                     return false;
-                return TFXCFile::writeAll(fd, data, size);
+                errno = 0;
+                if (TFXCFile::writeAll(out.fd, data, size))
+                    return true;
+                writeError = errno != 0 ? errno : EIO;
+                return false;
             });
+            // A full disk is no damage of the archive.
+            if (writeError != 0)
+                throw writeFailure(target, writeError);
+            if (!ok && !ExtractCorruptedFiles && !cancelled)
+                throw error(8);
         }
     } catch (const Cancelled&) {
     } catch (...) {
@@ -701,41 +751,31 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
 }
 
-void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out)
+void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out,
+                                  const std::string& target)
 {
-    const TDirItem& item = prepared.item;
-    const uint64_t declared = item.uncompressedSize();
-    uint64_t done = 0;
-    // The progress the expanding made is told now, as it would have been told while it ran.
-    for (const size_t size : prepared.chunks) {
-        done += size;
-        if ((OnFileProgress || OnOverallProgress) && !reportFileProgress(item.Name, done, declared))
-            throw Cancelled{};
-    }
     if (prepared.error)
         std::rethrow_exception(prepared.error);
+    if (prepared.writeError != 0)
+        throw writeFailure(target, prepared.writeError);
     if (!prepared.ok && !ExtractCorruptedFiles)
         throw error(8);
-    if (prepared.inMemory) {
-        // As when the entry is expanded here: a failed write counts as a damaged entry.
-        if (!TFXCFile::writeAll(out, prepared.data.data(), prepared.data.size()) &&
-            !ExtractCorruptedFiles)
-            throw error(8);
-        return;
-    }
     // The expanded file takes the place of whatever file had its name.
-    const std::string file = FXCNames::fileNamePart(item.Name);
-    if (out >= 0)
-        ::close(out);
-    out = -1;
-    FXCSafeFolder::removeFile(dirFd, file);
-    if (TFXCEntryExtractor::link(prepared, dirFd, file)) {
-        std::swap(out, prepared.fd);
-        return;
+    const std::string file = FXCNames::fileNamePart(prepared.item.Name);
+    if (prepared.fd >= 0) {
+        FXCSafeFolder::removeFile(dirFd, file);
+        if (TFXCEntryExtractor::link(prepared, dirFd, file)) {
+            std::swap(out, prepared.fd);
+            return;
+        }
     }
     out = FXCSafeFolder::createFile(dirFd, file);
     if (out < 0)
-        throw error(19, {baseFolder() + "/" + item.Name});
-    if (!TFXCFile::copyDescriptor(prepared.fd, out))
-        throw error(8);
+        throw error(19, {target});
+    errno = 0;
+    const bool written = prepared.inMemory
+                             ? TFXCFile::writeAll(out, prepared.data.data(), prepared.data.size())
+                             : TFXCFile::copyDescriptor(prepared.fd, out);
+    if (!written)
+        throw writeFailure(target, errno);
 }

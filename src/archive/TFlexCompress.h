@@ -57,8 +57,13 @@ public:
     TFXCOptions Options;
     bool ExtractCorruptedFiles = false;
     TZip64Mode Zip64Mode = zmAuto;
-    // The Abort/Retry/Ignore box; without one a failing entry aborts.
-    std::function<TFXCAction(const TFXCFailure&)> OnProcessFileFailure;
+    using FailureHandler = std::function<TFXCAction(const TFXCFailure&)>;
+    // The Abort/Retry/Ignore box; starts as the process's default handler. Without one a
+    // failing entry aborts.
+    FailureHandler OnProcessFileFailure;
+    // The box every new component starts with; the program installs it once at start,
+    // before any archive is opened.
+    static void SetDefaultFailureHandler(FailureHandler handler);
     // Progress of the entry being written or extracted (stored name with "\" separators)
     // and of the whole operation, in percent; setting `cancel` stops the operation as an
     // abort.
@@ -142,8 +147,11 @@ private:
     std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
     void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                            TFXCEntryExtractor* ahead);
-    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out);
-    void ExtractItem(size_t index, const TFXCCodec::Sink& sink);
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
+    // Whether the entry's data passed its checks.
+    bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
+    // Native 19 for an output file that could not be written, with the errno behind it.
+    EFXCException writeFailure(const std::string& target, int systemError) const;
     TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
                                       const EFXCException& error);
     void releaseSources();

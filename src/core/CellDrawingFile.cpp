@@ -2,22 +2,133 @@
 
 #include "ProjectFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+QString keyText(double pt)
+{
+    return QString::number(pt, 'g', 15);
+}
+
+const QRegularExpression& namePattern()
+{
+    // key, sheet index, cell label as the spreadsheet gives it.
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9][0-9.eE+-]{0,23})!([0-9]{1,4})!([A-Z]{1,3}[1-9][0-9]{0,6})$"));
+    return pattern;
+}
+
+} // namespace
 
 QString CellDrawingFile::Name(double pt, int sheet, const QString& cellLabel)
 {
-    return QString::number(pt, 'g', 15) + QLatin1Char('!') + QString::number(sheet) +
-           QLatin1Char('!') + cellLabel;
+    return keyText(pt) + QLatin1Char('!') + QString::number(sheet) + QLatin1Char('!') + cellLabel;
 }
 
 QString CellDrawingFile::Folder(const ProjectFile& project)
 {
-    return project.GetWorkDir() + QFileInfo(project.GetTableName()).completeBaseName() +
-           QLatin1Char('/');
+    return Folder(project.GetWorkDir(), project.GetTableName());
+}
+
+QString CellDrawingFile::Folder(const QString& workDir, const QString& tableName)
+{
+    QString folder = workDir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QFileInfo(tableName).completeBaseName() + QLatin1Char('/');
 }
 
 QString CellDrawingFile::Path(const ProjectFile& project, double pt, int sheet,
                               const QString& cellLabel)
 {
     return Folder(project) + Name(pt, sheet, cellLabel);
+}
+
+bool CellDrawingFile::IsName(const QString& name)
+{
+    return namePattern().match(name).hasMatch();
+}
+
+QString CellDrawingFile::Renamed(const QString& name, double pt)
+{
+    if (!IsName(name))
+        return QString();
+    return keyText(pt) + name.mid(name.indexOf(QLatin1Char('!')));
+}
+
+QStringList CellDrawingFile::Names(const QString& folder, double pt)
+{
+    const QString prefix = keyText(pt) + QLatin1Char('!');
+    QStringList names;
+    const QStringList entries = QDir(folder).entryList(
+        {prefix + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.startsWith(prefix) && IsName(entry))
+            names << entry;
+    }
+    return names;
+}
+
+void CellDrawingFile::RemoveAll(const QString& folder, double pt)
+{
+    for (const QString& name : Names(folder, pt))
+        QFile::remove(QDir(folder).filePath(name));
+}
+
+bool CellDrawingFile::CopyAll(const QString& fromFolder, double from, const QString& toFolder,
+                              double to, QStringList& written)
+{
+    const QStringList names = Names(fromFolder, from);
+    if (QDir::cleanPath(fromFolder) == QDir::cleanPath(toFolder) && from == to)
+        return true;
+    RemoveAll(toFolder, to);
+    if (names.isEmpty())
+        return true;
+    if (!QDir().mkpath(toFolder))
+        return false;
+    for (const QString& name : names) {
+        const QString target = QDir(toFolder).filePath(Renamed(name, to));
+        if (!QFile::copy(QDir(fromFolder).filePath(name), target))
+            return false;
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written << target;
+    }
+    return true;
+}
+
+QList<std::pair<QString, QByteArray>> CellDrawingFile::ReadAll(const QString& folder, double pt)
+{
+    QList<std::pair<QString, QByteArray>> drawings;
+    for (const QString& name : Names(folder, pt)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            drawings.append({name, file.readAll()});
+    }
+    return drawings;
+}
+
+bool CellDrawingFile::WriteAll(const QString& folder, double pt,
+                               const QList<std::pair<QString, QByteArray>>& drawings,
+                               QStringList& written)
+{
+    RemoveAll(folder, pt);
+    if (drawings.isEmpty())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const auto& [name, bytes] : drawings) {
+        const QString renamed = Renamed(name, pt);
+        if (renamed.isEmpty())
+            return false;
+        QSaveFile file(QDir(folder).filePath(renamed));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return false;
+        written << file.fileName();
+    }
+    return true;
 }

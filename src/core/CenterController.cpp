@@ -1,14 +1,13 @@
 #include "core/CenterController.h"
 
 #include "core/DhSpeedButton.h"
+#include "core/MainWindowHost.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
-#include "core/TformMain.h"
 #include "core/TformWithButton.h"
+#include "platform/settings/IniFile.h"
 
 #include <QFontMetrics>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,10 +26,8 @@ CenterController::CenterController()
 {
     Settings settings;
     refContents = settings.ini().readSectionValues(QString::fromUtf8(SettingKeys::RefContents));
-    connect(this, &CenterController::AutoSavesEnded, this, [] {
-        if (formMain)
-            formMain->SetStatus(QStringLiteral("自动保存完成。"), 0);
-    });
+    connect(this, &CenterController::AutoSavesEnded, this,
+            [] { MainWindowHost::current().SetStatus(QStringLiteral("自动保存完成。"), 0); });
 }
 
 CenterController::~CenterController()
@@ -41,10 +38,13 @@ CenterController::~CenterController()
         QStringList written;
         for (const QString& line : std::as_const(refContents)) {
             const QString name = line.section(QLatin1Char('='), 0, 0);
-            if (name.isEmpty() || written.contains(name, Qt::CaseInsensitive))
+            const QString value = line.section(QLatin1Char('='), 1);
+            // One line the file cannot hold must not cost the others.
+            if (name.isEmpty() || written.contains(name, Qt::CaseInsensitive) ||
+                !IniFile::isValidKeyName(name) || !IniFile::isValidValue(value))
                 continue;
             written << name;
-            entries.emplace_back(name, line.section(QLatin1Char('='), 1));
+            entries.emplace_back(name, value);
         }
         settings.ini().replaceSection(QString::fromUtf8(SettingKeys::RefContents), entries);
     }
@@ -57,9 +57,8 @@ int CenterController::SaveAll(bool autoSave)
     const int n = ProjectCount();
     for (int i = 0; i < n && i < ProjectCount(); ++i) {
         ProjectFile* project = projects[size_t(i)].get();
-        if (formMain)
-            formMain->SetStatus(
-                QStringLiteral("正在自动保存工程\"%1\"").arg(project->GetFileName()), i * 100 / n);
+        MainWindowHost::current().SetStatus(
+            QStringLiteral("正在自动保存工程\"%1\"").arg(project->GetFileName()), i * 100 / n);
         const int result = autoSave ? project->StartAutoSave() : project->Save(false);
         // A project with nothing to write does not stop the others; a cancel or a failure
         // leaves the project modified and does.
@@ -155,9 +154,10 @@ void CenterController::RemoveProject(const QString& fileName)
 
 void CenterController::AddDocButton(TformWithButton* window)
 {
-    if (!window || !formMain)
+    QWidget* panel = MainWindowHost::current().DocButtonPanel();
+    if (!window || !panel)
         return;
-    auto* button = new DhSpeedButton(formMain->panelDocs, window->IsWorksheet(), window);
+    auto* button = new DhSpeedButton(panel, window->IsWorksheet(), window);
     button->setChecked(false);
     window->docButton = button;
     docButtons.emplace_back(button);
@@ -171,10 +171,10 @@ void CenterController::RemoveDocButton(DhSpeedButton* button)
         return;
     const int index = int(it - docButtons.begin());
     docButtons.erase(it);
-    if (formMain) {
-        const int tag = formMain->openedDocsPopup->property("Tag").toInt();
+    if (QMenu* menu = MainWindowHost::current().DocButtonMenu()) {
+        const int tag = menu->property("Tag").toInt();
         if (tag > index)
-            formMain->openedDocsPopup->setProperty("Tag", tag - 1);
+            menu->setProperty("Tag", tag - 1);
     }
     LayoutDocButtons();
 }
@@ -185,9 +185,10 @@ void CenterController::LayoutDocButtons()
     docButtons.erase(std::remove_if(docButtons.begin(), docButtons.end(),
                                     [](const auto& button) { return button.isNull(); }),
                      docButtons.end());
-    if (!formMain)
+    QWidget* panel = MainWindowHost::current().DocButtonPanel();
+    if (!panel)
         return;
-    const QFontMetrics metrics(formMain->font());
+    const QFontMetrics metrics(panel->font());
     int x = 1;
     for (size_t i = 0; i < docButtons.size(); ++i) {
         DhSpeedButton* button = docButtons[i];
@@ -200,13 +201,13 @@ void CenterController::LayoutDocButtons()
         } else {
             button->setText(caption);
         }
-        button->setParent(formMain->panelDocs);
+        button->setParent(panel);
         button->setGeometry(x, 1, width, 22);
         button->Tag = int(i);
         button->show();
         x += width + 1;
     }
-    formMain->panelDocs->setFixedWidth(x);
+    panel->setFixedWidth(x);
 }
 
 TformWithButton* CenterController::FindDocument(const QString& fileName,
@@ -261,8 +262,10 @@ void CenterController::OnAutoSaveTimer()
     Settings settings;
     if (!settings.read(SettingKeys::UseAutoSave))
         return;
-    // A save that runs pumps events; an auto-save does not start inside it but comes later.
-    const bool busy = std::any_of(projects.begin(), projects.end(),
+    // A question box of a save or another long step serves events; an auto-save does not
+    // start inside it but comes later.
+    const bool busy = MainWindowHost::current().LongStepRunning() ||
+                      std::any_of(projects.begin(), projects.end(),
                                   [](const auto& project) { return project->IsSaving(); });
     if (busy) {
         QTimer::singleShot(autoSaveRetryMs, this, &CenterController::OnAutoSaveTimer);
@@ -276,14 +279,13 @@ void CenterController::OnAutoSaveTimer()
         if (ProjectFile* project = ActiveProject())
             project->StartAutoSave();
         break;
-    case 2:
-        if (formMain && formMain->mdiArea->activeSubWindow()) {
-            auto* window =
-                qobject_cast<TformWithButton*>(formMain->mdiArea->activeSubWindow()->widget());
-            if (window && window->IsWorksheet())
-                window->docSaveActionExecute(this);
-        }
+    case 2: {
+        auto* window =
+            qobject_cast<TformWithButton*>(MainWindowHost::current().ActiveDocumentWindow());
+        if (window && window->IsWorksheet())
+            window->docSaveActionExecute(this);
         break;
+    }
     default:
         break;
     }

@@ -1,11 +1,14 @@
 #include "core/CustomDropDownList.h"
 
+#include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/Gb18030.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <utility>
 
@@ -21,9 +24,15 @@ QByteArray legacy(const QString& text)
 
 } // namespace
 
+namespace {
+
+const QString listFileName = QStringLiteral("CustomDropDownList.ini");
+
+} // namespace
+
 QString CustomDropDownList::defaultFileName()
 {
-    return PathUtil::join(GetAppDir(), QStringLiteral("CustomDropDownList.ini"));
+    return UserFolders::configDir() + listFileName;
 }
 
 QByteArray CustomDropDownList::defaultContent()
@@ -31,7 +40,25 @@ QByteArray CustomDropDownList::defaultContent()
     return legacy(QStringLiteral("[常用人名]\r\n[常用单位名称]\r\n"));
 }
 
-CustomDropDownList::CustomDropDownList(QString fileName) : fileName(std::move(fileName)) {}
+CustomDropDownList::CustomDropDownList(QString fileName) : fileName(std::move(fileName))
+{
+    if (this->fileName == defaultFileName())
+        shipped = PathUtil::join(GetAppDir(), listFileName);
+}
+
+QString CustomDropDownList::readName() const
+{
+    return shipped.isEmpty() || QFile::exists(fileName) ? fileName : shipped;
+}
+
+bool CustomDropDownList::adopt()
+{
+    if (shipped.isEmpty() || QFile::exists(fileName))
+        return true;
+    if (UserFolders::writableFile(listFileName) != fileName)
+        return Fail(QStringLiteral("无法写入文件“%1”。").arg(fileName));
+    return true;
+}
 
 bool CustomDropDownList::Fail(const QString& reason)
 {
@@ -41,8 +68,11 @@ bool CustomDropDownList::Fail(const QString& reason)
 
 bool CustomDropDownList::EnsureFile()
 {
+    if (!adopt())
+        return false;
     if (QFile::exists(fileName))
         return true;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     const QByteArray content = defaultContent();
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
@@ -52,26 +82,26 @@ bool CustomDropDownList::EnsureFile()
 
 QStringList CustomDropDownList::ListNames() const
 {
-    return IniFile(fileName).readSections();
+    return IniFile(readName()).readSections();
 }
 
 bool CustomDropDownList::HasList(const QString& list) const
 {
     if (!IniFile::isValidSectionName(list))
         return false;
-    return IniFile(fileName).hasSectionHeader(list);
+    return IniFile(readName()).hasSectionHeader(list);
 }
 
 QStringList CustomDropDownList::Items(const QString& list) const
 {
     if (!IniFile::isValidSectionName(list))
         return {};
-    return IniFile(fileName).readSection(list);
+    return IniFile(readName()).readSection(list);
 }
 
 bool CustomDropDownList::ReadAll(DropDownLists& lists) const
 {
-    const IniFile ini(fileName);
+    const IniFile ini(readName());
     if (!ini.isReadable()) {
         error = ini.errorString();
         return false;
@@ -84,6 +114,8 @@ bool CustomDropDownList::Learn(const QString& list, const QString& item)
 {
     if (!IsValidItem(item) || !IsValidListName(list))
         return false;
+    if (!adopt())
+        return false;
     IniFile ini(fileName);
     return ini.writeString(list, item, QString()) || Fail(ini.errorString());
 }
@@ -92,18 +124,24 @@ bool CustomDropDownList::CreateList(const QString& list)
 {
     if (!IsValidListName(list))
         return Fail(QStringLiteral("列表名称“%1”无效。").arg(list));
+    if (!adopt())
+        return false;
     IniFile ini(fileName);
     return ini.ensureSections({list}) || Fail(ini.errorString());
 }
 
 bool CustomDropDownList::EraseList(const QString& list)
 {
+    if (!adopt())
+        return false;
     IniFile ini(fileName);
     return ini.eraseSection(list) || Fail(ini.errorString());
 }
 
 bool CustomDropDownList::WriteLists(const DropDownLists& lists)
 {
+    if (!adopt())
+        return false;
     IniFile ini(fileName);
     return WriteListsTo(ini, lists) || Fail(ini.errorString());
 }
@@ -122,6 +160,7 @@ bool CustomDropDownList::ReplaceAll(const DropDownLists& lists)
         }
     }
     const QByteArray content = legacy(text);
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return Fail(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));

@@ -17,13 +17,14 @@ struct DropDownListEntry
 };
 using DropDownLists = QList<DropDownListEntry>;
 
-// The clerk's own drop-down lists, kept in "CustomDropDownList.ini" in the program folder:
+// The clerk's own drop-down lists, kept in "CustomDropDownList.ini" in the user's
+// configuration folder (made from the program folder's shipped file at the first change):
 // one section per list, its key names the items in file order, each with an empty value;
 // an empty list is its section header alone.
 class CustomDropDownList
 {
 public:
-    // The file in the program folder.
+    // The user's file; until it exists, the lists are read from the shipped one.
     static QString defaultFileName();
     // What a missing file is created with: the two empty lists "常用人名" and "常用单位名称".
     static QByteArray defaultContent();
@@ -74,7 +75,13 @@ public:
 
 private:
     bool Fail(const QString& reason);
+    // The file reads look at: the user's file, else the shipped one it will be made from.
+    QString readName() const;
+    // Makes the user's file from the shipped one before its first change.
+    bool adopt();
 
     QString fileName;
+    // The program folder's file behind the user's default file; empty for other files.
+    QString shipped;
     mutable QString error;
 };

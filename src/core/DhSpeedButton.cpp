@@ -1,6 +1,6 @@
 #include "core/DhSpeedButton.h"
 
-#include "core/TformMain.h"
+#include "core/MainWindowHost.h"
 #include "core/TformWithButton.h"
 #include "platform/text/Gb18030.h"
 
@@ -71,15 +71,16 @@ QString DhSpeedButton::CutCaption(const QString& caption, int maxBytes)
 
 void DhSpeedButton::ButtonClick()
 {
-    if (formMain)
-        formMain->setUpdatesEnabled(false);
+    // The main window paints once, with the document in front.
+    const QPointer<QWidget> frame = QToolButton::window();
+    frame->setUpdatesEnabled(false);
     if (window)
         window->ShowDocument();
     setChecked(true);
-    if (formMain) {
-        formMain->openedDocsPopup->setProperty("Tag", Tag);
-        formMain->setUpdatesEnabled(true);
-    }
+    if (QMenu* menu = MainWindowHost::current().DocButtonMenu())
+        menu->setProperty("Tag", Tag);
+    if (frame)
+        frame->setUpdatesEnabled(true);
 }
 
 void DhSpeedButton::mousePressEvent(QMouseEvent* event)
@@ -95,9 +96,9 @@ void DhSpeedButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
-        if (formMain) {
-            formMain->openedDocsPopup->setProperty("Tag", Tag);
-            formMain->openedDocsPopup->popup(mapToGlobal(event->position().toPoint()));
+        if (QMenu* menu = MainWindowHost::current().DocButtonMenu()) {
+            menu->setProperty("Tag", Tag);
+            menu->popup(mapToGlobal(event->position().toPoint()));
         }
         return;
     }

@@ -1,10 +1,10 @@
 #include "core/DialogPrompt.h"
 
+#include "core/ChineseFileDialog.h"
 #include "core/FontColorDialog.h"
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 #include <QPrintDialog>
 
 namespace {
@@ -12,18 +12,7 @@ namespace {
 QStringList runFileDialog(const FileRequest& request, QFileDialog::FileMode mode,
                           QFileDialog::AcceptMode accept)
 {
-    QFileDialog dialog(request.parent, request.title, request.directory);
-    dialog.setFileMode(mode);
-    dialog.setAcceptMode(accept);
-    if (mode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    else if (!request.filter.isEmpty())
-        dialog.setNameFilter(request.nameFilters());
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+    ChineseFileDialog dialog(request, mode, accept);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -33,6 +22,8 @@ QStringList runFileDialog(const FileRequest& request, QFileDialog::FileMode mode
 
 int DialogPrompt::exec(QDialog& dialog)
 {
+    // The modal loop serves events, a close request among them: a command that holds a
+    // project across a dialog runs as a LongStep, and the main window refuses to close then.
     return dialog.exec();
 }
 
@@ -61,7 +52,9 @@ QString DialogPrompt::existingDirectory(const FileRequest& request)
 std::optional<QColor> DialogPrompt::color(const QColor& initial, QWidget* parent,
                                           const QString& title)
 {
-    const QColor chosen = QColorDialog::getColor(initial, parent, title);
+    // Qt's own dialog, which speaks the program's language whatever the desktop's.
+    const QColor chosen =
+        QColorDialog::getColor(initial, parent, title, QColorDialog::DontUseNativeDialog);
     return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "core/TFormShowMessage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -22,6 +23,21 @@ bool informationSwitchedOff()
 
 } // namespace
 
+void PlaceOverCaller(QDialog& box)
+{
+    if (box.parentWidget())
+        return;
+    QWidget* caller = QApplication::activeModalWidget();
+    if (!caller)
+        caller = QApplication::activeWindow();
+    if (!caller || caller == &box)
+        return;
+    Qt::WindowFlags flags = box.windowFlags();
+    if (caller->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        flags |= Qt::WindowStaysOnTopHint;
+    box.setParent(caller, flags);
+}
+
 void RegisterShowInformationAction(QAction* action)
 {
     showInformationAction() = action;
@@ -38,6 +54,7 @@ MessageResult ShowMessageBox(const QString& caption, const QString& text, Messag
             return MessageResult::Yes;
     }
     TFormShowMessage form;
+    PlaceOverCaller(form);
     form.SetCaption(caption);
     form.SetText(text);
     form.SetIcon(kind);
@@ -52,5 +69,6 @@ QMessageBox::StandardButton ShowSystemMessageBox(const QString& text, const QStr
 {
     QMessageBox box(icon, caption, text, buttons);
     box.setTextFormat(Qt::PlainText);
+    PlaceOverCaller(box);
     return static_cast<QMessageBox::StandardButton>(Prompt::current().exec(box));
 }

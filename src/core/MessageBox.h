@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QAction;
+class QDialog;
 
 // Which picture the message box shows; other values show none.
 enum class MessageKind : std::uint8_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
@@ -50,6 +51,10 @@ enum class MessageUse { Normal, DestroysData };
 MessageResult ShowMessageBox(const QString& caption, const QString& text, MessageKind kind,
                              MessageButtons buttons, const QString& detail = {},
                              MessageUse use = MessageUse::Normal);
+
+// Makes a parentless box a child of the window that asks (the active modal dialog, else the
+// active window), so that it opens on top of it, also over a window that stays on top.
+void PlaceOverCaller(QDialog& box);
 
 // The main window's checkable action behind "显示提示信息对话框"; while none is
 // registered (before the main window exists, after it is gone) every box is shown.

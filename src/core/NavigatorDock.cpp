@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -64,9 +66,25 @@ QRect NavigatorDock::DropPreviewRect() const
 bool NavigatorDock::OverDockSite(const QPoint& global) const
 {
     const QPoint at = main->mapFromGlobal(global);
-    const int panelWidth = isFloating() || !isVisible() ? 0 : width();
-    const QRect site(0, DropPreviewRect().top(), panelWidth, DropPreviewRect().height());
+    // The collapsed panel is where its preview would show: a window drawn anywhere over
+    // that strip docks, not only within a few pixels of the edge.
+    const bool collapsed = isFloating() || !isVisible();
+    const QRect preview = DropPreviewRect();
+    const QRect site(0, preview.top(), collapsed ? preview.width() : width(), preview.height());
     return site.adjusted(-siteMargin, -siteMargin, siteMargin, siteMargin).contains(at);
+}
+
+QRect NavigatorDock::OnScreen(const QRect& frame) const
+{
+    const QScreen* screen = main->screen();
+    if (!screen)
+        return frame;
+    const QRect room = screen->availableGeometry();
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(room.size()));
+    // The title bar stays reachable: the whole window is kept on the screen.
+    fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.right() - fitted.width() + 1));
+    fitted.moveTop(std::clamp(fitted.top(), room.top(), room.bottom() - fitted.height() + 1));
+    return fitted;
 }
 
 bool NavigatorDock::eventFilter(QObject* watched, QEvent* event)
@@ -119,13 +137,14 @@ void NavigatorDock::dragTo(const QPoint& global)
     if (!dragging) {
         dragging = true;
         if (!isFloating()) {
-            const QSize size = this->size();
+            // Floating, it keeps its width and takes two thirds of the panel's height.
+            const QSize size(width(), std::max(height() * 2 / 3, minimumSizeHint().height()));
             setFloating(true);
             resize(size);
         }
     }
-    // The grip point of the title bar stays under the pointer.
-    move(global - titleBar->mapTo(this, pressPoint));
+    // The grip point of the title bar stays under the pointer, as far as the screen allows.
+    setGeometry(OnScreen(QRect(global - titleBar->mapTo(this, pressPoint), size())));
     if (OverDockSite(global)) {
         dropPreview->setGeometry(DropPreviewRect());
         dropPreview->show();

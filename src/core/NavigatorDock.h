@@ -23,6 +23,8 @@ public:
     bool OverDockSite(const QPoint& global) const;
     // Where the window would land, in the main window's coordinates.
     QRect DropPreviewRect() const;
+    // A floating frame (global) moved and cut to lie on the main window's screen.
+    QRect OnScreen(const QRect& frame) const;
 
     QWidget* titleBar = nullptr;
     QLabel* titleCaption = nullptr;

@@ -9,15 +9,18 @@
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/EvaluationScores.h"
+#include "core/LongStep.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectPassword.h"
 #include "core/ProjectSaveJob.h"
+#include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
 #include "core/ScoreSources.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
-#include "core/TformMain.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/BackgroundCopy.h"
@@ -53,8 +56,7 @@ namespace {
 
 void showProgress(int percent)
 {
-    if (formMain)
-        formMain->ShowProgress(percent);
+    MainWindowHost::current().ShowProgress(percent);
 }
 
 // The hourglass while it lives.
@@ -210,12 +212,12 @@ void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, 
         factories.push_back({firstKind, lastKind, std::move(factory)});
 }
 
-bool ProjectFile::OpenForReading()
+bool ProjectFile::OpenForReading(bool sysPropOnly)
 {
     fileName = QFileInfo(fileName).absoluteFilePath();
     if (!QFileInfo(fileName).isFile())
         return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
-    return ReadProperties() && ExtractArchive();
+    return ReadProperties(sysPropOnly) && ExtractArchive();
 }
 
 void ProjectFile::RemoveDeadLeftovers()
@@ -511,7 +513,7 @@ static void SetTabCaption(QWidget* tabSheet, const QString& caption)
     }
 }
 
-bool ProjectFile::ReadProperties()
+bool ProjectFile::ReadProperties(bool sysPropOnly)
 {
     try {
         TFlexCompress archive;
@@ -521,7 +523,12 @@ bool ProjectFile::ReadProperties()
         const char* names[] = {"properties", "sysProp"};
         for (int i = 0; i < 2; ++i) {
             TFXCArchiveItem item;
-            if (!archive.FindFirst(names[i], item) || item.UncompressedSize > maxPropertyEntry) {
+            const bool found = archive.FindFirst(names[i], item);
+            if (!found && i == 0 && sysPropOnly) {
+                properties.clear();
+                continue;
+            }
+            if (!found || item.UncompressedSize > maxPropertyEntry) {
                 archive.CloseArchive();
                 return Fail(badFormat);
             }
@@ -644,6 +651,7 @@ int ProjectFile::Open()
                        MessageKind::Error, MessageButton::OK);
         return 0;
     }
+    const LongStep step(QStringLiteral("打开工程"));
     fileName = QFileInfo(fileName).absoluteFilePath();
     FileReplace::RemoveDeadTemporaries(QFileInfo(fileName).absolutePath());
     if (!TakeLock(fileName))
@@ -651,8 +659,7 @@ int ProjectFile::Open()
     if (!readOnly)
         ResolveLeftEntries();
     // The unpacking moves the progress bar itself.
-    if (formMain)
-        formMain->SetStatus(QStringLiteral("正在打开文件..."), 0);
+    MainWindowHost::current().SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool copied = false;
     const bool ok = UnpackWithWorkingCopy(copied);
@@ -677,14 +684,12 @@ int ProjectFile::Open()
         if (!workingCopy.isEmpty())
             QFile::remove(workingCopy);
         workingCopy.clear();
-        if (formMain)
-            formMain->StopBusy(QString());
+        MainWindowHost::current().StopBusy(QString());
         ShowSystemMessageBox(errorText.isEmpty() ? badFormat : errorText, QStringLiteral("错误"),
                              QMessageBox::Critical);
         return 0;
     }
-    if (formMain)
-        formMain->StopBusy(QStringLiteral("打开完成。"));
+    MainWindowHost::current().StopBusy(QStringLiteral("打开完成。"));
     if (!copied)
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
@@ -692,8 +697,7 @@ int ProjectFile::Open()
     SetTabCaption(tabSheet, ProjectCaption());
     SetModified(false);
     RegisterOpenProject();
-    if (formMain)
-        formMain->mnuProjectPassword->setEnabled(true);
+    MainWindowHost::current().EnableProjectPassword();
     return 1;
 }
 
@@ -810,8 +814,7 @@ int ProjectFile::CreateNew()
     }
     modified = true;
     RegisterOpenProject();
-    if (formMain)
-        formMain->mnuProjectPassword->setEnabled(true);
+    MainWindowHost::current().EnableProjectPassword();
     return done(1);
 }
 
@@ -954,14 +957,12 @@ bool ProjectFile::SaveWorksheets(bool autoSave)
         TformWithButton* window = windows[size_t(i)];
         if (!window)
             continue;
-        if (formMain)
-            formMain->SetStatus(QStringLiteral("正在保存工作表\"%1\"").arg(window->title),
-                                i * 100 / n);
+        MainWindowHost::current().SetStatus(
+            QStringLiteral("正在保存工作表\"%1\"").arg(window->title), i * 100 / n);
         if (window->SaveDocument(autoSave) != 1)
             return false;
     }
-    if (formMain)
-        formMain->SetStatus(QStringLiteral("已保存工作表。"), 0);
+    MainWindowHost::current().SetStatus(QStringLiteral("已保存工作表。"), 0);
     return true;
 }
 
@@ -972,9 +973,10 @@ int ProjectFile::Save(bool autoSave)
         WaitForAutoSave();
         return lastSaveFailed ? 0 : result;
     }
-    // The status updates below let events run; a second save must not start inside them.
+    // A question box of the save serves events; a second save must not start inside it.
     if (saving)
         return 0;
+    const LongStep step(QStringLiteral("保存工程"));
     // Never two writers on the working copy.
     WaitForAutoSave();
     saving = true;
@@ -1115,6 +1117,11 @@ int ProjectFile::OfferSaveAs(const QString& text)
     return result;
 }
 
+QString ProjectFile::FileFilter()
+{
+    return QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+}
+
 QString ProjectFile::AskSaveAsName()
 {
     Settings settings;
@@ -1122,11 +1129,10 @@ QString ProjectFile::AskSaveAsName()
     request.title = QStringLiteral("请指定文件名:");
     request.directory = UserFolders::projectDialogDir();
     request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
-    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.overwritePrompt = true;
-    QString chosen =
-        formMain ? formMain->dlgSave(request) : Prompt::current().saveFileName(request);
+    QString chosen = MainWindowHost::current().dlgSave(request);
     if (chosen.isEmpty())
         return {};
     QFileInfo info(chosen);
@@ -1154,6 +1160,7 @@ int ProjectFile::SaveAs(const QString& chosen)
 {
     if (saving)
         return 0;
+    const LongStep step(QStringLiteral("保存工程"));
     // The project file of a project never saved is its working copy.
     WaitForAutoSave();
     lastSaveFailed = false;
@@ -1197,8 +1204,8 @@ int ProjectFile::SaveAs(const QString& chosen)
 
 bool ProjectFile::CheckSaveTarget(const QString& target, ProjectLock& next)
 {
-    if (formMain && formMain->controller && target != fileName &&
-        formMain->controller->IndexOfProject(target) >= 0) {
+    const CenterController* controller = MainWindowHost::current().Controller();
+    if (controller && target != fileName && controller->IndexOfProject(target) >= 0) {
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(target),
                        MessageKind::Warning, MessageButton::OK);
@@ -1385,8 +1392,7 @@ int ProjectFile::Close()
     }
     if (named) {
         RecentLists::AddProject(fileName);
-        if (formMain)
-            formMain->LoadRecentMenus();
+        MainWindowHost::current().LoadRecentMenus();
     }
     if (treeView)
         treeView->deleteLater();
@@ -1395,13 +1401,13 @@ int ProjectFile::Close()
     CloseTables();
     lock.Release();
     const QString key = fileName;
-    if (formMain && formMain->controller) {
-        CenterController& controller = *formMain->controller;
-        const bool last = controller.ProjectCount() <= 1;
+    MainWindowHost& host = MainWindowHost::current();
+    if (CenterController* controller = host.Controller()) {
+        const bool last = controller->ProjectCount() <= 1;
         // Deletes this object: nothing of it is used below.
-        controller.RemoveProject(key);
-        if (last && controller.ProjectCount() == 0)
-            formMain->EnableProjectActions(false);
+        controller->RemoveProject(key);
+        if (last && controller->ProjectCount() == 0)
+            host.EnableProjectActions(false);
     }
     return 1;
 }
@@ -1487,7 +1493,6 @@ void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
             new QTreeWidgetItem(tree, {table->FieldByName(QStringLiteral("Title")).AsString()});
         SetNodeRec(item, rec);
         SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), images);
-        QApplication::processEvents();
     }
     for (double pt : others)
         AddSubtree(tree, pt);
@@ -1511,11 +1516,7 @@ TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qi
     const DocumentFactory factory = documentFactory(kind);
     if (!factory)
         return nullptr;
-    if (formMain)
-        formMain->setUpdatesEnabled(false);
     TformWithButton* window = factory(*this, key, node, kind);
-    if (formMain)
-        formMain->setUpdatesEnabled(true);
     if (!window)
         return nullptr;
     window->project = this;
@@ -1701,22 +1702,21 @@ bool ProjectFile::ConvertRecords(const QString& folder, Table& target, bool prot
             target.Post();
         }
         const int p = count > 0 ? number * 100 / count : 100;
-        if (formMain)
-            formMain->SetStatus(QStringLiteral("正在转换...") + QString::number(double(p), 'f', 2) +
-                                    QLatin1Char('%'),
-                                p);
+        MainWindowHost::current().SetStatus(
+            QStringLiteral("正在转换...") + QString::number(double(p), 'f', 2) + QLatin1Char('%'),
+            p);
     }
     return true;
 }
 
 int ProjectFile::ConvertOldFormat(const QString& target)
 {
+    const LongStep step(QStringLiteral("转换工程"));
     const auto fail = [this]() {
         CloseTables();
         RemoveWorkDir();
         workDir.clear();
-        if (formMain)
-            formMain->StopBusy(QString());
+        MainWindowHost::current().StopBusy(QString());
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程格式转换失败。"),
                        MessageKind::Error, MessageButton::OK, errorText);
         return 0;
@@ -1740,8 +1740,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     const bool hadPassword =
         GetSysProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y") ||
         GetProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y");
-    if (formMain)
-        formMain->StartBusy(QStringLiteral("正在转换"));
+    MainWindowHost::current().StartBusy(QStringLiteral("正在转换"));
     try {
         Table converted(folder, newTable);
         converted.SetIndexFieldNames(QStringLiteral("Pt"));
@@ -1753,8 +1752,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
         Fail(error.text());
         return fail();
     }
-    if (formMain)
-        formMain->StopBusy(QStringLiteral("转换完成"));
+    MainWindowHost::current().StopBusy(QStringLiteral("转换完成"));
     removeValue(properties, QStringLiteral("HasPassword"));
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
@@ -1780,8 +1778,8 @@ int ProjectFile::ConvertOldFormat(const QString& target)
         ok = Fail(QString::fromStdString(error.what()));
     }
     if (ok && !FileReplace::Commit(temp, target)) {
-        ShowSystemMessageBox(QStringLiteral("删除文件失败."),
-                             QApplication::applicationDisplayName(), QMessageBox::Critical);
+        ShowSystemMessageBox(QStringLiteral("删除文件失败."), TolvaneApplication::title(),
+                             QMessageBox::Critical);
         CloseTables();
         RemoveWorkDir();
         workDir.clear();

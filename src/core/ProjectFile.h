@@ -42,6 +42,8 @@ public:
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
     static void RemoveDeadLeftovers();
+    // The file dialogs' filter of project files, one type name wherever they are chosen.
+    static QString FileFilter();
 
     // The tab sheet and the tree are the navigator's; neither is owned.
     ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);
@@ -54,10 +56,11 @@ public:
     int Open();
     // Opens the project file only to read it, with every check Open makes, into a private
     // work folder removed with this object: no lock, working copy or recovery entry.
-    // False (with errorText) when refused.
-    bool OpenForReading();
+    // False (with errorText) when refused. sysPropOnly as for ReadProperties.
+    bool OpenForReading(bool sysPropOnly = false);
     // Reads "properties" and "sysProp"; false (with errorText) when they cannot be read.
-    bool ReadProperties();
+    // With sysPropOnly a missing "properties" leaves the user properties empty.
+    bool ReadProperties(bool sysPropOnly = false);
     // Whether the read "version" marks the old format (worksheets kept in the table).
     bool IsOldFormat() const;
     // Converts the old-format project fileName into a current one at target and makes

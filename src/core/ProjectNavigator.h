@@ -7,7 +7,7 @@ class QWidget;
 
 // What the main window needs of the navigation window: the window to dock, and the
 // commands that make or open a project on a new tab. The navigation window implements it
-// and hands itself to TformMain::SetContent.
+// and hands itself to the main window.
 class ProjectNavigator
 {
 public:

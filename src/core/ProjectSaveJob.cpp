@@ -7,12 +7,12 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -139,9 +139,14 @@ void ProjectSaveJob::Done()
 
 void ProjectSaveJob::Wait()
 {
+    // No event runs meanwhile: one could close the project whose archive is written.
     while (running) {
-        QEventLoop loop;
-        connect(this, &ProjectSaveJob::Finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (ended >= 0) {
+            pollfd end{ended, POLLIN, 0};
+            while (::poll(&end, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+        // Joins the worker; a job started from Finished is waited for in the next round.
+        Done();
     }
 }

@@ -29,7 +29,7 @@ public:
     bool Start(const ProjectArchiveWriter::Content& content, const QString& target);
     // From Start until Finished has been emitted.
     bool IsRunning() const { return running; }
-    // Serves events, but no user input, until no job runs (one started from Finished too).
+    // Blocks, serving no event, until no job runs (one started from Finished too).
     void Wait();
     // The outcome of the last job once it finished; target is unchanged after a failure.
     bool Succeeded() const { return succeeded; }

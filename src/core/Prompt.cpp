@@ -2,6 +2,8 @@
 
 #include "core/DialogPrompt.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 Prompt* installed = nullptr;
@@ -10,6 +12,7 @@ Prompt* installed = nullptr;
 
 QString FileRequest::nameFilters() const
 {
+    static const QRegularExpression shownMasks(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -17,8 +20,11 @@ QString FileRequest::nameFilters() const
         for (const QString& mask : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             masks << (mask.trimmed() == QStringLiteral("*.*") ? QStringLiteral("*")
                                                               : mask.trimmed());
-        filters << parts.at(i) + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
+        // The masks are shown once, in the toolkit's form: "工程文件(*.kpj)" stays as it is,
+        // not "工程文件(*.kpj) (*.kpj)".
+        QString name = parts.at(i);
+        name.remove(shownMasks);
+        filters << name + QLatin1Char('(') + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -1,6 +1,7 @@
 #include "core/RecoveryEntry.h"
 
 #include "core/MessageBox.h"
+#include "core/ProjectFile.h"
 #include "core/ProjectLock.h"
 #include "core/Prompt.h"
 #include "core/Utility.h"
@@ -15,8 +16,6 @@
 #include <QTimeZone>
 
 namespace {
-
-const QString projectFilter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
 
 double dateTimeValue(const QDateTime& time)
 {
@@ -146,7 +145,7 @@ QString RecoveryEntry::AskOtherName(QWidget* parent, const QString& avoid) const
         FileRequest request;
         request.parent = parent;
         request.title = QStringLiteral("备份另存为");
-        request.filter = projectFilter;
+        request.filter = ProjectFile::FileFilter();
         request.defaultSuffix = QStringLiteral("kpj");
         request.overwritePrompt = true;
         if (!avoid.isEmpty()) {

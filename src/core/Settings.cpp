@@ -15,9 +15,14 @@ QString text(const char* utf8)
 
 } // namespace
 
-Settings::Settings() : m_ini(fileName()) {}
+Settings::Settings() : m_ini(fileName(), defaultsFileName()) {}
 
 QString Settings::fileName()
+{
+    return UserFolders::configDir() + QStringLiteral("tolvane.INI");
+}
+
+QString Settings::defaultsFileName()
 {
     // An installation may carry the file under another letter case.
     const QString name = QStringLiteral("tolvane.INI");

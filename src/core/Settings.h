@@ -108,14 +108,18 @@ inline constexpr IntSetting BindingWidth{GlobalPrintSetup, "装订宽度", 150};
 
 } // namespace SettingKeys
 
-// The program's settings file, opened for one use: GetAppDir() + "tolvane.INI".
-// Nothing is cached between uses; a missing file or key gives the default.
+// The program's settings, opened for one use: the user's "tolvane.INI" in the user's
+// configuration folder, read over the shipped one in the program folder, which is never
+// written. Nothing is cached between uses; a missing file or key gives the default.
 class Settings
 {
 public:
     Settings();
 
+    // The user's file, where every change goes.
     static QString fileName();
+    // The shipped defaults: GetAppDir() + "tolvane.INI".
+    static QString defaultsFileName();
     // For the sections that hold lists and for keys named at run time.
     IniFile& ini() { return m_ini; }
     const IniFile& ini() const { return m_ini; }

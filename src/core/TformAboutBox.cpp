@@ -62,7 +62,7 @@ TformAboutBox::TformAboutBox(QWidget* owner) : QDialog(owner)
     layout->addWidget(new QLabel(QStringLiteral("网站："), this), 2, 0);
     lblURL = linkLabel(QStringLiteral("https://tolvane.org"), this);
     layout->addWidget(lblURL, 2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Email："), this), 3, 0);
+    layout->addWidget(new QLabel(QStringLiteral("电子邮件："), this), 3, 0);
     lblWriteEmail = linkLabel(QStringLiteral("support@tolvane.org"), this);
     layout->addWidget(lblWriteEmail, 3, 1);
     OKButton = new QPushButton(QStringLiteral("确定(&O)"), this);

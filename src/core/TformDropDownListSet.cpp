@@ -3,6 +3,7 @@
 #include "core/DropDownListFile.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +74,10 @@ TformDropDownListSet::TformDropDownListSet(QWidget* parent, const QString& fileN
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(panels, 1);
     layout->addLayout(foot);
+    // The item box takes a unit's name whole; the dialog widens for it and the buttons.
+    Edit1->setMinimumWidth(
+        Edit1->fontMetrics().horizontalAdvance(QStringLiteral("第一建筑工程有限公司")));
+    resize(std::max(width(), sizeHint().width()), height());
 
     connect(lstDropListName, &QListWidget::currentRowChanged, this,
             &TformDropDownListSet::lstDropListNameClick);
@@ -94,7 +100,7 @@ TformDropDownListSet::TformDropDownListSet(QWidget* parent, const QString& fileN
 
 void TformDropDownListSet::SystemBox(const QString& text, bool warning)
 {
-    ShowSystemMessageBox(text, QGuiApplication::applicationDisplayName(),
+    ShowSystemMessageBox(text, TolvaneApplication::title(),
                          warning ? QMessageBox::Warning : QMessageBox::Critical);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 
 #include <QApplication>
@@ -65,6 +66,6 @@ void TformGlobalPrintSetup::OKBtnClick()
         return;
     }
     ShowSystemMessageBox(QStringLiteral("宽度应该是一个大于或者等于0的整数，请重新填写。"),
-                         QApplication::applicationDisplayName(), QMessageBox::Critical);
+                         TolvaneApplication::title(), QMessageBox::Critical);
     edtWidth->setFocus();
 }

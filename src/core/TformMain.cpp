@@ -1,4 +1,6 @@
 #include "core/TformMain.h"
+
+#include "core/ArchiveFailureBox.h"
 #include "core/NodeTree.h"
 #include "core/SettingsLaunchers.h"
 #include "core/UserFolders.h"
@@ -25,6 +27,7 @@
 #include "core/Utility.h"
 #include "core/WorksheetToolBars.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/picture/FontNames.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -40,11 +43,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -61,6 +63,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TformMain* formMain = nullptr;
 
@@ -72,8 +75,6 @@ constexpr int updateIntervalMs = 6000;
 constexpr int designWidth = 1060;
 constexpr int designHeight = 739;
 constexpr double navigatorShare = 0.3;
-
-const QString projectFilter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
 
 // The interface font: "宋体" where it exists, else a CJK font of the system.
 QFont interfaceFont(int pointSize)
@@ -118,9 +119,11 @@ std::unique_ptr<Table> openLibraryTable(const QString& folder, const QString& na
 
 TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
 {
-    // The controller and the recent menus reach the window through formMain while it is
-    // being built.
+    // The controller and the recent menus reach the window through its host interface
+    // while it is being built.
     formMain = this;
+    MainWindowHost::install(this);
+    ArchiveFailureBox::Install();
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
     setFont(interfaceFont(9));
@@ -129,6 +132,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
         openLibraryTables();
     } catch (...) {
         formMain = nullptr;
+        MainWindowHost::install(nullptr);
         throw;
     }
     createActions();
@@ -173,6 +177,8 @@ TformMain::~TformMain()
     controller.reset();
     if (formMain == this)
         formMain = nullptr;
+    if (&MainWindowHost::current() == this)
+        MainWindowHost::install(nullptr);
 }
 
 void TformMain::CheckLibrary()
@@ -204,15 +210,17 @@ void TformMain::openLibraryTables()
         tblSysSample = openLibraryTable(folder, QStringLiteral("SysSample.db"));
     if (!QFileInfo(folder).isDir())
         return;
-    if (!Table::Exists(folder, QStringLiteral("UserSample.db"))) {
+    // The clerk's own samples: beside the program, or the user's copy when it is read-only.
+    const QString own = UserFolders::libraryFolder({QStringLiteral("UserSample.db")});
+    if (!Table::Exists(own, QStringLiteral("UserSample.db"))) {
         try {
-            createUserSampleTable(folder);
+            createUserSampleTable(own);
         } catch (const TableError& error) {
             throw StartupError(
                 QStringLiteral("无法建立资料库文件“UserSample.db”：%1").arg(error.text()));
         }
     }
-    tblUserSample = openLibraryTable(folder, QStringLiteral("UserSample.db"));
+    tblUserSample = openLibraryTable(own, QStringLiteral("UserSample.db"));
 }
 
 QAction* TformMain::makeAction(const char* name, const QString& text, const QKeySequence& shortcut)
@@ -437,7 +445,7 @@ void TformMain::createPanels()
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(mdiArea, 1);
     connect(mnuTile1, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
-    connect(mnuCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(mnuCascade1, &QAction::triggered, this, &TformMain::mnuCascade1Click);
 
     panelOpenedDocs = new QFrame(central);
     panelOpenedDocs->setObjectName(QStringLiteral("panelOpenedDocs"));
@@ -728,10 +736,9 @@ void TformMain::showEvent(QShowEvent* event)
 
 void TformMain::FormShow()
 {
-    Combo_FontName->addItems(QFontDatabase::families());
-    // Until a worksheet names its font, the box shows the one the interface is drawn with.
-    Combo_FontName->setCurrentText(QFontInfo(font()).family());
-    offerRecovery();
+    // The names the worksheets use; until a worksheet names its font, the box shows 宋体.
+    Combo_FontName->addItems(FontNames::boxNames());
+    TformRecoveryProject* recovery = offerRecovery();
     viewSettings.apply();
     showDeletedDocs = mnuShowTrashDoc->isChecked();
     applyCommandLine();
@@ -740,7 +747,11 @@ void TformMain::FormShow()
     setTipsRunning(rotate);
     if (rotate)
         tmrTipsTimer();
-    showStartTip();
+    // Recovery comes first: the tip waits until the user is done with it.
+    if (recovery)
+        connect(recovery, &QDialog::finished, this, &TformMain::showStartTip);
+    else
+        showStartTip();
 }
 
 QString TformMain::ProjectArgument(const QStringList& arguments)
@@ -779,7 +790,7 @@ void TformMain::showStartTip()
 
 void TformMain::closeEvent(QCloseEvent* event)
 {
-    if (controller && controller->CloseAll() != 1) {
+    if (!MayClose() || (controller && controller->CloseAll() != 1)) {
         event->ignore();
         return;
     }
@@ -821,7 +832,31 @@ void TformMain::SetStatus(const QString& text, int progress)
 {
     showStatusText(text);
     progressBar->setValue(qBound(0, progress, 100));
-    QApplication::processEvents();
+    // Painted here and now: running pending events would let a close request delete the
+    // project under the step that reports.
+    statusText->repaint();
+    progressBar->repaint();
+}
+
+void TformMain::BeginLongStep(const QString& name)
+{
+    longSteps << name;
+}
+
+void TformMain::EndLongStep()
+{
+    if (!longSteps.isEmpty())
+        longSteps.removeLast();
+}
+
+bool TformMain::MayClose()
+{
+    if (longSteps.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("提示"),
+                   QStringLiteral("正在%1，请等待完成后再关闭。").arg(longSteps.constFirst()),
+                   MessageKind::Warning, MessageButton::OK);
+    return false;
 }
 
 void TformMain::showStatusText(const QString& text)
@@ -844,6 +879,7 @@ void TformMain::StartBusy(const QString& text)
     busyText = text;
     showStatusText(text);
     progressBar->setValue(0);
+    statusText->repaint();
     busyTimer->start();
 }
 
@@ -887,6 +923,17 @@ void TformMain::EnableProjectActions(bool enabled)
     for (QAction* action : {FileCloseAction, FileSaveAction, FileSaveAsAction, actionFileImport,
                             ProjectPropertyAction, mnuProjectPassword, mnuProjectVariant})
         action->setEnabled(enabled);
+}
+
+void TformMain::EnableProjectPassword()
+{
+    mnuProjectPassword->setEnabled(true);
+}
+
+QWidget* TformMain::ActiveDocumentWindow()
+{
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    return active ? active->widget() : nullptr;
 }
 
 void TformMain::setTipsRunning(bool running)
@@ -964,7 +1011,7 @@ void TformMain::FileOpenActionExecute()
     FileRequest request;
     request.parent = this;
     request.title = QStringLiteral("选择要打开的工程文件");
-    request.filter = QStringLiteral("岱衡资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = ProjectFile::FileFilter();
     request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())
@@ -982,6 +1029,8 @@ void TformMain::actionFileImportExecute()
 
 void TformMain::FileCloseActionExecute()
 {
+    if (!MayClose())
+        return;
     if (ProjectFile* project = controller->ActiveProject())
         project->Close();
     if (controller->ProjectCount() == 0)
@@ -1008,7 +1057,7 @@ void TformMain::FileSaveAsActionExecute()
         return;
     }
     FileRequest request;
-    request.filter = projectFilter;
+    request.filter = ProjectFile::FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
     request.fileName = project->GetFileName();
     const QString chosen = dlgSave(request);
@@ -1037,7 +1086,7 @@ void TformMain::FileSaveAsActionExecute()
 
 void TformMain::FileExitActionExecute()
 {
-    if (controller->CloseAll() != 1)
+    if (!MayClose() || controller->CloseAll() != 1)
         return;
     close();
 }
@@ -1077,12 +1126,11 @@ void TformMain::mnuSaveAllDocClick()
             continue;
         statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
                             QStringLiteral("..."));
-        QApplication::processEvents();
+        statusText->repaint();
         window->docSaveActionExecute(mnuSaveAllDoc);
     }
     QApplication::restoreOverrideCursor();
     statusText->setText(QStringLiteral("操作完成。"));
-    QApplication::processEvents();
 }
 
 void TformMain::mnuCloseAllDocClick()
@@ -1094,7 +1142,7 @@ void TformMain::mnuCloseAllDocClick()
             break;
         statusText->setText(QStringLiteral("正在关闭工作表") + window->windowTitle() +
                             QStringLiteral("..."));
-        QApplication::processEvents();
+        statusText->repaint();
         // A window that refuses (its save question was cancelled) ends the command instead
         // of being asked again and again.
         if (!window->CloseWindow() && window && controller->GetButtonForm(0) == window)
@@ -1102,7 +1150,6 @@ void TformMain::mnuCloseAllDocClick()
     }
     QApplication::restoreOverrideCursor();
     statusText->setText(QStringLiteral("操作完成。"));
-    QApplication::processEvents();
 }
 
 void TformMain::mnuDocSaveOtherClick()
@@ -1207,7 +1254,6 @@ void TformMain::RecentDocumentClick(int index)
     if (!content->OpenProject(item.project))
         return;
     projectOpened();
-    QApplication::processEvents();
     if (ProjectFile* project = controller->ActiveProject())
         project->OpenDocument(item.pt, nullptr, 0);
 }
@@ -1310,13 +1356,15 @@ bool TformMain::startUpdateClient(const QStringList& arguments)
     if (!QFileInfo(client).isFile())
         return false;
     // Started directly with an argument list: no shell reads the path.
-    QProcess::startDetached(client, arguments);
-    return true;
+    return QProcess::startDetached(client, arguments);
 }
 
 void TformMain::mnuLiveUpdateClick()
 {
-    startUpdateClient({});
+    if (!startUpdateClient({}))
+        ShowMessageBox(QStringLiteral("检查更新"),
+                       QStringLiteral("无法连接到任何更新来源，请稍后再试。"), MessageKind::Warning,
+                       MessageButton::OK);
 }
 
 void TformMain::tmrAutoUpdateTimer()
@@ -1328,19 +1376,45 @@ void TformMain::tmrAutoUpdateTimer()
     tmrAutoUpdate->stop();
 }
 
+void TformMain::mnuCascade1Click()
+{
+    // The toolkit's cascade sizes windows by their hints, which leaves worksheets tiny:
+    // each takes two thirds of the area, stepped down by one title bar.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (window->isVisible() && !window->isMinimized())
+            windows << window;
+    }
+    const QSize area = mdiArea->viewport()->size();
+    const QSize size(std::max(area.width() * 2 / 3, 1), std::max(area.height() * 2 / 3, 1));
+    const int step =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), fontMetrics().height() + 8);
+    const int room = std::max(area.height() - size.height(), 0);
+    const int steps = std::max(room / step, 1);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* window = windows[i];
+        window->showNormal();
+        const int offset = int(i % steps) * step;
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+        window->raise();
+    }
+    if (!windows.isEmpty())
+        mdiArea->setActiveSubWindow(windows.last());
+}
+
 void TformMain::About1Click()
 {
     TformAboutBox box;
     Prompt::current().exec(box);
 }
 
-void TformMain::offerRecovery()
+TformRecoveryProject* TformMain::offerRecovery()
 {
     ProjectFile::RemoveDeadLeftovers();
     RegistryStore registry;
     if (!registry.openKey(QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT"), false) ||
         !registry.hasSubKeys())
-        return;
+        return nullptr;
     auto* recovery = new TformRecoveryProject(this);
     recovery->setAttribute(Qt::WA_DeleteOnClose);
     recovery->openProject = [this](const QString& fileName) {
@@ -1350,4 +1424,5 @@ void TformMain::offerRecovery()
         return true;
     };
     recovery->show();
+    return recovery;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MainWindowHost.h"
 #include "core/NavigatorDock.h"
 #include "core/Prompt.h"
 #include "core/RecentLists.h"
@@ -20,6 +21,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class TformRecoveryProject;
 class QMenu;
 class QProgressBar;
 class QScrollArea;
@@ -34,7 +36,7 @@ class WorksheetToolBars;
 // The program's main window: an MDI frame for the document windows with the menus and
 // tool bars, the dock panel of the navigation window on the left, the bottom bar with one
 // button per open document, and the status bar with progress bar and rotating tips.
-class TformMain : public QMainWindow
+class TformMain : public QMainWindow, public MainWindowHost
 {
     Q_OBJECT
 
@@ -46,14 +48,22 @@ public:
     static void CheckLibrary();
     ~TformMain() override;
 
-    // Status text and progress in per cent; lets pending events run so the bar repaints.
-    void SetStatus(const QString& text, int progress);
-    // A long step without known length: the progress bar cycles until StopBusy.
-    void StartBusy(const QString& text);
+    // Status text and progress in per cent, repainted at once; no other event runs
+    // meanwhile, so the step that reports is never re-entered.
+    void SetStatus(const QString& text, int progress) override;
+    // A long step without known length: the progress bar cycles until StopBusy while the
+    // event loop runs.
+    void StartBusy(const QString& text) override;
     // Moves the progress bar and repaints it at once; no other event runs meanwhile.
-    void ShowProgress(int position);
-    void StopBusy(const QString& text);
+    void ShowProgress(int position) override;
+    void StopBusy(const QString& text) override;
     bool IsBusy() const;
+    // While a long step runs, closing a project and quitting are refused with a message.
+    void BeginLongStep(const QString& name) override;
+    void EndLongStep() override;
+    bool LongStepRunning() const override { return !longSteps.isEmpty(); }
+    // False, after telling the user, while a long step runs.
+    bool MayClose();
 
     // The active document window's own menu stands in the menu bar after 文件(&F), in place
     // of the one shown before; null takes it away. A menu that is destroyed leaves the bar.
@@ -61,9 +71,14 @@ public:
     QMenu* ChildMenu() const { return childMenu; }
 
     // The project commands are available only while a project is open.
-    void EnableProjectActions(bool enabled);
+    void EnableProjectActions(bool enabled) override;
+    void EnableProjectPassword() override;
     // The save dialog of the project commands, through the prompt: the chosen path or empty.
-    QString dlgSave(const FileRequest& request);
+    QString dlgSave(const FileRequest& request) override;
+    CenterController* Controller() override { return controller.get(); }
+    QWidget* DocButtonPanel() override { return panelDocs; }
+    QMenu* DocButtonMenu() override { return openedDocsPopup; }
+    QWidget* ActiveDocumentWindow() override;
 
     // The navigation window; the main window docks it and runs its project commands.
     void SetContent(ProjectNavigator* navigator);
@@ -72,7 +87,7 @@ public:
     void ShowNavigator(bool show, QWidget* window = nullptr);
     void ShowContentActionExecute();
 
-    void LoadRecentMenus();
+    void LoadRecentMenus() override;
     void RecentProjectClick(const QString& fileName);
     void RecentDocumentClick(int index);
     static QString IntToText(int value);
@@ -114,6 +129,7 @@ public:
     void StatusBar1DblClick();
     void mnuOpenHelpClick();
     void mnuLiveUpdateClick();
+    void mnuCascade1Click();
     void tmrAutoUpdateTimer();
     void About1Click();
     // The help file and the update client, in the program folder.
@@ -289,7 +305,7 @@ private:
     void bindViewSettings();
     void FormShow();
     void applyCommandLine();
-    void offerRecovery();
+    TformRecoveryProject* offerRecovery();
     void showStartTip();
     void busyTick();
     void openProject(const QString& fileName);
@@ -301,6 +317,8 @@ private:
     void applyTipDialogChoice(const TformTips& form, bool wasRunning);
 
     QTimer* busyTimer = nullptr;
+    // The names of the long steps that run, innermost last.
+    QStringList longSteps;
     std::unique_ptr<TipsTable> tblTips;
     ViewSettings viewSettings;
 };

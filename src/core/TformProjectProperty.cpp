@@ -3,8 +3,12 @@
 #include "core/TframeProjProp.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TformProjectProperty::TformProjectProperty(QWidget* parent) : QDialog(parent)
 {
@@ -33,6 +37,23 @@ TformProjectProperty::TformProjectProperty(QWidget* parent) : QDialog(parent)
 void TformProjectProperty::LoadDefinitions()
 {
     frmProjProp->LoadPropertyDefinitions();
+    fitRows();
+}
+
+void TformProjectProperty::fitRows()
+{
+    QTableWidget* grid = frmProjProp->vlstedtProjectProp;
+    // Rows as compact as a value list: the text and a little room for the editor.
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+    int rows = grid->verticalHeader()->length() + 2 * grid->frameWidth();
+    if (!grid->horizontalHeader()->isHidden())
+        rows += grid->horizontalHeader()->sizeHint().height();
+    // The rest of the dialog around the grid, as its layout asks for it.
+    const int around = layout()->sizeHint().height() - grid->sizeHint().height();
+    int wanted = around + rows;
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().height() * 9 / 10);
+    resize(width(), std::max(height(), wanted));
 }
 
 QStringList TformProjectProperty::Lines() const

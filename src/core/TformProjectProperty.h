@@ -24,4 +24,8 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnPreviewSetup = nullptr;
     QPushButton* btnCancel = nullptr;
+
+private:
+    // Tall enough for every row, as far as the screen allows.
+    void fitRows();
 };

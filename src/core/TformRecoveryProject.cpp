@@ -12,7 +12,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -85,6 +87,13 @@ void TformRecoveryProject::fill()
         strgridProjects->setItem(row, 1, new QTableWidgetItem(timeText(entry->CopyTime())));
         strgridProjects->setItem(row, 2, new QTableWidgetItem(key));
     }
+    // The time column fits its text in any font.
+    strgridProjects->resizeColumnToContents(1);
+    strgridProjects->setColumnWidth(1, std::max(125, strgridProjects->columnWidth(1)));
+    strgridProjects->setMinimumWidth(strgridProjects->columnWidth(0) +
+                                     strgridProjects->columnWidth(1) +
+                                     strgridProjects->verticalScrollBar()->sizeHint().width() +
+                                     2 * strgridProjects->frameWidth());
     if (strgridProjects->rowCount() > 0) {
         strgridProjects->selectRow(0);
         btnRemoveFromList->setEnabled(true);
@@ -158,12 +167,15 @@ void TformRecoveryProject::OKBtnClick()
     if (target.isEmpty())
         return;
     strgridProjects->removeRow(row);
-    // Closing may delete this window while the project opens (it runs dialogs and events):
-    // nothing of it is used after close().
+    // Out of the way of the questions of opening; finished (and the start tip that waits
+    // for it) only once the project is open.
     const std::function<bool(const QString&)> open = openProject;
-    close();
+    const QPointer<TformRecoveryProject> self(this);
+    hide();
     if (open)
         open(target);
+    if (self)
+        done(QDialog::Accepted);
 }
 
 void TformRecoveryProject::CancelBtnClick()

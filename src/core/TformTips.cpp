@@ -13,7 +13,7 @@
 TformTips::TformTips(TipsTable& tips, QWidget* parent) : QDialog(parent), m_tips(tips)
 {
     setObjectName(QStringLiteral("formTips"));
-    setWindowTitle(QStringLiteral("Tips"));
+    setWindowTitle(QStringLiteral("每日提示"));
     setFont(QFont(QStringLiteral("宋体"), 9));
     setFixedSize(393, 178);
 

@@ -5,7 +5,9 @@
 #include "core/ProjectFile.h"
 #include "core/TformMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 TformWithButton::TformWithButton(QWidget* owner) : QWidget(owner)
@@ -40,6 +42,14 @@ void TformWithButton::ShowDocument()
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         frame->showMaximized();
         frame->raise();
+        // In front is not enough: the window that held the focus (a cell being typed in)
+        // would stay active and come back over it.
+        if (QMdiArea* area = frame->mdiArea()) {
+            area->setActiveSubWindow(frame);
+            const QWidget* focus = QApplication::focusWidget();
+            if (focus && area->isAncestorOf(focus) && !frame->isAncestorOf(focus))
+                setFocus(Qt::OtherFocusReason);
+        }
     } else {
         show();
         raise();

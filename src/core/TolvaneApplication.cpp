@@ -1,6 +1,7 @@
 #include "core/TolvaneApplication.h"
 
 #include "core/MessageBox.h"
+#include "core/ProgramIcon.h"
 #include "platform/language/InterfaceLanguage.h"
 #include "platform/table/TableError.h"
 
@@ -8,8 +9,13 @@
 
 TolvaneApplication::TolvaneApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(title());
+    applyIdentity();
     InterfaceLanguage::install();
+}
+
+void TolvaneApplication::applyIdentity()
+{
+    setWindowIcon(ProgramIcon::icon());
 }
 
 bool TolvaneApplication::notify(QObject* receiver, QEvent* event)

@@ -11,8 +11,11 @@ class TolvaneApplication : public QApplication
 public:
     TolvaneApplication(int& argc, char** argv);
 
-    // The application title, the caption of the program's own system message boxes.
+    // The application title, the caption of the program's own system message boxes. It is
+    // not the toolkit's display name, which the desktop would append to every window title.
     static QString title() { return QStringLiteral("岱衡施工资料管理系统2"); }
+    // What the desktop shows of the program: its own icon on every window.
+    static void applyIdentity();
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -3,20 +3,27 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
+#include "platform/table/Table.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
-bool programDirWritable()
+bool writable(const QString& path)
 {
-    const QFileInfo info(GetAppDir());
-    // A folder without any write permission is meant read-only, even for root.
+    const QFileInfo info(path);
+    // Without any write permission it is meant read-only, even for root.
     const auto writeBits =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isDir() && info.isWritable() && info.permissions().testAnyFlags(writeBits);
+    return info.isWritable() && info.permissions().testAnyFlags(writeBits);
+}
+
+bool programDirWritable()
+{
+    return QFileInfo(GetAppDir()).isDir() && writable(GetAppDir());
 }
 
 } // namespace
@@ -30,6 +37,60 @@ QString UserFolders::dataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/tolvane/");
+}
+
+QString UserFolders::configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tolvane/");
+}
+
+QString UserFolders::readableFile(const QString& name)
+{
+    const QString own = configDir() + name;
+    return QFileInfo::exists(own) ? own : GetAppDir() + name;
+}
+
+QString UserFolders::writableFile(const QString& name)
+{
+    const QString own = configDir() + name;
+    if (QFileInfo::exists(own))
+        return own;
+    if (!QDir().mkpath(QFileInfo(own).absolutePath()))
+        return {};
+    const QString shipped = GetAppDir() + name;
+    if (QFileInfo::exists(shipped)) {
+        if (!QFile::copy(shipped, own))
+            return {};
+        // The copy of a read-only installation's file is the user's to change.
+        QFile::setPermissions(own, QFile::permissions(own) | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadOwner);
+    }
+    return own;
+}
+
+QString UserFolders::libraryFolder(const QStringList& tables)
+{
+    const QString shipped = GetAppDir() + templateLibDir;
+    bool own = !writable(shipped);
+    for (const QString& table : tables) {
+        const QString file = Table::FindTableFile(shipped, table);
+        own = own || (!file.isEmpty() && !writable(file));
+    }
+    if (!own)
+        return shipped;
+    const QString folder = configDir() + templateLibDir;
+    QDir().mkpath(folder);
+    for (const QString& table : tables) {
+        const QString file = Table::FindTableFile(shipped, table);
+        if (file.isEmpty() || Table::Exists(folder, table))
+            continue;
+        const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
+        if (QFile::copy(file, copy))
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadOwner);
+    }
+    return folder;
 }
 
 QString UserFolders::workingCopyDir()

@@ -1,15 +1,15 @@
 #include "WorksheetCommands.h"
 
-#include "CellDrawingFile.h"
+#include "CellDrawingMoves.h"
 #include "CellNoteProps.h"
 #include "MessageBox.h"
 #include "WorksheetTarget.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -242,17 +242,28 @@ void WorksheetCommands::ClearPictures()
     const Selection s = selection();
     if (!s.valid())
         return;
+    clearImagesWith("清除单元格图像",
+                    [&](int c, int r, int sheet) { doc.SetCellImage(c, r, sheet, -1, 0, 0, 0); });
+}
+
+template <typename Fn>
+void WorksheetCommands::clearImagesWith(const char* caption, Fn&& change)
+{
     const ProjectFile* project = target.TargetProject();
-    const double pt = target.TargetPt();
-    eachWritable("清除单元格图像", [&](int c, int r, int sheet) {
-        if (project) {
-            const QString drawing =
-                CellDrawingFile::Path(*project, pt, sheet, doc.CellToLabel(c, r));
-            if (QFile::exists(drawing))
-                QFile::remove(drawing);
-        }
-        doc.SetCellImage(c, r, sheet, -1, 0, 0, 0);
+    if (!project) {
+        eachWritable(caption, change);
+        return;
+    }
+    // A cell's drawing goes with its picture, in the same undo step, so undo brings both.
+    auto moves = std::make_unique<CellDrawingMoves>(*project, target.TargetPt());
+    cell.beginUndoGroup(QString::fromUtf8(caption));
+    eachWritable(caption, [&](int c, int r, int sheet) {
+        change(c, r, sheet);
+        moves->RemoveCell(sheet, c, r);
     });
+    if (!moves->IsEmpty())
+        cell.PushUndoStep(moves.release());
+    cell.endUndoGroup();
 }
 
 void WorksheetCommands::ClearContents()
@@ -271,7 +282,7 @@ void WorksheetCommands::ClearContents()
         for (int r = s.row1; r <= s.row2; ++r)
             if (writable(c, r, sheet))
                 target.ClearVerdict(c, r, sheet);
-    eachWritable("清除单元格内容", [&](int c, int r, int sh) {
+    clearImagesWith("清除单元格内容", [&](int c, int r, int sh) {
         doc.SetCellString(c, r, sh, QString());
         doc.SetCellImage(c, r, sh, -1, 0, 0, 0);
     });

@@ -83,6 +83,9 @@ private:
     // the window modified.
     template <typename Fn>
     void eachWritable(const char* caption, Fn&& change);
+    // eachWritable for a change that takes cells' pictures away: their drawing files go too.
+    template <typename Fn>
+    void clearImagesWith(const char* caption, Fn&& change);
     void changeSheet(const char* caption, const std::function<void()>& change);
     // In limited editing: false, after the message, when the selection holds a read-only
     // cell.

@@ -4,6 +4,7 @@
 #include "TformMain.h"
 #include "WorksheetCommands.h"
 #include "WorksheetTarget.h"
+#include "platform/cell/CellDocument.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -287,4 +288,41 @@ void WorksheetToolBars::mnuLimitedEditClick(bool full)
     }
     setEditChecks(nowFull);
     emit main.editModeChanged(nowFull);
+}
+
+void WorksheetToolBars::ShowCellFont(const CellDocument& doc, int col, int row, int sheet) const
+{
+    const int font = doc.GetCellFont(col, row, sheet);
+    if (QComboBox* names = main.Combo_FontName; names && font >= -1) {
+        const QString name = font == -1 ? QStringLiteral("宋体") : doc.GetFontName(font);
+        int index = names->findText(name);
+        if (index < 0) {
+            names->addItem(name);
+            index = names->count() - 1;
+        }
+        names->setCurrentIndex(index);
+    }
+    if (QComboBox* sizes = main.Combo_FontSize) {
+        const int size = int(doc.GetCellFontSize(col, row, sheet));
+        sizes->setCurrentText(QString::number(size == 0 ? 10 : size));
+    }
+    const auto check = [](QAction* button, bool down) {
+        if (button)
+            button->setChecked(down);
+    };
+    const int style = doc.GetCellFontStyle(col, row, sheet);
+    // Other values are not style combinations the buttons can show.
+    if (style >= 0 && style <= 14 && style % 2 == 0) {
+        check(main.TB_FontStyleBold, (style & 2) != 0);
+        check(main.TB_FontStyleItalic, (style & 4) != 0);
+        check(main.TB_FontStyleUnderline, (style & 8) != 0);
+    }
+    const int align = doc.GetCellAlign(col, row, sheet);
+    check(main.TB_FontAlignLeft, (align & 1) != 0);
+    check(main.TB_FontAlignRight, (align & 2) != 0);
+    check(main.TB_FontAlignBet1, (align & 4) != 0);
+    check(main.TB_FontAligntop, (align & 8) != 0);
+    check(main.TB_FontAlignbottom, (align & 16) != 0);
+    check(main.TB_FontAlignBet2, (align & 32) != 0);
+    check(main.toolbtnCellWrap, doc.GetCellTextStyle(col, row, sheet) == 2);
 }

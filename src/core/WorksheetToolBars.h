@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class CellDocument;
 class QAction;
 class TformMain;
 class WorksheetCommands;
@@ -23,6 +24,8 @@ public:
     int LineStyle() const;
     // 限制编辑 (full false) or 完全编辑 chosen by the user.
     void mnuLimitedEditClick(bool full);
+    // The font, size, style, alignment and wrap of a cell in the tool bars.
+    void ShowCellFont(const CellDocument& doc, int col, int row, int sheet) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

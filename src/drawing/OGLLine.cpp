@@ -133,6 +133,12 @@ QPoint OGLLine::SnapPoint(int x, int y)
     return above();
 }
 
+void OGLLine::UpdateHandles()
+{
+    WorkP1 = P1;
+    WorkP2 = P2;
+}
+
 void OGLLine::DragHandle(int x0, int y0, int x1, int y1)
 {
     const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));

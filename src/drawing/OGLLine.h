@@ -30,6 +30,8 @@ public:
 
 protected:
     void Paint(ShapeCanvas& canvas, int width) const override;
+    // The handles are tested on the working copy: it follows every change of the ends.
+    void UpdateHandles() override;
 
 private:
     QPoint WorkP1, WorkP2;

@@ -29,7 +29,7 @@ ShapeFont OGLTexture::Font() const
 
 int32_t OGLTexture::MeasureWidth(const QString& text, const ShapeFont& font)
 {
-    const int measured = QFontMetrics(font.ToQFont()).horizontalAdvance(text);
+    const int measured = QFontMetrics(font.ForText(text).ToQFont()).horizontalAdvance(text);
     return ShapeMath::Trunc(0.36397023426620234 * -double(font.Height) + measured);
 }
 
@@ -64,14 +64,14 @@ void OGLTexture::MeasureAgain()
 void OGLTexture::Draw(ShapeCanvas& canvas) const
 {
     canvas.SetBrushSolid(false);
-    canvas.TextOut(Pos, Text, Font(), TextColor, false);
+    canvas.TextOut(Pos, Text, Font().ForText(Text), TextColor, false);
 }
 
 void OGLTexture::DrawSelected(ShapeCanvas& canvas) const
 {
     canvas.SetBrush(TextColor);
     canvas.SetPenStyle(ShapeCanvas::PenStyle::Clear);
-    canvas.TextOut(Pos, Text, Font(), ShapeMath::Complement(TextColor), true);
+    canvas.TextOut(Pos, Text, Font().ForText(Text), ShapeMath::Complement(TextColor), true);
 }
 
 void OGLTexture::DrawToBitmap(ShapeCanvas& canvas) const
@@ -161,6 +161,7 @@ void OGLTexture::ShiftOrigin(int x0, int y0, int x1, int y1)
 {
     const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
     Pos = QPoint(ShapeMath::Add(Pos.x(), -d.x()), ShapeMath::Add(Pos.y(), -d.y()));
+    StartPos = QPoint(ShapeMath::Add(StartPos.x(), -d.x()), ShapeMath::Add(StartPos.y(), -d.y()));
     ZoomPos = ShiftZoomPoint(ZoomPos, d);
 }
 

@@ -85,10 +85,15 @@ void OGLTwoPointShape::ShiftOrigin(int x0, int y0, int x1, int y1)
     const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
     P1 = shifted(P1, -d.x(), -d.y());
     P2 = shifted(P2, -d.x(), -d.y());
+    // The drag start and the handles move with the shape, or the next drag would throw
+    // it back by the crop's offset.
+    StartP1 = shifted(StartP1, -d.x(), -d.y());
+    StartP2 = shifted(StartP2, -d.x(), -d.y());
     ZoomP1 = ShiftZoomPoint(ZoomP1, d);
     ZoomP2 = ShiftZoomPoint(ZoomP2, d);
     UpdateDerived();
     UpdateZoomDerived();
+    UpdateHandles();
 }
 
 void OGLTwoPointShape::SetPenWidth(float width)

@@ -35,7 +35,7 @@ protected:
     virtual void UpdateDerived() {}
     // Values computed from the zoom-1 points, after every change of them.
     virtual void UpdateZoomDerived() {}
-    // After a move, a handle drag or a zoom (not after a crop shift).
+    // After every change of the current points.
     virtual void UpdateHandles() {}
     // The points were set by a move or a handle drag: the zoom-1 points follow.
     void PointsMoved(bool rebase);

@@ -4,6 +4,8 @@
 #include "drawing/ShapeTypes.h"
 #include "platform/picture/FontNames.h"
 
+#include <QRawFont>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,4 +33,19 @@ QFont ShapeFont::ToQFont() const
     font.setUnderline(Style & fsUnderline);
     font.setStrikeOut(Style & fsStrikeOut);
     return font;
+}
+
+ShapeFont ShapeFont::ForText(const QString& text) const
+{
+    const QRawFont face = QRawFont::fromFont(ToQFont());
+    if (!face.isValid())
+        return *this;
+    for (const char32_t c : text.toUcs4()) {
+        if (!QChar::isSpace(c) && !face.supportsCharacter(c)) {
+            ShapeFont song = *this;
+            song.Name = QStringLiteral("宋体");
+            return song;
+        }
+    }
+    return *this;
 }

@@ -18,4 +18,8 @@ struct ShapeFont
 
     int PixelSize() const;
     QFont ToQFont() const;
+    // The font that draws `text`: this one, or the Song face of the worksheets when this face
+    // lacks a character of it. A glyph taken from a fallback face would stand on this face's
+    // baseline and run out of the text's box, and measuring would not match the painting.
+    ShapeFont ForText(const QString& text) const;
 };

@@ -66,6 +66,13 @@ int ShapeMath::Unzoom(int c, double z, int previous)
                                      std::min<long long>(high, INT_MAX)));
 }
 
+QPoint ShapeMath::PointerToZoom1(QPoint p, double z)
+{
+    if (!(z > 0) || z == 1.0)
+        return p;
+    return QPoint(Unzoom(p.x(), z, Round(p.x() / z)), Unzoom(p.y(), z, Round(p.y() / z)));
+}
+
 QColor ShapeMath::ToQColor(TColor color)
 {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));

@@ -21,6 +21,9 @@ public:
     // The zoom-1 coordinate of a current coordinate c at zoom z: the integer k with
     // Trunc(z * k) == c nearest `previous`, or c / z rounded when there is none.
     static int Unzoom(int c, double z, int previous);
+    // The zoom-1 point stored for a pointer position at zoom z: the one shown at that
+    // pixel, nearest to p / z. Every new shape and point takes its coordinates this way.
+    static QPoint PointerToZoom1(QPoint p, double z);
 
     // The box of two corners in any order, as GDI covers it: from the smaller corner up
     // to, not including, the larger one. QRect(QPoint, QPoint) would be one pixel wider.

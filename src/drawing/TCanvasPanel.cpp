@@ -86,13 +86,45 @@ void TCanvasPanel::ScrollBarVertScroll(int newPosition)
     canvas.update();
 }
 
+namespace {
+
+// The keys the drawing uses; every other key goes on to the form (Esc closes it).
+bool IsDrawingKey(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_A:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        return true;
+    default:
+        return (event.modifiers() & Qt::KeypadModifier) && event.key() >= Qt::Key_0 &&
+               event.key() <= Qt::Key_9;
+    }
+}
+
+} // namespace
+
 void TCanvasPanel::keyPressEvent(QKeyEvent* event)
 {
+    if (!IsDrawingKey(*event)) {
+        event->ignore();
+        return;
+    }
     CNKeyDown(*event);
 }
 
 void TCanvasPanel::keyReleaseEvent(QKeyEvent* event)
 {
+    if (!IsDrawingKey(*event)) {
+        event->ignore();
+        return;
+    }
     CNKeyUp(*event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
+#include "core/TolvaneApplication.h"
 #include "drawing/OGLTexture.h"
 #include "drawing/OGLTwoPointShape.h"
 #include "drawing/ShapeMath.h"
@@ -29,7 +30,7 @@ constexpr uint8_t kGb2312Charset = 134;
 
 QString AppTitle()
 {
-    return QApplication::applicationDisplayName();
+    return TolvaneApplication::title();
 }
 
 // The small pictures of the tool box, drawn rather than shipped.

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +64,15 @@ TFormGraphProperty::TFormGraphProperty(QWidget* parent) : QDialog(parent)
     DialogButtons::addOkCancel(this, buttons);
     layout->addLayout(buttons);
     SetLineColor(lineColor);
+}
+
+void TFormGraphProperty::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    QRect frame = frameGeometry();
+    frame.moveCenter(owner->screen()->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void TFormGraphProperty::SetLineColor(const QColor& color)

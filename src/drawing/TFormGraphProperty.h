@@ -25,6 +25,10 @@ public:
     QPushButton* pnlLineColor = nullptr;
     QRadioButton* rbWidth[4] = {};
 
+protected:
+    // Centred on the screen, not on the form that opens it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QColor lineColor = Qt::black;
 };

@@ -56,11 +56,6 @@ Qt::CursorShape qtCursor(TCursor cursor)
     }
 }
 
-QPoint truncDiv(QPoint p, double z)
-{
-    return QPoint(ShapeMath::Trunc(p.x() / z), ShapeMath::Trunc(p.y() / z));
-}
-
 bool anyHit(OGLShape& shape, int x, int y)
 {
     return shape.HitTestHandle(x, y) != crNo || shape.HitTestBody(x, y) != crNo;
@@ -1023,8 +1018,9 @@ void TOpenGLPanel::DrawByKeypad(int digit)
     const double step = z * KeypadStep * (diagonal ? std::sqrt(2.0) * 0.5 : 1.0);
     CurrentPoint = QPoint(ShapeMath::Trunc(s.x() + dirX[digit] * step),
                           ShapeMath::Trunc(s.y() + dirY[digit] * step));
-    const QPoint a = z == 1.0 ? s : truncDiv(s, z);
-    const QPoint b = z == 1.0 ? CurrentPoint : truncDiv(CurrentPoint, z);
+    // The new segment starts exactly where the last one ends.
+    const QPoint a = start->GetZoomP2();
+    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
     AddZoomed(std::make_unique<OGLLine>(m_context, a, b, Pen.Color, float(Pen.Width)));
     SetModified(true);
     update();
@@ -1340,8 +1336,8 @@ void TOpenGLPanel::MouseUp(Qt::MouseButton button, int x, int y)
 void TOpenGLPanel::CreateDrawnShape()
 {
     const double z = m_context.ShapeZoom;
-    const QPoint a = z == 1.0 ? PressPoint : truncDiv(PressPoint, z);
-    const QPoint b = z == 1.0 ? CurrentPoint : truncDiv(CurrentPoint, z);
+    const QPoint a = ShapeMath::PointerToZoom1(PressPoint, z);
+    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
     const float width = float(Pen.Width);
     std::unique_ptr<OGLShape> shape;
     switch (Tool) {
@@ -1423,7 +1419,10 @@ void TOpenGLPanel::OpenTextEditor(int x, int y, const ShapeFont& font, TColor co
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Text, ShapeMath::ToQColor(color));
     editor->setPalette(palette);
+    // A thin border: without one the box is white on the white canvas and cannot be seen.
     editor->setFrame(false);
+    editor->setStyleSheet(
+        QStringLiteral("QLineEdit{border:1px solid #808080;background:white;padding:0px;}"));
     const QPoint at = parent == this ? QPoint(x, y) : mapTo(parent, QPoint(x, y));
     const int height = std::max(-font.Height, QFontMetrics(qfont).height() + 2);
     editor->setGeometry(at.x(), at.y(), std::max(1, width), height);
@@ -1449,7 +1448,7 @@ void TOpenGLPanel::CommitTextEditor()
     QWidget* parent = EditorParent();
     const QPoint at = parent == this ? TextEditor->pos() : mapFrom(parent, TextEditor->pos());
     const double z = m_context.ShapeZoom;
-    const QPoint p = z == 1.0 ? at : truncDiv(at, z);
+    const QPoint p = ShapeMath::PointerToZoom1(at, z);
     AddZoomed(std::make_unique<OGLTexture>(m_context, TextEditor->text(), p.x(), p.y(),
                                            Font.Charset, FontColor, Font.Height, Font.Name,
                                            Font.Size, Font.Style));

@@ -2,6 +2,7 @@
 
 #include "archive/EFXCException.h"
 #include "archive/TFlexCompress.h"
+#include "core/CellDrawingFile.h"
 #include "core/CellFilePassword.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/FileReplace.h"
@@ -71,10 +72,40 @@ bool extract(TFlexCompress& archive, const std::string& mask, qint64 limit, QByt
     return true;
 }
 
+// The entries named as cell drawings, within the limits.
+bool extractDrawings(TFlexCompress& archive, ExchangeContent& content, QString& reason)
+{
+    std::vector<std::string> names;
+    TFXCArchiveItem item;
+    for (bool found = archive.FindFirst("*", item); found; found = archive.FindNext(item)) {
+        if (item.StoredPath.empty() &&
+            CellDrawingFile::IsName(QString::fromStdString(item.FileName)))
+            names.push_back(item.FileName);
+    }
+    if (names.size() > size_t(ExchangeArchive::maxDrawings)) {
+        reason = QStringLiteral("绘图项太多。");
+        return false;
+    }
+    qint64 total = 0;
+    for (const std::string& name : names) {
+        QByteArray bytes;
+        if (!extract(archive, name, ExchangeArchive::maxDrawingBytes, bytes, reason,
+                     QStringLiteral("绘图项")))
+            return false;
+        total += bytes.size();
+        if (total > ExchangeArchive::maxCellBytes) {
+            reason = QStringLiteral("绘图项太大。");
+            return false;
+        }
+        content.drawings.append({QString::fromStdString(name), std::move(bytes)});
+    }
+    return true;
+}
+
 } // namespace
 
 bool ExchangeArchive::Read(const QString& path, const QString& cellMask, ExchangeContent& content,
-                           QString& reason)
+                           QString& reason, bool drawings)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -91,14 +122,17 @@ bool ExchangeArchive::Read(const QString& path, const QString& cellMask, Exchang
                                 QStringLiteral("属性项")) &&
                         extract(archive, toStd(cellMask), maxCellBytes, cell, reason,
                                 QStringLiteral("工作表项"));
+        ExchangeContent read;
+        const bool drawingsOk = !ok || !drawings || extractDrawings(archive, read, reason);
         archive.CloseArchive();
-        if (!ok)
+        if (!ok || !drawingsOk)
             return false;
         const std::optional<ExchangeProperty> parsed = ExchangeProperty::parse(property, &reason);
         if (!parsed)
             return false;
         content.cell = std::move(cell);
         content.property = *parsed;
+        content.drawings = std::move(read.drawings);
         return true;
     } catch (const std::exception& error) {
         reason = QString::fromStdString(error.what());
@@ -126,6 +160,12 @@ bool ExchangeArchive::Write(const QString& path, const QString& cellName,
                  TFXCOutcome::Completed &&
              archive.AddFromStream("property", property, 0, 0, TFlexCompress::faArchive, 0) ==
                  TFXCOutcome::Completed;
+        for (const auto& [name, bytes] : content.drawings) {
+            std::istringstream drawing(bytes.toStdString());
+            ok = ok && CellDrawingFile::IsName(name) &&
+                 archive.AddFromStream(toStd(name), drawing, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed;
+        }
         archive.CloseArchive();
         if (!ok)
             reason = QStringLiteral("无法写入文件。");

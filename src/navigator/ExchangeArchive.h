@@ -3,7 +3,9 @@
 #include "navigator/ExchangeProperty.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <utility>
 
 // What an exported worksheet (".kwt") or template (".kwm") holds: a worksheet file and its
 // "property" entry. Both files are archives of the project container; they come from
@@ -13,21 +15,25 @@ struct ExchangeContent
 {
     QByteArray cell;
     ExchangeProperty property;
+    // The worksheet's cell drawings, by their file names ("12!0!B3"); a template has none.
+    QList<std::pair<QString, QByteArray>> drawings;
 };
 
 class ExchangeArchive
 {
 public:
     static constexpr qint64 maxCellBytes = qint64(256) * 1024 * 1024;
+    static constexpr qint64 maxDrawingBytes = qint64(16) * 1024 * 1024;
+    static constexpr int maxDrawings = 4096;
 
-    // Reads the first entry matching cellMask and the entry "property". False, with the
-    // reason, when either is missing, too large, damaged or unusable, or when the file is no
-    // archive.
+    // Reads the first entry matching cellMask and the entry "property", and with drawings
+    // every entry named as a cell drawing. False, with the reason, when either is missing,
+    // too large, damaged or unusable, or when the file is no archive.
     static bool Read(const QString& path, const QString& cellMask, ExchangeContent& content,
-                     QString& reason);
-    // Writes the worksheet entry cellName, then "property", to a temporary file beside path
-    // that replaces path only when complete. False, with the reason, when it failed; path is
-    // then as before.
+                     QString& reason, bool drawings = false);
+    // Writes the worksheet entry cellName, then "property", then the drawings, to a temporary
+    // file beside path that replaces path only when complete. False, with the reason, when it
+    // failed; path is then as before.
     static bool Write(const QString& path, const QString& cellName, const ExchangeContent& content,
                       QString& reason);
     // Makes cell a file that opens with password: as it is when it does, re-saved with

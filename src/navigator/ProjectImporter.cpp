@@ -1,5 +1,6 @@
 #include "navigator/ProjectImporter.h"
 
+#include "core/CellDrawingFile.h"
 #include "core/ProjectFile.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/table/Field.h"
@@ -199,6 +200,21 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
     if (!key) {
         QFile::remove(file);
         written.pop_back();
+        return Outcome::Failed;
+    }
+    // The sketches of its cells come along, named for the new key.
+    QStringList drawings;
+    const bool copied =
+        CellDrawingFile::CopyAll(CellDrawingFile::Folder(sourceDir, source.TableName()), sheet.Pt,
+                                 CellDrawingFile::Folder(target), *key, drawings);
+    written.insert(written.end(), drawings.begin(), drawings.end());
+    if (!copied) {
+        Table& table = *target.table;
+        table.DeleteWhere(TableFilter::Equals(ptField, *key));
+        for (const QString& path : drawings)
+            QFile::remove(path);
+        QFile::remove(file);
+        written.resize(written.size() - size_t(drawings.size()) - 1);
         return Outcome::Failed;
     }
     parent.lastChild = *key;

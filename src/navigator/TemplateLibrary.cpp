@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/TemplateArchive.h"
 #include "navigator/TemplateEditor.h"
@@ -191,12 +192,13 @@ QTreeWidgetItem* TemplateLibrary::AddTemplate(const NewTemplate& t, const QStrin
         if (Table::Exists(libraryDir, projectTableTemplateName)) {
             mirror.Open();
             writeRecord(mirror, t.libraryKey, t.parent, t.libraryKey, t.title, t.type, t.jj,
-                        QString());
+                        t.fileNameEverywhere ? fileBase : QString());
         }
         ++written;
         if (!table.Active())
             table.Open();
-        writeRecord(table, t.projectKey, t.parent, t.libraryKey, t.title, t.type, t.jj, QString());
+        writeRecord(table, t.projectKey, t.parent, t.libraryKey, t.title, t.type, t.jj,
+                    t.fileNameEverywhere ? fileBase : QString());
     } catch (const TableError& error) {
         try {
             if (table.Active() && table.GetState() != Table::State::Browse)
@@ -278,6 +280,7 @@ void TemplateLibrary::EditTemplate(QTreeWidgetItem* node)
         NewTemplate t;
         t.title = title;
         t.parent = rec.Fpt;
+        t.fileNameEverywhere = true;
         try {
             Table library(libraryDir, templateTableName);
             Table mirror(libraryDir, projectTableTemplateName);
@@ -460,17 +463,39 @@ void TemplateLibrary::ImportTemplate(QTreeWidgetItem* node)
         return;
     }
     if (rec.Type == NodeType::Folder) {
-        InsertTemplate(node, content);
+        if (KeepTitle(content.property.title, -1))
+            InsertTemplate(node, content);
         return;
     }
     const MessageResult answer = ShowMessageBox(
         QStringLiteral("警告确认"),
         QStringLiteral("是否替换当前模板？如果选\"否\"则插入到当前模板前一个位置。"),
         MessageKind::Warning, MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
-    if (answer == MessageResult::Yes)
+    if (answer == MessageResult::Yes && KeepTitle(content.property.title, rec.OriginPt))
         ReplaceTemplate(node, content);
-    else if (answer == MessageResult::No)
+    else if (answer == MessageResult::No && KeepTitle(content.property.title, -1))
         InsertTemplate(node, content);
+}
+
+bool TemplateLibrary::KeepTitle(const QString& title, double replaced)
+{
+    bool taken = false;
+    try {
+        Table library(libraryDir, templateTableName);
+        library.Open();
+        library.SetFilter(TableFilter::Equals(QStringLiteral("Type"), NodeType::TemplateNode) &&
+                          TableFilter::Equals(QStringLiteral("Title"), title));
+        library.SetFiltered(true);
+        for (library.First(); !library.Eof() && !taken; library.Next())
+            taken = library.FieldByName(ptField).AsFloat() != replaced;
+    } catch (const TableError&) {
+        taken = false;
+    }
+    return !taken ||
+           ShowMessageBox(QStringLiteral("警告确认"),
+                          QStringLiteral("模板库中已有名为“%1”的模板，是否仍然导入？").arg(title),
+                          MessageKind::Warning,
+                          MessageButton::Yes | MessageButton::No) == MessageResult::Yes;
 }
 
 void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeContent& content)
@@ -479,8 +504,8 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
     Table& table = *project.table;
     try {
         if (!LocateRecord(table, rec.Pt)) {
-            ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
-                                 QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+            ShowSystemMessageBox(QStringLiteral("没有定位到节点。"), TolvaneApplication::title(),
+                                 QMessageBox::Critical);
             return;
         }
         const QString target = LibraryFile(rec.OriginPt);

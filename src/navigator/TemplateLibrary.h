@@ -54,12 +54,18 @@ private:
         QString title;
         qint16 type = 2;
         bool jj = true;
+        // A copy names its file in the mirror and project records too; an import only in
+        // the library's.
+        bool fileNameEverywhere = false;
     };
     // Adds the library file fileBase (already written), the library, mirror and project
     // records and the node in front of before (or last below parent); undoes all of it
     // and removes the file on failure.
     QTreeWidgetItem* AddTemplate(const NewTemplate& t, const QString& fileBase,
                                  QTreeWidgetItem* parent, QTreeWidgetItem* before);
+    // Whether an import titled title goes on: asks when another library template (not the
+    // one keyed replaced) already has that title.
+    bool KeepTitle(const QString& title, double replaced);
     void ReplaceTemplate(QTreeWidgetItem* node, const ExchangeContent& content);
     void InsertTemplate(QTreeWidgetItem* node, const ExchangeContent& content);
     // The library file of the template keyed key; empty (after a message) when missing.

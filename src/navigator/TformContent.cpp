@@ -3,6 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -13,6 +14,7 @@
 #include "core/TformMain.h"
 #include "core/TformProjectProperty.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
@@ -141,7 +143,7 @@ void setChildrenParentKey(QTreeWidgetItem* item, double key)
 
 QString appTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return TolvaneApplication::title();
 }
 
 } // namespace
@@ -770,7 +772,7 @@ bool TformContent::convertOldFormat(ProjectFile& project)
         FileRequest request;
         request.parent = this;
         request.title = QStringLiteral("选择一个新的工程文件名");
-        request.filter = QStringLiteral("岱衡资料工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+        request.filter = ProjectFile::FileFilter();
         request.defaultSuffix = QStringLiteral("kpj");
         request.overwritePrompt = true;
         target = Prompt::current().saveFileName(request);
@@ -825,7 +827,6 @@ void TformContent::chkDqClick(int bit)
         // The discipline list has its own fixed order: it is built anew.
         project->BuildTree();
     } else if (DisciplineBox(bit)->isChecked()) {
-        QApplication::processEvents();
         const bool wasOpen = project->table->Active();
         DisciplineSubtree::Add(tree, *project->table, root, treeOptions(), [](bool started) {
             if (!formMain)
@@ -838,7 +839,6 @@ void TformContent::chkDqClick(int bit)
         if (!wasOpen)
             project->table->Close();
     } else {
-        QApplication::processEvents();
         DisciplineSubtree::Remove(tree, root);
     }
     tree->viewport()->update();
@@ -935,10 +935,30 @@ void TformContent::tvSysStructureClick()
         preview(*project, rec.Pt, 2);
     } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
                rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
-        // A node without content of its own shown blanks the active worksheet window.
-        QMdiSubWindow* active = formMain ? formMain->mdiArea->activeSubWindow() : nullptr;
-        if (auto* document = active ? qobject_cast<TformDocument*>(active->widget()) : nullptr)
-            document->HideSheet();
+        // A node without content of its own takes the preview away; a worksheet the clerk
+        // has open stays as it is.
+        hidePreview();
+    }
+}
+
+void TformContent::hidePreview()
+{
+    if (!PreviewDocument || !formMain)
+        return;
+    QWidget* frame =
+        PreviewDocument->parentWidget() ? PreviewDocument->parentWidget() : PreviewDocument.data();
+    if (!frame->isVisible())
+        return;
+    frame->hide();
+    // The window under it comes forward with its own title, as a click on it would.
+    const QList<QMdiSubWindow*> stack = formMain->mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto* window = qobject_cast<TformWithButton*>((*it)->widget());
+        if ((*it)->isVisible() && window) {
+            formMain->mdiArea->setActiveSubWindow(*it);
+            window->ShowDocument();
+            return;
+        }
     }
 }
 
@@ -1119,12 +1139,13 @@ void TformContent::mniRenameTemplateClick()
 // --- Template library and exported worksheets ---
 
 template <typename Command>
-void TformContent::onSelected(Command command)
+void TformContent::onSelected(const QString& name, Command command)
 {
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();
     if (!project || !node || !project->TreeView())
         return;
+    const LongStep step(name);
     command(*project, node);
     if (tblResource->Active())
         tblResource->Refresh();
@@ -1132,14 +1153,14 @@ void TformContent::onSelected(Command command)
 
 void TformContent::mnuEditTemplateClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("修改模板"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions()).EditTemplate(node);
     });
 }
 
 void TformContent::mnuExportTemplateClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("导出模板"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
             .ExportTemplate(node);
     });
@@ -1147,7 +1168,7 @@ void TformContent::mnuExportTemplateClick()
 
 void TformContent::mnuImportTemplateClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("导入模板"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
             .ImportTemplate(node);
     });
@@ -1155,7 +1176,7 @@ void TformContent::mnuImportTemplateClick()
 
 void TformContent::mnuDeleteTemplateClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("删除模板"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
             .DeleteTemplate(node);
     });
@@ -1163,14 +1184,14 @@ void TformContent::mnuDeleteTemplateClick()
 
 void TformContent::mnuExportCellClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("导出工作表"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         WorksheetExchange(project, project.TreeView(), libraryDir, treeOptions()).Export(node);
     });
 }
 
 void TformContent::mnuImportCellClick()
 {
-    onSelected([this](ProjectFile& project, QTreeWidgetItem* node) {
+    onSelected(QStringLiteral("导入工作表"), [this](ProjectFile& project, QTreeWidgetItem* node) {
         WorksheetExchange(project, project.TreeView(), libraryDir, treeOptions()).Import(node);
     });
 }
@@ -1375,20 +1396,25 @@ void TformContent::mnuPrintClick()
     ProjectFile* project = ActiveProject();
     if (!project || !selectedNode())
         return;
+    const LongStep step(QStringLiteral("打印工作表"));
     TreePrinting(*project, QWidget::window(), statusSink)
         .Print(selectedNode(), treeOptions().showDeletedDocs, ilTreeViewStatus);
 }
 
 void TformContent::mnuPrintPreviewClick()
 {
-    if (ProjectFile* project = ActiveProject())
+    if (ProjectFile* project = ActiveProject()) {
+        const LongStep step(QStringLiteral("预览工作表"));
         TreePrinting(*project, QWidget::window(), statusSink).Preview(selectedNode());
+    }
 }
 
 void TformContent::mnuTaodaClick()
 {
-    if (ProjectFile* project = ActiveProject())
+    if (ProjectFile* project = ActiveProject()) {
+        const LongStep step(QStringLiteral("套打工作表"));
         TreePrinting(*project, QWidget::window(), statusSink).Overlay(selectedNode());
+    }
 }
 
 // --- Summaries and contents ---
@@ -1407,6 +1433,7 @@ void TformContent::mnuGenerateSummaryClick()
     const SummaryBuilder::Kind kind = SummaryBuilder::KindOf(node->parent()->text(0));
     if (kind == SummaryBuilder::Kind::None)
         return;
+    const LongStep step(QStringLiteral("生成汇总表"));
     const double pt = GetNodeRec(node).Pt;
     const auto findWindow = [&]() -> TformDocument* {
         for (const auto& window : project->Documents()) {
@@ -1460,6 +1487,7 @@ void TformContent::mnuGenTotalContentListClick()
 
 void TformContent::genContentList(bool complete)
 {
+    const LongStep step(QStringLiteral("生成目录"));
     TformContentList window;
     if (!window.LoadContents(selectedNode(), complete))
         return;
@@ -1495,6 +1523,7 @@ QTreeWidgetItem* TformContent::addDoc(ProjectFile& project, double k, const QStr
 {
     if (!project.TreeView())
         return nullptr;
+    const LongStep step(QStringLiteral("增加工作表"));
     WorksheetAdder adder(project, project.TreeView(), *tblResource, libraryDir, treeOptions());
     QTreeWidgetItem* node = adder.AddDocFromTemplate(k, sample);
     if (!node)
@@ -1557,6 +1586,7 @@ void TformContent::mnuCloneClick()
     ProjectFile* project = ActiveProject();
     if (!project || !project->TreeView())
         return;
+    const LongStep step(QStringLiteral("克隆工作表"));
     WorksheetAdder adder(*project, project->TreeView(), *tblResource, libraryDir, treeOptions());
     adder.Clone();
 }
@@ -1601,6 +1631,7 @@ void TformContent::btnStartSearchClick()
         edtSearchValue->setFocus();
         return;
     }
+    const LongStep step(QStringLiteral("查找工作表"));
     WorksheetSearch::Request request;
     request.condition = cbbSearchCondition->currentIndex();
     request.oper = cbbSearchOper->currentIndex();

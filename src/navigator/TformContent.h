@@ -220,6 +220,7 @@ private:
     void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
+    void hidePreview();
     void previewInDocument(ProjectFile& project, double pt, int mode);
     void forgetClosedPreview();
     using Filler = std::function<int(CellDocument& doc)>;
@@ -229,7 +230,8 @@ private:
     void genContentList(bool complete);
     // Runs command on the active project's selected node.
     template <typename Command>
-    void onSelected(Command command);
+    // Runs command as the long step name on the selected node of the active project.
+    void onSelected(const QString& name, Command command);
 
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;

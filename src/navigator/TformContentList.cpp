@@ -9,11 +9,11 @@
 #include "platform/cellprint/CellPrinter.h"
 #include "platform/cellprint/ExcelExporter.h"
 #include "platform/cellview/TCell.h"
+#include "platform/picture/FontNames.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolBar>
@@ -103,7 +103,7 @@ void TformContentList::createToolBar()
     Combo_FontName->setToolTip(QStringLiteral("字体"));
     Combo_FontName->setEditable(true);
     Combo_FontName->setMaxVisibleItems(20);
-    Combo_FontName->addItems(QFontDatabase::families());
+    Combo_FontName->addItems(FontNames::boxNames());
     Combo_FontName->setMinimumWidth(140);
     tlbCellFormat->addWidget(Combo_FontName);
     connect(Combo_FontName, &QComboBox::textActivated, this,
@@ -161,7 +161,7 @@ void TformContentList::createToolBar()
                             TB_FontAlignBet2, TB_FontAlignbottom})
         connect(action, &QAction::triggered, this, &TformContentList::TB_FontAlignLeftClick);
     tlbCellFormat->addSeparator();
-    btnExportExcel = makeToolAction(tlbCellFormat, "btnExportExcel", QStringLiteral("Excel"),
+    btnExportExcel = makeToolAction(tlbCellFormat, "btnExportExcel", QStringLiteral("导出Excel"),
                                     QStringLiteral("导出到Excel"), false);
     connect(btnExportExcel, &QAction::triggered, this, &TformContentList::btnExportExcelClick);
 }

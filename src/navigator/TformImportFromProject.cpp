@@ -1,7 +1,9 @@
 #include "navigator/TformImportFromProject.h"
 
+#include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/DialogButtons.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -121,13 +123,14 @@ bool TformImportFromProject::OpenClosedProject(const QString& fileName)
         source.reset();
         return false;
     };
-    if (!source->ReadProperties())
+    // Only "sysProp" matters here; a project table must be there before a password is asked.
+    if (!HasNodeTable(fileName) || !source->ReadProperties(true))
         return refuse();
     if (!AskPassword(*source)) {
         source.reset();
         return false;
     }
-    if (!source->OpenForReading())
+    if (!source->OpenForReading(true))
         return refuse();
     sourceExtracted = true;
     folder = source->GetWorkDir();
@@ -143,6 +146,24 @@ bool TformImportFromProject::OpenClosedProject(const QString& fileName)
         return false;
     }
     return true;
+}
+
+bool TformImportFromProject::HasNodeTable(const QString& fileName)
+{
+    try {
+        TFlexCompress archive;
+        archive.FileName = fileName.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        TFXCArchiveItem item;
+        bool found = false;
+        for (bool more = archive.FindFirst("*.DB", item); more && !found;
+             more = archive.FindNext(item))
+            found = item.StoredPath.empty();
+        archive.CloseArchive();
+        return found;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TformImportFromProject::BuildTree(int deletedMode)
@@ -169,10 +190,12 @@ void TformImportFromProject::Execute(CenterController& controller, const NodeTre
     ProjectFile* target = controller.ActiveProject();
     if (!target)
         return;
+    // The project stays open until the command ends, whatever its dialogs let through.
+    const LongStep step(QStringLiteral("导入工作表"));
     FileRequest request;
     request.parent = parent;
     request.title = QStringLiteral("请选择工程文件");
-    request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+    request.filter = ProjectFile::FileFilter();
     request.directory = UserFolders::projectDialogDir();
     const QString fileName = Prompt::current().openFileName(request);
     if (fileName.isEmpty())

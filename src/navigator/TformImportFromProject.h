@@ -52,6 +52,8 @@ public:
 
 private:
     bool OpenClosedProject(const QString& fileName);
+    // Whether the project file holds a node table (an entry "*.DB" at its top).
+    static bool HasNodeTable(const QString& fileName);
     bool AskPassword(const ProjectFile& project);
     void BuildTree(int deletedMode);
 

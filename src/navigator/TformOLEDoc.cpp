@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/TformMain.h"
+#include "core/TolvaneApplication.h"
 #include "navigator/OutsideDocuments.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -63,7 +64,7 @@ void TformOLEDoc::RegisterDocumentFactory()
             if (!window->OpenDocumentRecord(*project.table, key)) {
                 delete window;
                 ShowSystemMessageBox(QStringLiteral("没有定位到工作表节点。"),
-                                     QApplication::applicationDisplayName(), QMessageBox::Critical);
+                                     TolvaneApplication::title(), QMessageBox::Critical);
                 return nullptr;
             }
             if (formMain && formMain->mdiArea) {
@@ -126,6 +127,9 @@ TformOLEDoc::TformOLEDoc(QWidget* owner) : TformWithButton(owner)
                        static_cast<QWidget*>(lblFile), static_cast<QWidget*>(lblSize),
                        static_cast<QWidget*>(btnOpen), static_cast<QWidget*>(lblMessage)})
         w->hide();
+    // Titles and paths are the user's text, never markup.
+    for (QLabel* label : {lblTitle, lblFile, lblSize, lblMessage})
+        label->setTextFormat(Qt::PlainText);
     connect(btnOpen, &QPushButton::clicked, this, &TformOLEDoc::btnOpenClick);
 }
 
@@ -151,8 +155,13 @@ void TformOLEDoc::ShowFile(const QString& fileName, qint64 size)
 
 void TformOLEDoc::ShowText(const QByteArray& bytes)
 {
+    ShowText(decodeText(bytes));
+}
+
+void TformOLEDoc::ShowText(const QString& text)
+{
     pnlText->hide();
-    memo->setPlainText(decodeText(bytes));
+    memo->setPlainText(text);
     memo->show();
 }
 
@@ -209,6 +218,9 @@ bool TformOLEDoc::OpenDocumentRecord(Table& table, double key)
                          resource.size());
         } else if (const QString problem = OutsideDocuments::LinkProblem(path, kind);
                    !problem.isEmpty()) {
+            if (!QFileInfo::exists(path))
+                ShowMessageBox(QStringLiteral("文件不存在"), problem, MessageKind::Error,
+                               MessageButton::OK);
             ShowMessage(problem);
         } else {
             openPath = path;
@@ -217,6 +229,8 @@ bool TformOLEDoc::OpenDocumentRecord(Table& table, double key)
     } else if (kind == 2) {
         if (embedded) {
             ShowText(resource.left(OutsideDocuments::maxText));
+        } else if (!QFileInfo::exists(path)) {
+            ShowText(QStringLiteral("没有找到文件\"") + path + QLatin1Char('"'));
         } else if (const QString problem = OutsideDocuments::LinkProblem(path, kind);
                    !problem.isEmpty()) {
             ShowMessage(problem);

@@ -61,6 +61,7 @@ private:
     void ShowMessage(const QString& text);
     void ShowFile(const QString& fileName, qint64 size);
     void ShowText(const QByteArray& bytes);
+    void ShowText(const QString& text);
     bool MakeCopy(const QByteArray& bytes);
     void RememberCopy();
 

@@ -5,6 +5,7 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
+#include "core/TolvaneApplication.h"
 #include "navigator/PrintPreparation.h"
 #include "navigator/TformPrintSelect.h"
 #include "navigator/WorksheetReader.h"
@@ -144,7 +145,7 @@ void TreePrinting::Print(const QTreeWidgetItem* node, bool showDeleted, const QL
         }
         if (!doc) {
             ShowSystemMessageBox(QStringLiteral("没有定位到工作表节点。"),
-                                 QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+                                 TolvaneApplication::title(), QMessageBox::Critical);
             return;
         }
         CellPrintJob job({printed(doc, false)});

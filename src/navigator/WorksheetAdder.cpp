@@ -1,7 +1,9 @@
 #include "navigator/WorksheetAdder.h"
 
+#include "core/CellDrawingFile.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/table/Field.h"
@@ -23,7 +25,7 @@ QString FloatToStr(double value)
 
 void operationStopped()
 {
-    ShowSystemMessageBox(QStringLiteral("操作终止。"), QGuiApplication::applicationDisplayName(),
+    ShowSystemMessageBox(QStringLiteral("操作终止。"), TolvaneApplication::title(),
                          QMessageBox::Critical);
 }
 
@@ -42,12 +44,14 @@ QTreeWidgetItem* WorksheetAdder::InsertRecord(bool asChild, const QString& title
     const QString file = project.GetWorkDir() + fileBase + QStringLiteral(".cll");
     newKey = -1;
     QTreeWidgetItem* node = nullptr;
+    bool missing = false;
     try {
         node = InsertTreeRecord(tree, table, asChild, titleField, title, &newKey, 0, originKey,
                                 options);
         if (node) {
             table.SetFiltered(false);
-            if (!table.FindKey(newKey))
+            missing = !table.FindKey(newKey);
+            if (missing)
                 throw TableError(QStringLiteral("没有定位到纪录"));
             table.Edit();
             table.FieldByName(QStringLiteral("FileName")).SetString(fileBase);
@@ -66,8 +70,12 @@ QTreeWidgetItem* WorksheetAdder::InsertRecord(bool asChild, const QString& title
     }
     delete node;
     QFile::remove(file);
+    const double lost = newKey;
     newKey = -1;
-    operationStopped();
+    if (missing && recordMissing)
+        recordMissing(lost);
+    else
+        operationStopped();
     return nullptr;
 }
 
@@ -184,6 +192,12 @@ QTreeWidgetItem* WorksheetAdder::Clone()
         tree->setCurrentItem(source);
         return nullptr;
     }
+    // The clone's cells keep their sketches editable.
+    const QString drawings = CellDrawingFile::Folder(project);
+    QStringList written;
+    if (!CellDrawingFile::CopyAll(drawings, rec.Pt, drawings, newKey, written))
+        ShowMessageBox(QStringLiteral("克隆错误"), QStringLiteral("单元格绘图文件没有全部复制。"),
+                       MessageKind::Error, MessageButton::OK, drawings);
     // The clone's key follows its source's: show it there now, not only after a rebuild.
     if (QTreeWidgetItem* parent = source->parent()) {
         parent->removeChild(node);

@@ -3,6 +3,7 @@
 #include "core/NodeTree.h"
 
 #include <QString>
+#include <functional>
 
 class ProjectFile;
 class QTreeWidget;
@@ -30,6 +31,10 @@ public:
                              const QString& fileBase);
 
     double NewKey() const { return newKey; }
+
+    // Tells the user that the new record keyed key cannot be found again; without it the
+    // adder says "操作终止。".
+    std::function<void(double key)> recordMissing;
 
 private:
     // Adds the record and node for a file already copied to F; removes the file when the

@@ -3,7 +3,8 @@
 #include "navigator/ExchangeArchive.h"
 
 // An exported worksheet (".kwt"): one entry "<name>.cll" with the worksheet file, then
-// "property". A reader takes the first entry that matches "*.cll".
+// "property", then one entry per cell drawing under its name in the project. A reader takes
+// the first entry that matches "*.cll".
 class WorksheetArchive
 {
 public:

@@ -1,5 +1,6 @@
 #include "navigator/WorksheetExchange.h"
 
+#include "core/CellDrawingFile.h"
 #include "core/CellFilePassword.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
@@ -7,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformWithButton.h"
+#include "core/TolvaneApplication.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetArchive.h"
 #include "navigator/WorksheetFiles.h"
@@ -15,6 +17,7 @@
 #include "platform/table/TableError.h"
 #include "platform/table/TableTransaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,8 +30,8 @@ const QString worksheetFilter = QStringLiteral("工作表文件(*.kwt)|*.kwt|所
 
 void nodeNotFound()
 {
-    ShowSystemMessageBox(QStringLiteral("没有定位到节点。"),
-                         QGuiApplication::applicationDisplayName(), QMessageBox::Critical);
+    ShowSystemMessageBox(QStringLiteral("没有定位到节点。"), TolvaneApplication::title(),
+                         QMessageBox::Critical);
 }
 
 void importFailed(const QString& reason)
@@ -62,6 +65,14 @@ bool WorksheetExchange::IsLibraryTemplate(double key) const
     }
 }
 
+void WorksheetExchange::WriteDrawings(const ExchangeContent& content, double pt)
+{
+    QStringList written;
+    if (!CellDrawingFile::WriteAll(CellDrawingFile::Folder(project), pt, content.drawings, written))
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("单元格绘图文件没有全部导入。"),
+                       MessageKind::Error, MessageButton::OK, CellDrawingFile::Folder(project));
+}
+
 void WorksheetExchange::Export(QTreeWidgetItem* node)
 {
     if (!node)
@@ -80,14 +91,23 @@ void WorksheetExchange::Export(QTreeWidgetItem* node)
     request.fileName = node->text(0) + QStringLiteral(".kwt");
     request.filter = worksheetFilter;
     request.defaultSuffix = QStringLiteral("kwt");
-    request.overwritePrompt = false;
+    request.overwritePrompt = true;
     QString target = Prompt::current().saveFileName(request);
     if (target.isEmpty())
         return;
     Settings().write(SettingKeys::LastExportDir,
                      QFileInfo(target).absolutePath() + QLatin1Char('/'));
-    if (!target.endsWith(QLatin1String(".kwt"), Qt::CaseInsensitive))
+    // The dialog asked about the name chosen, not about one we extend.
+    if (!target.endsWith(QLatin1String(".kwt"), Qt::CaseInsensitive)) {
         target += QStringLiteral(".kwt");
+        if (QFileInfo::exists(target) &&
+            ShowMessageBox(QStringLiteral("确认"),
+                           QStringLiteral("文件“%1”已存在，要替换它吗？")
+                               .arg(QDir::toNativeSeparators(target)),
+                           MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, {},
+                           MessageUse::DestroysData) != MessageResult::Yes)
+            return;
+    }
 
     ExchangeContent content;
     QString source;
@@ -115,6 +135,7 @@ void WorksheetExchange::Export(QTreeWidgetItem* node)
     content.property.parent = rec.Fpt;
     content.property.origin = rec.OriginPt;
     content.property.title = node->text(0);
+    content.drawings = CellDrawingFile::ReadAll(CellDrawingFile::Folder(project), rec.Pt);
     QString reason;
     if (!WorksheetArchive::Write(target, content, reason)) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工作表没有导出。"),
@@ -178,9 +199,15 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
             Table library(libraryDir, templateTableName);
             library.Open();
             WorksheetAdder adder(project, tree, library, libraryDir, options);
+            adder.recordMissing = [](double key) {
+                ShowMessageBox(QStringLiteral("错误"),
+                               QStringLiteral("无法定位到") + ExchangeProperty::keyText(key),
+                               MessageKind::Error, MessageButton::OK);
+            };
             if (!adder.AddFile(node, property.title, knownOrigin ? property.origin : rec.OriginPt,
                                fileBase))
                 return;
+            WriteDrawings(content, adder.NewKey());
         } catch (const TableError& error) {
             QFile::remove(project.GetWorkDir() + fileBase + QStringLiteral(".cll"));
             importFailed(error.text());
@@ -241,6 +268,7 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
         importFailed(error.text());
         return;
     }
+    WriteDrawings(content, rec.Pt);
     NodeRec changed = rec;
     if (knownOrigin)
         changed.OriginPt = property.origin;

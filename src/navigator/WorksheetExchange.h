@@ -5,6 +5,7 @@
 #include <QString>
 
 class ProjectFile;
+struct ExchangeContent;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,6 +25,8 @@ public:
 private:
     // Whether key names a template of the library.
     bool IsLibraryTemplate(double key) const;
+    // The imported drawings become those of the worksheet keyed pt; a failure is told.
+    void WriteDrawings(const ExchangeContent& content, double pt);
 
     ProjectFile& project;
     QTreeWidget* tree;

@@ -116,15 +116,13 @@ bool WorksheetSearch::SheetMatches(const CellDocument& doc, int s, const Request
     return false;
 }
 
-int WorksheetSearch::MatchingSheets(const CellDocument& doc, const Request& request)
+bool WorksheetSearch::AnySheetMatches(const CellDocument& doc, const Request& request)
 {
-    // A sheet counts once.
-    int count = 0;
     for (int s = 0; s < doc.GetTotalSheets(); ++s) {
         if (SheetMatches(doc, s, request))
-            ++count;
+            return true;
     }
-    return count;
+    return false;
 }
 
 std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vector<Node>& nodes,
@@ -138,7 +136,8 @@ std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vecto
         QString path;
         QString password;
     };
-    std::vector<int> sheetHits(nodes.size(), 0);
+    // One flag per node, each written by one worker only.
+    std::vector<char> found(nodes.size(), 0);
     std::vector<FileScan> files;
     const bool wasFiltered = projectTable && projectTable->Active() && projectTable->Filtered();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -147,7 +146,7 @@ std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vecto
             continue;
         const CellDocument* open = node.type == 0 && openDocument ? openDocument(node.pt) : nullptr;
         if (open) {
-            sheetHits[i] = MatchingSheets(*open, request);
+            found[i] = AnySheetMatches(*open, request);
             continue;
         }
         QString path;
@@ -166,12 +165,12 @@ std::vector<WorksheetSearch::Hit> WorksheetSearch::RunByContent(const std::vecto
                           const FileScan& scan = files[k];
                           CellDocument file;
                           if (file.OpenFile(scan.path, scan.password) == 1)
-                              sheetHits[scan.node] = MatchingSheets(file, request);
+                              found[scan.node] = AnySheetMatches(file, request);
                       });
 
     std::vector<Hit> hits;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        for (int k = 0; k < sheetHits[i]; ++k)
+        if (found[i])
             hits.push_back({nodes[i].pt, nodes[i].title});
     }
     return hits;

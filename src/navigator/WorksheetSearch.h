@@ -39,7 +39,8 @@ public:
         QString title;
     };
 
-    // One hit per matching node, by title; by content one per sheet with a match.
+    // One hit per matching node, by title or by content: a worksheet is listed once, however
+    // many of its sheets hold the text.
     struct Hit
     {
         double pt = 0;
@@ -69,7 +70,7 @@ private:
     std::vector<Hit> RunByTitle(const std::vector<Node>& nodes, const Request& request) const;
     std::vector<Hit> RunByContent(const std::vector<Node>& nodes, const Request& request) const;
     static bool SheetMatches(const CellDocument& doc, int sheet, const Request& request);
-    static int MatchingSheets(const CellDocument& doc, const Request& request);
+    static bool AnySheetMatches(const CellDocument& doc, const Request& request);
     QString WorksheetFile(double pt) const;
     QString TemplateFile(double originPt) const;
 };

@@ -3,6 +3,7 @@
 #include "core/CellDrawingFile.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
+#include "core/TolvaneApplication.h"
 #include "drawing/TFormDraw.h"
 #include "drawing/TOpenGLPanel.h"
 #include "platform/cell/CellDocument.h"
@@ -31,8 +32,8 @@ QByteArray ReadWellFormedEmf(const QString& path)
 
 void Tell(const QString& text, const QString& detail = {})
 {
-    ShowMessageBox(QApplication::applicationDisplayName(), text, MessageKind::Error,
-                   MessageButton::OK, detail);
+    ShowMessageBox(TolvaneApplication::title(), text, MessageKind::Error, MessageButton::OK,
+                   detail);
 }
 
 } // namespace

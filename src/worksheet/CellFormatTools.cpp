@@ -30,6 +30,14 @@ CellDocument& CellFormatTools::doc() const
     return *host.HostCell()->document();
 }
 
+bool CellFormatTools::currentCell(int& col, int& row) const
+{
+    const TCell& cell = *host.HostCell();
+    col = cell.GetCurrentCol();
+    row = cell.GetCurrentRow();
+    return col >= 0 && row >= 0;
+}
+
 void CellFormatTools::formatSelection(
     const char* caption, const std::function<void(int col, int row, int sheet)>& format)
 {
@@ -92,11 +100,9 @@ void CellFormatTools::ActionCellFontExecute()
 
 void CellFormatTools::ActionCellBgColorExecute()
 {
-    TCell& cell = *host.HostCell();
     CellDocument& d = doc();
-    const int col = cell.GetCurrentCol();
-    const int row = cell.GetCurrentRow();
-    if (col < 0 || row < 0)
+    int col, row;
+    if (!currentCell(col, row))
         return;
     const int current = d.GetCellBackColor(col, row, d.GetCurSheet());
     const QColor initial = current < 0 ? QColor(Qt::white) : QColor::fromRgb(d.GetColor(current));
@@ -110,17 +116,29 @@ void CellFormatTools::ActionCellBgColorExecute()
 
 void CellFormatTools::ActionAlignStyleExecute()
 {
+    CellDocument& d = doc();
+    int col, row;
+    if (!currentCell(col, row))
+        return;
+    const int sheet = d.GetCurSheet();
     TFormCellAlign dialog(host.DialogParent());
+    dialog.ShowCell(d.GetCellAlign(col, row, sheet), d.GetCellTextStyle(col, row, sheet),
+                    d.GetCellTextOrientation(col, row, sheet));
     if (Prompt::current().exec(dialog) != QDialog::Accepted)
         return;
-    CellDocument& d = doc();
-    const int align = dialog.Alignment();
-    const int textStyle = dialog.TextStyle();
-    const int orientation = dialog.TextOrientation();
+    // Only what was changed in the dialog is applied: the other settings of each cell stay.
+    const bool align = dialog.AlignmentChanged();
+    const bool textStyle = dialog.TextStyleChanged();
+    const bool orientation = dialog.TextOrientationChanged();
+    if (!align && !textStyle && !orientation)
+        return;
     formatSelection("对齐方式", [&](int c, int r, int s) {
-        d.SetCellAlign(c, r, s, align);
-        d.SetCellTextStyle(c, r, s, textStyle);
-        d.SetCellTextOrientation(c, r, s, orientation);
+        if (align)
+            d.SetCellAlign(c, r, s, dialog.AlignmentFor(d.GetCellAlign(c, r, s)));
+        if (textStyle)
+            d.SetCellTextStyle(c, r, s, dialog.TextStyle());
+        if (orientation)
+            d.SetCellTextOrientation(c, r, s, dialog.TextOrientation());
     });
 }
 

@@ -31,6 +31,8 @@ public:
 
 private:
     CellDocument& doc() const;
+    // The current cell; false when there is none.
+    bool currentCell(int& col, int& row) const;
     // Shows dialog; on OK appends what chosen gives to the current cell.
     void appendChosen(QDialog& dialog, const std::function<QString()>& chosen);
     // Runs format on every cell of the selection that may be formatted, as one step.

@@ -1,6 +1,7 @@
 #include "worksheet/CellSampleStore.h"
 
 #include "core/Sysdatadef.h"
+#include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -42,7 +43,7 @@ int countWhere(const QString& folder, const TableFilter& filter)
 
 QString CellSampleStore::defaultFolder()
 {
-    return PathUtil::join(GetAppDir(), dataLibDir);
+    return UserFolders::libraryFolder({samplesTable, indexTable});
 }
 
 CellSampleStore::CellSampleStore(QString folder) : folder(std::move(folder)) {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+class ProjectFile;
 class QWidget;
 class TCell;
 
@@ -32,4 +33,8 @@ public:
     // The text appended to the current cell through the edit rules, as a paste is.
     virtual void AppendText(const QString& text) = 0;
     virtual QWidget* DialogParent() = 0;
+    // The project and the worksheet's Pt that its cells' drawing files are named by; none
+    // for a worksheet outside a project.
+    virtual const ProjectFile* HostProject() const { return nullptr; }
+    virtual double HostPt() const { return 0; }
 };

@@ -2,12 +2,12 @@
 
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -55,6 +55,8 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
 {
     calPicker = new QCalendarWidget(window);
     calPicker->setFirstDayOfWeek(Qt::Monday);
+    // Chinese calendars count days, not weeks.
+    calPicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calPicker->hide();
     const QDate last =
         QDate::fromString(Settings().ini().readString(sysProperty, lastSelectedDate), Qt::ISODate);
@@ -201,47 +203,7 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
         calPicker->show();
         calPicker->raise();
     }
-    ShowCellFont(c, r, sheet);
-}
-
-void DocumentInputAids::ShowCellFont(int col, int row, int sheet) const
-{
-    if (!formMain)
-        return;
-    const CellDocument& doc = *window->docCell->document();
-    const int font = doc.GetCellFont(col, row, sheet);
-    if (QComboBox* names = formMain->Combo_FontName; names && font >= -1) {
-        const QString name = font == -1 ? QStringLiteral("宋体") : doc.GetFontName(font);
-        int index = names->findText(name);
-        if (index < 0) {
-            names->addItem(name);
-            index = names->count() - 1;
-        }
-        names->setCurrentIndex(index);
-    }
-    if (QComboBox* sizes = formMain->Combo_FontSize) {
-        const int size = int(doc.GetCellFontSize(col, row, sheet));
-        sizes->setCurrentText(QString::number(size == 0 ? 10 : size));
-    }
-    const auto check = [](QAction* button, bool down) {
-        if (button)
-            button->setChecked(down);
-    };
-    const int style = doc.GetCellFontStyle(col, row, sheet);
-    // Other values are not style combinations the buttons can show.
-    if (style >= 0 && style <= 14 && style % 2 == 0) {
-        check(formMain->TB_FontStyleBold, (style & 2) != 0);
-        check(formMain->TB_FontStyleItalic, (style & 4) != 0);
-        check(formMain->TB_FontStyleUnderline, (style & 8) != 0);
-    }
-    const int align = doc.GetCellAlign(col, row, sheet);
-    check(formMain->TB_FontAlignLeft, (align & 1) != 0);
-    check(formMain->TB_FontAlignRight, (align & 2) != 0);
-    check(formMain->TB_FontAlignBet1, (align & 4) != 0);
-    check(formMain->TB_FontAligntop, (align & 8) != 0);
-    check(formMain->TB_FontAlignbottom, (align & 16) != 0);
-    check(formMain->TB_FontAlignBet2, (align & 32) != 0);
-    check(formMain->toolbtnCellWrap, doc.GetCellTextStyle(col, row, sheet) == 2);
+    window->ShowCellFont(c, r, sheet);
 }
 
 void DocumentInputAids::calPickerClick(const QDate& date)
@@ -285,15 +247,14 @@ void DocumentInputAids::AskPropertyUpdate(int col, int row, int sheet, const QSt
                 auto* document = qobject_cast<TformDocument*>(documents[i].data());
                 if (!document)
                     continue;
-                if (formMain)
-                    formMain->SetStatus(QStringLiteral("正在更新工作表 ") + document->title,
-                                        (i + 1) * 100 / n);
+                MainWindowHost::current().SetStatus(
+                    QStringLiteral("正在更新工作表 ") + document->title, (i + 1) * 100 / n);
                 document->RefreshPropertyCells();
             }
-            if (formMain)
-                formMain->SetStatus(QStringLiteral("更新所有工作表完成，共更新") +
-                                        QString::number(n) + QStringLiteral("篇工作表。"),
-                                    0);
+            MainWindowHost::current().SetStatus(QStringLiteral("更新所有工作表完成，共更新") +
+                                                    QString::number(n) +
+                                                    QStringLiteral("篇工作表。"),
+                                                0);
         },
         [this, sheet, col, row] { window->SetCellLocked(sheet, col, row); });
 }

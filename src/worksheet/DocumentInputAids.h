@@ -55,7 +55,6 @@ private:
     std::optional<double> RecordKey(const QString& field) const;
     // The library template's file of this worksheet; empty when there is none.
     QString TemplateFile(double originPt) const;
-    void ShowCellFont(int col, int row, int sheet) const;
     void PlaceAtCorner(QPushButton* button, int col, int row);
     bool HasSamples(int sheet, int col, int row);
     // The remark and sample buttons at the cell's corner, when it has remarks or samples.

@@ -3,6 +3,7 @@
 #include "core/CellNoteProps.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
+#include "worksheet/FrequentPhrases.h"
 
 void ReferenceContents::Set(QStringList& list, const QString& name, const QString& value)
 {
@@ -32,8 +33,9 @@ void ReferenceContents::Collect(const CellDocument& doc, int sheet, int col1, in
                 CellNoteProps::IsReadOnlyCell(doc, sheet, right, row))
                 continue;
             const QString name = RemoveLineBreaks(doc.GetCellString(col, row, sheet));
-            // An empty cell names nothing.
-            if (name.isEmpty())
+            // An empty cell names nothing; a name the settings file cannot keep as a key
+            // ("=" inside, "[" or ";" in front) is not taken.
+            if (name.isEmpty() || !FrequentPhrases::Storable(name))
                 continue;
             int vc1, vr1, vc2, vr2;
             doc.GetMergeRange(right, row, sheet, vc1, vr1, vc2, vr2);

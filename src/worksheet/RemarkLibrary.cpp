@@ -1,6 +1,7 @@
 #include "worksheet/RemarkLibrary.h"
 
 #include "core/Sysdatadef.h"
+#include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -26,7 +27,7 @@ TableFilter cellFilter(double templatePt, int col, int row)
 
 QString RemarkLibrary::defaultFolder()
 {
-    return PathUtil::join(GetAppDir(), templateLibDir);
+    return UserFolders::libraryFolder({tableName});
 }
 
 RemarkLibrary::RemarkLibrary(QString folder) : folder(std::move(folder)) {}

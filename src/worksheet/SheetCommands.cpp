@@ -1,8 +1,10 @@
 #include "worksheet/SheetCommands.h"
 
+#include "core/CellDrawingMoves.h"
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/MessageBox.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -13,13 +15,14 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
 void cannotLocate()
 {
-    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("无法定位到节点。"),
-                   MessageKind::Error, MessageButton::OK);
+    ShowSystemMessageBox(QStringLiteral("无法定位到节点。"), TolvaneApplication::title(),
+                         QMessageBox::Critical);
 }
 
 // Several control commands as one undo step.
@@ -38,6 +41,24 @@ private:
 } // namespace
 
 SheetCommands::SheetCommands(DocumentHost& host) : host(host) {}
+
+void SheetCommands::withDrawings(const QString& caption, const std::function<bool()>& change,
+                                 const std::function<void(CellDrawingMoves&)>& plan)
+{
+    std::unique_ptr<CellDrawingMoves> moves;
+    if (const ProjectFile* project = host.HostProject()) {
+        moves = std::make_unique<CellDrawingMoves>(*project, host.HostPt());
+        plan(*moves);
+    }
+    if (!moves || moves->IsEmpty()) {
+        change();
+        return;
+    }
+    UndoGroup group(cell(), caption);
+    // Files follow only cells that really moved.
+    if (change())
+        cell().PushUndoStep(moves.release());
+}
 
 TCell& SheetCommands::cell() const
 {
@@ -112,12 +133,17 @@ void SheetCommands::CloneSheet()
     const int total = d.GetTotalSheets();
     {
         UndoGroup group(cell(), QStringLiteral("克隆表页"));
-        cell().InsertSheet(total, 1);
-        // The copy goes only onto the sheet just made.
-        if (d.GetTotalSheets() != total + 1)
-            return;
-        cell().CopySheet(total, source);
-        cell().SetSheetLabel(total, d.GetSheetLabel(source) + QStringLiteral("克隆"));
+        const auto clone = [&] {
+            cell().InsertSheet(total, 1);
+            // The copy goes only onto the sheet just made.
+            if (d.GetTotalSheets() != total + 1)
+                return false;
+            cell().CopySheet(total, source);
+            cell().SetSheetLabel(total, d.GetSheetLabel(source) + QStringLiteral("克隆"));
+            return true;
+        };
+        withDrawings(QStringLiteral("克隆表页"), clone,
+                     [&](CellDrawingMoves& moves) { moves.CopySheet(source, total); });
     }
     host.SetModified(true);
 }
@@ -137,7 +163,14 @@ void SheetCommands::DeleteSheet()
                        MessageKind::Warning,
                        MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
         return;
-    cell().DeleteSheet(sheet, 1);
+    const int total = d.GetTotalSheets();
+    withDrawings(
+        QStringLiteral("删除表页"),
+        [&] {
+            cell().DeleteSheet(sheet, 1);
+            return d.GetTotalSheets() == total - 1;
+        },
+        [&](CellDrawingMoves& moves) { moves.ShiftSheets(sheet, -1); });
     afterRemoval();
 }
 
@@ -156,14 +189,40 @@ void SheetCommands::InsertCol()
 {
     int col1, row1, col2, row2;
     if (select(col1, row1, col2, row2))
-        cell().InsertCol(col1, col2 - col1 + 1, doc().GetCurSheet());
+        shiftCols(QStringLiteral("插入列"), col1, col2 - col1 + 1);
 }
 
 void SheetCommands::InsertRow()
 {
     int col1, row1, col2, row2;
     if (select(col1, row1, col2, row2))
-        cell().InsertRow(row1, row2 - row1 + 1, doc().GetCurSheet());
+        shiftRows(QStringLiteral("插入行"), row1, row2 - row1 + 1);
+}
+
+void SheetCommands::shiftRows(const QString& caption, int at, int delta)
+{
+    const int sheet = doc().GetCurSheet();
+    const int rows = doc().GetRows(sheet);
+    withDrawings(
+        caption,
+        [&] {
+            delta > 0 ? cell().InsertRow(at, delta, sheet) : cell().DeleteRow(at, -delta, sheet);
+            return doc().GetRows(sheet) == rows + delta;
+        },
+        [&](CellDrawingMoves& moves) { moves.ShiftRows(sheet, at, delta); });
+}
+
+void SheetCommands::shiftCols(const QString& caption, int at, int delta)
+{
+    const int sheet = doc().GetCurSheet();
+    const int cols = doc().GetCols(sheet);
+    withDrawings(
+        caption,
+        [&] {
+            delta > 0 ? cell().InsertCol(at, delta, sheet) : cell().DeleteCol(at, -delta, sheet);
+            return doc().GetCols(sheet) == cols + delta;
+        },
+        [&](CellDrawingMoves& moves) { moves.ShiftCols(sheet, at, delta); });
 }
 
 void SheetCommands::AppendCol()
@@ -187,7 +246,7 @@ void SheetCommands::DeleteCol()
     int col1, row1, col2, row2;
     if (!select(col1, row1, col2, row2))
         return;
-    cell().DeleteCol(col1, col2 - col1 + 1, doc().GetCurSheet());
+    shiftCols(QStringLiteral("删除列"), col1, -(col2 - col1 + 1));
     afterRemoval();
 }
 
@@ -196,7 +255,7 @@ void SheetCommands::DeleteRow()
     int col1, row1, col2, row2;
     if (!select(col1, row1, col2, row2))
         return;
-    cell().DeleteRow(row1, row2 - row1 + 1, doc().GetCurSheet());
+    shiftRows(QStringLiteral("删除行"), row1, -(row2 - row1 + 1));
     afterRemoval();
 }
 

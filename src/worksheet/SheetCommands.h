@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class CellDocument;
+class CellDrawingMoves;
 class DocumentHost;
 class TCell;
 
@@ -41,6 +45,13 @@ private:
     bool select(int& col1, int& row1, int& col2, int& row2) const;
     bool refuseAtLimit() const;
     void afterRemoval();
+    // Runs a change that moves cells; the drawing files planned follow it in the same undo
+    // step when change reports that the cells moved.
+    void withDrawings(const QString& caption, const std::function<bool()>& change,
+                      const std::function<void(CellDrawingMoves&)>& plan);
+    // delta > 0 inserts delta rows (columns) at `at`; delta < 0 deletes -delta from `at`.
+    void shiftRows(const QString& caption, int at, int delta);
+    void shiftCols(const QString& caption, int at, int delta);
 
     DocumentHost& host;
 };

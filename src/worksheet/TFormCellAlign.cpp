@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFormCellAlign::TFormCellAlign(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FormCellAlign"));
@@ -40,12 +42,73 @@ TFormCellAlign::TFormCellAlign(QWidget* owner) : QDialog(owner)
     layout->addLayout(buttons);
 }
 
+namespace {
+
+constexpr int horizontalMask = 1 | 2 | 4;
+constexpr int verticalMask = 8 | 16 | 32;
+constexpr int horizontal[] = {1, 1, 4, 2};
+constexpr int vertical[] = {16, 8, 32, 16};
+
+// The list item of an alignment part; 0 (缺省) for a part the list does not name.
+int itemOf(int part, const int (&values)[4])
+{
+    for (int i = 1; i < 4; ++i)
+        if (values[i] == part)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+void TFormCellAlign::ShowCell(int alignment, int textStyle, int textOrientation)
+{
+    m_shown[0] = itemOf(alignment & horizontalMask, horizontal);
+    m_shown[1] = itemOf(alignment & verticalMask, vertical);
+    m_shown[2] = textStyle >= 0 && textStyle < 4 ? textStyle : 0;
+    m_shown[3] = textOrientation >= 0 && textOrientation < 4 ? textOrientation : 0;
+    comboHorizontalAlign->setCurrentIndex(m_shown[0]);
+    comboVerticalAlign->setCurrentIndex(m_shown[1]);
+    comboWordWrap->setCurrentIndex(m_shown[2]);
+    comboWordDirection->setCurrentIndex(m_shown[3]);
+}
+
 int TFormCellAlign::Alignment() const
 {
-    static constexpr int horizontal[] = {1, 1, 4, 2};
-    static constexpr int vertical[] = {16, 8, 32, 16};
     return horizontal[std::clamp(comboHorizontalAlign->currentIndex(), 0, 3)] +
            vertical[std::clamp(comboVerticalAlign->currentIndex(), 0, 3)];
+}
+
+int TFormCellAlign::AlignmentFor(int alignment) const
+{
+    // A part changed here, or one the cell lacks, comes from the lists; the cell keeps the rest.
+    const int chosen = Alignment();
+    auto part = [&](const QComboBox* box, int shown, int mask) {
+        const int own = alignment & mask;
+        return changed(box, shown) || own == 0 ? chosen & mask : own;
+    };
+    return (alignment & ~(horizontalMask | verticalMask)) |
+           part(comboHorizontalAlign, m_shown[0], horizontalMask) |
+           part(comboVerticalAlign, m_shown[1], verticalMask);
+}
+
+bool TFormCellAlign::AlignmentChanged() const
+{
+    return changed(comboHorizontalAlign, m_shown[0]) || changed(comboVerticalAlign, m_shown[1]);
+}
+
+bool TFormCellAlign::TextStyleChanged() const
+{
+    return changed(comboWordWrap, m_shown[2]);
+}
+
+bool TFormCellAlign::TextOrientationChanged() const
+{
+    return changed(comboWordDirection, m_shown[3]);
+}
+
+bool TFormCellAlign::changed(const QComboBox* box, int shown)
+{
+    return shown < 0 || box->currentIndex() != shown;
 }
 
 int TFormCellAlign::TextStyle() const

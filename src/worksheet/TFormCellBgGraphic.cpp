@@ -1,6 +1,7 @@
 #include "worksheet/TFormCellBgGraphic.h"
 
 #include "core/MessageBox.h"
+#include "core/TolvaneApplication.h"
 #include "platform/picture/Picture.h"
 
 #include <QApplication>
@@ -178,6 +179,6 @@ void TFormCellBgGraphic::OKBtnClick()
         accept();
         return;
     }
-    ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("请选择一个存在的文件。"),
-                   MessageKind::Error, MessageButton::OK);
+    ShowSystemMessageBox(QStringLiteral("请选择一个存在的文件。"), TolvaneApplication::title(),
+                         QMessageBox::Critical);
 }

@@ -150,14 +150,15 @@ void TformAutoEvaluateSetup::LoadSettings()
     const Settings settings;
     const IniFile& ini = settings.ini();
     const AutoEvaluateSettings stored = AutoEvaluateSettings::read();
-    auto mark = [&](int value, QCheckBox* draw, QComboBox* shape) {
+    // No mark keeps the form's shape (圆 for values on a limit, 三角 for values outside), so
+    // that ticking 画 again offers it.
+    auto mark = [&](int value, QCheckBox* draw, QComboBox* shape, int formShape) {
         draw->setChecked(value != AutoEvaluateSettings::NoMark);
         shape->setEnabled(draw->isChecked());
-        if (value != AutoEvaluateSettings::NoMark)
-            shape->setCurrentIndex(value);
+        shape->setCurrentIndex(value >= 0 && value < shape->count() ? value : formShape);
     };
-    mark(stored.qualifiedMark, chkDrawQualified, cbbDrawQualified);
-    mark(stored.unqualifiedMark, chkDrawUnQualified, cbbDrawUnQualified);
+    mark(stored.qualifiedMark, chkDrawQualified, cbbDrawQualified, 1);
+    mark(stored.unqualifiedMark, chkDrawUnQualified, cbbDrawUnQualified, 0);
     chkUpperWarning->setChecked(ini.readBool(section, QStringLiteral("警告限制"), true));
     edtTimes->setEnabled(chkUpperWarning->isChecked());
     edtTimes->setText(

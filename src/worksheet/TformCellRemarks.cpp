@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -46,7 +47,12 @@ TformCellRemarks::TformCellRemarks(RemarkLibrary& library, double templateKey, i
     dbgrdRemarks = new QTableWidget(0, 2, this);
     dbgrdRemarks->setHorizontalHeaderLabels({QStringLiteral("评语内容"), QStringLiteral("结论")});
     dbgrdRemarks->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    dbgrdRemarks->setColumnWidth(1, 60);
+    {
+        // The verdict column holds its box with the longest verdict whole, in any font.
+        QComboBox sample;
+        sample.addItems(verdicts);
+        dbgrdRemarks->setColumnWidth(1, std::max(60, sample.sizeHint().width()));
+    }
     dbgrdRemarks->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrdRemarks->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(dbgrdRemarks);

@@ -99,6 +99,8 @@ void TformCellTaodaSetup::s1Click(int state)
     for (int col = col1; col <= col2; ++col) {
         for (int row = row1; row <= row2; ++row) {
             m_chosen[{sheet, col, row}] = state;
+            // The copy carries the state too, so that its own print previews honour it.
+            PrintStates::setState(doc, sheet, col, row, state);
             doc.SetCellBackColor(col, row, sheet, back);
         }
     }

@@ -5,6 +5,7 @@
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
 #include "core/EvaluationScores.h"
+#include "core/LongStep.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -13,7 +14,9 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TformMain.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
+#include "core/WorksheetToolBars.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -141,8 +144,8 @@ TformDocument::~TformDocument()
 
 void TformDocument::RegisterDocumentFactory()
 {
-    ProjectFile::SetDocumentFactory([](ProjectFile& project, double key, QTreeWidgetItem* node,
-                                       qint16 kind) -> TformWithButton* {
+    const auto build = [](ProjectFile& project, double key, QTreeWidgetItem* node,
+                          qint16 kind) -> TformWithButton* {
         if (kind != NodeType::Worksheet)
             return nullptr;
         auto* window = new TformDocument(nullptr, 1, key, &project);
@@ -172,7 +175,24 @@ void TformDocument::RegisterDocumentFactory()
         if (project.TreeView() && project.TreeView()->currentItem())
             window->SetTreeNode(project.TreeView()->currentItem());
         return window;
+    };
+    ProjectFile::SetDocumentFactory([build](ProjectFile& project, double key, QTreeWidgetItem* node,
+                                            qint16 kind) -> TformWithButton* {
+        // The main window does not paint the half-built window.
+        const QPointer<TformMain> main = formMain;
+        if (main)
+            main->setUpdatesEnabled(false);
+        TformWithButton* window = build(project, key, node, kind);
+        if (main)
+            main->setUpdatesEnabled(true);
+        return window;
     });
+}
+
+void TformDocument::ShowCellFont(int col, int row, int sheet) const
+{
+    if (formMain && formMain->worksheetTools)
+        formMain->worksheetTools->ShowCellFont(*docCell->document(), col, row, sheet);
 }
 
 void TformDocument::FollowMainWindow()
@@ -765,7 +785,7 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
         found = false;
     }
     if (!found) {
-        ShowMessageBox(QApplication::applicationDisplayName(), QStringLiteral("没有找到模板"),
+        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有找到模板"),
                        MessageKind::Information, MessageButton::OK);
         return false;
     }
@@ -941,9 +961,8 @@ bool TformDocument::WriteJjBack()
     if (!table.Active())
         table.Open();
     if (!table.FindKey(pt)) {
-        ShowMessageBox(QApplication::applicationDisplayName(),
-                       QStringLiteral("没有定位到工作表节点。"), MessageKind::Error,
-                       MessageButton::OK);
+        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有定位到工作表节点。"),
+                       MessageKind::Error, MessageButton::OK);
         return false;
     }
     table.Edit();
@@ -1471,6 +1490,7 @@ void TformDocument::actAutoFillNumExecute()
 
 void TformDocument::docExportExcelActionExecute()
 {
+    const LongStep step(QStringLiteral("导出Excel"));
     WorksheetExcelExport::Run(this, *doc, windowTitle());
 }
 

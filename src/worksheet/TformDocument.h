@@ -91,6 +91,8 @@ public:
     void JudgeSilently(int col, int row, int sheet, const QString& text) override;
     void AppendText(const QString& text) override;
     QWidget* DialogParent() override { return this; }
+    const ProjectFile* HostProject() const override { return project; }
+    double HostPt() const override { return pt; }
 
     // What the main window's worksheet commands reach of the window.
     TCell* TargetCell() const override { return docCell; }
@@ -117,6 +119,8 @@ public:
     void RefreshPropertyCells() override;
     const CellDocument* WorksheetContent() const override;
     void SetCellLocked(int sheet, int col, int row);
+    // The font and format of a cell in the main window's tool bars.
+    void ShowCellFont(int col, int row, int sheet) const;
     void ClearCellLocked(int sheet, int col, int row);
     void actionCellLockExecute();
     void actionCellUnlockExecute();

@@ -1,15 +1,17 @@
 #include "worksheet/WorksheetSettingsCommands.h"
 
 #include "core/CenterController.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/SettingsLaunchers.h"
-#include "core/TformMain.h"
 #include "worksheet/TformAutoEvaluateSetup.h"
 #include "worksheet/TformAutoFillNumSetup.h"
 #include "worksheet/TformCellRefFields.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/TformFrequentWordsSetup.h"
+
+#include <QTabWidget>
 
 namespace {
 
@@ -30,9 +32,8 @@ void WorksheetSettingsCommands::Register()
     SettingsLaunchers::Register(QStringLiteral("mnuFrequentWodsSetup"),
                                 &TformFrequentWordsSetup::mnuFrequentWodsSetupClick);
     SettingsLaunchers::Register(QStringLiteral("mnuCellRefFields"), [](QWidget* parent) {
-        auto* main = qobject_cast<TformMain*>(parent);
-        if (main && main->controller)
-            TformCellRefFields::mnuCellRefFieldsClick(parent, main->controller->refContents);
+        if (CenterController* controller = MainWindowHost::current().Controller())
+            TformCellRefFields::mnuCellRefFieldsClick(parent, controller->refContents);
     });
 }
 

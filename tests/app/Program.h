@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/NodeRec.h"
 #include "core/ProjectFile.h"
 #include "core/TformMain.h"
 #include "navigator/TformContent.h"
+#include "navigator/TformOLEDoc.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/WorksheetSettingsCommands.h"
 
@@ -17,6 +19,7 @@ struct Program
     Program()
     {
         TformDocument::RegisterDocumentFactory();
+        TformOLEDoc::RegisterDocumentFactory();
         WorksheetSettingsCommands::Register();
         main = std::make_unique<TformMain>();
         content = new TformContent(main.get());
@@ -27,6 +30,7 @@ struct Program
     ~Program()
     {
         ProjectFile::SetDocumentFactory(nullptr);
+        ProjectFile::SetDocumentFactory(nullptr, NodeType::FirstDocument, NodeType::LastDocument);
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -20,8 +22,46 @@
 #include <optional>
 #include <utility>
 
-// Steps a clerk takes in the program's tree: finding a node, adding a worksheet from a
-// template and opening a worksheet again; and in a worksheet: typing, clicking, picking.
+// Steps a clerk takes in the program's tree: making a project, finding a node, adding a
+// worksheet from a template and opening a worksheet again; and in a worksheet: typing,
+// clicking, picking.
+
+// 新建工程 with the disciplines of the given bits ticked and the properties left as offered;
+// the new project, or null.
+inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
+{
+    ScriptedPrompt prompt;
+    prompt.onDialog([disciplines](QDialog& dialog) {
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        for (int k = 0; k < boxes.size(); ++k) {
+            if (boxes[k]->isChecked() != disciplines.contains(k))
+                QTest::mouseClick(boxes[k], Qt::LeftButton, {}, QPoint(6, boxes[k]->height() / 2));
+        }
+        return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+    });
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    if (!program.content->NewProject())
+        return nullptr;
+    return program.content->ActiveProject();
+}
+
+// 新建工程 through the wizard: the disciplines of the bit mask ticked, the properties as
+// proposed.
+inline bool newProject(TformContent& content, int disciplines)
+{
+    ScriptedPrompt prompt;
+    prompt.onDialog([disciplines](QDialog& dialog) {
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        for (int k = 0; k < 18 && k < boxes.size(); ++k) {
+            if (boxes[k]->isChecked() != bool((disciplines >> k) & 1))
+                QTest::mouseClick(boxes[k], Qt::LeftButton, {}, QPoint(6, boxes[k]->height() / 2));
+        }
+        return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+    });
+    prompt.onDialog(
+        [](QDialog& dialog) { return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)")); });
+    return content.NewProject();
+}
 
 // The node titled title; folders are opened until it shows.
 inline QTreeWidgetItem* findNode(QTreeWidget* tree, const QString& title)

@@ -8,6 +8,7 @@
 #include "core/TPasswordDlg.h"
 #include "core/TformMain.h"
 #include "core/TformRecoveryProject.h"
+#include "core/TformTips.h"
 #include "navigator/TformContent.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/ScriptedPrompt.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -87,7 +89,6 @@ TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
         GTEST_SKIP();
     const QString password = GetParam();
     TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("中断.kpj"));
 
@@ -108,21 +109,44 @@ TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().data();
     ASSERT_TRUE(QFileInfo::exists(target));
 
+    // The tip of the day at start waits until recovery is done.
+    Settings().write(SettingKeys::ViewTipAtStart, true);
+    const auto visibleTips = [](const Program& program) {
+        const QList<TformTips*> tips = program.main->findChildren<TformTips*>();
+        return std::count_if(tips.begin(), tips.end(), [](auto* t) { return t->isVisible(); });
+    };
     Program program;
     auto* recovery = program.main->findChild<TformRecoveryProject*>();
     ASSERT_NE(recovery, nullptr) << "offered at the first show";
     EXPECT_TRUE(recovery->isVisible());
+    EXPECT_EQ(visibleTips(program), 0);
     ASSERT_EQ(recovery->strgridProjects->rowCount(), 1);
     EXPECT_EQ(recovery->strgridProjects->item(0, 0)->text(), target);
+    const QTableWidgetItem* time = recovery->strgridProjects->item(0, 1);
+    EXPECT_GE(recovery->strgridProjects->columnWidth(1),
+              recovery->strgridProjects->fontMetrics().horizontalAdvance(time->text()))
+        << "the time column shows its text whole";
+    EXPECT_GE(recovery->strgridProjects->viewport()->width(),
+              recovery->strgridProjects->columnWidth(0) +
+                  recovery->strgridProjects->columnWidth(1));
     {
         ScriptedPrompt prompt;
-        prompt.pressButton(QStringLiteral("是(&Y)"));
+        // The question of the stay-on-top window opens over it.
+        prompt.onDialog([recovery](QDialog& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), recovery);
+            EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            return ScriptedPrompt::click(dialog, QStringLiteral("是(&Y)"));
+        });
         if (!password.isEmpty())
             prompt.onDialog([&](QDialog& dialog) { return answerPassword(dialog, password); });
+        // As the click of a user makes it: the recovery window is the active one.
+        recovery->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(recovery));
         QTest::mouseClick(recovery->OKBtn, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(program.main->findChild<TformRecoveryProject*>(), nullptr);
+    EXPECT_EQ(visibleTips(program), 1);
     ProjectFile* project = program.content->ActiveProject();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(QFileInfo(project->GetFileName()).canonicalFilePath(),

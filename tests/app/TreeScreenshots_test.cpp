@@ -1,5 +1,6 @@
 // Pictures of the tree's print selection, a two-document print preview and the contents of
 // 土建 from the installed library, for a person to check.
+#include "ProgramSteps.h"
 #include "core/CellFilePassword.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -41,21 +42,7 @@ TEST(TreeScreenshots, SelectionPreviewAndContents)
     main.SetContent(content);
     main.resize(1000, 700);
     main.show();
-    {
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
-            for (int k = 0; k < 18 && k < boxes.size(); ++k)
-                if (boxes[k]->isChecked() != bool((tj >> k) & 1))
-                    QTest::mouseClick(boxes[k], Qt::LeftButton, {},
-                                      QPoint(6, boxes[k]->height() / 2));
-            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
-        });
-        prompt.onDialog([](QDialog& dialog) {
-            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-        });
-        ASSERT_TRUE(content->NewProject());
-    }
+    ASSERT_TRUE(newProject(*content, tj));
     ProjectFile* project = content->ActiveProject();
     QTreeWidget* tree = project->TreeView();
     tree->expandAll();

@@ -1,5 +1,6 @@
 // Summaries through the tree's "汇总(&H)" on a project made from the installed library's
 // 主体结构 chain: inspection lots, sub-items and sub-divisions.
+#include "ProgramSteps.h"
 #include "core/CellFilePassword.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -105,20 +106,7 @@ protected:
         main->SetContent(content);
         main->resize(1000, 700);
         main->show();
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
-            for (int k = 0; k < 18 && k < boxes.size(); ++k) {
-                if (boxes[k]->isChecked() != bool((tj >> k) & 1))
-                    QTest::mouseClick(boxes[k], Qt::LeftButton, {},
-                                      QPoint(6, boxes[k]->height() / 2));
-            }
-            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
-        });
-        prompt.onDialog([](QDialog& dialog) {
-            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-        });
-        ASSERT_TRUE(content->NewProject());
+        ASSERT_TRUE(newProject(*content, tj));
         project = content->ActiveProject();
         ASSERT_NE(project, nullptr);
     }

@@ -245,3 +245,78 @@ TEST_F(Corruption, MethodsThatCannotBeRead)
     oldVersion[dirStart + 7] = 0;
     EXPECT_EQ(extractFrom(oldVersion), Damaged);
 }
+
+// Entry "b" lies inside the stored data of entry "a": listed, the two would expand more
+// than the file holds. Refused as damage whether a directory lists them or the scan of
+// local headers finds them.
+TEST_F(Corruption, EntriesSharingDataAreRefusedOnEveryPath)
+{
+    const auto local = [](const std::string& name, const std::string& data) {
+        TFXCZipFileHeader header;
+        header.Signature = OwnLocalSignature;
+        header.VersionNeeded = 20;
+        header.Crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        header.CompressedSize = header.UncompressedSize = static_cast<uint32_t>(data.size());
+        header.NameLength = static_cast<uint16_t>(name.size());
+        std::string bytes;
+        header.encode(bytes);
+        return std::make_pair(header, bytes + name + data);
+    };
+    const auto [bHeader, b] = local("b", std::string(5000, 'b'));
+    const auto [aHeader, a] = local("a", b);
+    std::string central;
+    for (const auto& [header, name, offset] :
+         {std::make_tuple(aHeader, std::string("a"), 0u),
+          std::make_tuple(bHeader, std::string("b"), uint32_t(a.size() - b.size()))}) {
+        TFXCZipCentralDir c;
+        c.Signature = OwnCentralSignature;
+        c.VersionMadeBy = c.VersionNeeded = 20;
+        c.Crc = header.Crc;
+        c.CompressedSize = header.CompressedSize;
+        c.UncompressedSize = header.UncompressedSize;
+        c.NameLength = 1;
+        c.ExternalAttributes = AttrArchive;
+        c.LocalHeaderOffset = offset;
+        c.encode(central);
+        central += name;
+    }
+    TFXCZipCentralDirEnd end;
+    end.EntriesOnDisk = end.TotalEntries = 2;
+    end.DirSize = static_cast<uint32_t>(central.size());
+    end.DirOffset = static_cast<uint32_t>(a.size());
+    std::string withDirectory = a + central;
+    end.encode(withDirectory);
+    for (const std::string& bytes : {withDirectory, a}) {
+        writeFile(path("bomb.kpj"), bytes);
+        EXPECT_NE(errorOf([&] { names(path("bomb.kpj")); }).find("00048"), std::string::npos)
+            << bytes.size();
+    }
+}
+
+// Each header of the scan is an entry of its own: a file of nothing but headers is refused
+// beyond the entry limit, as a directory of that many entries is.
+TEST_F(Corruption, RecoveryScanStopsAtTheEntryLimit)
+{
+    TFXCZipFileHeader header;
+    header.Signature = OwnLocalSignature;
+    header.UncompressedSize = 1;
+    std::string one;
+    header.encode(one);
+    for (const uint64_t count : {TFXCDirManager::MaxEntries, TFXCDirManager::MaxEntries + 1}) {
+        std::string bytes;
+        bytes.reserve(one.size() * count);
+        for (uint64_t i = 0; i < count; ++i)
+            bytes += one;
+        writeFile(path("headers.kpj"), bytes);
+        TFlexCompress archive;
+        archive.FileName = path("headers.kpj");
+        const std::string error = errorOf([&] { archive.OpenArchive(TFlexCompress::fmOpenRead); });
+        if (count == TFXCDirManager::MaxEntries) {
+            EXPECT_EQ(error, "no error");
+            EXPECT_EQ(archive.DirManager()->CurrentDir.size(), count);
+        } else {
+            EXPECT_EQ(error, "Archive is damaged. Open failed - Native error: 00048");
+        }
+    }
+}

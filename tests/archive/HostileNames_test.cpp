@@ -8,6 +8,8 @@ protected:
     std::vector<std::string> listing(const std::string& folder)
     {
         std::vector<std::string> out;
+        if (!std::filesystem::exists(folder))
+            return out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
             out.push_back(std::filesystem::relative(e.path(), folder).string());
         std::sort(out.begin(), out.end());
@@ -84,4 +86,48 @@ TEST_F(HostileNames, SymbolicLinksAreNotFollowed)
     EXPECT_EQ(readFile(path("outside/target.txt")), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path("base/linkfile")));
     EXPECT_EQ(readFile(path("base/linkfile")), "replaced");
+}
+
+// An entry without a name is refused like the names above, whatever the worker count: from
+// a directory (libzip's filename_empty.zip) and from the local-header scan of a file that
+// is one bare header.
+TEST_F(HostileNames, EntriesWithoutNameAreRefusedWithAnyWorkerCount)
+{
+    std::string bare;
+    {
+        using namespace FXC;
+        TFXCZipFileHeader header;
+        header.Signature = OwnLocalSignature;
+        header.UncompressedSize = 1;
+        header.encode(bare);
+    }
+    ASSERT_EQ(bare.size(), 30u);
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"directory", readFile(TOLVANE_TEST_DATA "/libzip/filename_empty.zip")},
+        {"header scan", bare},
+    };
+    for (const auto& c : cases) {
+        for (const int workers : {1, 8}) {
+            SCOPED_TRACE(std::string(c.label) + ", workers " + std::to_string(workers));
+            writeFile(path("e.zip"), c.bytes);
+            TFlexCompress archive;
+            archive.FileName = path("e.zip");
+            archive.BaseDir = path("base");
+            archive.SetWorkers(workers);
+            archive.OpenArchive(TFlexCompress::fmOpenRead);
+            ASSERT_EQ(archive.DirManager()->CurrentDir.size(), 1u);
+            std::vector<int> natives;
+            archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
+                natives.push_back(f.NativeError);
+                return fxaIgnore;
+            };
+            EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+            EXPECT_EQ(natives, std::vector<int>{19});
+            EXPECT_EQ(listing(path("base")), std::vector<std::string>{});
+        }
+    }
 }

@@ -1,14 +1,20 @@
 #include "ArchiveFixture.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int Many = 4;
+// The worker count the hostile cases are checked with, beside the serial engine.
+constexpr int Eight = 8;
 
 using Tree = std::map<std::string, std::string>;
 
@@ -44,6 +50,57 @@ struct Answers
             onRetry();
         return action;
     }
+};
+
+// Bytes this process has written so far, by the kernel's count.
+uint64_t bytesWritten()
+{
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (in >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0;
+}
+
+// Open files of this process below `folder`, unnamed ones included.
+int openFilesBelow(const std::string& folder)
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(entry.path(), ec);
+        if (!ec && target.string().rfind(folder + "/", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+// A small file system of its own at `folder`, in a mount namespace of this process so that it
+// goes with the process whatever happens; unmounted when the object goes.
+class SmallDisk
+{
+public:
+    SmallDisk(const std::string& folder, const std::string& size) : folder(folder)
+    {
+        fs::create_directories(folder);
+        mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                  ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted = false;
+
+private:
+    std::string folder;
 };
 
 } // namespace
@@ -307,4 +364,179 @@ TEST_F(Parallel, CancelledExtractionLeavesNothingAhead)
     EXPECT_EQ(trees[Many], trees[1]);
     EXPECT_EQ(calls[Many], calls[1]);
     EXPECT_EQ(trees[1].size(), 5u);
+}
+
+// Four entries of 3 MiB into a file system of 10 MiB: three fit. Expanding ahead must not
+// fill the disk with entries not yet reached: the fourth fails as a full disk, as without
+// workers, and the three are there.
+TEST_F(Parallel, FullDiskFailsTheEntryThatDoesNotFitAsWithoutWorkers)
+{
+    const std::string disk = path("disk");
+    const SmallDisk small(disk, "10m");
+    if (!small.mounted)
+        GTEST_SKIP() << "no file system can be mounted here";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.emplace_back("F" + std::to_string(10 + i), sample(3 << 20, i));
+    makeArchive(path("a.kpj"), entries);
+    std::map<int, Tree> trees;
+    std::map<int, std::vector<std::string>> seen;
+    for (const int workers : {1, Eight}) {
+        SCOPED_TRACE(workers);
+        std::vector<int> systemErrors;
+        answers = Answers{{fxaIgnore}, {}, {}};
+        TFlexCompress archive;
+        archive.FileName = path("a.kpj");
+        archive.BaseDir = disk + "/out";
+        archive.SetWorkers(workers);
+        archive.OnProcessFileFailure = [&](const TFXCFailure& failure) {
+            systemErrors.push_back(failure.SystemError);
+            return answers(failure);
+        };
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+        EXPECT_EQ(systemErrors, std::vector<int>{ENOSPC});
+        trees[workers] = treeOf(disk + "/out");
+        seen[workers] = answers.seen;
+        fs::remove_all(disk + "/out");
+    }
+    EXPECT_EQ(seen[1], std::vector<std::string>{"F13 19"});
+    EXPECT_EQ(seen[Eight], seen[1]);
+    EXPECT_EQ(trees[1].size(), 3u);
+    EXPECT_EQ(trees[Eight], trees[1]);
+}
+
+// Large entries are expanded ahead when the first one fails and the answer is Abort, or when
+// the progress handler cancels: the workers stop at once, writing hardly anything more, and
+// no file of theirs stays open or on disk.
+TEST_F(Parallel, AbortAndCancelStopTheWorkersAtOnce)
+{
+    constexpr size_t big = 32 << 20;
+    std::vector<std::pair<std::string, std::string>> entries{{"F10", sample(40000)}};
+    for (int i = 1; i <= Eight; ++i)
+        entries.emplace_back("F" + std::to_string(10 + i), std::string(big, '\0'));
+    makeArchive(path("a.kpj"), entries);
+    const std::string good = readFile(path("a.kpj"));
+    std::string damaged = good;
+    // The middle of F10's first block.
+    const size_t at = damaged.find("F10") + 3 + FXC::CodecHeaderSize + 4 + 200;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x55);
+    const struct
+    {
+        const char* label;
+        const std::string& bytes;
+        bool cancel;
+    } cases[] = {{"abort", damaged, false}, {"cancel", good, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(path("a.kpj"), c.bytes);
+        answers = Answers{{fxaAbort}, {}, {}};
+        uint64_t atStop = 0;
+        TFlexCompress archive;
+        archive.FileName = path("a.kpj");
+        archive.BaseDir = path("out");
+        archive.SetWorkers(Eight);
+        archive.OnProcessFileFailure = [&](const TFXCFailure& failure) {
+            atStop = bytesWritten();
+            return answers(failure);
+        };
+        archive.OnFileProgress = [&](const std::string& name, double percent, bool& cancel) {
+            if (c.cancel && name == "F11" && percent > 0 && atStop == 0) {
+                atStop = bytesWritten();
+                cancel = true;
+            }
+        };
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Aborted);
+        ASSERT_NE(atStop, 0u);
+        EXPECT_LT(bytesWritten() - atStop, big);
+        EXPECT_EQ(openFilesBelow(path("out")), 0);
+        const Tree left = treeOf(path("out"));
+        EXPECT_EQ(left.count("F11"), 0u);
+        EXPECT_LE(left.size(), 1u);
+        fs::remove_all(path("out"));
+    }
+}
+
+// A file that grows or shrinks while it is added fails with native 34 and is left out,
+// whoever read it: the archive and the questions are the same with and without workers.
+TEST_F(Parallel, FileChangingSizeWhileAddedFailsAsWithoutWorkers)
+{
+    const Tree files{
+        {"a.cll", sample(5000, 1)}, {"big.DB", sample(4 << 20, 2)}, {"z.cll", sample(6000, 3)}};
+    makeInput(files);
+    for (const bool grows : {false, true}) {
+        SCOPED_TRACE(grows ? "grows" : "shrinks");
+        std::map<int, std::string> bytes;
+        std::map<int, std::vector<std::string>> seen;
+        for (const int workers : {1, Eight}) {
+            answers = Answers{{fxaIgnore}, {}, {}};
+            const std::string file = path("a" + std::to_string(workers) + ".kpj");
+            TFlexCompress archive;
+            archive.FileName = file;
+            archive.BaseDir = path("in");
+            archive.SetWorkers(workers);
+            archive.OnProcessFileFailure = std::ref(answers);
+            bool changed = false;
+            archive.OnFileProgress = [&](const std::string& name, double, bool&) {
+                if (name == "big.DB" && !changed) {
+                    changed = true;
+                    fs::resize_file(path("in/big.DB"), grows ? 5 << 20 : 1 << 20);
+                }
+            };
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            EXPECT_EQ(archive.AddFiles("*.*"), TFXCOutcome::Incomplete);
+            archive.CloseArchive();
+            bytes[workers] = readFile(file);
+            seen[workers] = answers.seen;
+            writeFile(path("in/big.DB"), files.at("big.DB"));
+            fixTime(path("in/big.DB"));
+        }
+        EXPECT_EQ(seen[1], std::vector<std::string>{"big.DB 34"});
+        EXPECT_EQ(seen[Eight], seen[1]);
+        EXPECT_EQ(bytes[Eight], bytes[1]);
+        EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
+    }
+}
+
+// Every regression archive of libzip and every damaged seed opens or fails alike, and
+// extracts to the same files with the same failures, with and without workers.
+TEST_F(Parallel, RegressionArchivesExtractAlikeWithAnyWorkerCount)
+{
+    std::vector<fs::path> archives;
+    for (const char* folder : {"/libzip", "/hostile"})
+        for (const auto& entry : fs::directory_iterator(TOLVANE_TEST_DATA + std::string(folder)))
+            if (entry.path().extension() != "" && entry.path().filename() != "LICENSE")
+                archives.push_back(entry.path());
+    std::sort(archives.begin(), archives.end());
+    ASSERT_GT(archives.size(), 150u);
+    for (const fs::path& archive : archives) {
+        SCOPED_TRACE(archive.filename().string());
+        // A copy of its own: a reader locks the file it reads.
+        writeFile(path("a.zip"), readFile(archive.string()));
+        std::map<int, std::string> results;
+        for (const int workers : {1, Eight}) {
+            answers = Answers{std::vector<TFXCAction>(100, fxaIgnore), {}, {}};
+            const std::string to = path("out");
+            std::string result;
+            try {
+                TFlexCompress reader;
+                reader.FileName = path("a.zip");
+                reader.BaseDir = to;
+                reader.SetWorkers(workers);
+                reader.OnProcessFileFailure = std::ref(answers);
+                reader.OpenArchive(TFlexCompress::fmOpenRead);
+                result = std::to_string(int(reader.ExtractFiles("*.*")));
+            } catch (const std::exception& e) {
+                result = e.what();
+            }
+            for (const std::string& failure : answers.seen)
+                result += "\n" + failure;
+            for (const auto& [name, data] : treeOf(to))
+                result += "\n" + name + " " + std::to_string(data.size());
+            results[workers] = result;
+            fs::remove_all(to);
+        }
+        EXPECT_EQ(results[Eight], results[1]);
+    }
 }

@@ -83,18 +83,19 @@ TEST_F(CenterControllerTest, NoSaveOrCloseInsideARunningSave)
     auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(7, nullptr, 0));
     ASSERT_NE(window, nullptr);
     window->modified = true;
-    // Events run while the worksheets are saved; a timer that fires then must not start a
-    // second save or a close of the same project.
-    int inner = -1;
-    int close = -1;
+    // No event runs while the worksheets are saved: a timer due meanwhile fires after the
+    // save, so it cannot start a second save or a close of the same project inside it.
+    bool fired = false;
+    bool savingWhenFired = true;
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(project->IsSaving());
-        inner = project->Save(true);
-        close = project->Close();
+        fired = true;
+        savingWhenFired = project->IsSaving();
     });
     ASSERT_EQ(project->Save(true), 1);
-    EXPECT_EQ(inner, 0);
-    EXPECT_EQ(close, 0);
+    EXPECT_FALSE(fired);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(savingWhenFired);
     EXPECT_EQ(main->controller->ProjectCount(), 1);
 }
 
@@ -110,7 +111,7 @@ TEST_F(CenterControllerTest, ReferenceContentsAreWrittenBackWhenAllowed)
         CenterController controller;
         EXPECT_EQ(controller.refContents, QStringList{QStringLiteral("甲=1")});
         controller.refContents << QStringLiteral("乙=2") << QStringLiteral("甲=3")
-                               << QStringLiteral("=4");
+                               << QStringLiteral("=4") << QStringLiteral("[分部=主体");
     }
     EXPECT_EQ(Settings().ini().readSectionValues(QString::fromUtf8(SettingKeys::RefContents)),
               (QStringList{QStringLiteral("甲=1"), QStringLiteral("乙=2")}));

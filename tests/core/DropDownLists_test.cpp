@@ -5,10 +5,12 @@
 #include "core/TformDropDownListSet.h"
 #include "core/TformInputQuery.h"
 #include "core/TformMain.h"
+#include "core/Utility.h"
 #include "platform/text/Gb18030.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -103,6 +105,52 @@ protected:
     QTemporaryDir dir;
     QString file;
 };
+
+// The program folder's file is the shipped lists; the clerk's own go to the configuration
+// folder, also when the program folder cannot be written.
+TEST(CustomLists, ClerksListsAreKeptBesideTheShippedOnes)
+{
+    const QString shipped = GetAppDir() + QStringLiteral("CustomDropDownList.ini");
+    QFile::remove(CustomDropDownList::defaultFileName());
+    {
+        QFile file(shipped);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gbk(QStringLiteral("[常用人名]\r\n张三=\r\n[常用单位名称]\r\n")));
+    }
+    const QByteArray before = gbk(QStringLiteral("[常用人名]\r\n张三=\r\n[常用单位名称]\r\n"));
+    EXPECT_TRUE(CustomDropDownList::defaultFileName().startsWith(
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/tolvane/")));
+    EXPECT_EQ(CustomDropDownList().Items(QStringLiteral("常用人名")),
+              QStringList{QStringLiteral("张三")});
+
+    const QFileDevice::Permissions folder = QFile::permissions(GetAppDir());
+    QFile::setPermissions(shipped, QFileDevice::ReadOwner);
+    QFile::setPermissions(GetAppDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    CustomDropDownList lists;
+    const bool learned = lists.Learn(QStringLiteral("常用人名"), QStringLiteral("李四"));
+    QFile::setPermissions(GetAppDir(), folder);
+    QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(learned) << lists.ErrorString().toStdString();
+
+    EXPECT_EQ(CustomDropDownList().Items(QStringLiteral("常用人名")),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    EXPECT_EQ(CustomDropDownList().ListNames(),
+              (QStringList{QStringLiteral("常用人名"), QStringLiteral("常用单位名称")}));
+    QFile file(shipped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    QFile::remove(CustomDropDownList::defaultFileName());
+    QFile::remove(shipped);
+}
+
+TEST_F(ListEditor, ItemBoxTakesAUnitNameWhole)
+{
+    auto form = open();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form->Edit1->width(),
+              form->Edit1->fontMetrics().horizontalAdvance(QStringLiteral("第一建筑工程有限公司")));
+    EXPECT_GE(form->ListBox1->width(), form->Edit1->width());
+}
 
 TEST_F(ListEditor, MissingFileIsCreatedWithTheTwoEmptyLists)
 {

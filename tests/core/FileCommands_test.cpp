@@ -173,16 +173,21 @@ TEST_F(FileCommandsTest, StatusBarShowsProgressWhileAProjectOpens)
     ProjectFile* saved = savedProject(QStringLiteral("open.kpj"));
     ASSERT_NE(saved, nullptr);
     ASSERT_EQ(saved->Close(), 1);
-    QString during;
+    QStringList shown;
     bool busyDuring = false;
-    // Runs inside the opening, when it lets pending events through.
-    QTimer::singleShot(0, main.get(), [&] {
-        during = main->StatusText();
-        busyDuring = main->IsBusy();
-    });
+    QObject::connect(main.get(), &TformMain::statusTextChanged, main.get(),
+                     [&](const QString& text) {
+                         shown << text;
+                         busyDuring = busyDuring || main->IsBusy();
+                     });
+    // The text is painted at once; no event runs inside the opening.
+    bool fired = false;
+    QTimer::singleShot(0, main.get(), [&] { fired = true; });
     ProjectFile* project = openProject(path(QStringLiteral("open.kpj")));
     ASSERT_NE(project, nullptr) << lastError.toStdString();
-    EXPECT_EQ(during, QStringLiteral("正在打开文件..."));
+    EXPECT_FALSE(fired);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("正在打开文件..."));
     // The unpacking moves the bar itself, not the cycling busy indicator.
     EXPECT_FALSE(busyDuring);
     EXPECT_FALSE(main->IsBusy());

@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -32,6 +34,7 @@ QByteArray gbk(const QString& text)
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -86,6 +89,22 @@ protected:
         return out;
     }
 };
+
+// The installed settings define eighteen properties: the step opens showing them all.
+TEST_F(ProjectProperties, WizardStepOpensTallEnoughForEveryRow)
+{
+    for (int i = 0; i < 15; ++i)
+        PropertyDefinitions::Define(QStringLiteral("属性%1").arg(i), QString());
+    TformProjectProperty page;
+    page.LoadDefinitions();
+    page.show();
+    QTableWidget* grid = page.frmProjProp->vlstedtProjectProp;
+    ASSERT_EQ(grid->rowCount(), 18);
+    const int last = grid->rowCount() - 1;
+    EXPECT_LE(grid->rowViewportPosition(last) + grid->rowHeight(last), grid->viewport()->height())
+        << "dialog height " << page.height();
+    EXPECT_GE(grid->rowViewportPosition(last), 0);
+}
 
 TEST_F(ProjectProperties, WizardStepOffersEveryDefinitionAndKeepsEmptyValues)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/TFormShowMessage.h"
+#include "core/TolvaneApplication.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,5 +25,21 @@ inline void answerMessage(ScriptedPrompt& prompt, QString& text)
         }
         ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
         return 0;
+    });
+}
+
+// The next dialog is the system box with this error text and the program's title; OK.
+inline void answerSystemError(ScriptedPrompt& prompt, const QString& text)
+{
+    prompt.onDialog([text](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (!box) {
+            ADD_FAILURE() << "not the system box: " << dialog.metaObject()->className();
+            return 0;
+        }
+        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->windowTitle(), TolvaneApplication::title());
+        return int(QMessageBox::Ok);
     });
 }

@@ -7,10 +7,9 @@ TEST(Prompt, FiltersAreGivenInTheSystemsForm)
 {
     FileRequest request;
     request.filter = QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
-    EXPECT_EQ(request.nameFilters(),
-              QStringLiteral("资料管理工程文件(*.kpj) (*.kpj);;所有文件(*.*) (*)"));
+    EXPECT_EQ(request.nameFilters(), QStringLiteral("资料管理工程文件(*.kpj);;所有文件(*)"));
     request.filter = QStringLiteral("图片|*.bmp;*.jpg");
-    EXPECT_EQ(request.nameFilters(), QStringLiteral("图片 (*.bmp *.jpg)"));
+    EXPECT_EQ(request.nameFilters(), QStringLiteral("图片(*.bmp *.jpg)"));
 }
 
 TEST(Prompt, ScriptedAnswersReplaceTheDialogsWhileInstalled)

@@ -3,6 +3,7 @@
 #include "ProjectFixture.h"
 #include "PromptAnswers.h"
 
+#include "core/CustomDropDownList.h"
 #include "core/Settings.h"
 #include "core/TformRecoveryProject.h"
 #include "core/UserFolders.h"
@@ -176,6 +177,40 @@ TEST_F(ReadOnlyProgramFolderTest, ProjectsAreMadeSavedReopenedAndRecovered)
     EXPECT_EQ(rows(*main->controller->GetProject(0)).size(), libraryRows + 2);
     ASSERT_EQ(main->controller->GetProject(0)->Close(), 1);
     expectInstallationUntouched();
+}
+
+// The clerk's settings, lists and samples are kept in the user's folders; the installation
+// stays as it was shipped.
+TEST_F(ReadOnlyProgramFolderTest, SettingsListsAndSamplesAreKeptForTheUser)
+{
+    EXPECT_TRUE(Settings::fileName().startsWith(UserFolders::configDir()));
+    {
+        Settings settings;
+        ASSERT_TRUE(settings.write(SettingKeys::UseAutoSave, true))
+            << settings.errorString().toStdString();
+        ASSERT_TRUE(settings.write(SettingKeys::AutoSaveInterval, 15));
+    }
+    EXPECT_TRUE(Settings().read(SettingKeys::UseAutoSave));
+    EXPECT_EQ(Settings().read(SettingKeys::AutoSaveInterval), 15);
+
+    CustomDropDownList lists;
+    ASSERT_TRUE(lists.Learn(QStringLiteral("常用人名"), QStringLiteral("王五")))
+        << lists.ErrorString().toStdString();
+    EXPECT_TRUE(
+        CustomDropDownList().Items(QStringLiteral("常用人名")).contains(QStringLiteral("王五")));
+
+    const QString samples = UserFolders::libraryFolder({QStringLiteral("UserSample.db")});
+    EXPECT_TRUE(samples.startsWith(UserFolders::configDir())) << samples.toStdString();
+    {
+        Table table(samples, QStringLiteral("UserSample.db"));
+        table.Open();
+        table.Append();
+        table.FieldByName(QStringLiteral("SampleFileName")).SetString(QStringLiteral("s1.cll"));
+        table.Post();
+        EXPECT_EQ(table.RecordCount(), 1);
+    }
+    expectInstallationUntouched();
+    QDir(UserFolders::configDir()).removeRecursively();
 }
 
 // With no place for a working copy the project still opens, once told that crash recovery

@@ -14,7 +14,11 @@ namespace K = SettingKeys;
 class SettingsTest : public testing::Test
 {
 protected:
-    void SetUp() override { QFile::remove(GetAppDir() + QStringLiteral("tolvane.INI")); }
+    void SetUp() override
+    {
+        QFile::remove(GetAppDir() + QStringLiteral("tolvane.INI"));
+        QFile::remove(Settings::fileName());
+    }
 
     static void writeSettings(const char* utf8, const QString& name = QStringLiteral("tolvane.INI"))
     {
@@ -28,7 +32,9 @@ protected:
 TEST_F(SettingsTest, FreshInstallationGivesTheDefaults)
 {
     const Settings settings;
-    EXPECT_EQ(Settings::fileName(), GetAppDir() + QStringLiteral("tolvane.INI"));
+    EXPECT_EQ(Settings::defaultsFileName(), GetAppDir() + QStringLiteral("tolvane.INI"));
+    EXPECT_EQ(Settings::fileName(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/tolvane/tolvane.INI"));
     EXPECT_FALSE(settings.read(K::UseAutoSave));
     EXPECT_EQ(settings.read(K::AutoSaveMode), 0);
     EXPECT_EQ(settings.read(K::AutoSaveInterval), 2);
@@ -71,9 +77,48 @@ TEST_F(SettingsTest, ValuesAreReadWhateverTheirCase)
 TEST_F(SettingsTest, FileUnderAnotherLetterCaseIsUsed)
 {
     writeSettings("[AutoSave]\nUseAutoSave=2\n", QStringLiteral("TOLVANE.ini"));
-    EXPECT_EQ(Settings::fileName(), GetAppDir() + QStringLiteral("TOLVANE.ini"));
+    EXPECT_EQ(Settings::defaultsFileName(), GetAppDir() + QStringLiteral("TOLVANE.ini"));
     EXPECT_TRUE(Settings().read(K::UseAutoSave));
     QFile::remove(GetAppDir() + QStringLiteral("TOLVANE.ini"));
+}
+
+// The program folder's file holds the shipped defaults and is never written, so settings
+// are kept also where the program is installed read-only; the user's file is read over it.
+TEST_F(SettingsTest, UserSettingsAreKeptOverTheShippedOnesInAReadOnlyInstallation)
+{
+    writeSettings("[AutoSave]\nInterval=10\n[可用类型]\n工程名称=文本\n施工单位=文本\n"
+                  "[常用短语]\n合格=1\n");
+    const QString shipped = Settings::defaultsFileName();
+    QFile file(shipped);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QFileDevice::Permissions folder = QFile::permissions(GetAppDir());
+    QFile::setPermissions(shipped, QFileDevice::ReadOwner);
+    QFile::setPermissions(GetAppDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    Settings settings;
+    ASSERT_TRUE(settings.write(K::UseAutoSave, true)) << settings.errorString().toStdString();
+    const QString types = QString::fromUtf8(K::PropertyTypes);
+    const QString phrases = QString::fromUtf8(K::FrequentPhrases);
+    ASSERT_TRUE(settings.ini().replaceSection(
+        types, {{QStringLiteral("监理单位"), QStringLiteral("文本")}}));
+    ASSERT_TRUE(settings.ini().eraseSection(phrases));
+
+    QFile::setPermissions(GetAppDir(), folder);
+    QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    const Settings again;
+    EXPECT_TRUE(again.read(K::UseAutoSave));
+    // A section the user changed keeps what the defaults gave it.
+    EXPECT_EQ(again.read(K::AutoSaveInterval), 10);
+    EXPECT_EQ(again.ini().readSection(types), QStringList{QStringLiteral("监理单位")});
+    EXPECT_TRUE(again.ini().readSection(phrases).isEmpty());
+    // Sections the user never touched come from the defaults as they are.
+    ASSERT_TRUE(QFile::remove(Settings::fileName()));
+    EXPECT_EQ(Settings().ini().readSection(types),
+              (QStringList{QStringLiteral("工程名称"), QStringLiteral("施工单位")}));
 }
 
 TEST_F(SettingsTest, AutoSaveIntervalIsClamped)

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "PromptAnswers.h"
 #include "core/CenterController.h"
+#include "core/ProgramIcon.h"
 #include "core/RecentLists.h"
 #include "core/SettingsLaunchers.h"
 #include "core/StartupError.h"
@@ -10,7 +11,9 @@
 #include "core/TformGlobalPrintSetup.h"
 #include "core/TformOption.h"
 #include "core/TformTips.h"
+#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
+#include "platform/picture/FontNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +25,8 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -411,14 +416,23 @@ TEST_F(MainWindowTest, OpenDialogStartsInTheRememberedFolder)
     EXPECT_TRUE(QFileInfo(projects).isDir());
 }
 
-TEST_F(MainWindowTest, FontBoxShowsTheInterfaceFontUntilAWorksheetSaysOtherwise)
+// The box offers the names the worksheets use, each drawn by an installed Chinese face.
+TEST_F(MainWindowTest, FontBoxOffersTheWorksheetsFontNames)
 {
     auto window = makeWindow();
     window->show();
-    EXPECT_EQ(window->Combo_FontName->currentText(), QFontInfo(window->font()).family());
-    EXPECT_TRUE(QFontDatabase::writingSystems(window->Combo_FontName->currentText())
-                    .contains(QFontDatabase::SimplifiedChinese))
-        << window->Combo_FontName->currentText().toStdString();
+    QStringList names;
+    for (int i = 0; i < window->Combo_FontName->count(); ++i)
+        names << window->Combo_FontName->itemText(i);
+    EXPECT_EQ(names, QStringList({QStringLiteral("宋体"), QStringLiteral("黑体"),
+                                  QStringLiteral("楷体"), QStringLiteral("仿宋")}));
+    EXPECT_EQ(window->Combo_FontName->currentText(), QStringLiteral("宋体"));
+    for (const QString& name : names) {
+        const QString face = FontNames::family(name);
+        EXPECT_TRUE(QFontDatabase::hasFamily(face)) << face.toStdString();
+        EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese))
+            << face.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, UpdateClientStartsWithTrayOnceItAppears)
@@ -459,6 +473,63 @@ TEST_F(MainWindowTest, HelpWithoutItsFileSaysSo)
     window->mnuOpenHelp->trigger();
     EXPECT_TRUE(text.startsWith(QStringLiteral("找不到帮助文件")));
     EXPECT_TRUE(text.contains(QStringLiteral("tolvane.chm")));
+}
+
+TEST_F(MainWindowTest, CheckForUpdatesWithoutAClientSaysNoSourceCanBeReached)
+{
+    auto window = makeWindow();
+    QFile::remove(GetAppDir() + QStringLiteral("AuClient.exe"));
+    ScriptedPrompt prompt;
+    QString text;
+    answerMessage(prompt, text);
+    window->mnuLiveUpdate->trigger();
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("无法连接到任何更新来源"))) << text.toStdString();
+}
+
+// Window titles carry their own captions only (the desktop appends the toolkit's display
+// name to every title), and every window, a maximised worksheet's corner in the menu bar
+// included, shows the program's icon rather than the toolkit's logo.
+TEST_F(MainWindowTest, WindowsCarryTheirOwnCaptionAndTheProgramIcon)
+{
+    TolvaneApplication::applyIdentity();
+    EXPECT_NE(QGuiApplication::applicationDisplayName(), TolvaneApplication::title());
+    auto window = makeWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("岱衡施工资料管理系统"));
+    auto* sheet = new QWidget;
+    sheet->setWindowTitle(QStringLiteral("表一"));
+    QMdiSubWindow* sub = window->mdiArea->addSubWindow(sheet);
+    sub->showMaximized();
+    QTRY_VERIFY(window->menuBar()->cornerWidget(Qt::TopLeftCorner) != nullptr);
+    const qint64 program = ProgramIcon::icon().cacheKey();
+    EXPECT_EQ(sub->windowIcon().cacheKey(), program);
+    EXPECT_EQ(window->windowIcon().cacheKey(), program);
+}
+
+TEST_F(MainWindowTest, CascadeGivesWindowsAWorkingSize)
+{
+    auto window = makeWindow();
+    window->resize(1200, 800);
+    QList<QMdiSubWindow*> subs;
+    for (int i = 0; i < 3; ++i) {
+        // A worksheet window hints at a small size of its own.
+        auto* sheet = new QWidget;
+        sheet->resize(40, 30);
+        subs << window->mdiArea->addSubWindow(sheet);
+        subs.last()->showMaximized();
+    }
+    window->mnuCascade1->trigger();
+    const QSize area = window->mdiArea->viewport()->size();
+    QList<QPoint> corners;
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_FALSE(sub->isMaximized());
+        EXPECT_GE(sub->width(), area.width() / 2);
+        EXPECT_GE(sub->height(), area.height() / 2);
+        EXPECT_TRUE(window->mdiArea->viewport()->rect().contains(sub->geometry()));
+        corners << sub->pos();
+    }
+    EXPECT_NE(corners[0], corners[1]);
+    EXPECT_NE(corners[1], corners[2]);
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsTheBuildVersion)

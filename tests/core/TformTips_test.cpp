@@ -74,7 +74,7 @@ TEST_F(TipsTest, DialogShowsStepsAndWritesItsSwitches)
     const QString first = tips.title();
     Settings().write(SettingKeys::ViewTipAtStart, false);
     TformTips form(tips);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tips"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("每日提示"));
     EXPECT_EQ(form.txtTipTitle->text(), first);
     EXPECT_EQ(form.mmo1->toPlainText(), tips.content());
     EXPECT_FALSE(form.chkStartShow->isChecked());

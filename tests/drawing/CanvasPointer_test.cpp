@@ -163,14 +163,15 @@ TEST_F(CanvasPointer, ZoomTwoCreationStoresZoomOneCorners)
     canvas.SetZoom(2.0);
     canvas.move(0, 0);
     canvas.SetTool(dtLine);
+    // Pixels between two zoom-1 points go to the nearer one, halves away from zero.
     drag(QPoint(10, 10), QPoint(-7, 3));
-    EXPECT_EQ(last<OGLLine>()->GetZoomP2(), QPoint(-3, 1));
+    EXPECT_EQ(last<OGLLine>()->GetZoomP2(), QPoint(-4, 2));
     canvas.SetTool(dtRectangle);
-    drag(QPoint(10, 10), QPoint(31, 21));
+    drag(QPoint(10, 10), QPoint(30, 21));
     const auto* r = last<OGLRectangle>();
     EXPECT_EQ(r->GetZoomP1(), QPoint(5, 5));
-    EXPECT_EQ(r->GetZoomP2(), QPoint(15, 10));
-    EXPECT_EQ(r->GetP2(), QPoint(30, 20));
+    EXPECT_EQ(r->GetZoomP2(), QPoint(15, 11));
+    EXPECT_EQ(r->GetP2(), QPoint(30, 22));
 }
 
 TEST_F(CanvasPointer, BandSelectsFromTwoPixels)

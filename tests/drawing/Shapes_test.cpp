@@ -496,3 +496,16 @@ TEST(Shapes, SelectionLooksEndAndAdvance)
     ASSERT_FALSE(highlighted.boxes.empty());
     EXPECT_EQ(highlighted.boxes[0].pen, 0u);
 }
+
+TEST(Shapes, ALineEndIsGrabbedWhereItIsAfterANudge)
+{
+    ShapeContext context;
+    OGLLine line(context, QPoint(100, 100), QPoint(200, 100), 0, 1.0f);
+    ASSERT_TRUE(line.Contains(150, 100));
+    line.MoveBy(0, 0, 5, 0);
+    // Straight onto the nudged end, no hover in between.
+    ASSERT_NE(line.HitTestHandle(205, 100), crNo);
+    line.DragHandle(205, 100, 225, 110);
+    EXPECT_EQ(line.GetP1(), QPoint(105, 100));
+    EXPECT_EQ(line.GetP2(), QPoint(225, 110));
+}

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +80,45 @@ TEST(DrawingFormScreenshot, DrawnByXvfb)
     QTest::qWait(300);
     const QPixmap picture = form.screen()->grabWindow(form.winId());
     ASSERT_TRUE(picture.save(target));
+}
+
+// On a real X server the box for a new text is seen on the white canvas: its edge stands
+// out from the canvas around it.
+TEST(DrawingFormScreenshot, TextBoxIsSeenOnAnXServer)
+{
+    constexpr char variable[] = "TOLVANE_DRAWING_TEXT_BOX_FILE";
+    const QString target = XvfbRun::childTarget(variable);
+    if (target.isEmpty()) {
+        const QString file =
+            QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("drawing-text-box.png"));
+        if (!XvfbRun::runSelf(variable, file,
+                              QStringLiteral("DrawingFormScreenshot.TextBoxIsSeenOnAnXServer"),
+                              QSize(1024, 768)))
+            GTEST_SKIP() << "Xvfb is not installed";
+        EXPECT_FALSE(QImage(file).isNull());
+        return;
+    }
+
+    TFormDraw form;
+    form.move(0, 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.btnText, Qt::LeftButton);
+    TOpenGLPanel* canvas = form.Canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    ASSERT_TRUE(canvas->TextEditor);
+    QTest::qWait(300);
+    ASSERT_TRUE(canvas->TextEditor->isVisible());
+    const QImage shot = form.screen()->grabWindow(form.winId()).toImage();
+    ASSERT_TRUE(shot.save(target));
+    const QRect box(canvas->TextEditor->mapTo(&form, QPoint(0, 0)), canvas->TextEditor->size());
+    // Along the box's top and bottom edges most pixels differ from the white canvas.
+    int marked = 0, total = 0;
+    for (int x = box.left() + 4; x < box.right() - 4; ++x) {
+        for (int y : {box.top(), box.bottom()}) {
+            ++total;
+            marked += shot.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(marked, total * 3 / 4) << "the box is white on white";
 }

@@ -1,6 +1,7 @@
 // The drawing form through its real buttons: saving and exporting, the question when
 // leaving, colours, fonts, line widths, zoom and the canvas menu.
 #include "core/PromptAnswers.h"
+#include "core/TolvaneApplication.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/OGLLine.h"
 #include "drawing/OGLTexture.h"
@@ -85,7 +86,7 @@ void answerQuestion(ScriptedPrompt& prompt, QMessageBox::StandardButton button)
             return 0;
         }
         EXPECT_EQ(box->text(), QStringLiteral("图形已经修改，是否需要保存？"));
-        EXPECT_EQ(box->windowTitle(), QApplication::applicationDisplayName());
+        EXPECT_EQ(box->windowTitle(), TolvaneApplication::title());
         EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box->button(button)->click();
         return dialog.result();

@@ -146,6 +146,26 @@ TEST_F(InstalledLibrary, DisciplinesAreTheFirstTopLevelRecords)
     EXPECT_EQ(roots.mid(0, 18), kDisciplines);
 }
 
+TEST_F(InstalledLibrary, EveryDisciplineHasAFolderForOutsideDocuments)
+{
+    for (const char* table : {"tolvane.DB", "fznb.DB", "fznb_yx.DB"}) {
+        SCOPED_TRACE(table);
+        const QList<Record> all = records(QString::fromLatin1(table));
+        QList<double> roots;
+        for (const Record& r : all) {
+            if (r.fpt == 0)
+                roots << r.pt;
+        }
+        ASSERT_GE(roots.size(), 18);
+        for (double root : roots.mid(0, 18)) {
+            int folders = 0;
+            for (const Record& r : all)
+                folders += r.fpt == root && r.type == 3 ? 1 : 0;
+            EXPECT_EQ(folders, 1) << "discipline " << root;
+        }
+    }
+}
+
 TEST_F(InstalledLibrary, RecordsAreWholeAndTheirFilesOpen)
 {
     const QList<Record> all = records("tolvane.DB");

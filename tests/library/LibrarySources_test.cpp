@@ -110,6 +110,7 @@ TEST(LibrarySources, TreeRulesAreChecked)
         {"2 F A 甲\n1 F B 乙\n", "keys must grow"},
         {"1 F A 甲\n  2 T A 乙 = x\n", "DirCode A twice"},
         {"1 T A 甲\n", "templates and only they name a file"},
+        {"1 D A 甲 = x\n", "templates and only they name a file"},
         {"1 F A 甲\n    2 F B 乙\n", "indented below no parent"},
     };
     for (const auto& c : cases) {
@@ -120,10 +121,13 @@ TEST(LibrarySources, TreeRulesAreChecked)
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.error))) << e.what();
         }
     }
-    const LibraryTree tree = LibraryTree::parse("tree", "1 F A 甲\n  1.5 T B 乙 = x\n2 F C 丙\n");
-    ASSERT_EQ(tree.nodes().size(), 3);
+    const LibraryTree tree =
+        LibraryTree::parse("tree", "1 F A 甲\n  1.5 T B 乙 = x\n  1.7 D W 文档\n2 F C 丙\n");
+    ASSERT_EQ(tree.nodes().size(), 4);
     EXPECT_EQ(tree.nodes()[1].fpt, 1);
-    EXPECT_EQ(tree.nodes()[2].fpt, 0);
+    EXPECT_EQ(tree.nodes()[2].type, 3);
+    EXPECT_EQ(tree.nodes()[2].fpt, 1);
+    EXPECT_EQ(tree.nodes()[3].fpt, 0);
 }
 
 TEST(LibrarySources, TableSourcesReadAndRefuse)

@@ -64,15 +64,18 @@ protected:
         return project.Save(false) == 1;
     }
 
-    // The source saved to src.kpj and closed; then the target with the custom template
-    // 自定义 of its own, active.
-    ProjectFile* closedSourceAndTarget(const QString& password = {})
+    // The source, prepared by prepare, saved to src.kpj and closed; then the target with the
+    // custom template 自定义 of its own, active.
+    ProjectFile* closedSourceAndTarget(const QString& password = {},
+                                       const std::function<void(ProjectFile&)>& prepare = {})
     {
         ProjectFile* source = makeSource();
         if (!source)
             return nullptr;
         if (!password.isEmpty())
             source->SetProjectPassword(password);
+        if (prepare)
+            prepare(*source);
         if (!save(*source, path(QStringLiteral("src.kpj"))) || source->Close() != 1)
             return nullptr;
         return makeTarget();
@@ -356,6 +359,67 @@ TEST_F(ImportFromProjectTest, PasswordsOfAClosedSource)
         EXPECT_EQ(text, c.opens ? QString() : QStringLiteral("输入的密码错误！"));
         EXPECT_FALSE(target->IsModified());
     }
+}
+
+TEST_F(ImportFromProjectTest, ATableIsLookedForBeforeThePasswordAndOnlySysPropIsRead)
+{
+    ProjectFile* target = closedSourceAndTarget(QStringLiteral("secret"));
+    ASSERT_NE(target, nullptr);
+    const Entries good = entries(path(QStringLiteral("src.kpj")));
+    Entries noTable = good;
+    noTable.erase(tableEntry(good));
+    write(path(QStringLiteral("notable.kpj")), noTable);
+    Entries noProperties = good;
+    ASSERT_EQ(noProperties.erase("properties"), 1u);
+    write(path(QStringLiteral("noproperties.kpj")), noProperties);
+
+    {
+        // No password question for a file that is no project.
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(QStringLiteral("notable.kpj")));
+        QString text;
+        answerBox(prompt, QStringLiteral("btnOK"), &text);
+        triggerImport();
+        EXPECT_EQ(text, QStringLiteral("工程文件的格式不正确！"));
+    }
+    ScriptedPrompt prompt;
+    prompt.answerFile(path(QStringLiteral("noproperties.kpj")));
+    prompt.onDialog([](QDialog& dialog) {
+        auto& form = dynamic_cast<TPasswordDlg&>(dialog);
+        form.Password->setText(QStringLiteral("secret"));
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    bool shown = false;
+    prompt.onDialog([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TformImportFromProject*>(&dialog);
+        shown = form && nodeByTitle(form->tvProjectStructure, QStringLiteral("钢筋原材料"));
+        return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+    });
+    triggerImport();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(target->IsModified());
+}
+
+TEST_F(ImportFromProjectTest, CellDrawingsComeAlongNamedForTheNewKeys)
+{
+    ProjectFile* target = closedSourceAndTarget({}, [](ProjectFile& source) {
+        writeDrawing(source, 31.1, "!0!B3", "sketch");
+        writeDrawing(source, 32.1, "!1!C4", "plan");
+    });
+    ASSERT_NE(target, nullptr);
+
+    ScriptedPrompt prompt;
+    const QString summary =
+        import(prompt, path(QStringLiteral("src.kpj")), [](TformImportFromProject& form) {
+            QTreeWidget* t = form.tvProjectStructure;
+            tick(t, nodeByTitle(t, QStringLiteral("A")));
+            tick(t, nodeByTitle(t, QStringLiteral("C")));
+        });
+    EXPECT_EQ(summary, QStringLiteral("已导入2个工作表，跳过0个，失败0个。"));
+    const double a = GetNodeRec(nodeByTitle(tree(), QStringLiteral("A"))).Pt;
+    const double c = GetNodeRec(nodeByTitle(tree(), QStringLiteral("C"))).Pt;
+    EXPECT_EQ(drawingsOf(*target, a), (QMap<QString, QByteArray>{{"!0!B3", "sketch"}}));
+    EXPECT_EQ(drawingsOf(*target, c), (QMap<QString, QByteArray>{{"!1!C4", "plan"}}));
 }
 
 TEST_F(ImportFromProjectTest, HostileProjectFilesAreRefusedWithNothingOutside)

@@ -64,7 +64,10 @@ TEST_F(NavigatorDockingTest, TitleBarDragsTheNavigatorOutAndBackIn)
     EXPECT_TRUE(dock->isFloating());
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(dock->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(dock->titleBar->mapToGlobal(grip), out);
+    EXPECT_EQ(dock->titleBar->mapToGlobal(grip).x(), out.x());
+    // Never off the screen, whatever the main window's height.
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(dock->frameGeometry()))
+        << dock->frameGeometry().bottom() << " > " << main->screen()->availableGeometry().bottom();
     EXPECT_EQ(mdiLeft(), 0);
     EXPECT_FALSE(dock->dropPreview->isVisible());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(out));
@@ -93,6 +96,31 @@ TEST_F(NavigatorDockingTest, TitleBarDragsTheNavigatorOutAndBackIn)
     EXPECT_FALSE(dock->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_NEAR(dock->width(), 300, 8);
     EXPECT_GE(mdiLeft(), 295);
+}
+
+// A floating navigator docks again when dropped anywhere over the strip its preview shows,
+// not only at the very edge.
+TEST_F(NavigatorDockingTest, DropOverTheLeftQuarterDocksAgain)
+{
+    QWidget* bar = dock->titleBar;
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    moveTo(main->mapToGlobal(QPoint(600, 300)));
+    QTest::mouseRelease(bar, Qt::LeftButton, {},
+                        bar->mapFromGlobal(main->mapToGlobal(QPoint(600, 300))));
+    settle();
+    ASSERT_TRUE(dock->isFloating());
+
+    const int top = main->centralWidget()->geometry().top();
+    const QPoint inside = main->mapToGlobal(QPoint(main->width() / 4 - 30, top + 100));
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    moveTo(bar->mapToGlobal(grip) + QPoint(0, 30));
+    moveTo(inside);
+    EXPECT_TRUE(dock->dropPreview->isVisible());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(inside));
+    settle();
+    EXPECT_FALSE(dock->isFloating());
+    EXPECT_NEAR(dock->width(), 300, 8);
 }
 
 // Its close button hides the navigator and unticks 导航栏; the window stays for later.

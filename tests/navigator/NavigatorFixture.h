@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CellDrawingFile.h"
 #include "core/CenterController.h"
 #include "core/NodeTableFields.h"
 #include "core/NodeTree.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -305,6 +307,26 @@ protected:
         if (fileName)
             *fileName = table.FieldByName(QStringLiteral("FileName")).AsString();
         return rec;
+    }
+
+    // A cell drawing of the worksheet keyed pt: sheet and cell as in "!0!B3".
+    static void writeDrawing(ProjectFile& project, double pt, const QString& cell,
+                             const QByteArray& bytes)
+    {
+        QDir().mkpath(CellDrawingFile::Folder(project));
+        QFile file(CellDrawingFile::Folder(project) + QString::number(pt, 'g', 15) + cell);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The cell drawings of the worksheet keyed pt, by sheet and cell ("!0!B3").
+    static QMap<QString, QByteArray> drawingsOf(ProjectFile& project, double pt)
+    {
+        QMap<QString, QByteArray> out;
+        for (const auto& [name, bytes] :
+             CellDrawingFile::ReadAll(CellDrawingFile::Folder(project), pt))
+            out.insert(name.mid(name.indexOf(QLatin1Char('!'))), bytes);
+        return out;
     }
 
     QString libDir;

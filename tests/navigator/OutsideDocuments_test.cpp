@@ -288,8 +288,7 @@ TEST_F(OutsideDocumentsTest, LinkedFilesOpenOnlyWhenSafe)
                           {files.filePath(QStringLiteral("folder.doc")), 50, "不是普通文件"},
                           {fifo, 54, "不是普通文件"},
                           {zero, 54, "不是普通文件"},
-                          {wrong, 50, "扩展名"},
-                          {files.filePath(QStringLiteral("gone.xls")), 52, "不存在"}};
+                          {wrong, 50, "扩展名"}};
     double key = 3.71;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -305,6 +304,64 @@ TEST_F(OutsideDocumentsTest, LinkedFilesOpenOnlyWhenSafe)
         EXPECT_TRUE(window->CloseWindow());
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(OutsideDocumentsTest, MissingLinkedFilesAreToldAndTextsShownPlain)
+{
+    // Word and Excel: a box, then the same text in the window.
+    double key = 3.75;
+    for (const qint16 type : {qint16(50), qint16(52)}) {
+        SCOPED_TRACE(type);
+        key += 0.001;
+        const QString gone = files.filePath(QStringLiteral("<b>gone.doc"));
+        record(key, type, QStringLiteral("<i>标题</i>"), gone.toLocal8Bit());
+        ScriptedPrompt prompt;
+        QString caption;
+        QString text;
+        prompt.onDialog([&](QDialog& dialog) {
+            auto* form = qobject_cast<TFormShowMessage*>(&dialog);
+            if (!form) {
+                ADD_FAILURE() << "not our message box";
+                return 0;
+            }
+            caption = form->windowTitle();
+            text = form->Label1->text();
+            return ScriptedPrompt::click(dialog, form->answerButtons().value(0)->text());
+        });
+        TformOLEDoc* window = open(key);
+        ASSERT_NE(window, nullptr);
+        const QString expected = QStringLiteral("文件\"") + gone + QStringLiteral("\"不存在！");
+        EXPECT_EQ(caption, QStringLiteral("文件不存在"));
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(window->lblMessage->text(), expected);
+        // The user's texts are never read as markup.
+        EXPECT_EQ(window->lblMessage->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(window->CloseWindow());
+    }
+
+    // Text: the memo says so, without a box.
+    key += 0.001;
+    const QString gone = files.filePath(QStringLiteral("gone.txt"));
+    record(key, 54, QStringLiteral("日志"), gone.toLocal8Bit());
+    TformOLEDoc* window = open(key);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->memo->isVisibleTo(window));
+    EXPECT_EQ(window->memo->toPlainText(),
+              QStringLiteral("没有找到文件\"") + gone + QLatin1Char('"'));
+    EXPECT_TRUE(window->CloseWindow());
+
+    // A title and a path with markup in them, on a file that is there.
+    key += 0.001;
+    const QString marked = file(QStringLiteral("<b>粗.doc"), "word");
+    ASSERT_TRUE(QFileInfo::exists(marked));
+    record(key, 50, QStringLiteral("<i>斜</i>"), marked.toLocal8Bit());
+    window = open(key);
+    ASSERT_NE(window, nullptr);
+    for (QLabel* label : {window->lblTitle, window->lblFile}) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->text().contains(QLatin1Char('<'))) << label->text().toStdString();
+    }
+    EXPECT_TRUE(window->CloseWindow());
 }
 
 TEST_F(OutsideDocumentsTest, ExportOffersTheKindsFilterAndName)

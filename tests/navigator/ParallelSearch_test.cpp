@@ -199,11 +199,11 @@ TEST_F(ParallelSearchTest, WorkersFindTheSameHitsInTheSameOrderAsOneThread)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        // Each matching sheet once; the damaged, missing, unrecorded and deleted are skipped;
-        // the open window is searched with its unsaved text.
+        // Each matching worksheet once; the damaged, missing, unrecorded and deleted are
+        // skipped; the open window is searched with its unsaved text.
         {"合格", WorksheetSearch::Contains, true,
-         QStringList{QStringLiteral("两页合格"), QStringLiteral("两页合格"),
-                     QStringLiteral("一页三处"), QStringLiteral("窗口")} +
+         QStringList{QStringLiteral("两页合格"), QStringLiteral("一页三处"),
+                     QStringLiteral("窗口")} +
              passed},
         {"合格", WorksheetSearch::Equal, true,
          QStringList{QStringLiteral("两页合格"), QStringLiteral("一页三处")} + passed},
@@ -218,7 +218,7 @@ TEST_F(ParallelSearchTest, WorkersFindTheSameHitsInTheSameOrderAsOneThread)
         {"42", WorksheetSearch::Equal, true, {QStringLiteral("公式")}},
         {"新文字", WorksheetSearch::Contains, true, {QStringLiteral("窗口")}},
         {"旧文字", WorksheetSearch::Contains, true, {}},
-        {"检验批7-", WorksheetSearch::Contains, true, {QStringLiteral("F7"), QStringLiteral("F7")}},
+        {"检验批7-", WorksheetSearch::Contains, true, {QStringLiteral("F7")}},
         {"没有这段文字", WorksheetSearch::Contains, false, {}},
     };
     for (const Case& c : cases) {
@@ -232,12 +232,12 @@ TEST_F(ParallelSearchTest, WorkersFindTheSameHitsInTheSameOrderAsOneThread)
         for (const int workers : {2, 8})
             EXPECT_EQ(run(request, workers), serial) << c.value << ", " << workers << " workers";
     }
-    // One hit per sheet of every filler: a hundred and twenty in tree order.
+    // One hit per filler, in tree order.
     WorksheetSearch::Request every;
     every.condition = WorksheetSearch::ByContent;
     every.value = QStringLiteral("检验批");
     const QStringList all = run(every, 8);
-    EXPECT_EQ(all.size(), 20 * (1 + 2 + 3));
+    EXPECT_EQ(all.size(), 60);
     EXPECT_EQ(all, run(every, 1));
 }
 

@@ -73,13 +73,13 @@ TEST_F(SearchTest, ByTitleEqualsAndContains)
               QStringList{QStringLiteral("没有找到任何结果，请改变查找条件再试。")});
 }
 
-TEST_F(SearchTest, ByContentOneHitPerMatchingSheetSkippingDeletedWorksheets)
+TEST_F(SearchTest, ByContentOneHitPerWorksheetSkippingDeletedWorksheets)
 {
     EXPECT_EQ(search(1, 0, QStringLiteral("合格")),
               (QStringList{QStringLiteral("钢筋原材料检验"), QStringLiteral("原材料钢筋")}));
+    // 原材料钢筋 holds the text on two sheets and is listed once.
     EXPECT_EQ(search(1, 1, QStringLiteral("合格")),
-              (QStringList{QStringLiteral("钢筋原材料检验"), QStringLiteral("原材料钢筋"),
-                           QStringLiteral("原材料钢筋")}));
+              (QStringList{QStringLiteral("钢筋原材料检验"), QStringLiteral("原材料钢筋")}));
     EXPECT_EQ(search(1, 1, QStringLiteral("直径")),
               (QStringList{QStringLiteral("钢筋原材料检验"), QStringLiteral("钢筋")}));
     // A formula is found by its value.

@@ -302,6 +302,52 @@ TEST_F(TemplateLibraryTest, ImportOverATemplateReplacesItsFileAndLibraryTitle)
     EXPECT_EQ(state(), unchanged);
 }
 
+TEST_F(TemplateLibraryTest, ImportOfATitleTheLibraryHasAsks)
+{
+    addTwoCustom();
+    project->SetModified(false);
+    const State before = state();
+    struct Case
+    {
+        const char* at;
+        QStringList answers;
+        bool added;
+    };
+    // Into a folder; before a template node; over another template.
+    const Case cases[] = {
+        {"土建", {"btnNo"}, false},
+        {"混凝土", {"btnNo", "btnNo"}, false},
+        {"混凝土", {"btnYes", "btnNo"}, false},
+        {"土建", {"btnYes"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.at) + " " + c.answers.join(' ').toStdString());
+        select(QString::fromUtf8(c.at));
+        ScriptedPrompt prompt;
+        prompt.answerFile(makeKwm("dup", QStringLiteral("甲"), "再一个甲"));
+        QString question;
+        for (int i = 0; i < c.answers.size(); ++i)
+            answerBox(prompt, c.answers[i], i + 1 == c.answers.size() ? &question : nullptr);
+        content->mnuImportTemplateClick();
+        EXPECT_TRUE(question.contains(QStringLiteral("已有名为“甲”的模板")))
+            << question.toStdString();
+        if (!c.added) {
+            EXPECT_EQ(state(), before);
+        }
+    }
+    EXPECT_EQ(state().library.size(), before.library.size() + 1);
+
+    // The template's own title over itself asks nothing more.
+    select(QStringLiteral("乙"));
+    ScriptedPrompt prompt;
+    prompt.answerFile(makeKwm("same", QStringLiteral("乙"), "新的乙"));
+    answerBox(prompt, QStringLiteral("btnYes"));
+    QString done;
+    answerBox(prompt, QStringLiteral("btnOK"), &done);
+    content->mnuImportTemplateClick();
+    EXPECT_EQ(done, QStringLiteral("成功导入工作表模板."));
+}
+
 TEST_F(TemplateLibraryTest, DeleteOnlyRemovesCustomTemplates)
 {
     addTwoCustom();
@@ -623,8 +669,16 @@ TEST_F(TemplateLibraryTest, CopyAndEditStartsTheEditorOnTheRightFile)
         Table library(libDir, templateTableName);
         library.Open();
         ASSERT_TRUE(library.FindKey(31.25));
-        EXPECT_EQ(QFileInfo(args[1]).fileName(),
-                  library.FieldByName(QStringLiteral("FileName")).AsString() + ".cll");
+        const QString fileName = library.FieldByName(QStringLiteral("FileName")).AsString();
+        EXPECT_EQ(QFileInfo(args[1]).fileName(), fileName + ".cll");
+        // The mirror and the project name the copy's file as well.
+        Table mirror(libDir, projectTableTemplateName);
+        mirror.Open();
+        ASSERT_TRUE(mirror.FindKey(31.25));
+        EXPECT_EQ(mirror.FieldByName(QStringLiteral("FileName")).AsString(), fileName);
+        QString inProject;
+        recordOf(*project, 31.25, nullptr, &inProject);
+        EXPECT_EQ(inProject, fileName);
     }
 
     // The copy is deletable; the installed template keyed 11 is not.

@@ -177,6 +177,8 @@ TEST_F(TreeCommandsTest, CancelMissingTemplateAndFailedCopyChangeNothing)
 TEST_F(TreeCommandsTest, CloneKeepsTheTemplateKeyAndFollowsItsSource)
 {
     addThree();
+    writeDrawing(*project, 31.1, "!0!B3", "sketch");
+    writeDrawing(*project, 31.1, "!1!C4", "plan");
     select(QStringLiteral("A"));
     ScriptedPrompt prompt;
     QString proposed;
@@ -193,6 +195,10 @@ TEST_F(TreeCommandsTest, CloneKeepsTheTemplateKeyAndFollowsItsSource)
     const NodeRec rec = recordOf(*project, key, nullptr, &file);
     EXPECT_EQ(rec.OriginPt, 31);
     EXPECT_EQ(rec.Fpt, 31);
+    // The clone's cells keep their sketches, the source its own.
+    const QMap<QString, QByteArray> drawings{{"!0!B3", "sketch"}, {"!1!C4", "plan"}};
+    EXPECT_EQ(drawingsOf(*project, key), drawings);
+    EXPECT_EQ(drawingsOf(*project, 31.1), drawings);
     CellDocument doc;
     ASSERT_EQ(doc.OpenFile(project->GetWorkDir() + file + QStringLiteral(".cll"), QString()), 1);
     EXPECT_EQ(doc.GetCellString(1, 1, 0), QStringLiteral("a"));
@@ -455,9 +461,9 @@ TEST_F(TreeCommandsTest, PreviewsShareTheOnePreviewWindow)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// A node without content of its own to show blanks the active worksheet window; a
-// previewed worksheet shows it again.
-TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
+// A node without content of its own to show takes the preview away (no blank window with a
+// stale title stays behind); a previewed worksheet shows it again.
+TEST_F(TreeCommandsTest, ANodeWithoutContentTakesThePreviewAway)
 {
     addThree();
     main->show();
@@ -470,8 +476,8 @@ TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
     ASSERT_NE(frame, nullptr);
     main->mdiArea->setActiveSubWindow(frame);
     const auto shown = [&] {
-        return preview->docCell->isVisibleTo(preview) && preview->redtTips->isVisibleTo(preview) &&
-               preview->spl1->isVisibleTo(preview);
+        return frame->isVisible() && preview->docCell->isVisibleTo(preview) &&
+               preview->redtTips->isVisibleTo(preview) && preview->spl1->isVisibleTo(preview);
     };
     ASSERT_TRUE(shown());
 
@@ -495,8 +501,9 @@ TEST_F(TreeCommandsTest, ANodeWithoutContentBlanksTheActiveWorksheetWindow)
         main->mnuAutoPreviewTemplate->setChecked(c.previewTemplates);
         select(QString::fromUtf8(c.node));
         content->tvSysStructureClick();
-        main->mdiArea->setActiveSubWindow(frame);
         EXPECT_EQ(shown(), !c.blank);
+        EXPECT_EQ(main->windowTitle().contains(QStringLiteral("[")), !c.blank)
+            << main->windowTitle().toStdString();
     }
 }
 

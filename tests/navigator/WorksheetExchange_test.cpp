@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <sqlite3.h>
 
 namespace {
 
@@ -56,6 +57,17 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Imports kwt over the worksheet titled title, answering its question Yes.
+    void importOver(const QString& title, const QString& kwt)
+    {
+        select(title);
+        ScriptedPrompt prompt;
+        prompt.answerFile(kwt);
+        answerBox(prompt, QStringLiteral("btnYes"));
+        answerBox(prompt, QStringLiteral("btnOK"));
+        content->mnuImportCellClick();
+    }
+
     // Exports the worksheet titled title to path; the message shown.
     QString exportTo(const QString& title, const QString& path, QString* proposed = nullptr)
     {
@@ -99,11 +111,116 @@ TEST_F(WorksheetExchangeTest, ExportWritesTheWorksheetThenItsProperty)
     EXPECT_EQ(read.property.toBytes(), QByteArray("parent=31\r\norigin=31\r\ntitle=B\r\n"));
     EXPECT_EQ(read.cell, bytesOf(fileOf(31.2)));
 
-    // An existing file is replaced without a question.
+    // The dialog asked about the name chosen; we ask nothing more.
     EXPECT_EQ(exportTo(QStringLiteral("A"), target + ".kwt"), QStringLiteral("成功导出工作表。"));
     ASSERT_TRUE(WorksheetArchive::Read(target + ".kwt", read, reason));
     EXPECT_EQ(read.property.title, QStringLiteral("A"));
     EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(WorksheetExchangeTest, ExportAsksBeforeReplacingAFile)
+{
+    const QString chosen = dir.filePath("表.txt");
+    const QString target = chosen + ".kwt";
+    {
+        select(QStringLiteral("B"));
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        answerBox(prompt, QStringLiteral("btnOK"));
+        content->mnuExportCellClick();
+        ASSERT_EQ(prompt.fileRequests.size(), 1);
+        EXPECT_TRUE(prompt.fileRequests[0].overwritePrompt);
+    }
+    const QByteArray exported = bytesOf(target);
+    ASSERT_FALSE(exported.isEmpty());
+
+    // The name we extend with ".kwt" was not the one the dialog asked about.
+    for (const char* answer : {"btnNo", "btnYes"}) {
+        SCOPED_TRACE(answer);
+        select(QStringLiteral("A"));
+        ScriptedPrompt prompt;
+        prompt.answerFile(chosen);
+        QString question;
+        answerBox(prompt, QString::fromLatin1(answer), &question);
+        QString done;
+        if (answer == std::string("btnYes"))
+            answerBox(prompt, QStringLiteral("btnOK"), &done);
+        content->mnuExportCellClick();
+        EXPECT_TRUE(question.contains(QStringLiteral("已存在"))) << question.toStdString();
+        ExchangeContent read;
+        QString reason;
+        ASSERT_TRUE(WorksheetArchive::Read(target, read, reason));
+        EXPECT_EQ(read.property.title, answer == std::string("btnYes") ? "A" : "B");
+        if (answer == std::string("btnYes")) {
+            EXPECT_EQ(done, QStringLiteral("成功导出工作表。"));
+        }
+    }
+}
+
+TEST_F(WorksheetExchangeTest, CellDrawingsTravelNamedForTheNewKey)
+{
+    writeDrawing(*project, 31.2, "!0!B3", "drawing b3");
+    writeDrawing(*project, 31.2, "!1!C4", "drawing c4");
+    writeDrawing(*project, 31.1, "!0!B3", "A's own");
+    writeDrawing(*project, 31.1, "!2!D5", "A's other");
+    const QMap<QString, QByteArray> drawings{{"!0!B3", "drawing b3"}, {"!1!C4", "drawing c4"}};
+    const QString kwt = dir.filePath("b.kwt");
+    exportTo(QStringLiteral("B"), kwt);
+    ExchangeContent read;
+    QString reason;
+    ASSERT_TRUE(WorksheetArchive::Read(kwt, read, reason)) << reason.toStdString();
+    EXPECT_EQ(read.drawings.size(), 2);
+
+    // As a new worksheet.
+    {
+        select(QStringLiteral("钢筋原材料"));
+        ScriptedPrompt prompt;
+        prompt.answerFile(kwt);
+        answerBox(prompt, QStringLiteral("btnOK"));
+        content->mnuImportCellClick();
+    }
+    const double added = GetNodeRec(tree()->currentItem()).Pt;
+    ASSERT_NE(added, 31.2);
+    EXPECT_EQ(drawingsOf(*project, added), drawings);
+
+    // Over a worksheet: its drawings become the imported ones.
+    importOver(QStringLiteral("A"), kwt);
+    EXPECT_EQ(drawingsOf(*project, 31.1), drawings);
+    EXPECT_EQ(drawingsOf(*project, 31.2), drawings);
+}
+
+TEST_F(WorksheetExchangeTest, ANewRecordThatCannotBeFoundIsNamed)
+{
+    const QString kwt = dir.filePath("b.kwt");
+    exportTo(QStringLiteral("B"), kwt);
+    // The table drops what is added, as a damaged table may.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Table::FindTableFile(project->GetWorkDir(), project->GetTableName())
+                                   .toUtf8()
+                                   .constData(),
+                               &db),
+                  SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(
+            db,
+            "CREATE TRIGGER lose AFTER INSERT ON data BEGIN DELETE FROM data WHERE rowid = "
+            "NEW.rowid; END",
+            nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    select(QStringLiteral("钢筋原材料"));
+    const QStringList files = QDir(project->GetWorkDir()).entryList({"*.cll"});
+    ScriptedPrompt prompt;
+    prompt.answerFile(kwt);
+    QString text;
+    answerBox(prompt, QStringLiteral("btnOK"), &text);
+    content->mnuImportCellClick();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法定位到"))) << text.toStdString();
+    EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("钢筋原材料"))->childCount(), 2);
+    EXPECT_EQ(QDir(project->GetWorkDir()).entryList({"*.cll"}), files);
 }
 
 TEST_F(WorksheetExchangeTest, AnOpenWorksheetGoesOutWithItsUnsavedEdits)
@@ -251,12 +368,7 @@ TEST_F(WorksheetExchangeTest, ImportIntoAnOpenWorksheetReloadsIt)
         if (auto* document = qobject_cast<TformDocument*>(w.data()))
             window = document;
     ASSERT_NE(window, nullptr);
-    select(QStringLiteral("A"));
-    ScriptedPrompt prompt;
-    prompt.answerFile(kwt);
-    answerBox(prompt, QStringLiteral("btnYes"));
-    answerBox(prompt, QStringLiteral("btnOK"));
-    content->mnuImportCellClick();
+    importOver(QStringLiteral("A"), kwt);
     EXPECT_EQ(window->docCell->document()->GetCellString(1, 1, 0), QStringLiteral("b"));
     EXPECT_EQ(window->title, QStringLiteral("B"));
     EXPECT_TRUE(project->IsModified());

@@ -49,9 +49,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    // As the program starts: Chinese throughout, boxes captioned with the program's title.
+    // As the program starts: Chinese throughout.
     InterfaceLanguage::install();
-    QApplication::setApplicationDisplayName(QStringLiteral("岱衡施工资料管理系统2"));
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new NoLeakedWindows);
     return RUN_ALL_TESTS();

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -122,15 +121,6 @@ public:
     }
 };
 
-QCheckBox* underlineBox(QFontDialog& picker)
-{
-    for (QCheckBox* box : picker.findChildren<QCheckBox*>())
-        if (box->text().contains(QStringLiteral("(&U)")) ||
-            box->text() == QStringLiteral("&Underline"))
-            return box;
-    return nullptr;
-}
-
 TEST_F(CellFormatToolsTest, RealFontDialogRoundTripsBoldUnderlineAndColour)
 {
     RealFontPrompt prompt;
@@ -144,13 +134,13 @@ TEST_F(CellFormatToolsTest, RealFontDialogRoundTripsBoldUnderlineAndColour)
             ADD_FAILURE() << "not the font dialog";
             return int(QDialog::Rejected);
         }
-        QCheckBox* underline = underlineBox(*fonts->fontPicker);
-        if (!underline) {
-            ADD_FAILURE() << "no underline box in the font dialog";
-            return int(QDialog::Rejected);
-        }
+        // The cell's own font is the one shown.
+        EXPECT_EQ(fonts->lstFamily->currentItem()->text(), family);
+        QListWidget* styles = fonts->lstStyle;
+        QTest::mouseClick(styles->viewport(), Qt::LeftButton, {},
+                          styles->visualItemRect(styles->item(2)).center());
+        QCheckBox* underline = fonts->chkUnderline;
         EXPECT_TRUE(underline->isVisible());
-        QTest::mouseClick(fonts->chkBold, Qt::LeftButton);
         // On the box itself: a check box takes clicks on its box and caption only.
         QTest::mouseClick(underline, Qt::LeftButton, {}, QPoint(8, underline->height() / 2));
         QTest::mouseClick(fonts->btnColor, Qt::LeftButton);
@@ -175,8 +165,8 @@ TEST_F(CellFormatToolsTest, RealFontDialogRoundTripsBoldUnderlineAndColour)
         EXPECT_TRUE(shown.font.underline());
         EXPECT_FALSE(shown.font.italic());
         EXPECT_EQ(shown.color, green);
-        EXPECT_TRUE(underlineBox(*fonts.fontPicker)->isChecked());
-        EXPECT_TRUE(fonts.chkBold->isChecked());
+        EXPECT_TRUE(fonts.chkUnderline->isChecked());
+        EXPECT_EQ(fonts.lstStyle->currentItem()->text(), QStringLiteral("粗体"));
         return ScriptedPrompt::click(dialog, ok);
     });
     window->ActionCellFont->trigger();
@@ -249,6 +239,48 @@ TEST_F(CellFormatToolsTest, AlignmentValuesAndUndoOrder)
     EXPECT_EQ(d.GetRows(0), 11);
     EXPECT_EQ(d.GetCellBackColor(3, 7, 0), yellow);
     EXPECT_EQ(d.GetCellAlign(3, 7, 0), 20);
+}
+
+// The dialog opens on the current cell's settings; what is left as shown stays as each cell
+// has it.
+TEST_F(CellFormatToolsTest, AlignmentOpensOnTheCellAndAppliesOnlyWhatChanged)
+{
+    CellDocument& d = doc();
+    d.SetCellAlign(3, 7, 0, 36);
+    d.SetCellTextStyle(3, 7, 0, 2);
+    d.SetCellTextOrientation(3, 7, 0, 1);
+    d.SetCellAlign(4, 7, 0, 10);
+    window->docCell->selectRange(3, 7, 4, 7);
+    const int steps = window->docCell->undoStack()->count();
+    ScriptedPrompt prompt;
+    prompt.onDialog([](QDialog& dialog) {
+        auto& align = static_cast<TFormCellAlign&>(dialog);
+        EXPECT_EQ(align.comboHorizontalAlign->currentText(), QStringLiteral("居中"));
+        EXPECT_EQ(align.comboVerticalAlign->currentText(), QStringLiteral("居中"));
+        EXPECT_EQ(align.comboWordWrap->currentText(), QStringLiteral("自动折行"));
+        EXPECT_EQ(align.comboWordDirection->currentText(), QStringLiteral("水平方向"));
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->ActionAlignStyle->trigger();
+    EXPECT_EQ(d.GetCellAlign(3, 7, 0), 36);
+    EXPECT_EQ(d.GetCellTextStyle(3, 7, 0), 2);
+    EXPECT_EQ(d.GetCellTextOrientation(3, 7, 0), 1);
+    EXPECT_EQ(d.GetCellAlign(4, 7, 0), 10);
+    EXPECT_EQ(window->docCell->undoStack()->count(), steps);
+    EXPECT_FALSE(window->IsModified());
+
+    // Only the vertical list changed: each cell keeps its horizontal part and its layout.
+    prompt.onDialog([](QDialog& dialog) {
+        static_cast<TFormCellAlign&>(dialog).comboVerticalAlign->setCurrentIndex(1);
+        return ScriptedPrompt::click(dialog, ok);
+    });
+    window->ActionAlignStyle->trigger();
+    EXPECT_EQ(d.GetCellAlign(3, 7, 0), 12);
+    EXPECT_EQ(d.GetCellAlign(4, 7, 0), 10);
+    EXPECT_EQ(d.GetCellTextStyle(3, 7, 0), 2);
+    EXPECT_EQ(d.GetCellTextOrientation(3, 7, 0), 1);
+    EXPECT_EQ(d.GetCellTextStyle(4, 7, 0), 0);
+    EXPECT_EQ(window->docCell->undoStack()->count(), steps + 1);
 }
 
 TEST_F(CellFormatToolsTest, SpecialCharacterGrids)
@@ -419,9 +451,12 @@ TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
             auto& pick = static_cast<TFormCellBgGraphic&>(dialog);
             pick.SetFolder(folder);
             EXPECT_EQ(pick.PTShellList1->count(), 2) << "only picture files are listed";
-            // Nothing selected: refused, the dialog stays.
-            prompt.pressButton(QStringLiteral("确定(&O)"));
+            // Nothing selected: refused in the system box, the dialog stays.
+            answerSystemError(prompt, QStringLiteral("请选择一个存在的文件。"));
             pick.OKBtnClick();
+            // A picture the document cannot read is reported after the dialog.
+            if (name == QStringLiteral("bad.jpg"))
+                prompt.pressButton(QStringLiteral("确定(&O)"));
             EXPECT_EQ(dialog.result(), 0);
             pick.PTShellList1->setCurrentItem(
                 pick.PTShellList1->findItems(name, Qt::MatchExactly).value(0));
@@ -433,7 +468,6 @@ TEST_F(CellFormatToolsTest, PictureRefusalsAndPlacement)
         });
     };
     choose(QStringLiteral("bad.jpg"), false);
-    prompt.pressButton(ok);
     window->ActionCellGraphic->trigger();
     EXPECT_EQ(d.GetImageCount(), pictures);
     EXPECT_EQ(d.GetCellImageIndex(3, 5, 0), -1);

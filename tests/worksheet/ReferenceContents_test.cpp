@@ -58,6 +58,25 @@ TEST(ReferenceContents, CollectsLabelsAndTheirValues)
     EXPECT_EQ(fresh, QStringList({QStringLiteral("施工单位=")}));
 }
 
+// Labels the settings file cannot keep as keys are not taken; the others are.
+TEST(ReferenceContents, LeavesOutLabelsTheSettingsFileCannotKeep)
+{
+    CellDocument doc;
+    doc.SetCols(2, 0);
+    doc.SetRows(4, 0);
+    const QString labels[] = {QStringLiteral("[分部]"), QStringLiteral(";备注"),
+                              QStringLiteral("坍落度=mm"), QStringLiteral("部位")};
+    for (int r = 0; r < 4; ++r) {
+        doc.SetCellString(0, r, 0, labels[r]);
+        doc.SetCellInput(0, r, 0, 5);
+        doc.SetCellString(1, r, 0, QStringLiteral("值%1").arg(r));
+    }
+    QStringList list;
+    ReferenceContents::Collect(doc, 0, 0, 0, 1, 3, list);
+    ReferenceContents::Collect(doc, 0, 0, 0, 1, 3, list);
+    EXPECT_EQ(list, QStringList{QStringLiteral("部位=值3")});
+}
+
 TEST(TformCellRefFields, RowsDeleteClearAndRefuseWhatCannotBeStored)
 {
     TformCellRefFields empty({});

@@ -1,5 +1,6 @@
 #include "worksheet/SheetCommands.h"
 
+#include "../core/PromptAnswers.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "WorksheetFixture.h"
@@ -141,16 +142,19 @@ TEST_F(SheetCommandsTest, FailedAppendAndTheLimitChangeNothing)
     project->table->Post();
     {
         ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            EXPECT_TRUE(dialog.findChild<QWidget*>() != nullptr);
-            return QDialog::Accepted;
-        });
+        // The system box, with the program's title and the error icon.
+        answerSystemError(prompt, QStringLiteral("无法定位到节点。"));
         EXPECT_EQ(window->Sheets().AppendSheet(), 0);
     }
     EXPECT_EQ(doc().GetTotalSheets(), 1);
     EXPECT_EQ(doc().GetSheetLabel(0), QStringLiteral("第1页"));
     EXPECT_FALSE(window->IsModified());
 
+    // The template found again: at the limit, appending and cloning are refused.
+    project->table->FindKey(worksheetPt);
+    project->table->Edit();
+    project->table->FieldByName(QStringLiteral("OriginPt")).SetFloat(templatePt);
+    project->table->Post();
     doc().InsertSheet(1, 255);
     ASSERT_EQ(doc().GetTotalSheets(), 256);
     const QString lastLabel = doc().GetSheetLabel(255);

@@ -45,6 +45,10 @@ TEST_F(TformCellRemarksTest, OpensOnGeneralWithoutSpecificRemarksAndAddsToTheSho
         // A new row has no verdict until one is picked.
         auto* verdict = qobject_cast<QComboBox*>(dialog.dbgrdRemarks->cellWidget(0, 1));
         EXPECT_EQ(verdict->currentText(), QString());
+        // "不合格" shows whole in its column.
+        verdict->setCurrentIndex(1);
+        EXPECT_GE(dialog.dbgrdRemarks->columnWidth(1), verdict->sizeHint().width());
+        verdict->setCurrentIndex(-1);
         EXPECT_EQ(dialog.CurrentVerdict(), QString());
         dialog.dbgrdRemarks->item(0, 0)->setText(QStringLiteral("钢筋'合格"));
         qobject_cast<QComboBox*>(dialog.dbgrdRemarks->cellWidget(0, 1))->setCurrentIndex(1);

@@ -137,6 +137,25 @@ TEST_F(WorksheetCommandsMainTest, EvaluationSettingsThroughTheMainMenu)
     }
     EXPECT_EQ(iniValue(evaluate, "不合格数字颜色"), QString::number(0x123456));
     EXPECT_EQ(iniValue(evaluate, "合格"), QStringLiteral("1"));
+
+    // No mark on either row: the lists show the form's shapes; ticking 画 stores them.
+    Settings().ini().writeInteger(evaluate, QStringLiteral("合格"), -1);
+    Settings().ini().writeInteger(evaluate, QStringLiteral("不合格"), -1);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<TformAutoEvaluateSetup&>(d);
+            EXPECT_FALSE(dialog.chkDrawQualified->isChecked());
+            EXPECT_EQ(dialog.cbbDrawQualified->currentText(), QStringLiteral("圆"));
+            EXPECT_EQ(dialog.cbbDrawUnQualified->currentText(), QStringLiteral("三角"));
+            dialog.chkDrawQualified->click();
+            dialog.chkDrawUnQualified->click();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        main->mnuAutoEvaluateSetup->trigger();
+    }
+    EXPECT_EQ(iniValue(evaluate, "合格"), QStringLiteral("1"));
+    EXPECT_EQ(iniValue(evaluate, "不合格"), QStringLiteral("0"));
 }
 
 TEST_F(WorksheetCommandsMainTest, EvaluationDialogScreenshot)

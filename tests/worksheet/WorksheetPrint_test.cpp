@@ -267,6 +267,33 @@ TEST_F(WorksheetPrintTest, OverlaySetupByRightClicksWritesOnlyPrintStates)
     EXPECT_EQ(doc.saveData(), before.bytes);
 }
 
+// The dialog's own 打印选择区域 prints the states chosen in the dialog, not the stored ones.
+TEST_F(WorksheetPrintTest, OverlaySetupSelectionPrintUsesTheChosenStates)
+{
+    auto window = open(1);
+    markStates(docOf(*window));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("selection.pdf"));
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&prompt, &pdf](QDialog& dialog) {
+            auto& setup = static_cast<TformCellTaodaSetup&>(dialog);
+            // "保护层厚度" was never printed, "长度偏差" hidden in overlay prints only.
+            setup.cell->selectRange(0, 4, 0, 5);
+            setup.s1->trigger();
+            clickPrintInPreview(prompt, 1);
+            prompt.answerPrinter(pdf);
+            setup.N5->trigger();
+            return ScriptedPrompt::click(dialog, QStringLiteral("取消"));
+        });
+        window->mnuCellPrintSetup->trigger();
+    }
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("保护层厚度"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("长度偏差"))) << text.toStdString();
+    EXPECT_EQ(PrintStates::state(docOf(*window), 0, 0, 5), 3) << "Cancel keeps the stored state";
+}
+
 TEST(PrintStates, DefaultsAndUnknownValues)
 {
     CellDocument doc;

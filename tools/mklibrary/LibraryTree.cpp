@@ -17,7 +17,7 @@ LibraryTree LibraryTree::readFile(const QString& path)
 LibraryTree LibraryTree::parse(const QString& file, const QString& text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^( *)(\\d+(?:\\.\\d+)?) ([FT]) (\\S+) (.+?)(?: = (\\S+))?$"));
+        QStringLiteral("^( *)(\\d+(?:\\.\\d+)?) ([FTD]) (\\S+) (.+?)(?: = (\\S+))?$"));
     LibraryTree tree;
     QList<double> parents;
     QSet<QString> codes;
@@ -36,7 +36,7 @@ LibraryTree LibraryTree::parse(const QString& file, const QString& text)
             throw SourceError(file, i + 1, QStringLiteral("indent by two blanks per level"));
         node.depth = int(m.captured(1).size() / 2);
         node.pt = m.captured(2).toDouble();
-        node.type = m.captured(3) == "F" ? 1 : 2;
+        node.type = m.captured(3) == "F" ? 1 : m.captured(3) == "T" ? 2 : 3;
         node.dirCode = m.captured(4);
         node.title = m.captured(5);
         node.fileName = m.captured(6);

@@ -8,7 +8,7 @@ struct LibraryNode
 {
     double pt = 0;
     double fpt = 0;
-    // 1 folder, 2 template node.
+    // 1 folder, 2 template node, 3 folder of outside documents.
     int type = 1;
     QString dirCode;
     QString title;

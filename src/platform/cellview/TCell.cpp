@@ -1124,6 +1124,11 @@ void TCell::beginUndoGroup(const QString& caption)
         undo->beginMacro(caption);
 }
 
+void TCell::PushUndoStep(QUndoCommand* command)
+{
+    pushOrRun(command);
+}
+
 void TCell::endUndoGroup()
 {
     if (!undoEnabled)

@@ -133,6 +133,9 @@ public:
     // Several commands of the user as one undo step (groups nest).
     void beginUndoGroup(const QString& caption);
     void endUndoGroup();
+    // A step of the owner's own (files that follow the cells) joins the undo stack, inside
+    // the open group; without undo it just runs. The stack takes it.
+    void PushUndoStep(QUndoCommand* command);
     // Runs around every change the user's commands make to the document, their undo and
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
     using ChangeGuard = std::function<void(const std::function<void()>& change)>;

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Texts of Qt's file dialog that Qt's own Chinese translations leave in English.
+// Texts of Qt's dialogs that Qt's own Chinese translations leave in English or in a form a
+// Chinese desktop does not use.
 class MissingQtTexts : public QTranslator
 {
 public:
@@ -18,18 +19,20 @@ public:
     QString translate(const char* context, const char* source, const char* = nullptr,
                       int = -1) const override
     {
-        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
         static const struct
         {
+            const char* context;
             const char* source;
             const char* text;
-        } texts[] = {{"Folder", "文件夹"},
-                     {"Drive", "驱动器"},
-                     {"Shortcut", "快捷方式"},
-                     {"Unknown", "未知"}};
+        } texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "文件夹"},
+            {"QAbstractFileIconProvider", "Drive", "驱动器"},
+            {"QAbstractFileIconProvider", "Shortcut", "快捷方式"},
+            {"QAbstractFileIconProvider", "Unknown", "未知"},
+            {"QColorDialog", "&HTML:", "颜色代码(&H)："},
+        };
         for (const auto& text : texts) {
-            if (qstrcmp(source, text.source) == 0)
+            if (qstrcmp(context, text.context) == 0 && qstrcmp(source, text.source) == 0)
                 return QString::fromUtf8(text.text);
         }
         return {};

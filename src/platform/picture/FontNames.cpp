@@ -24,3 +24,9 @@ QString FontNames::family(const QString& name)
         return QStringLiteral("AR PL UMing CN");
     return trimmed;
 }
+
+QStringList FontNames::boxNames()
+{
+    return {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"),
+            QStringLiteral("仿宋")};
+}

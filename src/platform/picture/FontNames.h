@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Font names of the worksheets are Windows names ("宋体", "黑体", "Arial"); the installed
 // CJK fonts stand in for the Chinese ones: AR PL UMing for the Song and Kai styles,
@@ -12,4 +13,6 @@ class FontNames
 public:
     // The installed family to use for a font name; unknown names pass through unchanged.
     static QString family(const QString& name);
+    // What font boxes offer: the Chinese names the worksheets use, 宋体 first.
+    static QStringList boxNames();
 };

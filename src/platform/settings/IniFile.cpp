@@ -2,6 +2,7 @@
 
 #include "platform/text/Gb18030.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -215,25 +216,40 @@ IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
+IniFile::IniFile(const QString& fileName, const QString& defaultsFileName) : IniFile(fileName)
+{
+    m_defaults = std::make_unique<Document>();
+    // Defaults that cannot be read count as none; the user's own file still works.
+    const QString error = m_error;
+    if (!loadFrom(defaultsFileName, *m_defaults))
+        m_defaults->lines.clear();
+    m_error = error;
+}
+
 bool IniFile::load(Document& document) const
 {
+    return loadFrom(m_fileName, document);
+}
+
+bool IniFile::loadFrom(const QString& fileName, Document& document) const
+{
     document.lines.clear();
-    QFile file(m_fileName);
+    QFile file(fileName);
     if (!file.exists())
         return true;
     if (file.size() > maxFileSize) {
-        m_error = QStringLiteral("设置文件“%1”过大，可能已经损坏。").arg(m_fileName);
+        m_error = QStringLiteral("设置文件“%1”过大，可能已经损坏。").arg(fileName);
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(m_fileName, file.errorString());
+        m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(fileName, file.errorString());
         return false;
     }
     // Read what the file holds (plus one byte to see it grow past the limit); a read of
     // the whole limit would allocate it on every open.
     const QByteArray data = file.read(qMin(file.size(), maxFileSize) + 1);
     if (data.size() > maxFileSize || file.error() != QFileDevice::NoError) {
-        m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(m_fileName, file.errorString());
+        m_error = QStringLiteral("无法读取设置文件“%1”：%2").arg(fileName, file.errorString());
         return false;
     }
     QList<QByteArray> rawLines = data.split('\n');
@@ -259,6 +275,8 @@ bool IniFile::load(Document& document) const
 
 bool IniFile::save(const Document& document)
 {
+    if (m_defaults)
+        QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     QByteArray data;
     for (const IniLine& line : document.lines) {
         data += line.bytes();
@@ -278,12 +296,35 @@ bool IniFile::refuse(const QString& reason)
     return false;
 }
 
-bool IniFile::update(const std::function<bool(Document&)>& change)
+const IniFile::Document& IniFile::view(const QString& section) const
+{
+    if (m_defaults && m_document->findSection(section) < 0)
+        return *m_defaults;
+    return *m_document;
+}
+
+bool IniFile::definedByDefaults(const QString& section) const
+{
+    return m_defaults && m_defaults->findSection(section) >= 0;
+}
+
+bool IniFile::update(const std::function<bool(Document&)>& change, const QStringList& sections)
 {
     auto fresh = std::make_unique<Document>();
     if (!load(*fresh))
         return false;
-    if (change(*fresh) && !save(*fresh))
+    bool adopted = false;
+    for (const QString& section : sections) {
+        const QString name = trimBlanks(section);
+        if (!definedByDefaults(name) || fresh->findSection(name) >= 0)
+            continue;
+        fresh->lines.push_back(IniLine::makeSection(name));
+        for (const IniLine* key : m_defaults->keysOf(name))
+            fresh->lines.push_back(IniLine::makeKey(key->name, key->value));
+        adopted = true;
+    }
+    const bool changed = change(*fresh) || adopted;
+    if (changed && !save(*fresh))
         return false;
     for (IniLine& line : fresh->lines) {
         if (line.changed) {
@@ -357,8 +398,10 @@ std::optional<int> IniFile::toInteger(const QString& text)
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& fallback) const
 {
-    const qsizetype at = m_document->findKey(trimBlanks(section), trimBlanks(key));
-    return at < 0 ? fallback : m_document->lines[at].value;
+    const QString name = trimBlanks(section);
+    const Document& document = view(name);
+    const qsizetype at = document.findKey(name, trimBlanks(key));
+    return at < 0 ? fallback : document.lines[at].value;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int fallback) const
@@ -392,10 +435,12 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         return refuse(QStringLiteral("设置的名称“%1”无效。").arg(key));
     if (!isValidValue(value))
         return refuse(QStringLiteral("设置“%1”的值含有换行符。").arg(key));
-    return update([&](Document& document) {
-        document.setValue(sectionName, keyName, value);
-        return true;
-    });
+    return update(
+        [&](Document& document) {
+            document.setValue(sectionName, keyName, value);
+            return true;
+        },
+        {sectionName});
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -417,14 +462,18 @@ QStringList IniFile::readSections() const
 {
     QStringList names;
     QSet<QString> seen;
-    for (const IniLine& line : m_document->lines) {
-        if (line.kind != IniLine::Section)
+    for (const Document* document : {m_document.get(), m_defaults.get()}) {
+        if (!document)
             continue;
-        const QString folded = line.name.toCaseFolded();
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
-        names << line.name;
+        for (const IniLine& line : document->lines) {
+            if (line.kind != IniLine::Section)
+                continue;
+            const QString folded = line.name.toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded);
+            names << line.name;
+        }
     }
     return names;
 }
@@ -432,7 +481,8 @@ QStringList IniFile::readSections() const
 QStringList IniFile::readSection(const QString& section) const
 {
     QStringList names;
-    for (const IniLine* line : m_document->keysOf(trimBlanks(section)))
+    const QString name = trimBlanks(section);
+    for (const IniLine* line : view(name).keysOf(name))
         names << line->name;
     return names;
 }
@@ -440,24 +490,28 @@ QStringList IniFile::readSection(const QString& section) const
 QStringList IniFile::readSectionValues(const QString& section) const
 {
     QStringList values;
-    for (const IniLine* line : m_document->keysOf(trimBlanks(section)))
+    const QString name = trimBlanks(section);
+    for (const IniLine* line : view(name).keysOf(name))
         values << line->name + QLatin1Char('=') + line->value;
     return values;
 }
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return !m_document->keysOf(trimBlanks(section)).empty();
+    const QString name = trimBlanks(section);
+    return !view(name).keysOf(name).empty();
 }
 
 bool IniFile::hasSectionHeader(const QString& section) const
 {
-    return m_document->findSection(trimBlanks(section)) >= 0;
+    const QString name = trimBlanks(section);
+    return view(name).findSection(name) >= 0;
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    return m_document->findKey(trimBlanks(section), trimBlanks(key)) >= 0;
+    const QString name = trimBlanks(section);
+    return view(name).findKey(name, trimBlanks(key)) >= 0;
 }
 
 bool IniFile::eraseSection(const QString& section)
@@ -469,8 +523,15 @@ bool IniFile::eraseSections(const QStringList& sections)
 {
     return update([&](Document& document) {
         bool erased = false;
-        for (const QString& section : sections)
-            erased = document.removeSection(trimBlanks(section)) >= 0 || erased;
+        for (const QString& section : sections) {
+            const QString name = trimBlanks(section);
+            erased = document.removeSection(name) >= 0 || erased;
+            // A bare header hides what the defaults hold.
+            if (definedByDefaults(name)) {
+                document.lines.push_back(IniLine::makeSection(name));
+                erased = true;
+            }
+        }
         return erased;
     });
 }
@@ -479,13 +540,15 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
 {
     const QString sectionName = trimBlanks(section);
     const QString keyName = trimBlanks(key);
-    return update([&](Document& document) {
-        const qsizetype at = document.findKey(sectionName, keyName);
-        if (at < 0)
-            return false;
-        document.lines.erase(document.lines.begin() + at);
-        return true;
-    });
+    return update(
+        [&](Document& document) {
+            const qsizetype at = document.findKey(sectionName, keyName);
+            if (at < 0)
+                return false;
+            document.lines.erase(document.lines.begin() + at);
+            return true;
+        },
+        {sectionName});
 }
 
 bool IniFile::replaceSection(const QString& section,
@@ -523,16 +586,18 @@ bool IniFile::ensureSections(const QStringList& sections)
             return refuse(QStringLiteral("设置的节名“%1”无效。").arg(section));
         names << name;
     }
-    return update([&](Document& document) {
-        bool added = false;
-        for (const QString& name : std::as_const(names)) {
-            if (document.findSection(name) < 0) {
-                document.lines.push_back(IniLine::makeSection(name));
-                added = true;
+    return update(
+        [&](Document& document) {
+            bool added = false;
+            for (const QString& name : std::as_const(names)) {
+                if (document.findSection(name) < 0) {
+                    document.lines.push_back(IniLine::makeSection(name));
+                    added = true;
+                }
             }
-        }
-        return added;
-    });
+            return added;
+        },
+        names);
 }
 
 void IniFile::Batch::writeString(const QString& section, const QString& key, const QString& value)
@@ -561,18 +626,25 @@ bool IniFile::apply(const Batch& batch)
                 return refuse(QStringLiteral("设置“%1”的值含有换行符。").arg(key));
         }
     }
-    return update([&](Document& document) {
-        for (const Batch::Step& step : batch.steps) {
-            const QString section = trimBlanks(step.section);
-            if (!step.rewrite) {
-                document.setValue(section, trimBlanks(step.key), step.value);
-                continue;
+    QStringList sections;
+    for (const Batch::Step& step : batch.steps) {
+        if (!step.rewrite)
+            sections << step.section;
+    }
+    return update(
+        [&](Document& document) {
+            for (const Batch::Step& step : batch.steps) {
+                const QString section = trimBlanks(step.section);
+                if (!step.rewrite) {
+                    document.setValue(section, trimBlanks(step.key), step.value);
+                    continue;
+                }
+                document.removeSection(section);
+                document.lines.push_back(IniLine::makeSection(section));
+                for (const auto& [key, value] : step.entries)
+                    document.lines.push_back(IniLine::makeKey(trimBlanks(key), value));
             }
-            document.removeSection(section);
-            document.lines.push_back(IniLine::makeSection(section));
-            for (const auto& [key, value] : step.entries)
-                document.lines.push_back(IniLine::makeKey(trimBlanks(key), value));
-        }
-        return true;
-    });
+            return true;
+        },
+        sections);
 }

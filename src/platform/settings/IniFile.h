@@ -18,10 +18,16 @@
 // Names and values that would change the structure of the file are refused: a line break
 // anywhere, "]" in a section name, "=" in a key name, or a key name that starts with "["
 // or ";". Such a write returns false and leaves the file as it was.
+//
+// With a defaults file, the file is the user's layer over it: a section the file holds is
+// read from the file alone, any other from the defaults. The defaults are never written; the
+// first change of a section copies its defaults into the file, and erasing a section that the
+// defaults hold leaves its bare header so that the defaults stay hidden.
 class IniFile
 {
 public:
     explicit IniFile(const QString& fileName);
+    IniFile(const QString& fileName, const QString& defaultsFileName);
     ~IniFile();
     IniFile(IniFile&&) noexcept;
     IniFile& operator=(IniFile&&) noexcept;
@@ -109,14 +115,20 @@ public:
     class Document;
 
 private:
-    // Reads the file again, applies change and writes the file when change returns true.
-    bool update(const std::function<bool(Document&)>& change);
+    // Reads the file again, takes over the defaults of the sections it is about to change,
+    // applies change and writes the file when change returns true.
+    bool update(const std::function<bool(Document&)>& change, const QStringList& sections = {});
+    // The document a read of the section looks at.
+    const Document& view(const QString& section) const;
+    bool definedByDefaults(const QString& section) const;
     bool load(Document& document) const;
+    bool loadFrom(const QString& fileName, Document& document) const;
     bool save(const Document& document);
     bool refuse(const QString& reason);
 
     QString m_fileName;
     std::unique_ptr<Document> m_document;
+    std::unique_ptr<Document> m_defaults;
     bool m_readable = true;
     mutable QString m_error;
 };

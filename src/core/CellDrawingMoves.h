@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QUndoCommand>
+#include <QVector>
+#include <memory>
+
+class ProjectFile;
+
+// The drawing files of a worksheet's cells follow the cells when a command inserts,
+// deletes or copies sheets, rows or columns, or takes a cell's picture away. Pushed into
+// the control's undo stack inside the command's group, so cells and files are one step.
+// A file the step took away is parked outside the saved folders until no undo step can
+// bring it back (the command is dropped from the stack).
+class CellDrawingMoves : public QUndoCommand
+{
+public:
+    // The drawings of the worksheet `pt` in `project`'s table folder.
+    CellDrawingMoves(const ProjectFile& project, double pt);
+    ~CellDrawingMoves() override;
+
+    // Rows (or columns) from `at` on move by `delta`: inserted when delta > 0; when
+    // delta < 0 the -delta rows from `at` are deleted with their drawings.
+    void ShiftRows(int sheet, int at, int delta);
+    void ShiftCols(int sheet, int at, int delta);
+    // Sheets from `at` on move by `delta`, as rows do.
+    void ShiftSheets(int at, int delta);
+    // The drawings of sheet `from` are copied onto sheet `to`.
+    void CopySheet(int from, int to);
+    // The drawing of one cell goes with its picture.
+    void RemoveCell(int sheet, int col, int row);
+
+    bool IsEmpty() const { return steps.isEmpty(); }
+    void redo() override;
+    void undo() override;
+
+private:
+    enum class Kind { Move, Copy, Remove };
+    struct Step
+    {
+        Kind kind;
+        QString from;      // file name in the folder
+        QString to;        // file name in the folder (Move, Copy)
+        QString park;      // file name in the park folder
+        QString displaced; // park name of a file that stood at `to` before
+    };
+    struct Drawing
+    {
+        QString name;
+        int sheet, col, row;
+    };
+
+    QVector<Drawing> Drawings() const;
+    QString NameOf(int sheet, int col, int row) const;
+    void Plan(Kind kind, const QString& from, const QString& to = QString());
+    bool ParkFolder();
+    QString folderPath(const QString& name) const { return folder + name; }
+    QString parkPath(const QString& name) const { return park->filePath(name); }
+
+    QString folder;
+    QString workDir;
+    double pt;
+    QVector<Step> steps;
+    std::unique_ptr<QTemporaryDir> park;
+    bool applied = false;
+};

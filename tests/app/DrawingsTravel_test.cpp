@@ -1,0 +1,108 @@
+// A worksheet's cell drawings go wherever the worksheet is copied: cloned in its project,
+// exported to a ".kwt" and imported into another project, 即时作图 opens the sketch of the
+// copy, not an empty canvas.
+#include "DrawingSteps.h"
+#include "Program.h"
+#include "ProgramSteps.h"
+#include "core/Settings.h"
+#include "core/TFormShowMessage.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
+
+// The next dialog is one of our message boxes: its first button is pressed.
+void pressFirstButton(ScriptedPrompt& prompt)
+{
+    prompt.onDialog([](QDialog& dialog) {
+        auto* box = qobject_cast<TFormShowMessage*>(&dialog);
+        if (!box) {
+            ADD_FAILURE() << "not a message box: " << dialog.windowTitle().toStdString();
+            return 0;
+        }
+        QTest::mouseClick(box->answerButtons().value(0), Qt::LeftButton);
+        return dialog.result();
+    });
+}
+
+// Opens 即时作图 on (col, row) of the worksheet titled title and counts the shapes it shows.
+int shapesIn(Program& program, const QString& title, int col, int row)
+{
+    TformDocument* window = reopen(program, title);
+    if (!window) {
+        ADD_FAILURE() << "no window for " << title.toStdString();
+        return -1;
+    }
+    int shapes = -1;
+    drawInto(*window, col, row, [&shapes](TFormDraw& form) {
+        shapes = int(form.Canvas()->Shapes.size());
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+        return form.result();
+    });
+    return shapes;
+}
+
+} // namespace
+
+TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
+{
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    QTemporaryDir dir;
+    Program program;
+    ProjectFile* first = makeProject(program, {0, 2});
+    ASSERT_NE(first, nullptr);
+    TformDocument* window = addFromTemplate(program, excavation);
+    ASSERT_NE(window, nullptr);
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const int col = cells[0].x();
+    const int row = cells[0].y();
+    drawInto(*window, col, row, drawAcrossAndSave);
+    ASSERT_EQ(window->SaveDocument(false), 1);
+    ASSERT_EQ(shapesIn(program, excavation, col, row), 1);
+
+    // 克隆 in the same project.
+    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto* form = qobject_cast<TformInputQuery*>(&dialog);
+            form->edtInputString->setText(QStringLiteral("克隆的表"));
+            return ScriptedPrompt::click(dialog, form->OKBtn->text());
+        });
+        program.content->mnuClone->trigger();
+    }
+    EXPECT_EQ(shapesIn(program, QStringLiteral("克隆的表"), col, row), 1);
+
+    // 导出工作表, then 导入工作表 onto the template node of another project.
+    const QString kwt = dir.filePath(QStringLiteral("开挖.kwt"));
+    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(kwt);
+        pressFirstButton(prompt);
+        program.content->mnuExportCell->trigger();
+    }
+    ProjectFile* second = makeProject(program, {0, 2});
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    QTreeWidgetItem* templateNode = findNode(program.tree(), excavation);
+    ASSERT_NE(templateNode, nullptr);
+    ASSERT_EQ(GetNodeRec(templateNode).Type, NodeType::TemplateNode);
+    program.tree()->setCurrentItem(templateNode);
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(kwt);
+        pressFirstButton(prompt);
+        program.content->mnuImportCell->trigger();
+    }
+    ASSERT_NE(worksheetNode(program, excavation), nullptr);
+    EXPECT_EQ(shapesIn(program, excavation, col, row), 1);
+}

@@ -1,0 +1,137 @@
+// The worksheet windows as a clerk meets them in a project made by 新建工程: a preview that
+// gives way to a folder, and a new worksheet added while another holds typed text.
+#include "Program.h"
+#include "ProgramSteps.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/Settings.h"
+#include "core/TformMain.h"
+#include "navigator/TformContent.h"
+#include "platform/cellview/TCell.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/TformDocument.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString registration = QStringLiteral("A2_建设工程质量监督注册登记表");
+const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
+
+class WindowsInUseTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::installLibrary();
+        Settings().write(SettingKeys::ViewTipAtStart, false);
+        program = std::make_unique<Program>();
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+            // 建设单位 and 土建.
+            for (int k : {0, 2}) {
+                if (k < boxes.size() && !boxes[k]->isChecked())
+                    QTest::mouseClick(boxes[k], Qt::LeftButton, {},
+                                      QPoint(6, boxes[k]->height() / 2));
+            }
+            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+        });
+        prompt.pressButton(QStringLiteral("确定(&O)"));
+        ASSERT_TRUE(program->content->NewProject());
+        project = program->content->ActiveProject();
+        ASSERT_NE(project, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (project) {
+            for (const auto& window : project->Documents())
+                if (auto* document = qobject_cast<TformDocument*>(window.data()))
+                    document->SetModified(false);
+            project->SetModified(false);
+            project->Close();
+        }
+        program.reset();
+    }
+
+    void clickNode(QTreeWidgetItem* node)
+    {
+        QTreeWidget* tree = program->tree();
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(node).center());
+    }
+
+    QMdiArea* area() const { return program->main->mdiArea; }
+
+    std::unique_ptr<Program> program;
+    ProjectFile* project = nullptr;
+};
+
+TEST_F(WindowsInUseTest, NewWorksheetComesToFrontWhileAnotherHoldsTypedText)
+{
+    TformDocument* first = addFromTemplate(*program, registration);
+    ASSERT_NE(first, nullptr);
+    program->main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program->main.get()));
+    first->docCell->setFocus();
+    // Typed, not yet entered: the cell editor is open.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("123"));
+    // The clerk opens the tree's menu on the template node and picks 增加工作表; the menu
+    // gives the focus back to where it was when it closes.
+    QTreeWidgetItem* templ = findNode(program->tree(), excavation);
+    ASSERT_NE(templ, nullptr);
+    QTreeWidget* tree = program->tree();
+    tree->scrollToItem(templ);
+    const QPoint at = tree->visualItemRect(templ).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menuEvent);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    TformDocument* second = addFromTemplate(*program, excavation);
+    menu->close();
+    ASSERT_NE(second, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_NE(area()->activeSubWindow(), nullptr);
+    EXPECT_EQ(area()->activeSubWindow()->widget(), second);
+    EXPECT_TRUE(second->docCell->isVisible());
+    ASSERT_NE(program->tree()->currentItem(), nullptr);
+    EXPECT_EQ(GetNodeRec(program->tree()->currentItem()).Pt, second->pt);
+    EXPECT_EQ(program->tree()->currentItem()->text(0), second->title);
+}
+
+TEST_F(WindowsInUseTest, FolderAfterAPreviewLeavesTheOpenWorksheetShown)
+{
+    TformDocument* open = addFromTemplate(*program, registration);
+    ASSERT_NE(open, nullptr);
+    program->main->mnuAutoPreviewTemplate->setChecked(true);
+    QTreeWidgetItem* templ = findNode(program->tree(), excavation);
+    ASSERT_NE(templ, nullptr);
+    clickNode(templ);
+    ASSERT_TRUE(TformContent::PreviewDocument);
+    EXPECT_TRUE(TformContent::PreviewDocument->isVisible());
+
+    QTreeWidgetItem* folder = templ->parent();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(GetNodeRec(folder).Type, NodeType::Folder);
+    clickNode(folder);
+    QCoreApplication::processEvents();
+    // The preview gives way; the worksheet the clerk works on is shown, under its own title.
+    EXPECT_FALSE(TformContent::PreviewDocument && TformContent::PreviewDocument->isVisible());
+    ASSERT_NE(area()->activeSubWindow(), nullptr);
+    EXPECT_EQ(area()->activeSubWindow()->widget(), open);
+    EXPECT_TRUE(open->docCell->isVisible());
+    EXPECT_FALSE(program->main->windowTitle().contains(excavation))
+        << program->main->windowTitle().toStdString();
+}
+
+} // namespace
