@@ -3,7 +3,6 @@
 #include "core/CellFilePassword.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
-#include "core/PrintMargins.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/TolvaneApplication.h"
@@ -99,8 +98,8 @@ std::shared_ptr<CellDocument> TreePrinting::loadWorksheet(double pt) const
     if (!source)
         return nullptr;
     // An open window's document is printed from a copy: the window keeps its own.
-    if (source != doc.get() && doc->openData(source->saveData(), QString()) != 1)
-        return nullptr;
+    if (source != doc.get())
+        doc->copyContent(*source);
     doc->closefile();
     PrintPreparation::PrepareForPrint(
         *doc, [this](const QString& name) { return project.GetProperty(name); });
@@ -128,6 +127,7 @@ CellPrintJob::Document TreePrinting::printed(std::shared_ptr<CellDocument> doc,
     result.options.readOnlyColor = Qt::white;
     result.options.cellBackgrounds = isTemplate;
     result.options.hideCell = PrintStates::printFilter(*doc);
+    WorksheetPrintJob::placeOnPaper(result.setup);
     result.setup.sheetOptions = 3;
     return result;
 }
@@ -182,23 +182,9 @@ CellPrintJob::Status TreePrinting::PrintSelection(const std::vector<NodeRec>& ch
         status(QStringLiteral("就绪"), 0);
         return CellPrintJob::Status::Nothing;
     }
-    // The margins of the job: the smallest of every document, the binding line on the left.
-    PrintMargins kept;
-    for (const Item& item : items) {
-        if (const std::shared_ptr<CellDocument> doc = load(item))
-            kept.keep(doc->printSetup().margins);
-    }
-    PrintMargins::Margins margins = kept.margins();
-    if (const std::optional<int> width = PrintMargins::bindingWidth())
-        margins = PrintMargins::bindingSplit(margins, *width);
-    const auto setupOf = [&](CellPrintJob::Document& document) {
-        CellPrintSetup& setup = document.setup;
-        PrintMargins::apply(setup, margins);
-        setup.paper = 9;
-        setup.centerHorizontally = true;
-        setup.centerVertically = false;
-        setup.usePageBreaks = true;
-        setup.sheetOptions = 3;
+    // Every document keeps the place on paper its window prints it at.
+    const auto setupOf = [](CellPrintJob::Document& document) {
+        document.setup.usePageBreaks = true;
     };
     CellPrintJob job(int(items.size()), [&](int k) -> std::optional<CellPrintJob::Document> {
         const std::shared_ptr<CellDocument> doc = load(items[size_t(k)]);
@@ -278,11 +264,13 @@ void TreePrinting::Overlay(const QTreeWidgetItem* node)
     } catch (const TableError&) {
         source = nullptr;
     }
-    if (!source || (source != doc.get() && doc->openData(source->saveData(), QString()) != 1)) {
+    if (!source) {
         ShowMessageBox(QString(), QStringLiteral("没有定位到节点。"), MessageKind::Confirmation,
                        MessageButton::Cancel | MessageButton::Ignore);
         return;
     }
+    if (source != doc.get())
+        doc->copyContent(*source);
     doc->closefile();
     // A worksheet never loaded in its window still has its template's labels unmarked.
     CellRules::MarkTemplateReadOnlyCells(*doc);

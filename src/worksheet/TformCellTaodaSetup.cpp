@@ -1,6 +1,5 @@
 #include "worksheet/TformCellTaodaSetup.h"
 
-#include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
@@ -18,21 +17,6 @@
 
 #include <vector>
 
-namespace {
-
-// The document's content into copy: worksheets are saved with no password or the
-// built-in one.
-void copyDocument(const CellDocument& source, CellDocument& copy)
-{
-    const QByteArray bytes = source.saveData();
-    for (const QString& password : {QString(), GetBuiltInCellPassword()}) {
-        if (copy.openData(bytes, password) == 1)
-            return;
-    }
-}
-
-} // namespace
-
 TformCellTaodaSetup::TformCellTaodaSetup(const CellDocument& source, double printScale,
                                          QWidget* parent)
     : QDialog(parent), m_printScale(printScale)
@@ -44,7 +28,7 @@ TformCellTaodaSetup::TformCellTaodaSetup(const CellDocument& source, double prin
     cell = new TCell(this);
     cell->setObjectName(QStringLiteral("cell"));
     cell->setGeometry(0, 0, 781, 440);
-    copyDocument(source, *cell->document());
+    cell->document()->copyContent(source);
 
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));

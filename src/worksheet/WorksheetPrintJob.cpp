@@ -36,17 +36,14 @@ CellPrintJob::Document WorksheetPrintJob::document(Command command, int sheet,
     result.options.readOnlyColor = Qt::white;
     result.options.cellBackgrounds = false;
     result.options.hideCell = PrintStates::printFilter(m_document);
-    const std::optional<int> binding = PrintMargins::bindingWidth();
     switch (command) {
     case Command::Worksheet:
-        PrintMargins::apply(setup, PrintMargins::bindingLeft(setup.margins, binding.value_or(0)));
-        setup.scale = 1.0;
-        setup.centerHorizontally = true;
-        setup.centerVertically = true;
+        placeOnPaper(setup);
         setup.sheetOptions = 3;
         break;
     case Command::CurrentSheet:
         result.scope = CellPrintScope::oneSheet(sheet);
+        placeOnPaper(setup);
         setup.scale = m_printScale;
         break;
     case Command::Selection:
@@ -54,18 +51,14 @@ CellPrintJob::Document WorksheetPrintJob::document(Command command, int sheet,
         setup.scale = m_printScale;
         result.options.frameCells = true;
         break;
-    case Command::Overlay: {
+    case Command::Overlay:
+        // The values land on the boxes of the form printed the ordinary way.
         result.scope = CellPrintScope::oneSheet(0);
-        PrintMargins::Margins margins = setup.margins;
-        margins[0] = std::max(0, binding.value_or(0));
-        margins[2] = 0;
-        PrintMargins::apply(setup, margins);
-        setup.scale = 1.0;
+        placeOnPaper(setup);
         setup.sheetOptions = 3;
         result.options.hideCell = PrintStates::overlayFilter(m_document);
         result.options.frameCells = true;
         break;
-    }
     }
     return result;
 }
@@ -91,6 +84,15 @@ int WorksheetPrintJob::preview(Command command, int sheet, const CellRange& rang
     CellPrintJob printJob = job(command, sheet, range);
     const CellPrintSetup first = document(command, sheet, range).setup;
     return CellPrinter::preview(printJob, first, shower(), chooser(m_parent), m_parent);
+}
+
+void WorksheetPrintJob::placeOnPaper(CellPrintSetup& setup)
+{
+    const int binding = PrintMargins::bindingWidth().value_or(0);
+    PrintMargins::apply(setup, PrintMargins::bindingLeft(setup.margins, binding));
+    setup.scale = 1.0;
+    setup.centerHorizontally = true;
+    setup.centerVertically = true;
 }
 
 int WorksheetPrintJob::pageSetup(CellDocument& document, QWidget* parent)

@@ -19,7 +19,7 @@ public:
     enum class Command {
         // 打印工作表 and its preview: every sheet at 1.0, centred, the binding margin left.
         Worksheet,
-        // 打印本页: one sheet at the window's print scale.
+        // 打印本页: one sheet at the window's print scale, placed as the whole worksheet.
         CurrentSheet,
         // 打印选择区域: the selected cells of one sheet, each framed.
         Selection,
@@ -38,6 +38,10 @@ public:
     int preview(Command command, int sheet = 0, const CellRange& range = {});
     // The page-setup dialog over the document's paper and margins. 1 on OK.
     static int pageSetup(CellDocument& document, QWidget* parent);
+    // Where a worksheet lies on its paper, whatever prints it (its window, the tree, a
+    // selection of the tree, the overlay print): the binding margin on the left and none on
+    // the right, centred both ways, at 1.0.
+    static void placeOnPaper(CellPrintSetup& setup);
 
 private:
     CellPrintJob job(Command command, int sheet, const CellRange& range) const;

@@ -45,70 +45,6 @@ const QString registration = QStringLiteral("A2_建设工程质量监督注册�
 const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
 const QString backfill = QStringLiteral("土方回填检验批质量验收记录");
 
-struct Spot
-{
-    int col;
-    int row;
-    bool operator<(const Spot& other) const
-    {
-        return std::pair(col, row) < std::pair(other.col, other.row);
-    }
-};
-
-void clickBox(QCheckBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-CellDocument& docOf(TformDocument& window)
-{
-    return *window.docCell->document();
-}
-
-void focusCell(TformDocument& window, int col, int row)
-{
-    window.docCell->MoveToCell(col, row);
-    window.docCell->setFocus();
-}
-
-void type(TformDocument& window, int col, int row, const QString& text)
-{
-    focusCell(window, col, row);
-    QTest::keyClicks(window.docCell, text);
-    QTest::keyClick(window.docCell, Qt::Key_Return);
-}
-
-void clickCell(TformDocument& window, int col, int row)
-{
-    const QRect rect = window.docCell->cellRect(col, row);
-    QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
-                      window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
-}
-
-// The limit named key ("max", "min") in a cell note, as in "max=[20]".
-std::optional<double> limitOf(const QString& note, const QString& key)
-{
-    const QRegularExpression pattern(key + QStringLiteral("=\\[?(-?[0-9.]+)\\]?"));
-    const QRegularExpressionMatch match = pattern.match(note);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble();
-}
-
-// Every non-empty cell note of sheet 0 by its cell.
-std::map<Spot, QString> notesOf(CellDocument& doc)
-{
-    std::map<Spot, QString> notes;
-    for (int row = 0; row < doc.GetRows(0); ++row) {
-        for (int col = 0; col < doc.GetCols(0); ++col) {
-            const QString note = doc.GetCellNote(col, row, 0);
-            if (!note.isEmpty())
-                notes[{col, row}] = note;
-        }
-    }
-    return notes;
-}
-
 // What the clerk typed or picked, by cell, to be found again after the restart.
 using Entries = std::map<Spot, QString>;
 
@@ -145,27 +81,6 @@ std::optional<Spot> fillMeasured(TformDocument& window, Entries& entries, bool b
     type(window, last->col, last->row, value);
     entries[*last] = shown(window, *last, value);
     return last;
-}
-
-// Picks the first item of the first verdict drop-down (√).
-void pickVerdict(TformDocument& window, Entries& entries)
-{
-    CellDocument& doc = docOf(window);
-    for (int row = 0; row < doc.GetRows(0); ++row) {
-        for (int col = 0; col < doc.GetCols(0); ++col) {
-            if (!doc.GetDroplistCellItemString(col, row, 0).contains(QStringLiteral("√")))
-                continue;
-            focusCell(window, col, row);
-            QTest::keyClick(window.docCell, Qt::Key_Down, Qt::AltModifier);
-            QWidget* list = QApplication::activePopupWidget();
-            ASSERT_NE(list, nullptr);
-            QTest::keyClick(list, Qt::Key_Return);
-            EXPECT_EQ(doc.GetCellString(col, row, 0), QStringLiteral("√"));
-            entries[{col, row}] = QStringLiteral("√");
-            return;
-        }
-    }
-    ADD_FAILURE() << "no verdict drop-down";
 }
 
 // Picks a date for the cell named 日期1 in the calendar that selecting it opens.
@@ -253,28 +168,9 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
 
     {
         Program program;
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
-            for (int k = 0; k < 18 && k < boxes.size(); ++k) {
-                const bool wanted = ((jsdw | tj) >> k) & 1;
-                if (boxes[k]->isChecked() != wanted)
-                    clickBox(boxes[k]);
-            }
-            return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
-        });
-        prompt.onDialog([&properties](QDialog& dialog) {
-            auto* grid = dialog.findChild<QTableWidget*>();
-            for (int row = 0; grid && row < grid->rowCount(); ++row) {
-                const auto it = properties.find(grid->item(row, 0)->text());
-                if (it != properties.end())
-                    grid->item(row, 1)->setText(it->second);
-            }
-            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-        });
-        ASSERT_TRUE(program.content->NewProject());
-        ProjectFile* project = program.content->ActiveProject();
+        ProjectFile* project = newProject(program, jsdw | tj, properties);
         ASSERT_NE(project, nullptr);
+        ScriptedPrompt prompt;
         for (const auto& [name, value] : properties)
             EXPECT_EQ(project->GetProperty(name), value) << name.toStdString();
 
@@ -288,7 +184,8 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
         ASSERT_NE(second, nullptr);
         EXPECT_GT(checkPropertyCells(*second, *project, QStringLiteral("施工单位")), 0);
         fillMeasured(*second, excavationEntries, false);
-        pickVerdict(*second, excavationEntries);
+        if (const std::optional<Spot> verdict = pickVerdict(*second))
+            excavationEntries[*verdict] = QStringLiteral("√");
         pickDate(*second, excavationEntries);
         EXPECT_TRUE(second->Jj());
 

@@ -3,19 +3,28 @@
 #include "Program.h"
 #include "core/NodeTree.h"
 #include "core/TformInputQuery.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <utility>
 
 // Steps a clerk takes in the program's tree: making a project, finding a node, adding a
-// worksheet from a template and opening a worksheet again.
+// worksheet from a template and opening a worksheet again; and in a worksheet: typing,
+// clicking, picking.
 
 // 新建工程 with the disciplines of the given bits ticked and the properties left as offered;
 // the new project, or null.
@@ -113,4 +122,121 @@ inline TformDocument* reopen(Program& program, const QString& title)
     }
     ProjectFile* project = program.content->ActiveProject();
     return qobject_cast<TformDocument*>(project->OpenDocument(GetNodeRec(node).Pt, node, 0));
+}
+
+struct Spot
+{
+    int col;
+    int row;
+    bool operator<(const Spot& other) const
+    {
+        return std::pair(col, row) < std::pair(other.col, other.row);
+    }
+};
+
+inline void clickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+inline CellDocument& docOf(TformDocument& window)
+{
+    return *window.docCell->document();
+}
+
+inline void focusCell(TformDocument& window, int col, int row)
+{
+    window.docCell->MoveToCell(col, row);
+    window.docCell->setFocus();
+}
+
+inline void type(TformDocument& window, int col, int row, const QString& text)
+{
+    focusCell(window, col, row);
+    QTest::keyClicks(window.docCell, text);
+    QTest::keyClick(window.docCell, Qt::Key_Return);
+}
+
+inline void clickCell(TformDocument& window, int col, int row)
+{
+    const QRect rect = window.docCell->cellRect(col, row);
+    QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
+                      window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
+}
+
+// The limit named key ("max", "min") in a cell note, as in "max=[20]".
+inline std::optional<double> limitOf(const QString& note, const QString& key)
+{
+    const QRegularExpression pattern(key + QStringLiteral("=\\[?(-?[0-9.]+)\\]?"));
+    const QRegularExpressionMatch match = pattern.match(note);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+// Every non-empty cell note of sheet 0 by its cell.
+inline std::map<Spot, QString> notesOf(CellDocument& doc)
+{
+    std::map<Spot, QString> notes;
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            const QString note = doc.GetCellNote(col, row, 0);
+            if (!note.isEmpty())
+                notes[{col, row}] = note;
+        }
+    }
+    return notes;
+}
+
+// Picks the first item of the first verdict drop-down (√).
+inline std::optional<Spot> pickVerdict(TformDocument& window)
+{
+    CellDocument& doc = docOf(window);
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            if (!doc.GetDroplistCellItemString(col, row, 0).contains(QStringLiteral("√")))
+                continue;
+            focusCell(window, col, row);
+            QTest::keyClick(window.docCell, Qt::Key_Down, Qt::AltModifier);
+            QWidget* list = QApplication::activePopupWidget();
+            if (!list) {
+                ADD_FAILURE() << "no drop-down list";
+                return std::nullopt;
+            }
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_EQ(doc.GetCellString(col, row, 0), QStringLiteral("√"));
+            return Spot{col, row};
+        }
+    }
+    ADD_FAILURE() << "no verdict drop-down";
+    return std::nullopt;
+}
+
+// A project made with 新建工程: the disciplines of mask (bit k the k-th box) ticked, then
+// the properties typed by name. The new project, or null.
+inline ProjectFile* newProject(Program& program, int mask,
+                               const std::map<QString, QString>& properties = {})
+{
+    ScriptedPrompt prompt;
+    prompt.onDialog([mask](QDialog& dialog) {
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
+        for (int k = 0; k < 18 && k < boxes.size(); ++k) {
+            const bool wanted = (mask >> k) & 1;
+            if (boxes[k]->isChecked() != wanted)
+                clickBox(boxes[k]);
+        }
+        return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
+    });
+    prompt.onDialog([&properties](QDialog& dialog) {
+        auto* grid = dialog.findChild<QTableWidget*>();
+        for (int row = 0; grid && row < grid->rowCount(); ++row) {
+            const auto it = properties.find(grid->item(row, 0)->text());
+            if (it != properties.end())
+                grid->item(row, 1)->setText(it->second);
+        }
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    if (!program.content->NewProject())
+        return nullptr;
+    return program.content->ActiveProject();
 }

@@ -11,6 +11,8 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 constexpr int all3 = 7;
@@ -222,6 +224,106 @@ TEST_F(OpenWindowPrintingTest, OverlayPrintsOnlyFilledInCellsOfTheWindowsContent
     prompt.answerPrinter(printed);
     content->mnuPrint->trigger();
     EXPECT_TRUE(PdfTools::text(printed).contains(QStringLiteral("Unsaved")));
+}
+
+// Projects made by 新建工程 save their worksheets with a password. An open worksheet prints
+// its unsaved text from the tree, saved with a password or without.
+TEST_F(OpenWindowPrintingTest, OpenWorksheetsPrintTheirUnsavedTextFromTheTree)
+{
+    ASSERT_EQ(project->GetSysProperty(QStringLiteral("HasPassword")), QStringLiteral("y"));
+    for (const bool password : {true, false}) {
+        SCOPED_TRACE(password ? "password" : "none");
+        project->SetSysProperty(QStringLiteral("HasPassword"),
+                                password ? QStringLiteral("y") : QString());
+        const QString title = password ? QStringLiteral("A") : QStringLiteral("C");
+        TformDocument* window = open(title);
+        ASSERT_NE(window, nullptr);
+        CellDocument& doc = *window->docCell->document();
+        doc.S(3, 1, 0, QStringLiteral("Saved"));
+        window->SetModified(true);
+        ASSERT_EQ(window->SaveDocument(false), 1);
+        doc.S(3, 2, 0, QStringLiteral("Unsaved"));
+        window->SetModified(true);
+
+        ScriptedPrompt prompt;
+        const QString overlay = dir.filePath(QStringLiteral("overlay%1.pdf").arg(password));
+        prompt.answerPrinter(overlay);
+        select(title);
+        content->mnuTaoda->trigger();
+        EXPECT_TRUE(PdfTools::text(overlay).contains(QStringLiteral("Unsaved")));
+
+        // A selection prints it with the closed ones, with no word of unreadable ones.
+        const QString selection = dir.filePath(QStringLiteral("selection%1.pdf").arg(password));
+        select(QStringLiteral("土建"));
+        answerSelection(prompt, {QStringLiteral("土建")}, QStringLiteral("1"), true);
+        prompt.answerPrinter(selection);
+        content->mnuPrint->trigger();
+        const QString text = PdfTools::text(selection);
+        EXPECT_TRUE(text.contains(QStringLiteral("Unsaved"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("BetaTwo"))) << text.toStdString();
+        EXPECT_EQ(PdfTools::pages(selection), 4);
+        EXPECT_TRUE(window->IsModified());
+
+        window->SetModified(false);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// One worksheet lands on the same spot of the paper whichever way it is printed: from its
+// window, from the tree while closed, in a selection, from the preview and as an overlay.
+TEST_F(OpenWindowPrintingTest, AWorksheetLiesAtOnePlaceWhicheverWayItIsPrinted)
+{
+    Settings().ini().writeString(QStringLiteral("GlobalPrintSetup"), QStringLiteral("留装订线"),
+                                 QStringLiteral("1"));
+    const auto placeOf = [](const QString& pdf) {
+        for (const PdfTools::Word& word : PdfTools::words(pdf))
+            if (word.text == QLatin1String("Gamma"))
+                return word.box;
+        ADD_FAILURE() << "no Gamma in " << pdf.toStdString();
+        return QRectF();
+    };
+    ScriptedPrompt prompt;
+    std::vector<std::pair<std::string, QRectF>> places;
+    // A dialog before the print dialog answers first.
+    const auto print = [&](const std::string& way, const std::function<void()>& command,
+                           ScriptedPrompt::DialogStep before = {}) {
+        const QString pdf = dir.filePath(QString::fromStdString(way) + QStringLiteral(".pdf"));
+        if (before)
+            prompt.onDialog(std::move(before));
+        prompt.answerPrinter(pdf);
+        command();
+        places.emplace_back(way, placeOf(pdf));
+    };
+    const auto node = [&](const QString& title, QAction* action) {
+        return [this, title, action] {
+            select(title);
+            action->trigger();
+        };
+    };
+    print("tree", node(QStringLiteral("C"), content->mnuPrint));
+    print("selection", node(QStringLiteral("土建"), content->mnuPrint), [](QDialog& dialog) {
+        auto* select = qobject_cast<TformPrintSelect*>(&dialog);
+        select->tvProjectDocs->expandAll();
+        for (QTreeWidgetItem* item : select->tvProjectDocs->findItems(
+                 QStringLiteral("C"), Qt::MatchExactly | Qt::MatchRecursive))
+            TreeChecks::SetNodeChecked(item, true);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    print("preview", node(QStringLiteral("C"), content->mnuPrintPreview),
+          [](QDialog& dialog) { return ScriptedPrompt::click(dialog, QStringLiteral("打印")); });
+    print("overlay", node(QStringLiteral("C"), content->mnuTaoda));
+    TformDocument* window = open(QStringLiteral("C"));
+    ASSERT_NE(window, nullptr);
+    print("window", [&] { window->docPrintAction->trigger(); });
+    print("window's sheet", [&] { window->actPrintCurSheetExecute(); });
+    for (const auto& [way, place] : places) {
+        EXPECT_NEAR(place.left(), places.front().second.left(), 0.5) << way;
+        EXPECT_NEAR(place.top(), places.front().second.top(), 0.5) << way;
+    }
+    // The binding margin of 15 mm on the left: the form's centre lies 7.5 mm right of the
+    // paper's.
+    EXPECT_GT(places.front().second.left(), 297.6 / 2);
 }
 
 TEST_F(TreePrintingTest, OverlayOfAMissingRecordPrintsNothing)

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Reads PDF files through poppler's command-line tools, which nobody here wrote.
 namespace PdfTools {
@@ -23,6 +27,44 @@ inline QString text(const QString& pdf)
 {
     return run(QStringLiteral("pdftotext"),
                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+
+// A word as pdftotext -bbox finds it: its text, page (from 0) and box in points from the
+// page's top left.
+struct Word
+{
+    QString text;
+    int page = 0;
+    QRectF box;
+};
+
+inline std::vector<Word> words(const QString& pdf)
+{
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    static const QRegularExpression item(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> found;
+    int page = -1;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        found.push_back({text, std::max(page, 0), QRectF(topLeft, bottomRight)});
+    }
+    return found;
 }
 
 // pdffonts' table: name, type, encoding, emb, sub, uni.

@@ -1,5 +1,6 @@
 // Test main for the Qt libraries: a QApplication on the offscreen platform, a private
-// HOME and program folder, and a check after every test that it left no top-level window.
+// HOME and program folder, the tests' own fonts, and a check after every test that it left no
+// top-level window.
 #include "platform/language/InterfaceLanguage.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home/.local/share")).toLocal8Bit());
     qputenv("TOLVANE_HOME", root.filePath(QStringLiteral("program")).toLocal8Bit());
+    // Text is drawn in the faces the tests expect, whatever else the machine has.
+    qputenv("FONTCONFIG_FILE", TOLVANE_FONTS_CONF);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -1,5 +1,5 @@
 // Test main for the libraries without Qt: every test program runs with its own
-// temporary HOME and program folder.
+// temporary HOME and program folder and the tests' own fonts.
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     setenv("HOME", (root / "home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "home" / ".config").c_str(), 1);
     setenv("TOLVANE_HOME", (root / "program").c_str(), 1);
+    setenv("FONTCONFIG_FILE", TOLVANE_FONTS_CONF, 1);
 
     testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();

@@ -93,10 +93,10 @@ TEST_F(WorksheetPrintTest, EachCommandHasItsScopeScaleAndMargins)
     } cases[] = {
         {Command::Worksheet, true, CellPrintScope::Kind::AllSheets, 1.0, 150, 0, true, false},
         {Command::Worksheet, false, CellPrintScope::Kind::AllSheets, 1.0, 0, 0, true, false},
-        {Command::CurrentSheet, true, CellPrintScope::Kind::Sheet, 0.8, 200, 300, false, false},
+        {Command::CurrentSheet, true, CellPrintScope::Kind::Sheet, 0.8, 150, 0, true, false},
         {Command::Selection, true, CellPrintScope::Kind::Selection, 0.8, 200, 300, false, true},
-        {Command::Overlay, true, CellPrintScope::Kind::Sheet, 1.0, 150, 0, false, true},
-        {Command::Overlay, false, CellPrintScope::Kind::Sheet, 1.0, 0, 0, false, true},
+        {Command::Overlay, true, CellPrintScope::Kind::Sheet, 1.0, 150, 0, true, true},
+        {Command::Overlay, false, CellPrintScope::Kind::Sheet, 1.0, 0, 0, true, true},
     };
     for (const Case& c : cases) {
         Settings().write(SettingKeys::LeaveBindingMargin, c.binding);
@@ -107,6 +107,7 @@ TEST_F(WorksheetPrintTest, EachCommandHasItsScopeScaleAndMargins)
         EXPECT_DOUBLE_EQ(d.setup.scale, c.scale) << what;
         EXPECT_EQ(d.setup.margins, (std::array<int, 4>{c.left, 250, c.right, 250})) << what;
         EXPECT_EQ(d.setup.centerHorizontally, c.centred) << what;
+        EXPECT_EQ(d.setup.centerVertically, c.centred) << what;
         EXPECT_EQ(d.options.frameCells, c.frames) << what;
         EXPECT_EQ(d.options.readOnlyColor, QColor(Qt::white)) << what;
     }

@@ -197,6 +197,20 @@ QByteArray CellDocument::saveData() const
     return CellFile::write(data, password);
 }
 
+void CellDocument::copyContent(const CellDocument& other)
+{
+    if (&other == this)
+        return;
+    data = other.data;
+    fileName.clear();
+    lastSaved.clear();
+    password.clear();
+    error = CellFileError::None;
+    emit structureChanged(-1);
+    emit currentSheetChanged(data.currentSheet);
+    SetModified(false);
+}
+
 void CellDocument::closefile()
 {
     fileName.clear();

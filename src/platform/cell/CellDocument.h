@@ -53,6 +53,9 @@ public:
     int SaveFile(const QString& path, int type);
     // The bytes SaveFile would write.
     QByteArray saveData() const;
+    // Takes the content of other, unsaved changes included, with no file and no password:
+    // a copy to print or set up apart from the window that shows other.
+    void copyContent(const CellDocument& other);
     // Detaches the document from its file; the content stays.
     void closefile();
     // The attached file; once detached, the file last saved (a copy included); "" for a

@@ -2,11 +2,13 @@
 
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellTextFit.h"
 #include "platform/picture/FontNames.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <set>
@@ -67,6 +69,15 @@ int turnedAlignment(int align, int orientation)
         return across | along;
     }
     return h | v;
+}
+
+// A value as a number is written ("-9.40", "+\n12.50", "96.3%"): it never runs into the
+// cells beside it.
+bool looksNumeric(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+\\-±]?\\s*[0-9][0-9.,]*\\s*%?\\s*$"));
+    return number.match(text).hasMatch();
 }
 
 } // namespace
@@ -396,12 +407,14 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     const QFont font = fontOf(m_document, style, scale);
-
+    // A text runs on into empty neighbours; a number stays inside its own cell, as in a
+    // spreadsheet, so that it is never read as the value of the cell beside it.
     const bool oneLine = style.textStyle <= 1 && (style.orientation <= 1) &&
                          !text.contains(QLatin1Char('\n')) && item.area.isSingleCell() &&
-                         style.type == 0;
+                         style.type == 0 && !looksNumeric(text);
     if (oneLine) {
-        const double width = QFontMetricsF(font).horizontalAdvance(text) + 4 * scale;
+        const double width =
+            QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 4 * scale;
         if (width > rect.width()) {
             const QRectF wider = overflowRect(sheet, item, width, style.align, geometry);
             // The text keeps its place in its own cell; only the room around it grows.
@@ -414,7 +427,6 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
         }
     }
 
-    painter.setFont(font);
     painter.setPen(paletteColor(style.textColor, Qt::black));
     // Upright text is clipped by drawText itself, and only when it leaves its box: a clip
     // of its own around every cell is what makes printed pages large and slow.
@@ -438,12 +450,19 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     if (style.textStyle == 2) {
         flags |= Qt::TextWordWrap;
     } else if (style.textStyle == 3) {
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(font, painter.device());
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString& line : lines)
             line = metrics.elidedText(line, Qt::ElideRight, box.width());
         text = lines.join(QLatin1Char('\n'));
     }
+    // Every character shows: a text too large for its box is drawn smaller, and may use
+    // the cell's upper and lower padding.
+    const QRectF room = box.adjusted(0, -padY, 0, padY);
+    const QFont shown = CellTextFit::fit(font, text, flags, room.size(), painter.device());
+    if (!CellTextFit::fits(shown, text, flags, box.size(), painter.device()))
+        box = room;
+    painter.setFont(shown);
     painter.drawText(box, flags, text);
     if (turned)
         painter.restore();

@@ -5,6 +5,7 @@
 #include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/cellprint/CellPrintScope.h"
+#include "platform/formula/FormulaParser.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/picture/FontNames.h"
 
@@ -137,12 +138,16 @@ private:
     };
 
     bool hidden(int col, int row) const;
+    void collectLeftOut();
+    bool readsLeftOut(const Cell& cell) const;
     lxw_format* format(const Cell& cell, const Look& look);
     void writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
     bool fits(const QString& text, const Cell& cell, const CellRange& area) const;
     void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
     void writePicture(lxw_worksheet* ws, const CellRange& area,
-                      const std::function<void(QPainter&, const QRectF&, double)>& paint);
+                      const std::function<void(QPainter&, const QRectF&, double)>& paint,
+                      bool clearPaper = false);
+    bool isDrawing(const Cell& cell) const;
     void placeDiagonals();
     void writePrintSetup(lxw_worksheet* ws);
     lxw_color_t color(int index, QRgb fallback) const;
@@ -157,6 +162,8 @@ private:
     // Diagonals kept as borders, by the key of their cell; the others become pictures.
     std::map<qint64, Look> m_diagonalLooks;
     std::vector<const CellDiagonal*> m_drawnDiagonals;
+    // Cells left out of the workbook that hold a value (merged areas whole).
+    std::vector<CellRange> m_leftOut;
     // libxlsxwriter reads picture buffers when the workbook closes.
     std::vector<std::unique_ptr<QByteArray>> m_pictures;
     std::vector<std::unique_ptr<std::vector<std::string>>> m_lists;
@@ -181,6 +188,47 @@ bool SheetWriter::hidden(int col, int row) const
     if (cell && cell->style.printHide)
         return true;
     return m_options.hiddenCell && m_options.hiddenCell(m_sheet, col, row);
+}
+
+void SheetWriter::collectLeftOut()
+{
+    for (const auto& [key, cell] : m_cells.cells()) {
+        const int col = CellSheet::colOf(key);
+        const int row = CellSheet::rowOf(key);
+        if (cell.displayText().isEmpty() || !hidden(col, row))
+            continue;
+        const CellRange* merge = m_cells.mergeAt(col, row);
+        if (!merge)
+            m_leftOut.push_back(CellRange{col, row, col, row});
+        else if (merge->col1 == col && merge->row1 == row)
+            m_leftOut.push_back(*merge);
+    }
+}
+
+// Whether a formula reads a cell the workbook leaves out: there it would read an empty
+// cell and show another value than the worksheet.
+bool SheetWriter::readsLeftOut(const Cell& cell) const
+{
+    if (m_leftOut.empty())
+        return false;
+    const std::optional<FormulaNode> tree = FormulaParser::parse(QStringView(cell.text).mid(1));
+    if (!tree)
+        return false;
+    const auto reaches = [this](const FormulaNode& node, const auto& self) -> bool {
+        if (node.kind == FormulaNode::Kind::Reference || node.kind == FormulaNode::Kind::Range) {
+            const CellRange read = node.kind == FormulaNode::Kind::Range
+                                       ? CellRange{node.col1, node.row1, node.col2, node.row2}
+                                       : CellRange{node.col1, node.row1, node.col1, node.row1};
+            for (const CellRange& out : m_leftOut)
+                if (read.intersects(out))
+                    return true;
+        }
+        for (const FormulaNode& child : node.children)
+            if (self(child, self))
+                return true;
+        return false;
+    };
+    return reaches(*tree, reaches);
 }
 
 void SheetWriter::placeDiagonals()
@@ -314,7 +362,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
         worksheet_write_string(ws, row, col, box.toUtf8().constData(), format(cell, look));
         return;
     }
-    if (cell.isFormula()) {
+    if (cell.isFormula() && !readsLeftOut(cell)) {
         const QByteArray formula = cell.text.mid(1).left(8000).toUtf8();
         double number = 0;
         QString numberFormat;
@@ -326,7 +374,8 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
                                         cell.value.left(kMaxExcelText).toUtf8().constData());
         return;
     }
-    const QString text = cell.text.left(kMaxExcelText);
+    // A formula over left-out cells goes as the value it has here.
+    const QString text = cell.displayText().left(kMaxExcelText);
     double number = 0;
     if (text.isEmpty()) {
         worksheet_write_blank(ws, row, col, format(cell, look));
@@ -367,8 +416,44 @@ void SheetWriter::writeValidation(lxw_worksheet* ws, const CellRange& area, cons
     m_lists.push_back(std::move(strings));
 }
 
+// A metafile in a cell is a drawing of the drawing editor on its white paper.
+bool SheetWriter::isDrawing(const Cell& cell) const
+{
+    const auto& pictures = m_document.book().pictures;
+    if (cell.image.index < 0 || size_t(cell.image.index) >= pictures.size())
+        return false;
+    const PictureFormat format = detectPictureFormat(pictures[size_t(cell.image.index)].data);
+    return format == PictureFormat::Emf || format == PictureFormat::Wmf;
+}
+
+// Here a cell's text, borders and diagonals are painted over its picture; in a workbook the
+// picture lies over the cell. The white of the paper becomes transparent, and lighter
+// colours let what lies below show through as much as they are light.
+void clearWhite(QImage& image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0)
+                continue;
+            const int ink = 255 - std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+            if (ink == 0) {
+                line[x] = qRgba(0, 0, 0, 0);
+                continue;
+            }
+            const auto channel = [ink](int value) { return 255 - (255 - value) * 255 / ink; };
+            line[x] = qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)),
+                            alpha * ink / 255);
+        }
+    }
+}
+
 void SheetWriter::writePicture(lxw_worksheet* ws, const CellRange& area,
-                               const std::function<void(QPainter&, const QRectF&, double)>& paint)
+                               const std::function<void(QPainter&, const QRectF&, double)>& paint,
+                               bool clearPaper)
 {
     // Drawn over the area at the export's resolution, the rest transparent; the file's
     // pixel density makes it take the area's size.
@@ -391,6 +476,8 @@ void SheetWriter::writePicture(lxw_worksheet* ws, const CellRange& area,
     QPainter painter(&image);
     paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)), factor);
     painter.end();
+    if (clearPaper)
+        clearWhite(image);
     auto png = std::make_unique<QByteArray>();
     QBuffer buffer(png.get());
     buffer.open(QIODevice::WriteOnly);
@@ -460,6 +547,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         worksheet_set_row_pixels(ws, lxw_row_t(row), uint32_t(s.rowHeight(row)), nullptr);
 
     placeDiagonals();
+    collectLeftOut();
     auto lookOf = [this](int col, int row) {
         const auto found = m_diagonalLooks.find(cellKey(col, row));
         return found == m_diagonalLooks.end() ? Look() : found->second;
@@ -481,7 +569,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         writeCell(ws, merge, cell, look);
         writeValidation(ws, merge, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, merge, picture(cell));
+            writePicture(ws, merge, picture(cell), isDrawing(cell));
     }
     for (const auto& [key, cell] : s.cells()) {
         const int col = CellSheet::colOf(key);
@@ -498,7 +586,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         writeCell(ws, area, cell, lookOf(col, row));
         writeValidation(ws, area, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, area, picture(cell));
+            writePicture(ws, area, picture(cell), isDrawing(cell));
     }
     // Diagonals over cells that hold nothing else.
     for (const auto& [key, look] : m_diagonalLooks) {

@@ -1,10 +1,13 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellGeometry.h"
+#include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/picture/WmfWriter.h"
+#include "support/PdfTools.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,5 +202,73 @@ TEST(CellPainter, LineCodesOfTheBorderToolBar)
         EXPECT_EQ(rows, c.thickness) << "style " << c.style;
         const int dark = darkPixels(image, QRect(80, 44, 56, 1));
         EXPECT_EQ(dark < 56, c.broken) << "style " << c.style << ": " << dark;
+    }
+}
+
+// Values of the 24-pixel measurement columns of the acceptance forms: every character of a
+// cell lies inside that cell (read back by pdftotext), at the font sizes of the screen and
+// of paper alike.
+TEST(CellPainter, NarrowCellsShowEveryCharacterOnScreenAndPaper)
+{
+    struct Case
+    {
+        int col, row;
+        QString text;
+        int textStyle;
+    };
+    const Case cases[] = {
+        {1, 0, QStringLiteral("-9.40"), 0},  {2, 0, QStringLiteral("-20.00"), 0},
+        {3, 0, QStringLiteral("96.30"), 0},  {4, 0, QStringLiteral("64.0"), 0},
+        {1, 2, QStringLiteral("-20.00"), 0}, {1, 3, QStringLiteral("+\r\n12.50"), 2},
+        {3, 3, QStringLiteral("-9.40"), 2},  {5, 3, QStringLiteral("单位工程名称"), 2},
+        {5, 0, QStringLiteral("合格率"), 0}};
+    CellDocument doc;
+    doc.SetCols(7, 0);
+    doc.SetRows(5, 0);
+    for (int col = 0; col < 7; ++col)
+        doc.SetColWidth(1, 24, col, 0);
+    doc.SetRowHeight(1, 34, 3, 0);
+    doc.SetCellString(6, 0, 0, QStringLiteral("x")); // the label's right neighbour is taken
+    for (const Case& c : cases) {
+        doc.SetCellString(c.col, c.row, 0, c.text);
+        doc.SetCellAlign(c.col, c.row, 0, 4 + 32);
+        doc.SetCellTextStyle(c.col, c.row, 0, c.textStyle);
+        for (int side = 0; side < 4; ++side)
+            doc.SetCellBorder(c.col, c.row, 0, side, 1);
+    }
+    const CellSheet& sheet = *doc.sheet(0);
+    const auto cellRect = [&](const Case& c, double scale) {
+        return CellGeometry(sheet, scale).cellRect(c.col, c.row);
+    };
+
+    // A4 without margins, the sheet at the top left; points are 0.75 pixels. At 96 dots per
+    // inch the fonts take the sizes they have on screen at 100 %, at 600 those of paper.
+    doc.PrintSetMargin(0, 0, 0, 0);
+    doc.PrintSetAlign(0, 0);
+    QTemporaryDir dir;
+    for (const int dpi : {96, 600}) {
+        SCOPED_TRACE(dpi);
+        const QString pdf = dir.filePath(QStringLiteral("narrow%1.pdf").arg(dpi));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(dpi);
+            CellPageEngine engine(doc);
+            ASSERT_EQ(engine.print(writer), 1);
+        }
+        const std::vector<PdfTools::Word> words = PdfTools::words(pdf);
+        for (const Case& c : cases) {
+            const QRectF cell = cellRect(c, 0.75);
+            QString found;
+            for (const PdfTools::Word& word : words) {
+                if (!cell.contains(word.box.center()))
+                    continue;
+                found += word.text;
+                EXPECT_GE(word.box.left(), cell.left()) << word.text.toStdString();
+                EXPECT_LE(word.box.right(), cell.right()) << word.text.toStdString();
+                EXPECT_GE(word.box.top(), cell.top() - 1) << word.text.toStdString();
+                EXPECT_LE(word.box.bottom(), cell.bottom() + 1) << word.text.toStdString();
+            }
+            EXPECT_EQ(found, QString(c.text).remove(QStringLiteral("\r\n")));
+        }
     }
 }

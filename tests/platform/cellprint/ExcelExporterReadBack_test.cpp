@@ -1,8 +1,10 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/ExcelExporter.h"
 #include "platform/picture/WmfWriter.h"
+#include "support/LibreOffice.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -221,4 +223,69 @@ TEST_F(ExcelReadBack, PicturesSitOnTheirCellsAtPrintResolution)
         }
         EXPECT_TRUE(found) << text(from) << " in " << text(pictures);
     }
+}
+
+// A formula keeps its formula while everything it reads is in the workbook; one that reads a
+// left-out cell goes as its value here, so that a spreadsheet recalculating the workbook
+// (LibreOffice, headless) shows what the program shows.
+TEST_F(ExcelReadBack, FormulasOverLeftOutCellsGoAsTheirValues)
+{
+    doc.SetCellString(0, 13, 0, QStringLiteral("10"));
+    doc.SetCellPrintHide(0, 13, 0, 1);
+    doc.SetCellString(1, 13, 0, QStringLiteral("5"));
+    doc.SetCellString(2, 13, 0, QStringLiteral("=100-SUM(A14:B14)"));
+    doc.SetCellString(3, 13, 0, QStringLiteral("=B14*2"));
+    doc.SetCellString(4, 13, 0, QStringLiteral("=C14+A14"));
+    doc.CalculateAll();
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonObject cells = book[0].toObject()[QStringLiteral("cells")].toObject();
+    EXPECT_FALSE(cells.contains(QStringLiteral("A14")));
+    EXPECT_EQ(text(cells[QStringLiteral("C14")]),
+              R"({"cached":85,"format":"0","type":"n","value":85})");
+    EXPECT_EQ(cells[QStringLiteral("D14")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("=B14*2"));
+    EXPECT_EQ(cells[QStringLiteral("E14")].toObject()[QStringLiteral("value")].toDouble(), 95);
+
+    const QJsonArray formulas =
+        LibreOffice::recalculate({dir.filePath(QStringLiteral("readback.xlsx"))})[0]
+            .toObject()[QStringLiteral("formulas")]
+            .toArray();
+    ASSERT_FALSE(formulas.isEmpty());
+    for (const QJsonValue& value : formulas) {
+        const QJsonObject formula = value.toObject();
+        EXPECT_EQ(formula[QStringLiteral("recalculated")], formula[QStringLiteral("stored")])
+            << text(formula);
+    }
+}
+
+// A drawing lies over its cell in a workbook: its white paper is transparent there, so the
+// cell's text and lines show through, and its strokes stay opaque.
+TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
+{
+    WmfWriter drawing(QSize(40, 20));
+    drawing.setPen(Qt::white);
+    drawing.setBrush(Qt::white);
+    drawing.drawRect(QRect(0, 0, 40, 20));
+    drawing.setPen(Qt::black, 2);
+    drawing.drawLine(QPoint(0, 10), QPoint(40, 10));
+    CellDocument doc;
+    doc.SetCellString(1, 1, 0, QStringLiteral("底下的文字"));
+    const int picture = doc.addImageData(drawing.finish(), QStringLiteral("wmf"));
+    doc.SetCellImage(1, 1, 0, picture, 1, 1, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drawing.xlsx"));
+    ASSERT_EQ(ExcelExporter::ExportExcelFile(doc, path), 1);
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("xl/media/image1.png")});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QImage image = QImage::fromData(unzip.readAllStandardOutput(), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0) << "the paper";
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3).alpha(), 0);
+    const QColor stroke = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_EQ(stroke.alpha(), 255);
+    EXPECT_LT(stroke.lightness(), 60);
 }
