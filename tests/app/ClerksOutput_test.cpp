@@ -71,7 +71,7 @@ struct Worksheet
 {
     QString title;
     TformDocument* window = nullptr;
-    // Every cell's text of sheet 0 when the window first opened.
+    // Every cell's text and note of sheet 0 when the window first opened.
     QStringList start;
     // What the clerk put in, by cell, as the cell shows it.
     Entries entries;
@@ -82,10 +82,10 @@ QStringList contentOf(CellDocument& doc)
     QStringList content;
     for (int row = 0; row < doc.GetRows(0); ++row)
         for (int col = 0; col < doc.GetCols(0); ++col)
-            content << QStringLiteral("%1,%2: %3")
+            content << QStringLiteral("%1,%2: %3 [%4]")
                            .arg(col)
                            .arg(row)
-                           .arg(doc.GetCellString(col, row, 0));
+                           .arg(doc.GetCellString(col, row, 0), doc.GetCellNote(col, row, 0));
     return content;
 }
 
@@ -211,7 +211,7 @@ void typeRemark(Worksheet& sheet)
 }
 
 // Fills the free measured cells of the first row with limits on both sides through
-// 自动填写样板数据: every cell gets a number.
+// 自动填写样板数据: every cell gets a number within its limits.
 void autoFill(Worksheet& sheet)
 {
     TformDocument& window = *sheet.window;
@@ -236,8 +236,13 @@ void autoFill(Worksheet& sheet)
             const Spot cell = cells[k].cell;
             const QString text = doc.GetCellString(cell.col, cell.row, 0);
             bool number = false;
-            QString(text).remove(QStringLiteral("\r\n")).remove(QLatin1Char('+')).toDouble(&number);
+            const double value = QString(text)
+                                     .remove(QStringLiteral("\r\n"))
+                                     .remove(QLatin1Char('+'))
+                                     .toDouble(&number);
             EXPECT_TRUE(number) << text.toStdString();
+            EXPECT_LE(value, cells[k].max.value_or(value)) << text.toStdString();
+            EXPECT_GE(value, cells[k].min.value_or(value)) << text.toStdString();
             sheet.entries[cell] = text;
         }
         return;
