@@ -97,6 +97,25 @@ bool isPlainNumber(const QString& text, double* value, QString* numberFormat)
     return true;
 }
 
+// A signed number as the worksheet writes it, "+" or "-" in front and maybe on a line of its
+// own: the number, and a format that shows it the same way, so that formulas read the number.
+bool isSignedNumber(const QString& text, double* value, QString* numberFormat)
+{
+    const QChar sign = text.isEmpty() ? QChar() : text.front();
+    if (sign != u'+' && sign != u'-')
+        return false;
+    const bool ownLine = text.mid(1, 2) == QStringLiteral("\r\n");
+    const QString digits = text.mid(ownLine ? 3 : 1);
+    if (digits.startsWith(u'-') || !isPlainNumber(digits, value, numberFormat) || *value == 0)
+        return false;
+    if (sign == u'-')
+        *value = -*value;
+    const QString shown =
+        QStringLiteral("\"%1\"") + (ownLine ? QStringLiteral("\n") : QString()) + *numberFormat;
+    *numberFormat = shown.arg(QLatin1Char('+')) + QLatin1Char(';') + shown.arg(QLatin1Char('-'));
+    return true;
+}
+
 QString sheetName(const QString& label, int index, QSet<QString>& used)
 {
     QString name = label;
@@ -349,7 +368,11 @@ bool SheetWriter::fits(const QString& text, const Cell& cell, const CellRange& a
     for (int col = area.col1; col <= area.col2; ++col)
         width += m_cells.colWidth(col);
     constexpr double padding = 6;
-    return QFontMetricsF(font).horizontalAdvance(text) + padding <= width;
+    const QFontMetricsF metrics(font);
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        if (metrics.horizontalAdvance(line) + padding > width)
+            return false;
+    return true;
 }
 
 void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
@@ -379,7 +402,9 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     double number = 0;
     if (text.isEmpty()) {
         worksheet_write_blank(ws, row, col, format(cell, look));
-    } else if (isPlainNumber(text, &number, &look.numberFormat) && fits(text, cell, area)) {
+    } else if ((isPlainNumber(text, &number, &look.numberFormat) ||
+                isSignedNumber(text, &number, &look.numberFormat)) &&
+               fits(text, cell, area)) {
         worksheet_write_number(ws, row, col, number, format(cell, look));
     } else {
         look.numberFormat.clear();

@@ -289,3 +289,37 @@ TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
     EXPECT_EQ(stroke.alpha(), 255);
     EXPECT_LT(stroke.lightness(), 60);
 }
+
+// A signed number as the worksheet writes it ("+", a line break, "10") goes as its number
+// shown with its sign, so that a spreadsheet's formula reading it gets the number.
+TEST_F(ExcelReadBack, SignedNumbersGoAsNumbersShownWithTheirSign)
+{
+    doc.SetCellString(0, 13, 0, QStringLiteral("+\r\n10"));
+    doc.SetCellString(1, 13, 0, QStringLiteral("-\r\n9.50"));
+    doc.SetCellString(2, 13, 0, QStringLiteral("+2.5"));
+    doc.SetCellString(3, 13, 0, QStringLiteral("=A14*2+B14+C14"));
+    doc.CalculateAll();
+    ASSERT_EQ(doc.GetCellString(3, 13, 0), QStringLiteral("13"));
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonObject cells = book[0].toObject()[QStringLiteral("cells")].toObject();
+    EXPECT_EQ(text(cells[QStringLiteral("A14")]),
+              R"({"cached":10,"format":"\"+\"\n0;\"-\"\n0","type":"n","value":10})");
+    EXPECT_EQ(text(cells[QStringLiteral("B14")]),
+              R"({"cached":-9.5,"format":"\"+\"\n0.00;\"-\"\n0.00","type":"n","value":-9.5})");
+    EXPECT_EQ(text(cells[QStringLiteral("C14")]),
+              R"({"cached":2.5,"format":"\"+\"0.0;\"-\"0.0","type":"n","value":2.5})");
+
+    const QJsonArray formulas =
+        LibreOffice::recalculate({dir.filePath(QStringLiteral("readback.xlsx"))})[0]
+            .toObject()[QStringLiteral("formulas")]
+            .toArray();
+    bool read = false;
+    for (const QJsonValue& value : formulas) {
+        const QJsonObject formula = value.toObject();
+        EXPECT_EQ(formula[QStringLiteral("recalculated")], formula[QStringLiteral("stored")])
+            << text(formula);
+        read = read || formula[QStringLiteral("cell")] == QStringLiteral("D14");
+    }
+    EXPECT_TRUE(read) << text(formulas);
+}
