@@ -295,6 +295,16 @@ void checkPrinted(const QString& pdf, const CellDocument& doc, const Entries& en
     }
 }
 
+// Every word printed, in reading order, without spaces. Read word by word: pdftotext's plain
+// text takes a minus sign alone at the end of a line for a hyphen and drops it.
+QString printedText(const QString& pdf)
+{
+    QString text;
+    for (const PdfTools::Word& word : PdfTools::words(pdf))
+        text += word.text;
+    return text;
+}
+
 // Whether every line of a cell's text is in a page's text (spaces taken out).
 bool printedIn(const QString& page, const QString& text)
 {
@@ -444,7 +454,7 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
         prompt.answerPrinter(pdf);
         select(program, excavation);
         program.content->mnuTaoda->trigger();
-        const QString text = PdfTools::text(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString text = printedText(pdf);
         for (const auto& [cell, entry] : sheets[0].entries)
             EXPECT_TRUE(printedIn(text, entry)) << entry.toStdString();
     }
@@ -460,7 +470,7 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
         });
         prompt.answerPrinter(pdf);
         program.content->mnuPrint->trigger();
-        const QString text = PdfTools::text(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString text = printedText(pdf);
         for (size_t k : {0, 1})
             for (const auto& [cell, entry] : sheets[k].entries)
                 EXPECT_TRUE(printedIn(text, entry))
