@@ -50,40 +50,39 @@ void CellDrawingMoves::Plan(Kind kind, const QString& from, const QString& to)
                       QStringLiteral("d%1").arg(steps.size())});
 }
 
-void CellDrawingMoves::ShiftRows(int sheet, int at, int delta)
+void CellDrawingMoves::Shift(int at, int delta, const std::function<int(const Drawing&)>& position,
+                             const std::function<QString(const Drawing&)>& movedName)
 {
     for (const Drawing& d : Drawings()) {
-        if (d.sheet != sheet || d.row < at)
+        const int p = position(d);
+        if (p < at)
             continue;
-        if (delta < 0 && d.row < at - delta)
+        if (delta < 0 && p < at - delta)
             Plan(Kind::Remove, d.name);
         else
-            Plan(Kind::Move, d.name, NameOf(sheet, d.col, d.row + delta));
+            Plan(Kind::Move, d.name, movedName(d));
     }
+}
+
+void CellDrawingMoves::ShiftRows(int sheet, int at, int delta)
+{
+    Shift(
+        at, delta, [&](const Drawing& d) { return d.sheet == sheet ? d.row : -1; },
+        [&](const Drawing& d) { return NameOf(sheet, d.col, d.row + delta); });
 }
 
 void CellDrawingMoves::ShiftCols(int sheet, int at, int delta)
 {
-    for (const Drawing& d : Drawings()) {
-        if (d.sheet != sheet || d.col < at)
-            continue;
-        if (delta < 0 && d.col < at - delta)
-            Plan(Kind::Remove, d.name);
-        else
-            Plan(Kind::Move, d.name, NameOf(sheet, d.col + delta, d.row));
-    }
+    Shift(
+        at, delta, [&](const Drawing& d) { return d.sheet == sheet ? d.col : -1; },
+        [&](const Drawing& d) { return NameOf(sheet, d.col + delta, d.row); });
 }
 
 void CellDrawingMoves::ShiftSheets(int at, int delta)
 {
-    for (const Drawing& d : Drawings()) {
-        if (d.sheet < at)
-            continue;
-        if (delta < 0 && d.sheet < at - delta)
-            Plan(Kind::Remove, d.name);
-        else
-            Plan(Kind::Move, d.name, NameOf(d.sheet + delta, d.col, d.row));
-    }
+    Shift(
+        at, delta, [](const Drawing& d) { return d.sheet; },
+        [&](const Drawing& d) { return NameOf(d.sheet + delta, d.col, d.row); });
 }
 
 void CellDrawingMoves::CopySheet(int from, int to)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QUndoCommand>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 class ProjectFile;
@@ -52,6 +53,10 @@ private:
     };
 
     QVector<Drawing> Drawings() const;
+    // Drawings whose position (row, column or sheet; negative: not concerned) is at `at` or
+    // beyond move by `delta`, or go with the lines deleted when delta < 0.
+    void Shift(int at, int delta, const std::function<int(const Drawing&)>& position,
+               const std::function<QString(const Drawing&)>& movedName);
     QString NameOf(int sheet, int col, int row) const;
     void Plan(Kind kind, const QString& from, const QString& to = QString());
     bool ParkFolder();
