@@ -18,6 +18,7 @@
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
+#include "navigator/NavigatorSearch.h"
 #include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
@@ -70,11 +71,6 @@
 
 namespace {
 
-constexpr int hitProjectRole = Qt::UserRole + 10;
-constexpr int hitKeyRole = Qt::UserRole + 11;
-constexpr int hitTreeRole = Qt::UserRole + 12;
-const QString nothingFound = QStringLiteral("没有找到任何结果，请改变查找条件再试。");
-
 TformContent::PreviewHandler& previewHandler()
 {
     static TformContent::PreviewHandler handler;
@@ -110,26 +106,6 @@ QIcon colouredIcon(const QColor& color, bool open)
     else
         painter.drawRect(2, 2, 11, 12);
     return QIcon(pixmap);
-}
-
-QTreeWidgetItem* findNode(QTreeWidgetItem* item, double pt)
-{
-    if (GetNodeRec(item).Pt == pt)
-        return item;
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (QTreeWidgetItem* found = findNode(item->child(i), pt))
-            return found;
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem* findNode(QTreeWidget* tree, double pt)
-{
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem* found = findNode(tree->topLevelItem(i), pt))
-            return found;
-    }
-    return nullptr;
 }
 
 void setChildrenParentKey(QTreeWidgetItem* item, double key)
@@ -342,6 +318,7 @@ void TformContent::createSearchPanels()
     resultLayout->addWidget(tvSearchResult);
     pnlSearchResult->hide();
     connect(tvSearchResult, &QTreeWidget::itemClicked, this, &TformContent::tvSearchResultClick);
+    search = std::make_unique<NavigatorSearch>(tvSearchResult);
 }
 
 void TformContent::createProjectPopup()
@@ -601,12 +578,7 @@ void TformContent::treeGone(QTreeWidget* tree)
 {
     if (closing)
         return;
-    // Hits of a closed project go with it.
-    for (int i = tvSearchResult->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* hit = tvSearchResult->topLevelItem(i);
-        if (hit->data(0, hitTreeRole).value<quintptr>() == quintptr(tree))
-            delete hit;
-    }
+    search->ForgetTree(tree);
     renaming = nullptr;
 }
 
@@ -1637,44 +1609,8 @@ void TformContent::btnStartSearchClick()
     request.oper = cbbSearchOper->currentIndex();
     request.value = edtSearchValue->text();
     request.worksheetsOnly = chkNotIncludeTemplate->isChecked();
-    WorksheetSearch search;
-    search.projectTable = project->table.get();
-    search.workDir = project->GetWorkDir();
-    search.password = GetCellFilePassword(project);
-    search.library = tblResource.get();
-    search.libraryDir = libraryDir;
-    search.libraryPassword = GetBuiltInCellPassword();
-    search.openDocument = [project](double pt) -> const CellDocument* {
-        const auto* window = qobject_cast<const TformDocument*>(project->WindowOf(pt));
-        return window && window->docCell ? window->docCell->document() : nullptr;
-    };
-    std::vector<WorksheetSearch::Hit> hits;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        hits = search.Run(WorksheetSearch::Nodes(*project->TreeView()), request);
-    } catch (const TableError& error) {
-        QApplication::restoreOverrideCursor();
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("查找时发生错误。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
+    if (!search->Run(*project, request, tblResource.get(), libraryDir))
         return;
-    }
-    QApplication::restoreOverrideCursor();
-    showSearchHits(hits, *project);
-}
-
-void TformContent::showSearchHits(const std::vector<WorksheetSearch::Hit>& hits,
-                                  ProjectFile& project)
-{
-    tvSearchResult->clear();
-    for (const WorksheetSearch::Hit& hit : hits) {
-        auto* item = new QTreeWidgetItem(tvSearchResult, {hit.title});
-        // The project and key, never the node: either may be gone by the time of a click.
-        item->setData(0, hitProjectRole, project.GetWorkDir());
-        item->setData(0, hitKeyRole, hit.pt);
-        item->setData(0, hitTreeRole, QVariant::fromValue(quintptr(project.TreeView())));
-    }
-    if (hits.empty())
-        new QTreeWidgetItem(tvSearchResult, {nothingFound});
     pnlSearchResult->show();
     pnlSearch->hide();
     btnSearchAgain->setEnabled(true);
@@ -1683,21 +1619,13 @@ void TformContent::showSearchHits(const std::vector<WorksheetSearch::Hit>& hits,
 
 void TformContent::tvSearchResultClick()
 {
-    QTreeWidgetItem* hit = tvSearchResult->currentItem();
     CenterController* c = controller();
-    if (!hit || !c || !hit->data(0, hitKeyRole).isValid())
+    if (!c)
         return;
-    const QString workDir = hit->data(0, hitProjectRole).toString();
-    for (int i = 0; i < c->ProjectCount(); ++i) {
-        ProjectFile* project = c->GetProject(i);
-        if (project->GetWorkDir() != workDir || !project->TreeView())
-            continue;
-        QTreeWidgetItem* node = findNode(project->TreeView(), hit->data(0, hitKeyRole).toDouble());
-        if (!node)
-            return;
-        if (PageControl1->currentIndex() != i)
-            PageControl1->setCurrentIndex(i);
-        project->TreeView()->setCurrentItem(node);
+    const NavigatorSearch::Target target = search->TargetOf(tvSearchResult->currentItem(), *c);
+    if (!target.node)
         return;
-    }
+    if (PageControl1->currentIndex() != target.page)
+        PageControl1->setCurrentIndex(target.page);
+    target.project->TreeView()->setCurrentItem(target.node);
 }

@@ -15,6 +15,7 @@
 
 class CellDocument;
 class DisciplineBoxes;
+class NavigatorSearch;
 class ProjectFile;
 class TformWithButton;
 class QAction;
@@ -217,7 +218,6 @@ private:
     void renameTemplateInLibrary(double originPt, const QString& title);
     void moveNode(bool down);
     void followMovedKeys(ProjectFile& project, double a, double b);
-    void showSearchHits(const std::vector<WorksheetSearch::Hit>& hits, ProjectFile& project);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
     void hidePreview();
@@ -240,4 +240,5 @@ private:
     QWidget* discarding = nullptr;
     bool closing = false;
     StatusSink statusSink;
+    std::unique_ptr<NavigatorSearch> search;
 };
