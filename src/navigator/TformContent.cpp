@@ -19,6 +19,7 @@
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
 #include "navigator/NavigatorSearch.h"
+#include "navigator/NodePreview.h"
 #include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
@@ -71,12 +72,6 @@
 
 namespace {
 
-TformContent::PreviewHandler& previewHandler()
-{
-    static TformContent::PreviewHandler handler;
-    return handler;
-}
-
 CenterController* controller()
 {
     return formMain ? formMain->controller.get() : nullptr;
@@ -124,11 +119,11 @@ QString appTitle()
 
 } // namespace
 
-QPointer<TformDocument> TformContent::PreviewDocument;
+QPointer<TformDocument>& TformContent::PreviewDocument = NodePreview::Document;
 
 void TformContent::SetPreviewHandler(PreviewHandler handler)
 {
-    previewHandler() = std::move(handler);
+    NodePreview::SetHandler(std::move(handler));
 }
 
 TformContent::TformContent(QWidget* parent)
@@ -714,18 +709,8 @@ bool TformContent::NewProject()
 
 void TformContent::forgetClosedPreview()
 {
-    // The preview must not keep a project that closed.
-    CenterController* c = controller();
-    if (!PreviewDocument || !PreviewDocument->project || !c)
-        return;
-    for (int i = 0; i < c->ProjectCount(); ++i) {
-        if (c->GetProject(i) == PreviewDocument->project)
-            return;
-    }
-    PreviewDocument->SetProject(nullptr);
-    PreviewDocument->hide();
-    if (QWidget* frame = PreviewDocument->parentWidget())
-        frame->hide();
+    if (CenterController* c = controller())
+        NodePreview::ForgetClosed(*c);
 }
 
 bool TformContent::convertOldFormat(ProjectFile& project)
@@ -888,80 +873,10 @@ void TformContent::tvSysStructureClick()
     QTreeWidgetItem* node = selectedNode();
     if (!project || !node)
         return;
-    const NodeRec rec = GetNodeRec(node);
-    if (rec.Type == NodeType::Worksheet) {
-        if (TformWithButton* window = project->WindowOf(rec.Pt)) {
-            window->ShowDocument();
-            return;
-        }
-    }
     const bool previewDocs = formMain && formMain->mnuAutoPreviewDoc->isChecked();
     const bool previewTemplates = formMain && formMain->mnuAutoPreviewTemplate->isChecked();
-    const PreviewHandler preview =
-        previewHandler() ? previewHandler() : [this](ProjectFile& p, double pt, int mode) {
-            previewInDocument(p, pt, mode);
-        };
-    if (rec.Type == NodeType::Worksheet && previewDocs) {
-        preview(*project, rec.Pt, 3);
-    } else if (rec.Type == NodeType::TemplateNode && previewTemplates) {
-        preview(*project, rec.Pt, 2);
-    } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
-               rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
-        // A node without content of its own takes the preview away; a worksheet the clerk
-        // has open stays as it is.
-        hidePreview();
-    }
-}
-
-void TformContent::hidePreview()
-{
-    if (!PreviewDocument || !formMain)
-        return;
-    QWidget* frame =
-        PreviewDocument->parentWidget() ? PreviewDocument->parentWidget() : PreviewDocument.data();
-    if (!frame->isVisible())
-        return;
-    frame->hide();
-    // The window under it comes forward with its own title, as a click on it would.
-    const QList<QMdiSubWindow*> stack = formMain->mdiArea->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
-        auto* window = qobject_cast<TformWithButton*>((*it)->widget());
-        if ((*it)->isVisible() && window) {
-            formMain->mdiArea->setActiveSubWindow(*it);
-            window->ShowDocument();
-            return;
-        }
-    }
-}
-
-void TformContent::previewInDocument(ProjectFile& project, double pt, int mode)
-{
-    if (!PreviewDocument) {
-        PreviewDocument = new TformDocument(nullptr, DocumentMode(mode), pt, &project);
-        if (formMain && formMain->mdiArea)
-            formMain->mdiArea->addSubWindow(PreviewDocument);
-    } else {
-        PreviewDocument->SetProject(&project);
-    }
-    PreviewDocument->SetMode(DocumentMode(mode));
-    PreviewDocument->pt = pt;
-    if (!PreviewDocument->LoadDocument())
-        return;
-    PreviewDocument->docCell->setVisible(true);
-    PreviewDocument->redtTips->setVisible(true);
-    PreviewDocument->spl1->setVisible(true);
-    if (CellDocument* doc = PreviewDocument->docCell->document())
-        doc->ShowGridLine(0, doc->GetCurSheet());
-    QWidget* frame =
-        PreviewDocument->parentWidget() ? PreviewDocument->parentWidget() : PreviewDocument.data();
-    PreviewDocument->show();
-    frame->showMaximized();
-    if (CenterController* c = controller()) {
-        for (int i = 0; i < c->DocButtonCount(); ++i) {
-            if (DhSpeedButton* button = c->DocButton(i))
-                button->setChecked(false);
-        }
-    }
+    NodePreview(formMain ? formMain->mdiArea : nullptr, controller())
+        .Click(*project, node, previewDocs, previewTemplates);
 }
 
 void TformContent::projectPopupPopup()

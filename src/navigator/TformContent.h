@@ -48,7 +48,7 @@ public:
     using PreviewHandler = std::function<void(ProjectFile& project, double pt, int mode)>;
     static void SetPreviewHandler(PreviewHandler handler);
     // The one preview window (modes 2 and 3): made by the first preview, then re-targeted.
-    static QPointer<TformDocument> PreviewDocument;
+    static QPointer<TformDocument>& PreviewDocument;
 
     explicit TformContent(QWidget* parent = nullptr);
     ~TformContent() override;
@@ -220,8 +220,6 @@ private:
     void followMovedKeys(ProjectFile& project, double a, double b);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
-    void hidePreview();
-    void previewInDocument(ProjectFile& project, double pt, int mode);
     void forgetClosedPreview();
     using Filler = std::function<int(CellDocument& doc)>;
     QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,

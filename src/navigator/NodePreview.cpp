@@ -1,0 +1,118 @@
+#include "navigator/NodePreview.h"
+
+#include "core/CenterController.h"
+#include "core/DhSpeedButton.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/TformWithButton.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "worksheet/TformDocument.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTextEdit>
+
+namespace {
+
+NodePreview::Handler& handler()
+{
+    static NodePreview::Handler previewHandler;
+    return previewHandler;
+}
+
+} // namespace
+
+QPointer<TformDocument> NodePreview::Document;
+
+void NodePreview::SetHandler(Handler previewHandler)
+{
+    handler() = std::move(previewHandler);
+}
+
+void NodePreview::Click(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
+                        bool previewTemplates)
+{
+    const NodeRec rec = GetNodeRec(node);
+    if (rec.Type == NodeType::Worksheet) {
+        if (TformWithButton* window = project.WindowOf(rec.Pt)) {
+            window->ShowDocument();
+            return;
+        }
+    }
+    const Handler preview =
+        handler() ? handler() : [this](ProjectFile& p, double pt, int mode) { Show(p, pt, mode); };
+    if (rec.Type == NodeType::Worksheet && previewDocs) {
+        preview(project, rec.Pt, 3);
+    } else if (rec.Type == NodeType::TemplateNode && previewTemplates) {
+        preview(project, rec.Pt, 2);
+    } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
+               rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
+        // A worksheet the clerk has open stays as it is.
+        Hide();
+    }
+}
+
+void NodePreview::Hide()
+{
+    if (!Document || !mdiArea)
+        return;
+    QWidget* frame = Document->parentWidget() ? Document->parentWidget() : Document.data();
+    if (!frame->isVisible())
+        return;
+    frame->hide();
+    // As a click on the window under it would.
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        auto* window = qobject_cast<TformWithButton*>((*it)->widget());
+        if ((*it)->isVisible() && window) {
+            mdiArea->setActiveSubWindow(*it);
+            window->ShowDocument();
+            return;
+        }
+    }
+}
+
+void NodePreview::Show(ProjectFile& project, double pt, int mode)
+{
+    if (!Document) {
+        Document = new TformDocument(nullptr, DocumentMode(mode), pt, &project);
+        if (mdiArea)
+            mdiArea->addSubWindow(Document);
+    } else {
+        Document->SetProject(&project);
+    }
+    Document->SetMode(DocumentMode(mode));
+    Document->pt = pt;
+    if (!Document->LoadDocument())
+        return;
+    Document->docCell->setVisible(true);
+    Document->redtTips->setVisible(true);
+    Document->spl1->setVisible(true);
+    if (CellDocument* doc = Document->docCell->document())
+        doc->ShowGridLine(0, doc->GetCurSheet());
+    QWidget* frame = Document->parentWidget() ? Document->parentWidget() : Document.data();
+    Document->show();
+    frame->showMaximized();
+    if (controller) {
+        for (int i = 0; i < controller->DocButtonCount(); ++i) {
+            if (DhSpeedButton* button = controller->DocButton(i))
+                button->setChecked(false);
+        }
+    }
+}
+
+void NodePreview::ForgetClosed(const CenterController& controller)
+{
+    if (!Document || !Document->project)
+        return;
+    for (int i = 0; i < controller.ProjectCount(); ++i) {
+        if (controller.GetProject(i) == Document->project)
+            return;
+    }
+    Document->SetProject(nullptr);
+    Document->hide();
+    if (QWidget* frame = Document->parentWidget())
+        frame->hide();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+class CenterController;
+class ProjectFile;
+class QMdiArea;
+class QTreeWidgetItem;
+class TformDocument;
+
+// What a click on a tree node shows: the window of an open worksheet, or a worksheet
+// (mode 3) or template (mode 2) read-only in the one preview window; a node without
+// content of its own takes the preview away.
+class NodePreview
+{
+public:
+    using Handler = std::function<void(ProjectFile& project, double pt, int mode)>;
+    // Replaces the preview window, e.g. by the worksheet window's own.
+    static void SetHandler(Handler handler);
+    // The one preview window (modes 2 and 3): made by the first preview, then re-targeted.
+    static QPointer<TformDocument> Document;
+
+    NodePreview(QMdiArea* mdiArea, CenterController* controller)
+        : mdiArea(mdiArea), controller(controller)
+    {
+    }
+
+    void Click(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
+               bool previewTemplates);
+    // The window under the preview comes forward with its own title.
+    void Hide();
+    void Show(ProjectFile& project, double pt, int mode);
+    // The preview must not keep a project that closed.
+    static void ForgetClosed(const CenterController& controller);
+
+private:
+    QMdiArea* mdiArea;
+    CenterController* controller;
+};
