@@ -21,6 +21,7 @@
 #include "navigator/NavigatorSearch.h"
 #include "navigator/NodePreview.h"
 #include "navigator/OutsideDocuments.h"
+#include "navigator/ProjectPopupMenu.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/ReferenceFiller.h"
 #include "navigator/SummaryBuilder.h"
@@ -318,68 +319,46 @@ void TformContent::createSearchPanels()
 
 void TformContent::createProjectPopup()
 {
-    projectPopup = new QMenu(this);
-    projectPopup->setObjectName(QStringLiteral("projectPopup"));
-    const auto add = [this](QAction*& action, const char* name, const QString& text,
-                            void (TformContent::*handler)()) {
-        action = projectPopup->addAction(text);
-        action->setObjectName(QString::fromUtf8(name));
+    popupMenu = new ProjectPopupMenu(this);
+    projectPopup = popupMenu;
+    N4 = popupMenu->N4;
+    const auto wire = [this](QAction*& member, QAction* action, void (TformContent::*handler)()) {
+        member = action;
         connect(action, &QAction::triggered, this, handler);
     };
-    add(ActionNewDoc, "ActionNewDoc", QStringLiteral("增加工作表(&A)"),
-        &TformContent::ActionNewDocExecute);
-    add(mnuRefCellAddDoc, "mnuRefCellAddDoc", QStringLiteral("参照字段增加工作表(&F)..."),
-        &TformContent::mnuRefCellAddDocClick);
-    add(mnuQuickAddDoc, "mnuQuickAddDoc", QStringLiteral("参考其他工作表增加(&R)..."),
-        &TformContent::mnuQuickAddDocClick);
-    add(mnuLinkDoc, "mnuLinkDoc", QStringLiteral("引入文件(&L)..."),
-        &TformContent::mnuLinkDocClick);
-    add(mnuLinkedDocProperty, "mnuLinkedDocProperty", QStringLiteral("工作表属性(&P)..."),
-        &TformContent::mnuLinkedDocPropertyClick);
-    add(mnuExportEmbededDoc, "mnuExportEmbededDoc", QStringLiteral("导出(&E)..."),
-        &TformContent::mnuExportEmbededDocClick);
-    add(mnuEditDoc, "mnuEditDoc", QStringLiteral("编辑(&B)"), &TformContent::mnuEditDocClick);
-    add(mnuGenerateSummary, "mnuGenerateSummary", QStringLiteral("汇总(&H)"),
-        &TformContent::mnuGenerateSummaryClick);
-    projectPopup->addSeparator();
-    add(mnuClone, "mnuClone", QStringLiteral("克隆(&K)"), &TformContent::mnuCloneClick);
-    add(mnuSaveDoc, "mnuSaveDoc", QStringLiteral("保存工作表(&S)"), &TformContent::mnuSaveDocClick);
-    add(mnuCloseDoc, "mnuCloseDoc", QStringLiteral("关闭工作表(&C)"),
-        &TformContent::mnuCloseDocClick);
-    add(mnuExportCell, "mnuExportCell", QStringLiteral("导出工作表(&E)..."),
-        &TformContent::mnuExportCellClick);
-    add(mnuImportCell, "mnuImportCell", QStringLiteral("导入工作表(&I)..."),
-        &TformContent::mnuImportCellClick);
-    add(mniRenameTemplate, "mniRenameTemplate", QStringLiteral("修改模板名称..."),
-        &TformContent::mniRenameTemplateClick);
-    add(mnuRename, "mnuRename", QStringLiteral("重命名(&N)"), &TformContent::mnuRenameClick);
-    add(mnuPrint, "mnuPrint", QStringLiteral("打印(&P)"), &TformContent::mnuPrintClick);
-    add(mnuTaoda, "mnuTaoda", QStringLiteral("套打(&T)"), &TformContent::mnuTaodaClick);
-    add(mnuPrintPreview, "mnuPrintPreview", QStringLiteral("打印预览(&V)"),
-        &TformContent::mnuPrintPreviewClick);
-    add(mnuEditTemplate, "mnuEditTemplate", QStringLiteral("编辑模板(&M)..."),
-        &TformContent::mnuEditTemplateClick);
-    add(mnuExportTemplate, "mnuExportTemplate", QStringLiteral("导出模板...(&H)"),
-        &TformContent::mnuExportTemplateClick);
-    add(mnuImportTemplate, "mnuImportTemplate", QStringLiteral("导入模板...(&U)"),
-        &TformContent::mnuImportTemplateClick);
-    add(mnuGenContentList, "mnuGenContentList", QStringLiteral("生成目录...(&L)"),
-        &TformContent::mnuGenContentListClick);
-    add(mnuGenTotalContentList, "mnuGenTotalContentList", QStringLiteral("生成完全目录..."),
-        &TformContent::mnuGenTotalContentListClick);
-    projectPopup->addSeparator();
-    add(mnuDeleteDoc, "mnuDeleteDoc", QStringLiteral("删除(&D)"), &TformContent::mnuDeleteDocClick);
-    add(mnuRestoreFromTrash, "mnuRestoreFromTrash", QStringLiteral("从回收站还原(&R)"),
-        &TformContent::mnuRestoreFromTrashClick);
-    add(mnuDeleteTemplate, "mnuDeleteTemplate", QStringLiteral("删除模板(&V)..."),
-        &TformContent::mnuDeleteTemplateClick);
-    add(mnuClearDeletedDoc, "mnuClearDeletedDoc", QStringLiteral("清除所有已删除工作表(&X)..."),
-        &TformContent::mnuClearDeletedDocClick);
-    N4 = projectPopup->addSeparator();
-    add(mnuMoveUp, "mnuMoveUp", QStringLiteral("向上移动"), &TformContent::mnuMoveUpClick);
-    mnuMoveUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    add(mnuMoveDown, "mnuMoveDown", QStringLiteral("向下移动"), &TformContent::mnuMoveDownClick);
-    mnuMoveDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    wire(ActionNewDoc, popupMenu->ActionNewDoc, &TformContent::ActionNewDocExecute);
+    wire(mnuRefCellAddDoc, popupMenu->mnuRefCellAddDoc, &TformContent::mnuRefCellAddDocClick);
+    wire(mnuQuickAddDoc, popupMenu->mnuQuickAddDoc, &TformContent::mnuQuickAddDocClick);
+    wire(mnuLinkDoc, popupMenu->mnuLinkDoc, &TformContent::mnuLinkDocClick);
+    wire(mnuLinkedDocProperty, popupMenu->mnuLinkedDocProperty,
+         &TformContent::mnuLinkedDocPropertyClick);
+    wire(mnuExportEmbededDoc, popupMenu->mnuExportEmbededDoc,
+         &TformContent::mnuExportEmbededDocClick);
+    wire(mnuEditDoc, popupMenu->mnuEditDoc, &TformContent::mnuEditDocClick);
+    wire(mnuGenerateSummary, popupMenu->mnuGenerateSummary, &TformContent::mnuGenerateSummaryClick);
+    wire(mnuClone, popupMenu->mnuClone, &TformContent::mnuCloneClick);
+    wire(mnuSaveDoc, popupMenu->mnuSaveDoc, &TformContent::mnuSaveDocClick);
+    wire(mnuCloseDoc, popupMenu->mnuCloseDoc, &TformContent::mnuCloseDocClick);
+    wire(mnuExportCell, popupMenu->mnuExportCell, &TformContent::mnuExportCellClick);
+    wire(mnuImportCell, popupMenu->mnuImportCell, &TformContent::mnuImportCellClick);
+    wire(mniRenameTemplate, popupMenu->mniRenameTemplate, &TformContent::mniRenameTemplateClick);
+    wire(mnuRename, popupMenu->mnuRename, &TformContent::mnuRenameClick);
+    wire(mnuPrint, popupMenu->mnuPrint, &TformContent::mnuPrintClick);
+    wire(mnuTaoda, popupMenu->mnuTaoda, &TformContent::mnuTaodaClick);
+    wire(mnuPrintPreview, popupMenu->mnuPrintPreview, &TformContent::mnuPrintPreviewClick);
+    wire(mnuEditTemplate, popupMenu->mnuEditTemplate, &TformContent::mnuEditTemplateClick);
+    wire(mnuExportTemplate, popupMenu->mnuExportTemplate, &TformContent::mnuExportTemplateClick);
+    wire(mnuImportTemplate, popupMenu->mnuImportTemplate, &TformContent::mnuImportTemplateClick);
+    wire(mnuGenContentList, popupMenu->mnuGenContentList, &TformContent::mnuGenContentListClick);
+    wire(mnuGenTotalContentList, popupMenu->mnuGenTotalContentList,
+         &TformContent::mnuGenTotalContentListClick);
+    wire(mnuDeleteDoc, popupMenu->mnuDeleteDoc, &TformContent::mnuDeleteDocClick);
+    wire(mnuRestoreFromTrash, popupMenu->mnuRestoreFromTrash,
+         &TformContent::mnuRestoreFromTrashClick);
+    wire(mnuDeleteTemplate, popupMenu->mnuDeleteTemplate, &TformContent::mnuDeleteTemplateClick);
+    wire(mnuClearDeletedDoc, popupMenu->mnuClearDeletedDoc, &TformContent::mnuClearDeletedDocClick);
+    wire(mnuMoveUp, popupMenu->mnuMoveUp, &TformContent::mnuMoveUpClick);
+    wire(mnuMoveDown, popupMenu->mnuMoveDown, &TformContent::mnuMoveDownClick);
     connect(projectPopup, &QMenu::aboutToShow, this, &TformContent::projectPopupPopup);
 }
 
@@ -881,78 +860,7 @@ void TformContent::tvSysStructureClick()
 
 void TformContent::projectPopupPopup()
 {
-    for (QAction* action : {ActionNewDoc,
-                            mnuRefCellAddDoc,
-                            mnuQuickAddDoc,
-                            mnuEditDoc,
-                            mnuClone,
-                            mnuSaveDoc,
-                            mnuCloseDoc,
-                            mnuRename,
-                            mnuDeleteDoc,
-                            mnuRestoreFromTrash,
-                            mnuMoveUp,
-                            mnuMoveDown,
-                            mnuGenerateSummary,
-                            mnuGenContentList,
-                            mnuGenTotalContentList,
-                            mnuPrint,
-                            mnuTaoda,
-                            mnuPrintPreview,
-                            mnuExportCell,
-                            mnuImportCell,
-                            mnuEditTemplate,
-                            mnuDeleteTemplate,
-                            mnuExportTemplate,
-                            mnuImportTemplate,
-                            mniRenameTemplate,
-                            mnuLinkDoc,
-                            mnuLinkedDocProperty,
-                            mnuExportEmbededDoc})
-        action->setVisible(false);
-    ProjectFile* project = ActiveProject();
-    QTreeWidgetItem* node = selectedNode();
-    if (!project || !node)
-        return;
-    const NodeRec rec = GetNodeRec(node);
-    N4->setVisible(node->parent() != nullptr && !alphaSort());
-    mnuDeleteDoc->setEnabled(rec.Type == NodeType::Worksheet ||
-                             rec.Type >= NodeType::FirstDocument);
-    if (rec.Type == NodeType::Worksheet) {
-        for (QAction* action : {mnuDeleteDoc, mnuClone, mnuRename, mnuEditDoc, mnuPrint,
-                                mnuPrintPreview, mnuTaoda, mnuExportCell, mnuImportCell})
-            action->setVisible(true);
-        projectPopup->setDefaultAction(mnuEditDoc);
-        const bool open = project->WindowOf(rec.Pt) != nullptr;
-        mnuSaveDoc->setVisible(open);
-        mnuCloseDoc->setVisible(open);
-        mnuMoveUp->setVisible(true);
-        mnuMoveDown->setVisible(true);
-        mnuGenerateSummary->setVisible(node->parent() &&
-                                       node->parent()->text(0).contains(QStringLiteral("_统表")));
-    } else if (rec.Type == NodeType::Folder) {
-        mnuPrint->setVisible(true);
-        mnuGenContentList->setVisible(true);
-        mnuGenTotalContentList->setVisible(true);
-        mnuImportTemplate->setVisible(true);
-    } else if (rec.Type == NodeType::TemplateNode) {
-        for (QAction* action : {mnuImportCell, mnuEditTemplate, mnuDeleteTemplate,
-                                mnuExportTemplate, mnuImportTemplate, mniRenameTemplate})
-            action->setVisible(true);
-        ActionNewDoc->setVisible(true);
-        mnuRefCellAddDoc->setVisible(true);
-        mnuQuickAddDoc->setVisible(true);
-        mnuPrint->setVisible(true);
-        mnuPrintPreview->setVisible(true);
-        projectPopup->setDefaultAction(ActionNewDoc);
-    } else if (rec.Type == NodeType::DocumentFolder) {
-        mnuLinkDoc->setVisible(true);
-    } else if (rec.Type >= NodeType::FirstDocument) {
-        mnuDeleteDoc->setVisible(true);
-        mnuLinkedDocProperty->setVisible(true);
-        mnuExportEmbededDoc->setVisible(OutsideDocuments::IsEmbedded(rec.Type));
-    }
-    mnuRestoreFromTrash->setVisible(rec.Deleted);
+    popupMenu->ShowFor(ActiveProject(), selectedNode(), alphaSort());
 }
 
 void TformContent::mnuEditDocClick()

@@ -17,6 +17,7 @@ class CellDocument;
 class DisciplineBoxes;
 class NavigatorSearch;
 class ProjectFile;
+class ProjectPopupMenu;
 class TformWithButton;
 class QAction;
 class QCheckBox;
@@ -239,4 +240,5 @@ private:
     bool closing = false;
     StatusSink statusSink;
     std::unique_ptr<NavigatorSearch> search;
+    ProjectPopupMenu* popupMenu = nullptr;
 };
