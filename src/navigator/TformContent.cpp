@@ -19,6 +19,7 @@
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
 #include "navigator/NavigatorSearch.h"
+#include "navigator/NodeMover.h"
 #include "navigator/NodePreview.h"
 #include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectPopupMenu.h"
@@ -102,15 +103,6 @@ QIcon colouredIcon(const QColor& color, bool open)
     else
         painter.drawRect(2, 2, 11, 12);
     return QIcon(pixmap);
-}
-
-void setChildrenParentKey(QTreeWidgetItem* item, double key)
-{
-    for (int i = 0; i < item->childCount(); ++i) {
-        NodeRec rec = GetNodeRec(item->child(i));
-        rec.Fpt = key;
-        SetNodeRec(item->child(i), rec);
-    }
 }
 
 QString appTitle()
@@ -1090,75 +1082,8 @@ void TformContent::mnuMoveDownClick()
 
 void TformContent::moveNode(bool down)
 {
-    ProjectFile* project = ActiveProject();
-    QTreeWidgetItem* a = selectedNode();
-    // Worksheets move among their siblings; folders and template nodes keep their keys.
-    if (!project || !a || GetNodeRec(a).Type != NodeType::Worksheet)
-        return;
-    QTreeWidget* tree = a->treeWidget();
-    QTreeWidgetItem* parent = a->parent();
-    const int index = parent ? parent->indexOfChild(a) : tree->indexOfTopLevelItem(a);
-    const int other = down ? index + 1 : index - 1;
-    const int siblings = parent ? parent->childCount() : tree->topLevelItemCount();
-    if (other < 0 || other >= siblings)
-        return;
-    QTreeWidgetItem* b = parent ? parent->child(other) : tree->topLevelItem(other);
-    const double keyA = GetNodeRec(a).Pt;
-    const double keyB = GetNodeRec(b).Pt;
-    // An open window knows its worksheet by key: it would lose its record.
-    if (project->WindowOf(keyA) || project->WindowOf(keyB)) {
-        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("请先关闭要移动的工作表，再移动。"),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    try {
-        TreeKeyExchange::Exchange(*project->table, keyA, keyB);
-        if (project->lookupTable->Active())
-            project->lookupTable->Refresh();
-    } catch (const TableError& error) {
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("移动工作表失败，工作表没有改变。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
-        return;
-    }
-    followMovedKeys(*project, keyA, keyB);
-    NodeRec recA = GetNodeRec(a);
-    NodeRec recB = GetNodeRec(b);
-    recA.Pt = keyB;
-    recB.Pt = keyA;
-    SetNodeRec(a, recA);
-    SetNodeRec(b, recB);
-    setChildrenParentKey(a, keyB);
-    setChildrenParentKey(b, keyA);
-    const bool expanded = a->isExpanded();
-    if (parent) {
-        parent->takeChild(index);
-        parent->insertChild(other, a);
-    } else {
-        tree->takeTopLevelItem(index);
-        tree->insertTopLevelItem(other, a);
-    }
-    a->setExpanded(expanded);
-    tree->setCurrentItem(a);
-    project->SetModified(true);
-}
-
-void TformContent::followMovedKeys(ProjectFile& project, double a, double b)
-{
-    // Recent-worksheet entries name their worksheet by key.
-    RegistryStore store;
-    if (!store.openKey(RecentLists::documentsKey(), false))
-        return;
-    for (const QString& name : store.getKeyNames()) {
-        RegistryStore entry;
-        if (!entry.openKey(RecentLists::documentsKey() + QLatin1Char('\\') + name, false) ||
-            entry.readString(QStringLiteral("project")).value_or(QString()) !=
-                project.GetFileName())
-            continue;
-        bool ok = false;
-        const double pt = entry.readString(QStringLiteral("pt")).value_or(QString()).toDouble(&ok);
-        if (ok && (pt == a || pt == b))
-            entry.writeString(QStringLiteral("pt"), QString::number(pt == a ? b : a, 'g', 15));
-    }
+    if (ProjectFile* project = ActiveProject())
+        NodeMover(*project).Move(selectedNode(), down);
 }
 
 // --- Open worksheets ---

@@ -218,7 +218,6 @@ private:
     void treeGone(QTreeWidget* tree);
     void renameTemplateInLibrary(double originPt, const QString& title);
     void moveNode(bool down);
-    void followMovedKeys(ProjectFile& project, double a, double b);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
     void forgetClosedPreview();
