@@ -34,6 +34,7 @@
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
 #include "navigator/TreePrinting.h"
+#include "navigator/WorksheetAddCommands.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetExchange.h"
 #include "navigator/WorksheetFiles.h"
@@ -1195,80 +1196,32 @@ QTreeWidgetItem* TformContent::AddNewDoc(ProjectFile& project, double k)
 QTreeWidgetItem* TformContent::AddDocFromTemplate(ProjectFile& project, double k,
                                                   const QString& sample)
 {
-    return addDoc(project, k, sample, Filler());
+    return addCommands(project).Add(k, sample);
 }
 
-QTreeWidgetItem* TformContent::addDoc(ProjectFile& project, double k, const QString& sample,
-                                      const Filler& fill)
+WorksheetAddCommands TformContent::addCommands(ProjectFile& project) const
 {
-    if (!project.TreeView())
-        return nullptr;
-    const LongStep step(QStringLiteral("增加工作表"));
-    WorksheetAdder adder(project, project.TreeView(), *tblResource, libraryDir, treeOptions());
-    QTreeWidgetItem* node = adder.AddDocFromTemplate(k, sample);
-    if (!node)
-        return nullptr;
-    if (fill)
-        fillWorksheet(project, adder.NewKey(), fill);
-    project.OpenDocument(adder.NewKey(), node, NodeType::Worksheet);
-    return node;
-}
-
-void TformContent::fillWorksheet(ProjectFile& project, double key, const Filler& fill)
-{
-    // The fields are filled in the new file before its window loads it.
-    CellDocument doc;
-    QString path;
-    // The document keeps the password it was opened with for the save.
-    if (!WorksheetReader::OpenFile(project, key, doc, &path) || fill(doc) == 0)
-        return;
-    if (doc.SaveFile(path, 0) != 1)
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("参照内容没有写入新的工作表。"),
-                       MessageKind::Error, MessageButton::OK, doc.lastErrorText());
+    return WorksheetAddCommands(project, *tblResource, libraryDir, treeOptions());
 }
 
 void TformContent::mnuQuickAddDocClick()
 {
-    ProjectFile* project = ActiveProject();
-    QTreeWidgetItem* node = selectedNode();
-    if (!project || !node || GetNodeRec(node).Type != NodeType::TemplateNode)
-        return;
-    TformSelectDoc dialog(this);
-    dialog.LoadTree(*project, ilTreeViewStatus);
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    node->treeWidget()->setCurrentItem(node);
-    CellDocument reference;
-    const bool haveReference = WorksheetReader::OpenFile(*project, dialog.SelectedPt(), reference);
-    const QStringList labels =
-        Settings().ini().readSection(QString::fromUtf8(SettingKeys::RefNames));
-    addDoc(*project, GetNodeRec(node).OriginPt, QString(),
-           haveReference ? Filler([&](CellDocument& doc) {
-               return ReferenceFiller::FromWorksheet(doc, reference, labels);
-           })
-                         : Filler());
+    if (ProjectFile* project = ActiveProject())
+        addCommands(*project).AddFromWorksheet(selectedNode(), this);
 }
 
 void TformContent::mnuRefCellAddDocClick()
 {
     ProjectFile* project = ActiveProject();
-    QTreeWidgetItem* node = selectedNode();
     CenterController* c = controller();
-    if (!project || !node || !c || GetNodeRec(node).Type != NodeType::TemplateNode)
-        return;
-    const QStringList contents = c->refContents;
-    addDoc(*project, GetNodeRec(node).OriginPt, QString(),
-           [&](CellDocument& doc) { return ReferenceFiller::FromContents(doc, contents); });
+    if (project && c)
+        addCommands(*project).AddFromContents(selectedNode(), c->refContents);
 }
 
 void TformContent::mnuCloneClick()
 {
-    ProjectFile* project = ActiveProject();
-    if (!project || !project->TreeView())
-        return;
-    const LongStep step(QStringLiteral("克隆工作表"));
-    WorksheetAdder adder(*project, project->TreeView(), *tblResource, libraryDir, treeOptions());
-    adder.Clone();
+    if (ProjectFile* project = ActiveProject())
+        addCommands(*project).Clone();
 }
 
 // --- Search ---

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class Table;
 class TformDocument;
+class WorksheetAddCommands;
 
 // The navigation window ("导航窗口"): one tab and tree per open project, the 18 discipline
 // boxes that choose which parts of the tree show, the commands of the project trees
@@ -221,10 +222,7 @@ private:
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
     void forgetClosedPreview();
-    using Filler = std::function<int(CellDocument& doc)>;
-    QTreeWidgetItem* addDoc(ProjectFile& project, double k, const QString& sample,
-                            const Filler& fill);
-    void fillWorksheet(ProjectFile& project, double key, const Filler& fill);
+    WorksheetAddCommands addCommands(ProjectFile& project) const;
     void genContentList(bool complete);
     // Runs command on the active project's selected node.
     template <typename Command>
