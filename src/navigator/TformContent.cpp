@@ -21,6 +21,7 @@
 #include "navigator/NavigatorSearch.h"
 #include "navigator/NodeMover.h"
 #include "navigator/NodePreview.h"
+#include "navigator/NodeRenaming.h"
 #include "navigator/OutsideDocuments.h"
 #include "navigator/ProjectPopupMenu.h"
 #include "navigator/ProjectTabs.h"
@@ -122,7 +123,8 @@ void TformContent::SetPreviewHandler(PreviewHandler handler)
 }
 
 TformContent::TformContent(QWidget* parent)
-    : QWidget(parent), tblResource(std::make_unique<Table>())
+    : QWidget(parent), tblResource(std::make_unique<Table>()),
+      renamer(std::make_unique<NodeRenaming>(*tblResource, libraryDir))
 {
     setObjectName(QStringLiteral("formContent"));
     setWindowTitle(QStringLiteral("导航窗口"));
@@ -516,14 +518,11 @@ void TformContent::enableTreeSignals(QTreeWidget* tree)
     connect(tree, &QWidget::customContextMenuRequested, this,
             [this, tree](const QPoint& pos) { treeContextMenu(tree, pos); });
     connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree] {
-        if (alphaSort() && renaming == nullptr)
+        if (alphaSort() && !renamer->Active())
             SortTreeByName(tree);
     });
-    connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        // A cancelled edit leaves no editable node behind.
-        if (QTreeWidgetItem* item = std::exchange(renaming, nullptr))
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    });
+    connect(tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { renamer->EditorClosed(); });
     connect(tree, &QObject::destroyed, this, [this, tree] { treeGone(tree); });
     tree->installEventFilter(this);
 }
@@ -547,7 +546,7 @@ void TformContent::treeGone(QTreeWidget* tree)
     if (closing)
         return;
     search->ForgetTree(tree);
-    renaming = nullptr;
+    renamer->Forget();
 }
 
 bool TformContent::OpenProject(const QString& fileName)
@@ -867,57 +866,12 @@ void TformContent::mnuEditDocClick()
 
 void TformContent::mnuRenameClick()
 {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node)
-        return;
-    const qint16 type = GetNodeRec(node).Type;
-    if (type != NodeType::Worksheet && type != NodeType::TemplateNode)
-        return;
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    renaming = node;
-    node->treeWidget()->editItem(node, 0);
+    renamer->Begin(selectedNode());
 }
 
 void TformContent::treeItemChanged(QTreeWidgetItem* item, int column)
 {
-    if (item != renaming || column != 0)
-        return;
-    renaming = nullptr;
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    ProjectFile* project = ActiveProject();
-    if (!project)
-        return;
-    const NodeRec rec = GetNodeRec(item);
-    const QString title = item->text(0);
-    project->SetDocTitle(rec.Pt, title);
-    if (TformWithButton* window = project->WindowOf(rec.Pt)) {
-        window->SetTitle(title);
-        if (CenterController* c = controller())
-            c->LayoutDocButtons();
-    }
-    if (alphaSort())
-        SortTreeByName(item->treeWidget());
-    if (rec.Type == NodeType::TemplateNode)
-        renameTemplateInLibrary(rec.OriginPt, title);
-}
-
-void TformContent::renameTemplateInLibrary(double originPt, const QString& title)
-{
-    // The template keeps its new title in every project opened afterwards.
-    try {
-        for (const QString& name : {projectTableTemplateName, templateTableName}) {
-            if (!Table::Exists(libraryDir, name))
-                continue;
-            Table table(libraryDir, name);
-            table.UpdateWhere({{QStringLiteral("Title"), title}},
-                              TableFilter::Equals(QStringLiteral("Pt"), originPt));
-        }
-        if (tblResource->Active())
-            tblResource->Refresh();
-    } catch (const TableError& error) {
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中的模板名称没有修改。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
-    }
+    renamer->ItemChanged(item, column, ActiveProject(), controller(), alphaSort());
 }
 
 void TformContent::mniRenameTemplateClick()

@@ -16,6 +16,7 @@
 class CellDocument;
 class DisciplineBoxes;
 class NavigatorSearch;
+class NodeRenaming;
 class ProjectFile;
 class ProjectPopupMenu;
 class TformWithButton;
@@ -217,7 +218,6 @@ private:
     void treeContextMenu(QTreeWidget* tree, const QPoint& pos);
     void treeExpanded(QTreeWidgetItem* item, bool expanded);
     void treeGone(QTreeWidget* tree);
-    void renameTemplateInLibrary(double originPt, const QString& title);
     void moveNode(bool down);
     void enableTreeSignals(QTreeWidget* tree);
     bool convertOldFormat(ProjectFile& project);
@@ -232,10 +232,10 @@ private:
     std::array<int, disciplineCount> rootPts{};
     bool checkEventsOn = false;
     int savedWidth = 0;
-    QTreeWidgetItem* renaming = nullptr;
     QWidget* discarding = nullptr;
     bool closing = false;
     StatusSink statusSink;
     std::unique_ptr<NavigatorSearch> search;
+    std::unique_ptr<NodeRenaming> renamer;
     ProjectPopupMenu* popupMenu = nullptr;
 };

@@ -1,0 +1,73 @@
+#include "navigator/NodeRenaming.h"
+
+#include "core/CenterController.h"
+#include "core/MessageBox.h"
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/Sysdatadef.h"
+#include "core/TformWithButton.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+
+#include <QTreeWidget>
+#include <utility>
+
+void NodeRenaming::Begin(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    const qint16 type = GetNodeRec(node).Type;
+    if (type != NodeType::Worksheet && type != NodeType::TemplateNode)
+        return;
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    renaming = node;
+    node->treeWidget()->editItem(node, 0);
+}
+
+void NodeRenaming::ItemChanged(QTreeWidgetItem* item, int column, ProjectFile* project,
+                               CenterController* controller, bool alphaSort)
+{
+    if (item != renaming || column != 0)
+        return;
+    renaming = nullptr;
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (!project)
+        return;
+    const NodeRec rec = GetNodeRec(item);
+    const QString title = item->text(0);
+    project->SetDocTitle(rec.Pt, title);
+    if (TformWithButton* window = project->WindowOf(rec.Pt)) {
+        window->SetTitle(title);
+        if (controller)
+            controller->LayoutDocButtons();
+    }
+    if (alphaSort)
+        SortTreeByName(item->treeWidget());
+    if (rec.Type == NodeType::TemplateNode)
+        renameTemplateInLibrary(rec.OriginPt, title);
+}
+
+void NodeRenaming::EditorClosed()
+{
+    if (QTreeWidgetItem* item = std::exchange(renaming, nullptr))
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+}
+
+void NodeRenaming::renameTemplateInLibrary(double originPt, const QString& title)
+{
+    // The template keeps its new title in every project opened afterwards.
+    try {
+        for (const QString& name : {projectTableTemplateName, templateTableName}) {
+            if (!Table::Exists(libraryDir, name))
+                continue;
+            Table table(libraryDir, name);
+            table.UpdateWhere({{QStringLiteral("Title"), title}},
+                              TableFilter::Equals(QStringLiteral("Pt"), originPt));
+        }
+        if (library.Active())
+            library.Refresh();
+    } catch (const TableError& error) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中的模板名称没有修改。"),
+                       MessageKind::Error, MessageButton::OK, error.text());
+    }
+}
