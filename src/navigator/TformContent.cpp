@@ -10,11 +10,8 @@
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
-#include "core/TPasswordDlg.h"
 #include "core/TformMain.h"
-#include "core/TformProjectProperty.h"
 #include "core/TformWithButton.h"
-#include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
 #include "navigator/DisciplineSubtree.h"
@@ -23,6 +20,7 @@
 #include "navigator/NodePreview.h"
 #include "navigator/NodeRenaming.h"
 #include "navigator/OutsideDocuments.h"
+#include "navigator/ProjectOpener.h"
 #include "navigator/ProjectPopupMenu.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/RecycleBin.h"
@@ -31,7 +29,6 @@
 #include "navigator/TemplateLibrary.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformImportFromProject.h"
-#include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "navigator/TreeKeyExchange.h"
 #include "navigator/TreePrinting.h"
@@ -106,11 +103,6 @@ QIcon colouredIcon(const QColor& color, bool open)
     else
         painter.drawRect(2, 2, 11, 12);
     return QIcon(pixmap);
-}
-
-QString appTitle()
-{
-    return TolvaneApplication::title();
 }
 
 } // namespace
@@ -580,24 +572,7 @@ bool TformContent::OpenProject(const QString& fileName)
         return false;
     };
     project->SetFileName(path);
-    if (!project->ReadProperties()) {
-        ShowSystemMessageBox(QStringLiteral("工程文件的格式不正确！"), appTitle(),
-                             QMessageBox::Critical);
-        return discard();
-    }
-    if (project->HasProjectPassword()) {
-        TPasswordDlg dialog(this);
-        if (Prompt::current().exec(dialog) != QDialog::Accepted)
-            return discard();
-        if (!project->CheckProjectPassword(dialog.Password->text())) {
-            discard();
-            ShowMessageBox(QStringLiteral("错误"),
-                           QStringLiteral("你输入的工程密码错误，不能打开工程。"),
-                           MessageKind::Error, MessageButton::OK);
-            return false;
-        }
-    }
-    if (project->IsOldFormat() && !convertOldFormat(*project))
+    if (!ProjectOpener(this).Unlock(*project))
         return discard();
     int index = 0;
     {
@@ -626,18 +601,9 @@ bool TformContent::NewProject()
     CenterController* c = controller();
     if (!c)
         return false;
-    TformProjectSubItems subItems(this);
-    TformProjectProperty properties(this);
-    properties.LoadDefinitions();
-    for (;;) {
-        if (Prompt::current().exec(subItems) != 1)
-            return false;
-        const int result = Prompt::current().exec(properties);
-        if (result == 1)
-            break;
-        if (result != 3)
-            return false;
-    }
+    const std::optional<ProjectOpener::NewProject> answers = ProjectOpener(this).AskNew();
+    if (!answers)
+        return false;
     if (formMain && !formMain->panelLeft->isVisible()) {
         formMain->ShowContentAction->setChecked(true);
         formMain->ShowNavigator(true, this);
@@ -654,8 +620,8 @@ bool TformContent::NewProject()
     PageControl1->show();
     panelUserProject->hide();
     auto project = std::make_unique<ProjectFile>(sheet, tree);
-    project->SetProperties(properties.Lines());
-    const int mask = subItems.mask();
+    project->SetProperties(answers->properties);
+    const int mask = answers->mask;
     // Worksheet files of a new project are kept under the worksheet password.
     project->SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
     project->SetSysProperty(QStringLiteral("CheckStatus"), QString::number(mask));
@@ -683,30 +649,6 @@ void TformContent::forgetClosedPreview()
 {
     if (CenterController* c = controller())
         NodePreview::ForgetClosed(*c);
-}
-
-bool TformContent::convertOldFormat(ProjectFile& project)
-{
-    if (ShowSystemMessageBox(
-            QStringLiteral("工程文件格式需要进行转换后才能使用，现在进行格式转换吗？"), appTitle(),
-            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return false;
-    const QMessageBox::StandardButton answer = ShowSystemMessageBox(
-        QStringLiteral("新文件是否覆盖原文件？"), appTitle(), QMessageBox::Question,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    QString target;
-    if (answer == QMessageBox::Yes) {
-        target = project.GetFileName();
-    } else if (answer == QMessageBox::No) {
-        FileRequest request;
-        request.parent = this;
-        request.title = QStringLiteral("选择一个新的工程文件名");
-        request.filter = ProjectFile::FileFilter();
-        request.defaultSuffix = QStringLiteral("kpj");
-        request.overwritePrompt = true;
-        target = Prompt::current().saveFileName(request);
-    }
-    return !target.isEmpty() && project.ConvertOldFormat(target) == 1;
 }
 
 void TformContent::LoadCheckStatus()

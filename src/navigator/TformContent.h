@@ -220,7 +220,6 @@ private:
     void treeGone(QTreeWidget* tree);
     void moveNode(bool down);
     void enableTreeSignals(QTreeWidget* tree);
-    bool convertOldFormat(ProjectFile& project);
     void forgetClosedPreview();
     WorksheetAddCommands addCommands(ProjectFile& project) const;
     void genContentList(bool complete);
