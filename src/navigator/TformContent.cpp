@@ -14,6 +14,7 @@
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
+#include "navigator/DisciplineRoots.h"
 #include "navigator/DisciplineSubtree.h"
 #include "navigator/NavigatorSearch.h"
 #include "navigator/NodeMover.h"
@@ -353,39 +354,8 @@ void TformContent::createProjectPopup()
 void TformContent::readRootKeys()
 {
     libraryDir = GetAppDir() + templateLibDir;
-    tblResource->SetDatabaseName(libraryDir);
-    tblResource->SetTableName(templateTableName);
-    tblResource->SetIndexFieldNames(QStringLiteral("Pt"));
-    if (!Table::Exists(libraryDir, templateTableName)) {
-        const MessageResult answer = ShowMessageBox(
-            QString(), QStringLiteral("严重错误：没有找到库文件！请重新安装程序。"),
-            MessageKind::Confirmation, MessageButton::Cancel | MessageButton::Ignore);
-        if (answer != MessageResult::Ignore)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return;
-    }
-    try {
-        tblResource->Open();
-        tblResource->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), 0));
-        tblResource->SetFiltered(true);
-        tblResource->First();
-        for (int& root : rootPts) {
-            if (tblResource->Eof()) {
-                root = -1;
-                continue;
-            }
-            root = tblResource->FieldByName(QStringLiteral("Pt")).AsInteger();
-            tblResource->Next();
-        }
-        tblResource->SetFiltered(false);
-        tblResource->SetFilter(TableFilter());
-        tblResource->Close();
+    if (DisciplineRoots::Read(*tblResource, libraryDir, rootPts))
         checkEventsOn = true;
-    } catch (const TableError& error) {
-        tblResource->Close();
-        ShowMessageBox(QString(), QStringLiteral("严重错误：没有找到库文件！请重新安装程序。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
-    }
 }
 
 int TformContent::PageCount() const
