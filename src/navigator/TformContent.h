@@ -2,7 +2,6 @@
 
 #include "core/NodeTree.h"
 #include "core/ProjectNavigator.h"
-#include "navigator/WorksheetSearch.h"
 
 #include <QIcon>
 #include <QList>
@@ -13,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class CellDocument;
 class DisciplineBoxes;
 class NavigatorSearch;
 class NodeRenaming;
@@ -39,6 +37,7 @@ class WorksheetAddCommands;
 // boxes that choose which parts of the tree show, the commands of the project trees
 // (preview, open, rename, move, recycle bin, adding and cloning worksheets) and the search.
 // It acts on the project of the active tab; tab k belongs to project k of the controller.
+// The commands' work is done by classes of their own; the window wires its widgets to them.
 class TformContent : public QWidget, public ProjectNavigator
 {
     Q_OBJECT
