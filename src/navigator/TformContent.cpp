@@ -160,8 +160,10 @@ TformContent::~TformContent()
     closing = true;
     FormDestroy();
     // Trees of open and of just closed projects go with the window's children, after this.
-    for (QTreeWidget* tree : findChildren<QTreeWidget*>())
+    for (QTreeWidget* tree : findChildren<QTreeWidget*>()) {
         disconnect(tree, nullptr, this, nullptr);
+        disconnect(tree->itemDelegate(), nullptr, this, nullptr);
+    }
 }
 
 void TformContent::FormClose()
