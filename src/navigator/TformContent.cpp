@@ -18,7 +18,7 @@
 #include "navigator/NodePreview.h"
 #include "navigator/NodeRenaming.h"
 #include "navigator/OutsideDocuments.h"
-#include "navigator/ProjectOpener.h"
+#include "navigator/ProjectOpenDialogs.h"
 #include "navigator/ProjectPopupMenu.h"
 #include "navigator/ProjectTabs.h"
 #include "navigator/RecycleBin.h"
@@ -524,7 +524,7 @@ bool TformContent::OpenProject(const QString& fileName)
         return false;
     };
     project->SetFileName(path);
-    if (!ProjectOpener(this).Unlock(*project))
+    if (!ProjectOpenDialogs(this).Unlock(*project))
         return discard();
     int index = 0;
     {
@@ -553,7 +553,7 @@ bool TformContent::NewProject()
     CenterController* c = controller();
     if (!c)
         return false;
-    const std::optional<ProjectOpener::NewProject> answers = ProjectOpener(this).AskNew();
+    const std::optional<ProjectOpenDialogs::NewProject> answers = ProjectOpenDialogs(this).AskNew();
     if (!answers)
         return false;
     if (formMain && !formMain->panelLeft->isVisible()) {

@@ -8,10 +8,10 @@ class QWidget;
 
 // The questions before a project opens: whether its file can be read, its project password,
 // the conversion of the old format; and the two dialogs that describe a new project.
-class ProjectOpener
+class ProjectOpenDialogs
 {
 public:
-    explicit ProjectOpener(QWidget* parent) : parent(parent) {}
+    explicit ProjectOpenDialogs(QWidget* parent) : parent(parent) {}
 
     // Reads the project file's properties, asks for its password and converts an old
     // format; false when it cannot open (after its message) or the clerk cancelled.

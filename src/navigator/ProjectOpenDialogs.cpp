@@ -1,4 +1,4 @@
-#include "navigator/ProjectOpener.h"
+#include "navigator/ProjectOpenDialogs.h"
 
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
@@ -19,7 +19,7 @@ QString appTitle()
 
 } // namespace
 
-bool ProjectOpener::Unlock(ProjectFile& project)
+bool ProjectOpenDialogs::Unlock(ProjectFile& project)
 {
     if (!project.ReadProperties()) {
         ShowSystemMessageBox(QStringLiteral("工程文件的格式不正确！"), appTitle(),
@@ -40,7 +40,7 @@ bool ProjectOpener::Unlock(ProjectFile& project)
     return !project.IsOldFormat() || convertOldFormat(project);
 }
 
-bool ProjectOpener::convertOldFormat(ProjectFile& project)
+bool ProjectOpenDialogs::convertOldFormat(ProjectFile& project)
 {
     if (ShowSystemMessageBox(
             QStringLiteral("工程文件格式需要进行转换后才能使用，现在进行格式转换吗？"), appTitle(),
@@ -64,7 +64,7 @@ bool ProjectOpener::convertOldFormat(ProjectFile& project)
     return !target.isEmpty() && project.ConvertOldFormat(target) == 1;
 }
 
-std::optional<ProjectOpener::NewProject> ProjectOpener::AskNew()
+std::optional<ProjectOpenDialogs::NewProject> ProjectOpenDialogs::AskNew()
 {
     TformProjectSubItems subItems(parent);
     TformProjectProperty properties(parent);
