@@ -24,6 +24,7 @@ namespace {
 const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
 const QString copyTitle = QStringLiteral("土方开挖（自编）");
 const QString importedTitle = QStringLiteral("回填土自编记录");
+const QString renamedTitle = QStringLiteral("回填土记录（自编）");
 
 // The next dialog is a message box: its text goes to text and the button named name is
 // pressed.
@@ -146,18 +147,29 @@ TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
             program.content->mnuImportTemplate->trigger();
         }
         EXPECT_TRUE(hasNode(program, importedTitle));
+
+        // 修改模板名称 in the tree.
+        select(program, importedTitle);
+        program.content->mniRenameTemplate->trigger();
+        auto* editor = program.tree()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(renamedTitle);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits the edit from the event loop.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hasNode(program, renamedTitle));
         close(project);
     }
 
-    // The next start: new projects show both, and the imported one makes worksheets. The
-    // copy is deleted.
+    // The next start: new projects show both, the imported one under its new name, and it
+    // makes worksheets. The copy is deleted.
     {
         Program program;
         ProjectFile* project = newProject(program, 0b101);
         ASSERT_NE(project, nullptr);
         EXPECT_TRUE(hasNode(program, copyTitle));
-        EXPECT_TRUE(hasNode(program, importedTitle));
-        TformDocument* window = addFromTemplate(program, importedTitle);
+        EXPECT_TRUE(hasNode(program, renamedTitle));
+        TformDocument* window = addFromTemplate(program, renamedTitle);
         ASSERT_NE(window, nullptr);
         EXPECT_GT(docOf(*window).GetRows(0), 0);
 
@@ -178,7 +190,7 @@ TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
         Program program;
         ASSERT_NE(newProject(program, 0b101), nullptr);
         EXPECT_FALSE(hasNode(program, copyTitle));
-        EXPECT_TRUE(hasNode(program, importedTitle));
+        EXPECT_TRUE(hasNode(program, renamedTitle));
         EXPECT_TRUE(hasNode(program, excavation));
         close(program.content->ActiveProject());
     }
