@@ -10,7 +10,6 @@
 
 bool DisciplineRoots::Read(Table& library, const QString& libraryDir, std::array<int, count>& roots)
 {
-    library.SetDatabaseName(libraryDir);
     library.SetTableName(templateTableName);
     library.SetIndexFieldNames(QStringLiteral("Pt"));
     if (!Table::Exists(libraryDir, templateTableName)) {

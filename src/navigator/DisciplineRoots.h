@@ -12,8 +12,8 @@ class DisciplineRoots
 public:
     static constexpr int count = 18;
 
-    // Points library at the template table of libraryDir and reads the roots from it,
-    // leaving it closed; false (after telling the user) when the library is missing or
+    // Points library, whose folder is libraryDir, at its template table and reads the roots
+    // from it, leaving it closed; false (after telling the user) when the library is missing or
     // unreadable. A missing library quits the program unless the user ignores it.
     static bool Read(Table& library, const QString& libraryDir, std::array<int, count>& roots);
 };

@@ -5,6 +5,7 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformWithButton.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -56,11 +57,19 @@ void NodeRenaming::EditorClosed()
 void NodeRenaming::renameTemplateInLibrary(double originPt, const QString& title)
 {
     // The template keeps its new title in every project opened afterwards.
+    QString reason;
+    const QString folder = TemplateLibraryFolder::ForChange(&reason);
+    if (folder.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中的模板名称没有修改。"),
+                       MessageKind::Error, MessageButton::OK, reason);
+        return;
+    }
+    followLibraryFolder();
     try {
         for (const QString& name : {projectTableTemplateName, templateTableName}) {
-            if (!Table::Exists(libraryDir, name))
+            if (!Table::Exists(folder, name))
                 continue;
-            Table table(libraryDir, name);
+            Table table(folder, name);
             table.UpdateWhere({{QStringLiteral("Title"), title}},
                               TableFilter::Equals(QStringLiteral("Pt"), originPt));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class CenterController;
 class ProjectFile;
@@ -9,12 +10,13 @@ class Table;
 
 // Renames a worksheet or template node in place: the tree's editor opens on the node, and
 // the edited title goes to the project, the node's open window and, for a template, the
-// template library. The library and its folder are the navigator's own, read when used.
+// template library.
 class NodeRenaming
 {
 public:
-    NodeRenaming(Table& library, const QString& libraryDir)
-        : library(library), libraryDir(libraryDir)
+    // followLibraryFolder points library at the template library's current folder.
+    NodeRenaming(Table& library, std::function<void()> followLibraryFolder)
+        : library(library), followLibraryFolder(std::move(followLibraryFolder))
     {
     }
 
@@ -31,6 +33,6 @@ private:
     void renameTemplateInLibrary(double originPt, const QString& title);
 
     Table& library;
-    const QString& libraryDir;
+    std::function<void()> followLibraryFolder;
     QTreeWidgetItem* renaming = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
@@ -97,7 +98,7 @@ void TformContent::SetPreviewHandler(PreviewHandler handler)
 
 TformContent::TformContent(QWidget* parent)
     : QWidget(parent), tblResource(std::make_unique<Table>()),
-      renamer(std::make_unique<NodeRenaming>(*tblResource, libraryDir))
+      renamer(std::make_unique<NodeRenaming>(*tblResource, [this] { followLibraryFolder(); }))
 {
     setObjectName(QStringLiteral("formContent"));
     setWindowTitle(QStringLiteral("导航窗口"));
@@ -333,9 +334,22 @@ void TformContent::createProjectPopup()
     connect(projectPopup, &QMenu::aboutToShow, this, &TformContent::projectPopupPopup);
 }
 
+void TformContent::followLibraryFolder()
+{
+    const QString folder = TemplateLibraryFolder::Read();
+    if (folder == libraryDir)
+        return;
+    const bool open = tblResource->Active();
+    tblResource->Close();
+    libraryDir = folder;
+    tblResource->SetDatabaseName(libraryDir);
+    if (open)
+        tblResource->Open();
+}
+
 void TformContent::readRootKeys()
 {
-    libraryDir = GetAppDir() + templateLibDir;
+    followLibraryFolder();
     if (DisciplineRoots::Read(*tblResource, libraryDir, rootPts))
         checkEventsOn = true;
 }
@@ -784,6 +798,7 @@ void TformContent::onSelected(const QString& name, Command command)
         return;
     const LongStep step(name);
     command(*project, node);
+    followLibraryFolder();
     if (tblResource->Active())
         tblResource->Refresh();
 }
