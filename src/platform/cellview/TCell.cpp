@@ -1,12 +1,12 @@
 #include "platform/cellview/TCell.h"
 
 #include "platform/cell/CellDocument.h"
-#include "platform/cellprint/CellGeometry.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/cellview/CellBlock.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellDropList.h"
 #include "platform/cellview/CellTextTable.h"
+#include "platform/cellview/CellViewPainter.h"
 #include "platform/picture/FontNames.h"
 
 #include <QApplication>
@@ -29,14 +29,6 @@ namespace {
 
 constexpr int kUndoLimit = 200;
 constexpr int kDropButtonWidth = 16;
-
-QString columnName(int col)
-{
-    QString name;
-    for (int n = col + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
-}
 
 QRect normalizedCells(int col1, int row1, int col2, int row2)
 {
@@ -100,7 +92,7 @@ struct CellTextChange
 TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
 {
     doc = new CellDocument(this);
-    cellPainter = std::make_unique<CellPainter>(*doc);
+    viewPainter = std::make_unique<CellViewPainter>(*doc);
     undo = new QUndoStack(this);
     undo->setUndoLimit(kUndoLimit);
     editorWidget = new CellEditor(viewport());
@@ -2133,149 +2125,24 @@ void TCell::paintEvent(QPaintEvent* event)
 {
     pendingPaint = QRegion();
     QPainter painter(viewport());
+    CellViewPainter::Frame frame;
+    frame.sheet = sheetIndex();
+    frame.area = cellArea();
+    frame.origin = QPoint(frame.area.left() - horizontalScrollBar()->value(),
+                          frame.area.top() - verticalScrollBar()->value());
+    frame.cols = &cols;
+    frame.rows = &rows;
+    frame.hasCurrent = curCol >= 0;
+    frame.selection = selection;
+    if (curCol >= 0 && !selection.isEmpty()) {
+        frame.selectionRect =
+            viewRect(selection.left(), selection.top(), selection.right(), selection.bottom());
+        frame.currentRect = cellRect(curCol, curRow).translated(-viewport()->pos());
+    }
+    frame.palette = palette();
+    frame.font = font();
     // Scrolling leaves a strip or two to paint; their bounding rectangle may be most of the
     // view.
     for (const QRect& dirty : event->region())
-        paintArea(painter, dirty);
-}
-
-void TCell::paintArea(QPainter& painter, const QRect& dirty)
-{
-    // Everything stays inside this rectangle: the next one of the region must not be
-    // painted over.
-    painter.save();
-    painter.setClipRect(dirty);
-    const QRect area = cellArea();
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    // Only the columns and rows under the dirty rectangle are painted.
-    const QRect cellsDirty = dirty.intersected(area);
-    if (!cellsDirty.isEmpty() && cols.count() > 0 && rows.count() > 0) {
-        const int col1 = std::max(0, cols.indexAt(cellsDirty.left() - x0));
-        const int col2 = std::min(cols.count() - 1, cols.indexAt(cellsDirty.right() - x0));
-        const int row1 = std::max(0, rows.indexAt(cellsDirty.top() - y0));
-        const int row2 = std::min(rows.count() - 1, rows.indexAt(cellsDirty.bottom() - y0));
-        painter.save();
-        painter.setClipRect(cellsDirty, Qt::IntersectClip);
-        const QColor outside = palette().color(QPalette::Mid).lighter(130);
-        painter.fillRect(cellsDirty, outside);
-        if (col1 <= col2 && row1 <= row2) {
-            paintCells(painter, area, col1, row1, col2, row2);
-            paintSelection(painter, area);
-        }
-        painter.restore();
-    }
-    if (dirty.top() < area.top() || dirty.left() < area.left()) {
-        const int col1 = std::max(0, cols.indexAt(std::max(dirty.left(), area.left()) - x0));
-        const int col2 = std::min(cols.count() - 1, cols.indexAt(dirty.right() - x0));
-        const int row1 = std::max(0, rows.indexAt(std::max(dirty.top(), area.top()) - y0));
-        const int row2 = std::min(rows.count() - 1, rows.indexAt(dirty.bottom() - y0));
-        paintHeadings(painter, area, col1, row1, col2, row2);
-    }
-    painter.restore();
-}
-
-void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2)
-{
-    const int s = sheetIndex();
-    const CellSheet* sheet = doc->sheet(s);
-    if (!sheet)
-        return;
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    const QRect sheetRect(x0, y0, cols.total(), rows.total());
-    painter.fillRect(sheetRect.intersected(painter.clipBoundingRect().toAlignedRect()), Qt::white);
-    CellPainter::Options options;
-    options.gridLines = sheet->showGridLine;
-    cellPainter->setOptions(options);
-    // The geometry starts at the first painted cell, so its sums stay short.
-    const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
-                                QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
-    cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
-    if (doc->IsPageBreakShown()) {
-        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
-        for (auto it = sheet->rowBreaks.lower_bound(row1);
-             it != sheet->rowBreaks.end() && *it <= row2 + 1; ++it) {
-            const int y = y0 + rows.position(*it);
-            painter.drawLine(x0 + cols.position(col1), y, x0 + cols.position(col2 + 1), y);
-        }
-        for (auto it = sheet->colBreaks.lower_bound(col1);
-             it != sheet->colBreaks.end() && *it <= col2 + 1; ++it) {
-            const int x = x0 + cols.position(*it);
-            painter.drawLine(x, y0 + rows.position(row1), x, y0 + rows.position(row2 + 1));
-        }
-    }
-}
-
-void TCell::paintSelection(QPainter& painter, const QRect& area)
-{
-    Q_UNUSED(area);
-    if (curCol < 0 || selection.isEmpty())
-        return;
-    const QRect sel =
-        viewRect(selection.left(), selection.top(), selection.right(), selection.bottom());
-    const QColor accent = palette().color(QPalette::Highlight);
-    if (selection.width() > 1 || selection.height() > 1) {
-        QColor fill = accent;
-        fill.setAlpha(40);
-        QRegion shaded(sel);
-        shaded -= QRegion(cellRect(curCol, curRow).translated(-viewport()->pos()));
-        painter.save();
-        painter.setClipRegion(shaded, Qt::IntersectClip);
-        painter.fillRect(sel, fill);
-        painter.restore();
-    }
-    painter.setPen(QPen(accent, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(sel.adjusted(0, 0, -1, -1));
-}
-
-void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
-                          int row2)
-{
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    const QColor face = palette().color(QPalette::Button);
-    const QColor line = palette().color(QPalette::Mid);
-    const QColor marked = palette().color(QPalette::Highlight).lighter(170);
-    painter.setFont(font());
-    if (area.top() > 0) {
-        painter.save();
-        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()), Qt::IntersectClip);
-        painter.fillRect(QRect(area.left(), 0, area.width(), area.top()), face);
-        for (int c = col1; c <= col2 && c >= 0; ++c) {
-            const QRect r(x0 + cols.position(c), 0, cols.size(c), area.top());
-            if (!selection.isEmpty() && c >= selection.left() && c <= selection.right())
-                painter.fillRect(r, marked);
-            painter.setPen(line);
-            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
-            painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-            painter.setPen(palette().color(QPalette::ButtonText));
-            painter.drawText(r, Qt::AlignCenter, columnName(c));
-        }
-        painter.restore();
-    }
-    if (area.left() > 0) {
-        painter.save();
-        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()), Qt::IntersectClip);
-        painter.fillRect(QRect(0, area.top(), area.left(), area.height()), face);
-        for (int r = row1; r <= row2 && r >= 0; ++r) {
-            const QRect rect(0, y0 + rows.position(r), area.left(), rows.size(r));
-            if (!selection.isEmpty() && r >= selection.top() && r <= selection.bottom())
-                painter.fillRect(rect, marked);
-            painter.setPen(line);
-            painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-            painter.setPen(palette().color(QPalette::ButtonText));
-            painter.drawText(rect, Qt::AlignCenter, QString::number(r + 1));
-        }
-        painter.restore();
-    }
-    if (area.left() > 0 && area.top() > 0) {
-        const QRect corner(0, 0, area.left(), area.top());
-        painter.fillRect(corner, face);
-        painter.setPen(line);
-        painter.drawLine(corner.right(), 0, corner.right(), corner.bottom());
-        painter.drawLine(0, corner.bottom(), corner.right(), corner.bottom());
-    }
+        viewPainter->paint(painter, dirty, frame);
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 class CellDocument;
-class CellPainter;
+class CellViewPainter;
 class CellDropList;
 class QTabBar;
 class QTimer;
@@ -295,19 +295,13 @@ private:
 
     // Asks for a paint and remembers it, so a scroll before the paint moves it along.
     void requestPaint(const QRect& rect);
-    void paintArea(QPainter& painter, const QRect& dirty);
-    void paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2);
-    void paintSelection(QPainter& painter, const QRect& area);
-    void paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
-                       int row2);
 
     CellDocument* doc = nullptr;
     QUndoStack* undo = nullptr;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
     QTabBar* tabs = nullptr;
-    // Kept for its picture cache.
-    std::unique_ptr<CellPainter> cellPainter;
+    std::unique_ptr<CellViewPainter> viewPainter;
 
     CellAxis cols;
     CellAxis rows;
