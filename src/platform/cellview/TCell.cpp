@@ -5,6 +5,7 @@
 #include "platform/cellview/CellBlock.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellDropList.h"
+#include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellViewPainter.h"
 #include "platform/picture/FontNames.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int kUndoLimit = 200;
 constexpr int kDropButtonWidth = 16;
-
-QRect normalizedCells(int col1, int row1, int col2, int row2)
-{
-    return QRect(QPoint(std::min(col1, col2), std::min(row1, row2)),
-                 QPoint(std::max(col1, col2), std::max(row1, row2)));
-}
 
 // Whether two states of a sheet agree in everything but their cells (view options aside).
 bool sameLayout(const CellSheet& a, const CellSheet& b)
@@ -89,9 +84,8 @@ struct CellTextChange
     QString after;
 };
 
-TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
+TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocument(this)), sel(*doc)
 {
-    doc = new CellDocument(this);
     viewPainter = std::make_unique<CellViewPainter>(*doc);
     undo = new QUndoStack(this);
     undo->setUndoLimit(kUndoLimit);
@@ -159,7 +153,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
         const int tab = tabs->tabAt(pos);
         if (tab >= 0 && tab != doc->GetCurSheet())
             doc->SetCurSheet(tab);
-        showMenu(curCol, curRow, SheetTabArea, tabs->mapToGlobal(pos));
+        showMenu(sel.curCol, sel.curRow, SheetTabArea, tabs->mapToGlobal(pos));
     });
     relayout();
 }
@@ -224,33 +218,11 @@ void TCell::relayout()
     cols.setSizes(widths, scale);
     rows.setSizes(heights, scale);
     if (shownSheet != s) {
-        // Each sheet comes back with the selection and scroll position it was left with.
-        if (shownSheet >= 0)
-            sheetStates[shownSheet] = {selection,
-                                       curCol,
-                                       curRow,
-                                       anchorCol,
-                                       anchorRow,
-                                       horizontalScrollBar()->value(),
-                                       verticalScrollBar()->value()};
+        pendingScroll = sel.switchSheet(
+            shownSheet, QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), s);
         shownSheet = s;
-        const SheetState state = sheetStates.value(s);
-        curCol = state.col;
-        curRow = state.row;
-        anchorCol = state.anchorCol;
-        anchorRow = state.anchorRow;
-        selection = state.selection;
-        pendingScroll = QPoint(state.scrollX, state.scrollY);
     }
-    if (curCol >= cols.count() || curRow >= rows.count()) {
-        curCol = std::min(curCol, cols.count() - 1);
-        curRow = std::min(curRow, rows.count() - 1);
-        if (curCol < 0 || curRow < 0)
-            curCol = curRow = -1;
-        anchorCol = curCol;
-        anchorRow = curRow;
-        selection = curCol < 0 ? QRect() : expandToMerges(QRect(curCol, curRow, 1, 1));
-    }
+    sel.clampTo(cols.count(), rows.count());
     syncTabs();
     updateScrollBars();
     if (pendingScroll) {
@@ -315,37 +287,11 @@ QRect TCell::viewRect(int col1, int row1, int col2, int row2) const
                  QPoint(x + cols.position(col2 + 1) - 1, y + rows.position(row2 + 1) - 1));
 }
 
-QRect TCell::mergedArea(int col, int row) const
-{
-    int c1 = col, r1 = row, c2 = col, r2 = row;
-    doc->GetMergeRange(col, row, sheetIndex(), c1, r1, c2, r2);
-    return QRect(QPoint(c1, r1), QPoint(c2, r2));
-}
-
-QRect TCell::expandToMerges(QRect range) const
-{
-    const CellSheet* sheet = doc->sheet(sheetIndex());
-    if (!sheet || range.isEmpty())
-        return range;
-    bool grown = true;
-    while (grown) {
-        grown = false;
-        for (const CellRange& m : sheet->merges()) {
-            const QRect mr(QPoint(m.col1, m.row1), QPoint(m.col2, m.row2));
-            if (range.intersects(mr) && !range.contains(mr)) {
-                range = range.united(mr);
-                grown = true;
-            }
-        }
-    }
-    return range;
-}
-
 QRect TCell::cellRect(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
         return QRect();
-    const QRect m = mergedArea(col, row);
+    const QRect m = sel.mergedArea(col, row);
     return viewRect(m.left(), m.top(), m.right(), m.bottom()).translated(viewport()->pos());
 }
 
@@ -384,7 +330,7 @@ void TCell::ensureVisible(int col, int row)
     // -1 leaves that direction as it is.
     if (col >= cols.count() || row >= rows.count() || (col < 0 && row < 0))
         return;
-    const QRect m = (col >= 0 && row >= 0) ? mergedArea(col, row) : QRect(col, row, 1, 1);
+    const QRect m = (col >= 0 && row >= 0) ? sel.mergedArea(col, row) : QRect(col, row, 1, 1);
     const QRect area = cellArea();
     auto bring = [](QScrollBar* bar, int first, int last, int length) {
         if (first < bar->value() || last - first > length)
@@ -451,9 +397,8 @@ void TCell::MoveToCell(int col, int row)
 {
     SaveEdit();
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count()) {
-        const QRect before = selection;
-        curCol = curRow = anchorCol = anchorRow = -1;
-        selection = QRect();
+        const QRect before = sel.cells;
+        sel.clear();
         updateSelectionArea(before);
         return;
     }
@@ -466,63 +411,44 @@ void TCell::selectRange(int col1, int row1, int col2, int row2)
     const int maxRow = rows.count() - 1;
     if (maxCol < 0 || maxRow < 0)
         return;
-    const QRect r = normalizedCells(std::clamp(col1, 0, maxCol), std::clamp(row1, 0, maxRow),
-                                    std::clamp(col2, 0, maxCol), std::clamp(row2, 0, maxRow));
+    const QRect r =
+        CellSelection::normalized(std::clamp(col1, 0, maxCol), std::clamp(row1, 0, maxRow),
+                                  std::clamp(col2, 0, maxCol), std::clamp(row2, 0, maxRow));
     SaveEdit();
     setSelection(r.left(), r.top(), r.right(), r.bottom());
-    const QRect m = mergedArea(r.left(), r.top());
-    curCol = m.left();
-    curRow = m.top();
-    anchorCol = r.left();
-    anchorRow = r.top();
+    const QRect m = sel.mergedArea(r.left(), r.top());
+    sel.curCol = m.left();
+    sel.curRow = m.top();
+    sel.anchorCol = r.left();
+    sel.anchorRow = r.top();
 }
 
 void TCell::GetSelectRange(int& col1, int& row1, int& col2, int& row2) const
 {
-    if (selection.isEmpty()) {
-        col1 = col2 = curCol;
-        row1 = row2 = curRow;
-        return;
-    }
-    col1 = selection.left();
-    row1 = selection.top();
-    col2 = selection.right();
-    row2 = selection.bottom();
+    sel.range(col1, row1, col2, row2);
 }
 
 void TCell::GetFirstSelectedCell(int& col, int& row)
 {
-    iterIndex = 0;
-    GetNextSelectedCell(col, row);
+    sel.first(col, row);
 }
 
 int TCell::GetNextSelectedCell(int& col, int& row)
 {
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    const int width = c2 - c1 + 1;
-    const int count = (c1 < 0 || r1 < 0) ? 0 : width * (r2 - r1 + 1);
-    if (iterIndex >= count) {
-        col = row = -1;
-        return 1;
-    }
-    col = c1 + iterIndex % width;
-    row = r1 + iterIndex / width;
-    ++iterIndex;
-    return 0;
+    return sel.next(col, row) ? 0 : 1;
 }
 
 void TCell::setSelection(int fromCol, int fromRow, int col, int row)
 {
-    const QRect before = selection;
-    selection = expandToMerges(normalizedCells(fromCol, fromRow, col, row));
+    const QRect before = sel.cells;
+    sel.selectTo(fromCol, fromRow, col, row);
     updateSelectionArea(before);
 }
 
 void TCell::updateSelectionArea(const QRect& before)
 {
     // The old and new selection plus the headings that highlight them.
-    QRect cellsChanged = before.united(selection);
+    QRect cellsChanged = before.united(sel.cells);
     if (cellsChanged.isEmpty()) {
         requestPaint(viewport()->rect());
         return;
@@ -539,61 +465,32 @@ void TCell::setCurrent(int col, int row, bool extend, bool byUser)
 {
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
         return;
-    const int oldCol = curCol;
-    const int oldRow = curRow;
-    if (extend && curCol >= 0) {
-        setSelection(anchorCol, anchorRow, col, row);
+    const int oldCol = sel.curCol;
+    const int oldRow = sel.curRow;
+    if (extend && sel.curCol >= 0) {
+        setSelection(sel.anchorCol, sel.anchorRow, col, row);
         ensureVisible(col, row);
         return;
     }
-    const QRect m = mergedArea(col, row);
-    curCol = anchorCol = m.left();
-    curRow = anchorRow = m.top();
-    setSelection(curCol, curRow, curCol, curRow);
-    ensureVisible(curCol, curRow);
+    const QRect before = sel.cells;
+    sel.collapseTo(col, row);
+    updateSelectionArea(before);
+    ensureVisible(sel.curCol, sel.curRow);
     if (byUser)
-        emit OnSelChanged(oldCol, oldRow, curCol, curRow);
+        emit OnSelChanged(oldCol, oldRow, sel.curCol, sel.curRow);
 }
 
 void TCell::moveBy(int dCol, int dRow, bool extend)
 {
-    if (curCol < 0) {
+    if (sel.curCol < 0) {
         setCurrent(0, 0, false, true);
         return;
     }
-    // From the current cell's merged area, step out of it in the wanted direction.
-    int col = extend ? (dCol > 0   ? selection.right()
-                        : dCol < 0 ? selection.left()
-                                   : anchorCol)
-                     : curCol;
-    int row = extend ? (dRow > 0   ? selection.bottom()
-                        : dRow < 0 ? selection.top()
-                                   : anchorRow)
-                     : curRow;
+    const QPoint to = sel.stepTarget(dCol, dRow, extend, cols.count(), rows.count());
+    const int col = to.x();
+    const int row = to.y();
     if (extend) {
-        // Shrink first when the anchor is on the far side.
-        if (dCol > 0 && anchorCol == selection.right() && selection.left() < anchorCol)
-            col = selection.left();
-        if (dCol < 0 && anchorCol == selection.left() && selection.right() > anchorCol)
-            col = selection.right();
-        if (dRow > 0 && anchorRow == selection.bottom() && selection.top() < anchorRow)
-            row = selection.top();
-        if (dRow < 0 && anchorRow == selection.top() && selection.bottom() > anchorRow)
-            row = selection.bottom();
-    }
-    const QRect m = mergedArea(col, row);
-    if (dCol > 0)
-        col = m.right() + dCol;
-    else if (dCol < 0)
-        col = m.left() + dCol;
-    if (dRow > 0)
-        row = m.bottom() + dRow;
-    else if (dRow < 0)
-        row = m.top() + dRow;
-    col = std::clamp(col, 0, cols.count() - 1);
-    row = std::clamp(row, 0, rows.count() - 1);
-    if (extend) {
-        setSelection(anchorCol, anchorRow, col, row);
+        setSelection(sel.anchorCol, sel.anchorRow, col, row);
         ensureVisible(col, row);
     } else {
         setCurrent(col, row, false, true);
@@ -671,17 +568,18 @@ bool TCell::isEditing() const
 
 int TCell::beginEdit()
 {
-    return startEdit(storedText(curCol, curRow), false) ? 1 : 0;
+    return startEdit(storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
 }
 
 bool TCell::startEdit(const QString& text, bool entry)
 {
-    if (isEditing() || curCol < 0 || doc->GetCellType(curCol, curRow, sheetIndex()) == 4)
+    if (isEditing() || sel.curCol < 0 ||
+        doc->GetCellType(sel.curCol, sel.curRow, sheetIndex()) == 4)
         return false;
-    if (!askAllowEdit(curCol, curRow))
+    if (!askAllowEdit(sel.curCol, sel.curRow))
         return false;
-    editCol = curCol;
-    editRow = curRow;
+    editCol = sel.curCol;
+    editRow = sel.curRow;
     editSheet = sheetIndex();
     const int s = editSheet;
     // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
@@ -702,7 +600,7 @@ bool TCell::startEdit(const QString& text, bool entry)
 
 void TCell::placeEditor()
 {
-    const QRect m = mergedArea(editCol, editRow);
+    const QRect m = sel.mergedArea(editCol, editRow);
     QRect r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
     // The editor grows with its text to the right (one-line cells) and downwards, up to the
     // edge of the view, as in other spreadsheets.
@@ -755,7 +653,7 @@ void TCell::commitEdit(CellEditor::Move move)
     editorWidget->hide();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    if (s != sheetIndex() || col != curCol || row != curRow) {
+    if (s != sheetIndex() || col != sel.curCol || row != sel.curRow) {
         // The program moved away under the editor: the edit has no cell to go to.
         committing = false;
         return;
@@ -779,7 +677,7 @@ void TCell::commitEdit(CellEditor::Move move)
 
 void TCell::deleteSelection()
 {
-    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (sel.curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
     const int s = sheetIndex();
     int c1, r1, c2, r2;
@@ -795,7 +693,7 @@ void TCell::deleteSelection()
         }
     }
     int approve = 1;
-    emit OnAllowDelCell(curCol, curRow, approve);
+    emit OnAllowDelCell(sel.curCol, sel.curRow, approve);
     if (approve == 0 || cells.isEmpty())
         return;
     // The texts and whatever the handlers change with them are one undo step.
@@ -826,22 +724,22 @@ void TCell::toggleCheckBox(int col, int row)
 void TCell::openDropList()
 {
     const int s = sheetIndex();
-    if (curCol < 0 || doc->GetCellType(curCol, curRow, s) != 3)
+    if (sel.curCol < 0 || doc->GetCellType(sel.curCol, sel.curRow, s) != 3)
         return;
     SaveEdit();
-    if (!askAllowEdit(curCol, curRow))
+    if (!askAllowEdit(sel.curCol, sel.curRow))
         return;
     QStringList items =
-        doc->GetDroplistCellItemString(curCol, curRow, s).split(QStringLiteral("\r\n"));
+        doc->GetDroplistCellItemString(sel.curCol, sel.curRow, s).split(QStringLiteral("\r\n"));
     items.removeAll(QString());
     if (items.isEmpty())
         return;
-    editCol = curCol;
-    editRow = curRow;
+    editCol = sel.curCol;
+    editRow = sel.curRow;
     editSheet = s;
-    const QRect r = cellRect(curCol, curRow);
+    const QRect r = cellRect(sel.curCol, sel.curRow);
     dropList->setFont(font());
-    dropList->popup(items, doc->GetCellString(curCol, curRow, s),
+    dropList->popup(items, doc->GetCellString(sel.curCol, sel.curRow, s),
                     QRect(mapToGlobal(r.topLeft()), r.size()));
 }
 
@@ -888,19 +786,15 @@ void TCell::restoreSelection(int sheet, const QRect& range, int col, int row)
         MoveToCell(col, row);
         return;
     }
-    const QRect before = selection;
-    curCol = std::min(col, cols.count() - 1);
-    curRow = std::min(row, rows.count() - 1);
-    anchorCol = curCol;
-    anchorRow = curRow;
-    selection = expandToMerges(range.intersected(QRect(0, 0, cols.count(), rows.count())));
+    const QRect before = sel.cells;
+    sel.restore(range, col, row, cols.count(), rows.count());
     updateSelectionArea(before);
-    ensureVisible(curCol, curRow);
+    ensureVisible(sel.curCol, sel.curRow);
 }
 
 CellCommand::Place TCell::place() const
 {
-    return {sheetIndex(), selection, curCol, curRow};
+    return {sheetIndex(), sel.cells, sel.curCol, sel.curRow};
 }
 
 void TCell::record(const QString& caption, std::function<void()> apply,
@@ -927,7 +821,7 @@ void TCell::record(const QString& caption, std::function<void()> apply,
         ownChange = wasOwn;
     };
     pushOrRun(new CellCommand(caption, applyOwn, revertOwn, before, after, restore));
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
 }
 
 void TCell::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
@@ -1207,7 +1101,7 @@ void TCell::endUndoGroup()
         return;
     undo->endMacro();
     // The step is complete only now: undo becomes available.
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
 }
 
 void TCell::forgetUndo()
@@ -1246,7 +1140,7 @@ void TCell::Undo()
         return;
     undo->undo();
     doc->SetModified(!undo->isClean());
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
 
@@ -1257,7 +1151,7 @@ void TCell::Redo()
         return;
     undo->redo();
     doc->SetModified(!undo->isClean());
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
 
@@ -1267,7 +1161,7 @@ void TCell::documentCellsChanged(int sheet, int col1, int row1, int col2, int ro
 {
     if (sheet != sheetIndex())
         return;
-    const QRect changed = expandToMerges(normalizedCells(col1, row1, col2, row2));
+    const QRect changed = sel.expandToMerges(CellSelection::normalized(col1, row1, col2, row2));
     // Text that overflows into neighbours is not tracked: repaint the rows in full.
     QRect r = viewRect(0, changed.top(), std::max(0, cols.count() - 1), changed.bottom());
     requestPaint(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
@@ -1293,7 +1187,7 @@ void TCell::documentStructureChanged(int sheet)
             cancelEdit();
     }
     if (now.size() != knownShape.size()) {
-        sheetStates.clear();
+        sel.forgetSheets();
         shownSheet = -1;
     }
     knownShape = std::move(now);
@@ -1380,13 +1274,14 @@ void TCell::contextMenuEvent(QContextMenuEvent* event)
     SaveEdit();
     const Hit hit = hitTest(event->pos());
     if (hit.area == CellArea && !hit.corner && hit.col >= 0 && hit.row >= 0 &&
-        !selection.contains(hit.col, hit.row))
+        !sel.cells.contains(hit.col, hit.row))
         setCurrent(hit.col, hit.row, false, true);
     const QPoint global =
         event->reason() == QContextMenuEvent::Mouse
             ? event->globalPos()
-            : viewport()->mapToGlobal(viewRect(curCol, curRow, curCol, curRow).center());
-    showMenu(curCol, curRow, hit.corner ? CellArea : hit.area, global);
+            : viewport()->mapToGlobal(
+                  viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow).center());
+    showMenu(sel.curCol, sel.curRow, hit.corner ? CellArea : hit.area, global);
 }
 
 // --- Keyboard ---
@@ -1438,7 +1333,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int s = sheetIndex();
-    const int type = curCol >= 0 ? doc->GetCellType(curCol, curRow, s) : 0;
+    const int type = sel.curCol >= 0 ? doc->GetCellType(sel.curCol, sel.curRow, s) : 0;
     switch (event->key()) {
     case Qt::Key_Left:
         moveBy(ctrl ? -cols.count() : -1, 0, shift);
@@ -1468,7 +1363,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown: {
         const int sign = event->key() == Qt::Key_PageUp ? -1 : 1;
         const int page =
-            std::max(1, cellArea().height() / std::max(1, rows.size(std::max(curRow, 0))));
+            std::max(1, cellArea().height() / std::max(1, rows.size(std::max(sel.curRow, 0))));
         verticalScrollBar()->setValue(verticalScrollBar()->value() +
                                       sign * verticalScrollBar()->pageStep());
         moveBy(0, sign * page, shift);
@@ -1498,7 +1393,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Space:
         if (type == 4 && mods == Qt::NoModifier) {
-            toggleCheckBox(curCol, curRow);
+            toggleCheckBox(sel.curCol, sel.curRow);
             return;
         }
         break;
@@ -1528,8 +1423,8 @@ void TCell::inputMethodEvent(QInputMethodEvent* event)
 QVariant TCell::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
-        return viewRect(std::max(curCol, 0), std::max(curRow, 0), std::max(curCol, 0),
-                        std::max(curRow, 0))
+        return viewRect(std::max(sel.curCol, 0), std::max(sel.curRow, 0), std::max(sel.curCol, 0),
+                        std::max(sel.curRow, 0))
             .translated(viewport()->pos());
     if (query == Qt::ImEnabled)
         return true;
@@ -1568,9 +1463,9 @@ void TCell::mousePressEvent(QMouseEvent* event)
         if (!shift)
             setCurrent(hit.col, 0, false, true);
         if (!shift)
-            anchorCol = hit.col;
-        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
-        anchorRow = 0;
+            sel.anchorCol = hit.col;
+        setSelection(sel.anchorCol, 0, hit.col, rows.count() - 1);
+        sel.anchorRow = 0;
         dragging = true;
         dragKind = DragKind::Cols;
         return;
@@ -1579,9 +1474,9 @@ void TCell::mousePressEvent(QMouseEvent* event)
         if (!shift)
             setCurrent(0, hit.row, false, true);
         if (!shift)
-            anchorRow = hit.row;
-        setSelection(0, anchorRow, cols.count() - 1, hit.row);
-        anchorCol = 0;
+            sel.anchorRow = hit.row;
+        setSelection(0, sel.anchorRow, cols.count() - 1, hit.row);
+        sel.anchorCol = 0;
         dragging = true;
         dragKind = DragKind::Rows;
         return;
@@ -1594,12 +1489,12 @@ void TCell::mousePressEvent(QMouseEvent* event)
     emit OnMouseLClick(hit.col, hit.row, 0);
     if (shift)
         return;
-    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4) {
-        toggleCheckBox(curCol, curRow);
+        toggleCheckBox(sel.curCol, sel.curRow);
     } else if (type == 3) {
-        const QRect r = viewRect(curCol, curRow, curCol, curRow);
-        const QRect m = cellRect(curCol, curRow).translated(-viewport()->pos());
+        const QRect r = viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow);
+        const QRect m = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
         const int button = int(kDropButtonWidth * doc->GetScreenScale(sheetIndex()));
         if (event->position().x() >= m.right() - button && r.isValid())
             openDropList();
@@ -1649,11 +1544,11 @@ void TCell::dragTo(const QPoint& pos)
     if (hit.row < 0)
         hit.row = rows.count() - 1;
     if (dragKind == DragKind::Cols)
-        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
+        setSelection(sel.anchorCol, 0, hit.col, rows.count() - 1);
     else if (dragKind == DragKind::Rows)
-        setSelection(0, anchorRow, cols.count() - 1, hit.row);
+        setSelection(0, sel.anchorRow, cols.count() - 1, hit.row);
     else
-        setSelection(anchorCol, anchorRow, hit.col, hit.row);
+        setSelection(sel.anchorCol, sel.anchorRow, hit.col, hit.row);
     // Whole columns scroll sideways only, whole rows up and down only.
     ensureVisible(dragKind == DragKind::Rows ? -1 : hit.col,
                   dragKind == DragKind::Cols ? -1 : hit.row);
@@ -1777,9 +1672,9 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
     const Hit hit = hitTest(event->position().toPoint());
     if (hit.area != CellArea || hit.corner || hit.col < 0 || hit.row < 0)
         return;
-    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4)
-        toggleCheckBox(curCol, curRow);
+        toggleCheckBox(sel.curCol, sel.curRow);
     else if (type == 3)
         openDropList();
     else
@@ -1790,7 +1685,7 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TCell::copy()
 {
-    if (curCol < 0)
+    if (sel.curCol < 0)
         return;
     SaveEdit();
     int c1, r1, c2, r2;
@@ -1814,7 +1709,7 @@ void TCell::cut()
 
 void TCell::paste()
 {
-    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (sel.curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
     SaveEdit();
     const QList<QStringList> table = CellTextTable::fromText(QApplication::clipboard()->text());
@@ -1835,7 +1730,7 @@ void TCell::paste()
         for (int j = 0; j < width && c1 + j < cols.count(); ++j) {
             const int c = c1 + j;
             const int r = r1 + i;
-            const QRect m = mergedArea(c, r);
+            const QRect m = sel.mergedArea(c, r);
             if (m.left() != c || m.top() != r)
                 continue;
             const QStringList& line = fill ? table.first() : table[i];
@@ -2132,12 +2027,12 @@ void TCell::paintEvent(QPaintEvent* event)
                           frame.area.top() - verticalScrollBar()->value());
     frame.cols = &cols;
     frame.rows = &rows;
-    frame.hasCurrent = curCol >= 0;
-    frame.selection = selection;
-    if (curCol >= 0 && !selection.isEmpty()) {
+    frame.hasCurrent = sel.curCol >= 0;
+    frame.selection = sel.cells;
+    if (sel.curCol >= 0 && !sel.cells.isEmpty()) {
         frame.selectionRect =
-            viewRect(selection.left(), selection.top(), selection.right(), selection.bottom());
-        frame.currentRect = cellRect(curCol, curRow).translated(-viewport()->pos());
+            viewRect(sel.cells.left(), sel.cells.top(), sel.cells.right(), sel.cells.bottom());
+        frame.currentRect = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
     }
     frame.palette = palette();
     frame.font = font();

@@ -4,9 +4,9 @@
 #include "platform/cellview/CellAxis.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellEditor.h"
+#include "platform/cellview/CellSelection.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRect>
@@ -62,8 +62,8 @@ public:
     QUndoStack* undoStack() const { return undo; }
 
     // --- Current cell and selection (on the current sheet) ---
-    int GetCurrentCol() const { return curCol; }
-    int GetCurrentRow() const { return curRow; }
+    int GetCurrentCol() const { return sel.curCol; }
+    int GetCurrentRow() const { return sel.curRow; }
     // Makes (col, row) the current cell and the selection, scrolled into view; (-1, -1)
     // leaves no current cell. A program call: OnSelChanged is not fired.
     void MoveToCell(int col, int row);
@@ -230,8 +230,6 @@ private:
     void syncTabs();
     void placeTabs();
     QRect viewRect(int col1, int row1, int col2, int row2) const;
-    QRect mergedArea(int col, int row) const;
-    QRect expandToMerges(QRect range) const;
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
 
@@ -297,6 +295,7 @@ private:
     void requestPaint(const QRect& rect);
 
     CellDocument* doc = nullptr;
+    CellSelection sel;
     QUndoStack* undo = nullptr;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
@@ -306,25 +305,7 @@ private:
     CellAxis cols;
     CellAxis rows;
     int shownSheet = -1;
-    struct SheetState
-    {
-        QRect selection;
-        int col = -1;
-        int row = -1;
-        int anchorCol = -1;
-        int anchorRow = -1;
-        int scrollX = 0;
-        int scrollY = 0;
-    };
-    QHash<int, SheetState> sheetStates;
     std::optional<QPoint> pendingScroll;
-
-    int curCol = -1;
-    int curRow = -1;
-    int anchorCol = -1;
-    int anchorRow = -1;
-    QRect selection; // in cells; left/top = col1/row1, right/bottom = col2/row2
-    int iterIndex = 0;
 
     int editCol = -1;
     int editRow = -1;
