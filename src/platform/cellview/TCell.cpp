@@ -7,6 +7,7 @@
 #include "platform/cellview/CellDropList.h"
 #include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellTextTable.h"
+#include "platform/cellview/CellUndo.h"
 #include "platform/cellview/CellViewPainter.h"
 #include "platform/picture/FontNames.h"
 
@@ -31,64 +32,21 @@ namespace {
 constexpr int kUndoLimit = 200;
 constexpr int kDropButtonWidth = 16;
 
-// Whether two states of a sheet agree in everything but their cells (view options aside).
-bool sameLayout(const CellSheet& a, const CellSheet& b)
-{
-    return a.cols == b.cols && a.rows == b.rows && a.label == b.label && a.merges() == b.merges() &&
-           a.diagonals == b.diagonals && a.colWidths() == b.colWidths() &&
-           a.rowHeights() == b.rowHeights() && a.rowBreaks == b.rowBreaks &&
-           a.colBreaks == b.colBreaks;
-}
-
-// A cell as it was and as it is; an empty Cell stands for one not stored.
-struct CellEdit
-{
-    CellSheet::Key key;
-    Cell before;
-    Cell after;
-};
-
-// The cells that differ between two states of a sheet, in key order.
-std::vector<CellEdit> changedCells(const CellSheet& a, const CellSheet& b)
-{
-    std::vector<CellEdit> edits;
-    const CellMap& was = a.cells();
-    const CellMap& now = b.cells();
-    auto i = was.begin();
-    auto j = now.begin();
-    while (i != was.end() || j != now.end()) {
-        if (j == now.end() || (i != was.end() && i->first < j->first)) {
-            edits.push_back({i->first, i->second, Cell()});
-            ++i;
-        } else if (i == was.end() || j->first < i->first) {
-            edits.push_back({j->first, Cell(), j->second});
-            ++j;
-        } else {
-            if (!(i->second == j->second))
-                edits.push_back({i->first, i->second, j->second});
-            ++i;
-            ++j;
-        }
-    }
-    return edits;
-}
-
 } // namespace
-
-// A change of one cell's text inside a user action.
-struct CellTextChange
-{
-    int col;
-    int row;
-    QString before;
-    QString after;
-};
 
 TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocument(this)), sel(*doc)
 {
     viewPainter = std::make_unique<CellViewPainter>(*doc);
     undo = new QUndoStack(this);
     undo->setUndoLimit(kUndoLimit);
+    cellUndo = std::make_unique<CellUndo>(
+        *doc, *undo,
+        CellUndo::View{[this] { return place(); },
+                       [this](const CellCommand::Place& p) {
+                           restoreSelection(p.sheet, p.selection, p.col, p.row);
+                       },
+                       [this] { relayout(); }, [this] { knownShape = shape(); },
+                       [this] { emit OnChangeCell(sel.curCol, sel.curRow); }});
     editorWidget = new CellEditor(viewport());
     dropList = new CellDropList(this);
     autoScroll = new QTimer(this);
@@ -126,7 +84,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
     connect(undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (!forgettingUndo)
+        if (!cellUndo->forgetting())
             doc->SetModified(!clean);
     });
     connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
@@ -718,7 +676,7 @@ void TCell::toggleCheckBox(int col, int row)
     const int s = sheetIndex();
     const QString old = storedText(col, row, s);
     const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
-    applyTexts({{col, row, old, now}}, tr("勾选"));
+    cellUndo->applyTexts({{col, row, old, now}}, tr("勾选"));
 }
 
 void TCell::openDropList()
@@ -765,16 +723,14 @@ void TCell::dropPicked(const QString& text)
 
 // --- Undo ---
 
-void TCell::pushOrRun(QUndoCommand* command)
+void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
 {
-    if (undoEnabled) {
-        undo->push(command);
-        doc->SetModified(!undo->isClean());
-    } else {
-        command->redo();
-        delete command;
-        doc->SetModified(true);
-    }
+    cellUndo->applySheet(sheet, change, caption);
+}
+
+void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
+{
+    cellUndo->applySheetIf(sheet, change, caption);
 }
 
 void TCell::restoreSelection(int sheet, const QRect& range, int col, int row)
@@ -797,349 +753,49 @@ CellCommand::Place TCell::place() const
     return {sheetIndex(), sel.cells, sel.curCol, sel.curRow};
 }
 
-void TCell::record(const QString& caption, std::function<void()> apply,
-                   std::function<void()> revert, const CellCommand::Place& before,
-                   const CellCommand::Place& after, bool applied)
-{
-    auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
-        if (first) {
-            first = false;
-            return;
-        }
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(apply);
-        ownChange = wasOwn;
-    };
-    auto revertOwn = [this, revert = std::move(revert)] {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(revert);
-        ownChange = wasOwn;
-    };
-    auto restore = [this](const CellCommand::Place& p) {
-        const bool wasOwn = std::exchange(ownChange, true);
-        restoreSelection(p.sheet, p.selection, p.col, p.row);
-        ownChange = wasOwn;
-    };
-    pushOrRun(new CellCommand(caption, applyOwn, revertOwn, before, after, restore));
-    emit OnChangeCell(sel.curCol, sel.curRow);
-}
-
-void TCell::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
-{
-    const int s = sheetIndex();
-    QPointer<CellDocument> target(doc);
-    auto write = [target, s, changes](bool forward) {
-        if (!target)
-            return;
-        for (const CellTextChange& ch : changes)
-            target->SetCellString(ch.col, ch.row, s, forward ? ch.after : ch.before);
-    };
-    record(
-        caption, [write] { write(true); }, [write] { write(false); }, place(), place(), false);
-}
-
-void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
-{
-    applySheetIf(
-        sheet,
-        [&change] {
-            change();
-            return true;
-        },
-        caption);
-}
-
-void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
-{
-    const CellSheet* current = doc->sheet(sheet);
-    if (!current)
-        return;
-    auto old = std::make_shared<CellSheet>(*current);
-    const CellCommand::Place before = place();
-    bool kept = false;
-    bool layoutKept = true;
-    auto edits = std::make_shared<std::vector<CellEdit>>();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded([&] {
-            kept = change();
-            const CellSheet* after = doc->sheet(sheet);
-            if (!after)
-                return;
-            layoutKept = sameLayout(*old, *after);
-            *edits = changedCells(*old, *after);
-            if (!kept && (!layoutKept || !edits->empty()))
-                doc->replaceSheet(sheet, *old);
-        });
-        ownChange = wasOwn;
-    }
-    if (!kept || (layoutKept && edits->empty()))
-        return;
-    relayout();
-    QPointer<CellDocument> target(doc);
-    if (layoutKept) {
-        // Only the cells the change wrote go back and forth: what the program writes
-        // elsewhere on the sheet meanwhile stays.
-        const auto put = [target, sheet, edits](bool forward) {
-            if (!target)
-                return;
-            for (const CellEdit& edit : *edits)
-                target->setCell(CellSheet::colOf(edit.key), CellSheet::rowOf(edit.key), sheet,
-                                forward ? edit.after : edit.before);
-        };
-        record(
-            caption, [put] { put(true); }, [put] { put(false); }, before, place(), true);
-        return;
-    }
-    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
-    record(
-        caption,
-        [target, sheet, now] {
-            if (target)
-                target->replaceSheet(sheet, *now);
-        },
-        [target, sheet, old] {
-            if (target)
-                target->replaceSheet(sheet, *old);
-        },
-        before, place(), true);
-}
-
-void TCell::guarded(const std::function<void()>& change)
-{
-    if (changeGuard)
-        changeGuard(change);
-    else
-        change();
-}
-
-namespace {
-
-// What a row or column command takes away or rewrites, to put back on undo.
-struct AxisUndo
-{
-    CellSheet::Layout layout;
-    std::vector<std::pair<CellSheet::Key, Cell>> removed;
-    // The formulas the change rewrote, as they were (the reverse change puts the others back).
-    CellSheet::Rewritten formulas;
-};
-
-// The cells of a range with the sheet's merges, as they stand.
-struct RegionState
-{
-    std::vector<std::pair<CellSheet::Key, Cell>> cells;
-    std::vector<CellRange> merges;
-};
-
-RegionState takeRegion(const CellDocument& doc, int sheet, const CellRange& range)
-{
-    RegionState state;
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return state;
-    state.merges = s->merges();
-    for (int r = range.row1; r <= range.row2; ++r) {
-        const CellMap& cells = s->storedCells();
-        for (auto it = cells.lower_bound(CellSheet::key(range.col1, r));
-             it != cells.end() && CellSheet::rowOf(it->first) == r &&
-             CellSheet::colOf(it->first) <= range.col2;
-             ++it)
-            state.cells.emplace_back(
-                it->first, *s->find(CellSheet::colOf(it->first), CellSheet::rowOf(it->first)));
-    }
-    return state;
-}
-
-void putRegion(CellDocument& doc, int sheet, const CellRange& range, const RegionState& state)
-{
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return;
-    CellSheet::Layout layout = doc.sheetLayout(sheet);
-    layout.merges = state.merges;
-    doc.setSheetLayout(sheet, layout);
-    size_t next = 0;
-    for (int r = range.row1; r <= range.row2; ++r) {
-        for (int c = range.col1; c <= range.col2; ++c) {
-            const CellSheet::Key k = CellSheet::key(c, r);
-            if (next < state.cells.size() && state.cells[next].first == k) {
-                if (doc.cell(c, r, sheet) != state.cells[next].second)
-                    doc.setCell(c, r, sheet, state.cells[next].second);
-                ++next;
-            } else if (s->find(c, r)) {
-                doc.setCell(c, r, sheet, Cell());
-            }
-        }
-    }
-}
-
-} // namespace
-
-void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QString& caption)
-{
-    const CellSheet* current = doc->sheet(sheet);
-    if (!current || count == 0)
-        return;
-    const int size = rowsAxis ? current->rows : current->cols;
-    const int limit = rowsAxis ? CellSheet::kMaxRows : CellSheet::kMaxCols;
-    if (count > 0) {
-        count = std::min(count, limit - size);
-        if (pos < 0 || pos > size || count <= 0)
-            return;
-    } else {
-        // A sheet keeps one row and one column.
-        const int removed = std::min(-count, size - pos);
-        if (pos < 0 || pos >= size || removed <= 0 || size - removed < 1)
-            return;
-        count = -removed;
-    }
-    auto state = std::make_shared<AxisUndo>();
-    state->layout = doc->sheetLayout(sheet);
-    if (count < 0)
-        state->removed = current->cellsAlong(rowsAxis, pos, -count);
-    QPointer<CellDocument> target(doc);
-    auto forward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
-            return;
-        state->formulas.clear();
-        CellSheet::Rewritten* rewritten = &state->formulas;
-        if (rowsAxis)
-            count > 0 ? target->InsertRow(pos, count, sheet, rewritten)
-                      : target->DeleteRow(pos, -count, sheet, rewritten);
-        else
-            count > 0 ? target->InsertCol(pos, count, sheet, rewritten)
-                      : target->DeleteCol(pos, -count, sheet, rewritten);
-    };
-    auto backward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
-            return;
-        if (rowsAxis)
-            count > 0 ? target->DeleteRow(pos, count, sheet)
-                      : target->InsertRow(pos, -count, sheet);
-        else
-            count > 0 ? target->DeleteCol(pos, count, sheet)
-                      : target->InsertCol(pos, -count, sheet);
-        target->setSheetLayout(sheet, state->layout);
-        for (const auto& [k, cell] : state->removed)
-            target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
-        for (const auto& [k, text] : state->formulas) {
-            const int c = CellSheet::colOf(k);
-            const int r = CellSheet::rowOf(k);
-            // The stored cell, not cell(): that would recalculate the sheet each time. The
-            // structure change above repaints the sheet, so one cell's notice suffices.
-            const CellSheet* now = target->sheet(sheet);
-            const Cell* stored = now ? now->find(c, r) : nullptr;
-            if (stored && stored->text == text)
-                continue;
-            Cell restored = stored ? *stored : Cell();
-            restored.text = text;
-            target->setCell(c, r, sheet, restored);
-        }
-    };
-    const CellCommand::Place before = place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(forward);
-        ownChange = wasOwn;
-    }
-    knownShape = shape();
-    relayout();
-    record(caption, forward, backward, before, place(), true);
-}
-
-void TCell::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
-                        const QString& caption)
-{
-    if (!doc->sheet(sheet))
-        return;
-    const CellRange area = range.normalized();
-    auto old = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
-    const CellCommand::Place before = place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(change);
-        ownChange = wasOwn;
-    }
-    auto now = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
-    relayout();
-    QPointer<CellDocument> target(doc);
-    record(
-        caption,
-        [target, sheet, area, now] {
-            if (target)
-                putRegion(*target, sheet, area, *now);
-        },
-        [target, sheet, area, old] {
-            if (target)
-                putRegion(*target, sheet, area, *old);
-        },
-        before, place(), true);
-}
-
 void TCell::ApplyToRange(int col1, int row1, int col2, int row2,
                          const std::function<void()>& change, const QString& caption)
 {
     SaveEdit();
-    applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
+    cellUndo->applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
 }
 
 void TCell::beginUndoGroup(const QString& caption)
 {
     SaveEdit();
-    if (undoEnabled)
-        undo->beginMacro(caption);
+    cellUndo->beginGroup(caption);
 }
 
 void TCell::PushUndoStep(QUndoCommand* command)
 {
-    pushOrRun(command);
+    cellUndo->push(command);
 }
 
 void TCell::endUndoGroup()
 {
-    if (!undoEnabled)
-        return;
-    undo->endMacro();
-    // The step is complete only now: undo becomes available.
-    emit OnChangeCell(sel.curCol, sel.curRow);
-}
-
-void TCell::forgetUndo()
-{
-    // Forgetting the steps changes nothing in the document: a modified document stays
-    // modified, and no undo can bring back the saved state any more.
-    const bool modified = doc->IsModified();
-    forgettingUndo = true;
-    undo->clear();
-    if (modified)
-        undo->resetClean();
-    forgettingUndo = false;
+    cellUndo->endGroup();
 }
 
 void TCell::EnableUndo(int enable)
 {
-    undoEnabled = enable != 0;
-    if (!undoEnabled)
-        forgetUndo();
+    cellUndo->setEnabled(enable != 0);
 }
 
 int TCell::GetUndoState() const
 {
-    return undoEnabled && undo->canUndo() ? 1 : 0;
+    return cellUndo->canUndo() ? 1 : 0;
 }
 
 int TCell::GetRedoState() const
 {
-    return undoEnabled && undo->canRedo() ? 1 : 0;
+    return cellUndo->canRedo() ? 1 : 0;
 }
 
 void TCell::Undo()
 {
     SaveEdit();
-    if (!undo->canUndo())
+    if (!cellUndo->undo())
         return;
-    undo->undo();
-    doc->SetModified(!undo->isClean());
     emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
@@ -1147,10 +803,8 @@ void TCell::Undo()
 void TCell::Redo()
 {
     SaveEdit();
-    if (!undo->canRedo())
+    if (!cellUndo->redo())
         return;
-    undo->redo();
-    doc->SetModified(!undo->isClean());
     emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
@@ -1180,8 +834,8 @@ void TCell::documentStructureChanged(int sheet)
     // A program change of the document or of a sheet's size makes the recorded positions
     // meaningless; merges, sizes and view options leave them valid.
     auto now = shape();
-    if (!ownChange && (sheet < 0 || now != knownShape)) {
-        forgetUndo();
+    if (!cellUndo->isOwnChange() && (sheet < 0 || now != knownShape)) {
+        cellUndo->forget();
         // The edit would land in a document or place that is no longer there.
         if (sheet < 0)
             cancelEdit();
@@ -1621,12 +1275,12 @@ void TCell::moveResize(const QPoint& pos)
     const double scale = doc->GetScreenScale(s);
     const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
     const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
-    const bool wasOwn = std::exchange(ownChange, true);
-    if (resizing.kind == Resize::Col)
-        doc->SetColWidth(0, size, resizing.index, s);
-    else
-        doc->SetRowHeight(0, size, resizing.index, s);
-    ownChange = wasOwn;
+    cellUndo->runOwnUnguarded([&] {
+        if (resizing.kind == Resize::Col)
+            doc->SetColWidth(0, size, resizing.index, s);
+        else
+            doc->SetRowHeight(0, size, resizing.index, s);
+    });
 }
 
 void TCell::finishResize()
@@ -1642,7 +1296,7 @@ void TCell::finishResize()
         return;
     auto after = std::make_shared<CellSheet>(*now);
     QPointer<CellDocument> target(doc);
-    record(
+    cellUndo->record(
         done.kind == Resize::Col ? tr("列宽") : tr("行高"),
         [target, s, after] {
             if (target)
@@ -1747,7 +1401,7 @@ void TCell::paste()
     if (changes.isEmpty())
         return;
     setSelection(c1, r1, lastCol, lastRow);
-    applyTexts(changes, tr("粘贴"));
+    cellUndo->applyTexts(changes, tr("粘贴"));
     selectRange(c1, r1, lastCol, lastRow);
 }
 
@@ -1811,7 +1465,7 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
         return std::any_of(keptAreas.begin(), keptAreas.end(),
                            [c, r](const CellRange& m) { return m.contains(c, r); });
     };
-    applyRegion(
+    cellUndo->applyRegion(
         s, target,
         [&] {
             for (const CellRange& m : splitAreas)
@@ -1865,13 +1519,11 @@ void TCell::InsertSheet(int sheet, int count)
     if (sheet < 0 || sheet > total || count <= 0)
         return;
     const CellCommand::Place before = place();
-    const bool wasOwn = std::exchange(ownChange, true);
-    guarded([&] { doc->InsertSheet(sheet, count); });
-    ownChange = wasOwn;
+    cellUndo->runOwn([&] { doc->InsertSheet(sheet, count); });
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
         added.push_back(*doc->sheet(sheet + i));
-    recordSheets(tr("插入表页"), sheet, {}, std::move(added), before);
+    cellUndo->recordSheets(tr("插入表页"), sheet, {}, std::move(added), before);
 }
 
 void TCell::DeleteSheet(int first, int count)
@@ -1885,10 +1537,8 @@ void TCell::DeleteSheet(int first, int count)
     std::vector<CellSheet> removed;
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc->sheet(first + i));
-    const bool wasOwn = std::exchange(ownChange, true);
-    guarded([&] { doc->DeleteSheet(first, count); });
-    ownChange = wasOwn;
-    recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
+    cellUndo->runOwn([&] { doc->DeleteSheet(first, count); });
+    cellUndo->recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
 }
 
 void TCell::CopySheet(int target, int source)
@@ -1906,14 +1556,12 @@ int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, i
     SaveEdit();
     const int total = doc->GetTotalSheets();
     const CellCommand::Place before = place();
-    const bool wasOwn = std::exchange(ownChange, true);
     int result = 0;
-    guarded([&] {
+    cellUndo->runOwn([&] {
         result = doc->AppendSheetFromFileEx(path, password, first, count);
         if (result == 1 && prepare && doc->GetTotalSheets() > total)
             prepare(total);
     });
-    ownChange = wasOwn;
     knownShape = shape();
     if (result != 1 || doc->GetTotalSheets() <= total) {
         relayout();
@@ -1922,7 +1570,7 @@ int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, i
     std::vector<CellSheet> added;
     for (int i = total; i < doc->GetTotalSheets(); ++i)
         added.push_back(*doc->sheet(i));
-    recordSheets(tr("追加表页"), total, {}, std::move(added), before);
+    cellUndo->recordSheets(tr("追加表页"), total, {}, std::move(added), before);
     return result;
 }
 
@@ -1932,7 +1580,7 @@ void TCell::SetSheetLabel(int sheet, const QString& label)
     if (!doc->sheet(sheet) || old == label)
         return;
     QPointer<CellDocument> target(doc);
-    record(
+    cellUndo->record(
         tr("重命名表页"),
         [target, sheet, label] {
             if (target)
@@ -1945,54 +1593,30 @@ void TCell::SetSheetLabel(int sheet, const QString& label)
         place(), place(), false);
 }
 
-void TCell::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                         std::vector<CellSheet> added, const CellCommand::Place& before)
-{
-    relayout();
-    QPointer<CellDocument> target(doc);
-    // Sheets are put in before others are taken out: a document never runs out of sheets.
-    auto swap = [target, at](const std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
-        if (!target)
-            return;
-        if (!in.empty()) {
-            target->InsertSheet(at, int(in.size()));
-            for (size_t i = 0; i < in.size(); ++i)
-                target->replaceSheet(at + int(i), in[i]);
-        }
-        if (!out.empty())
-            target->DeleteSheet(at + int(in.size()), int(out.size()));
-    };
-    auto outSheets = std::make_shared<std::vector<CellSheet>>(std::move(removed));
-    auto inSheets = std::make_shared<std::vector<CellSheet>>(std::move(added));
-    record(
-        caption, [swap, outSheets, inSheets] { swap(*outSheets, *inSheets); },
-        [swap, outSheets, inSheets] { swap(*inSheets, *outSheets); }, before, place(), true);
-}
-
 void TCell::InsertCol(int col, int count, int sheet)
 {
     SaveEdit();
-    applyAxis(sheet, false, col, count, tr("插入列"));
+    cellUndo->applyAxis(sheet, false, col, count, tr("插入列"));
 }
 
 void TCell::InsertRow(int row, int count, int sheet)
 {
     SaveEdit();
-    applyAxis(sheet, true, row, count, tr("插入行"));
+    cellUndo->applyAxis(sheet, true, row, count, tr("插入行"));
 }
 
 void TCell::DeleteCol(int col, int count, int sheet)
 {
     SaveEdit();
     if (count > 0)
-        applyAxis(sheet, false, col, -count, tr("删除列"));
+        cellUndo->applyAxis(sheet, false, col, -count, tr("删除列"));
 }
 
 void TCell::DeleteRow(int row, int count, int sheet)
 {
     SaveEdit();
     if (count > 0)
-        applyAxis(sheet, true, row, -count, tr("删除行"));
+        cellUndo->applyAxis(sheet, true, row, -count, tr("删除行"));
 }
 
 void TCell::MergeCells(int col1, int row1, int col2, int row2)
@@ -2000,7 +1624,7 @@ void TCell::MergeCells(int col1, int row1, int col2, int row2)
     SaveEdit();
     const int s = sheetIndex();
     // Merges carry no cells: undo puts the sheet's merges back.
-    applyRegion(
+    cellUndo->applyRegion(
         s, CellRange{col1, row1, col1, row1}.normalized(),
         [&] { doc->MergeCells(col1, row1, col2, row2, s); }, tr("组合单元格"));
 }
@@ -2009,7 +1633,7 @@ void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
 {
     SaveEdit();
     const int s = sheetIndex();
-    applyRegion(
+    cellUndo->applyRegion(
         s, CellRange{col1, row1, col1, row1}.normalized(),
         [&] { doc->UnmergeCells(col1, row1, col2, row2, s); }, tr("取消单元格组合"));
 }

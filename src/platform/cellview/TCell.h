@@ -5,6 +5,7 @@
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellEditor.h"
 #include "platform/cellview/CellSelection.h"
+#include "platform/cellview/CellUndo.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -25,7 +26,6 @@ class CellDropList;
 class QTabBar;
 class QTimer;
 class QUndoStack;
-struct CellTextChange;
 
 // The spreadsheet widget: shows the current sheet of one CellDocument with headings, grid,
 // merged cells, formats, pictures and sheet tabs, and lets the user select, edit, paste,
@@ -141,8 +141,8 @@ public:
     void PushUndoStep(QUndoCommand* command);
     // Runs around every change the user's commands make to the document, their undo and
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
-    using ChangeGuard = std::function<void(const std::function<void()>& change)>;
-    void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+    using ChangeGuard = CellUndo::ChangeGuard;
+    void setChangeGuard(ChangeGuard guard) { cellUndo->setChangeGuard(std::move(guard)); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A value the user enters through the program (pasted, picked, chosen in a dialog) with
@@ -267,22 +267,7 @@ private:
     void dropPicked(const QString& text);
     void showMenu(int col, int row, int area, const QPoint& globalPos);
 
-    // Applies changes of cell texts as one user action.
-    void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
-    // A row (rows true) or column command: count inserted at pos, or -count removed.
-    void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
-    // A change inside range of sheet and of its merges, undone by putting back that range.
-    void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
-                     const QString& caption);
-    void guarded(const std::function<void()>& change);
-    void pushOrRun(QUndoCommand* command);
-    void forgetUndo();
     CellCommand::Place place() const;
-    // Records a user action; applied: the change is already made (only redo replays it).
-    void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
-                const CellCommand::Place& before, const CellCommand::Place& after, bool applied);
-    void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                      std::vector<CellSheet> added, const CellCommand::Place& before);
     std::vector<std::pair<int, int>> shape() const;
     // Called by the commands after they changed the document.
     void restoreSelection(int sheet, const QRect& selection, int col, int row);
@@ -297,6 +282,7 @@ private:
     CellDocument* doc = nullptr;
     CellSelection sel;
     QUndoStack* undo = nullptr;
+    std::unique_ptr<CellUndo> cellUndo;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
     QTabBar* tabs = nullptr;
@@ -318,12 +304,8 @@ private:
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
     QPoint lastDragPos;
     QTimer* autoScroll = nullptr;
-    bool ownChange = false;
-    bool undoEnabled = true;
-    bool forgettingUndo = false;
     bool refused = false;
 
-    ChangeGuard changeGuard;
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;
     // Columns and rows of every sheet as last seen, to tell program changes of the shape.
