@@ -5,6 +5,7 @@
 #include "platform/cellview/CellBlock.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellDropList.h"
+#include "platform/cellview/CellEditing.h"
 #include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellUndo.h"
@@ -49,6 +50,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
                        [this] { emit OnChangeCell(sel.curCol, sel.curRow); }});
     editorWidget = new CellEditor(viewport());
     dropList = new CellDropList(this);
+    editing = std::make_unique<CellEditing>(*this);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -78,7 +80,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
     // Switching sheets keeps the undo steps: they know their sheet.
     connect(doc, &CellDocument::currentSheetChanged, this, [this](int) {
-        if (isEditing() && editSheet != sheetIndex())
+        if (isEditing() && editing->editedSheet() != sheetIndex())
             cancelEdit();
         relayout();
     });
@@ -87,11 +89,12 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
         if (!cellUndo->forgetting())
             doc->SetModified(!clean);
     });
-    connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
-    connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
+    connect(editorWidget, &CellEditor::commitRequested, this,
+            [this](CellEditor::Move move) { editing->commitEdit(move); });
+    connect(editorWidget, &CellEditor::cancelRequested, this, [this] { editing->cancel(); });
     connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
         if (isEditing())
-            placeEditor();
+            editing->placeEditor();
     });
     connect(editorWidget, &CellEditor::focusLost, this, [this] {
         SaveEdit();
@@ -99,7 +102,8 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
         if (!focus || (focus != this && !isAncestorOf(focus)))
             emit OnExit();
     });
-    connect(dropList, &CellDropList::picked, this, &TCell::dropPicked);
+    connect(dropList, &CellDropList::picked, this,
+            [this](const QString& text) { editing->dropPicked(text); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != doc->GetCurSheet()) {
             SaveEdit();
@@ -189,7 +193,7 @@ void TCell::relayout()
         pendingScroll.reset();
     }
     if (isEditing())
-        placeEditor();
+        editing->placeEditor();
     requestPaint(viewport()->rect());
 }
 
@@ -346,7 +350,7 @@ void TCell::scrollContentsBy(int dx, int dy)
             requestPaint(r);
     }
     if (isEditing())
-        placeEditor();
+        editing->placeEditor();
 }
 
 // --- Selection ---
@@ -495,230 +499,29 @@ void TCell::moveAfterEdit(CellEditor::Move move)
 
 // --- Editing ---
 
-bool TCell::editable(int col, int row) const
-{
-    const int s = sheetIndex();
-    return col >= 0 && row >= 0 && col < cols.count() && row < rows.count() &&
-           doc->GetProperty(CellBook::WorkbookReadonly) == 0 && doc->GetCellInput(col, row, s) != 5;
-}
-
-bool TCell::askAllowEdit(int col, int row)
-{
-    if (!editable(col, row))
-        return false;
-    int approve = 1;
-    emit OnAllowEditCell(col, row, approve);
-    return approve != 0;
-}
-
-QString TCell::storedText(int col, int row, int sheet) const
-{
-    // What was entered: the formula of a formula cell, not its value.
-    const int s = sheet < 0 ? sheetIndex() : sheet;
-    const QString formula = doc->GetCellFormula(col, row, s);
-    return formula.isEmpty() ? doc->GetCellString(col, row, s) : formula;
-}
-
 bool TCell::isEditing() const
 {
-    return !editorWidget->isHidden();
+    return editing->isEditing();
 }
 
 int TCell::beginEdit()
 {
-    return startEdit(storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
-}
-
-bool TCell::startEdit(const QString& text, bool entry)
-{
-    if (isEditing() || sel.curCol < 0 ||
-        doc->GetCellType(sel.curCol, sel.curRow, sheetIndex()) == 4)
-        return false;
-    if (!askAllowEdit(sel.curCol, sel.curRow))
-        return false;
-    editCol = sel.curCol;
-    editRow = sel.curRow;
-    editSheet = sheetIndex();
-    const int s = editSheet;
-    // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
-    QFont font(FontNames::family(doc->GetFontName(doc->GetCellFont(editCol, editRow, s))));
-    const double points = doc->GetCellFontSize(editCol, editRow, s);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * doc->GetScreenScale(s)))));
-    const int style = doc->GetCellFontStyle(editCol, editRow, s);
-    font.setBold(style & 2);
-    font.setItalic(style & 4);
-    font.setUnderline(style & 8);
-    editorWidget->setFont(font);
-    editorWidget->start(text, entry);
-    placeEditor();
-    editorWidget->show();
-    editorWidget->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void TCell::placeEditor()
-{
-    const QRect m = sel.mergedArea(editCol, editRow);
-    QRect r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
-    // The editor grows with its text to the right (one-line cells) and downwards, up to the
-    // edge of the view, as in other spreadsheets.
-    const QRect area = cellArea();
-    const QFontMetrics metrics(editorWidget->font());
-    const QStringList lines = editorWidget->toPlainText().split(QLatin1Char('\n'));
-    const int margins = 2 * int(editorWidget->document()->documentMargin()) + 6;
-    const bool wrapped = doc->GetCellTextStyle(editCol, editRow, editSheet) == 2;
-    if (!wrapped) {
-        int widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        r.setWidth(std::max(r.width(), std::min(widest + margins, area.right() - r.left())));
-    }
-    const int available = std::max(1, r.width() - margins);
-    int count = 0;
-    for (const QString& line : lines)
-        count += std::max(1, (metrics.horizontalAdvance(line) + available - 1) / available);
-    const int needed = count * metrics.lineSpacing() + margins;
-    r.setHeight(std::max(r.height(), std::min(needed, area.bottom() - r.top())));
-    editorWidget->setGeometry(r);
+    return editing->startEdit(editing->storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
 }
 
 void TCell::SaveEdit()
 {
-    if (isEditing())
-        commitEdit(CellEditor::Move::None);
+    editing->save();
 }
 
 void TCell::cancelEdit()
 {
-    if (!isEditing())
-        return;
-    // Hidden first, so losing the focus does not finish the edit.
-    editorWidget->hide();
-    setFocus(Qt::OtherFocusReason);
+    editing->cancel();
 }
 
-void TCell::commitEdit(CellEditor::Move move)
+void TCell::RefuseChange()
 {
-    if (!isEditing() || committing)
-        return;
-    committing = true;
-    QString text = editorWidget->cellText();
-    const int col = editCol;
-    const int row = editRow;
-    const int s = editSheet;
-    // The editor goes first: a handler may open a dialog, which must not finish it twice.
-    const bool hadFocus = editorWidget->hasFocus();
-    editorWidget->hide();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    if (s != sheetIndex() || col != sel.curCol || row != sel.curRow) {
-        // The program moved away under the editor: the edit has no cell to go to.
-        committing = false;
-        return;
-    }
-    // The text and whatever the handler changes with it are one undo step.
-    applySheetIf(
-        s,
-        [&] {
-            int approve = 1;
-            emit OnEditFinish(text, approve);
-            if (approve == 0)
-                return false;
-            if (text != storedText(col, row, s))
-                doc->SetCellString(col, row, s, text);
-            return true;
-        },
-        tr("输入"));
-    committing = false;
-    moveAfterEdit(move);
-}
-
-void TCell::deleteSelection()
-{
-    if (sel.curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return;
-    const int s = sheetIndex();
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    QList<QPoint> cells;
-    for (int r = r1; r <= r2; ++r) {
-        for (int c = c1; c <= c2; ++c) {
-            // A cell covered by a merge goes with the merge's first cell.
-            int mc1, mr1, mc2, mr2;
-            doc->GetMergeRange(c, r, s, mc1, mr1, mc2, mr2);
-            if (editable(c, r) && editable(mc1, mr1) && !storedText(c, r, s).isEmpty())
-                cells.append(QPoint(c, r));
-        }
-    }
-    int approve = 1;
-    emit OnAllowDelCell(sel.curCol, sel.curRow, approve);
-    if (approve == 0 || cells.isEmpty())
-        return;
-    // The texts and whatever the handlers change with them are one undo step.
-    applySheetIf(
-        s,
-        [&] {
-            for (const QPoint& cell : std::as_const(cells)) {
-                int keep = 1;
-                emit OnAllowClearCell(cell.x(), cell.y(), keep);
-                if (keep != 0)
-                    doc->SetCellString(cell.x(), cell.y(), s, QString());
-            }
-            return true;
-        },
-        tr("删除"));
-}
-
-void TCell::toggleCheckBox(int col, int row)
-{
-    if (!askAllowEdit(col, row))
-        return;
-    const int s = sheetIndex();
-    const QString old = storedText(col, row, s);
-    const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
-    cellUndo->applyTexts({{col, row, old, now}}, tr("勾选"));
-}
-
-void TCell::openDropList()
-{
-    const int s = sheetIndex();
-    if (sel.curCol < 0 || doc->GetCellType(sel.curCol, sel.curRow, s) != 3)
-        return;
-    SaveEdit();
-    if (!askAllowEdit(sel.curCol, sel.curRow))
-        return;
-    QStringList items =
-        doc->GetDroplistCellItemString(sel.curCol, sel.curRow, s).split(QStringLiteral("\r\n"));
-    items.removeAll(QString());
-    if (items.isEmpty())
-        return;
-    editCol = sel.curCol;
-    editRow = sel.curRow;
-    editSheet = s;
-    const QRect r = cellRect(sel.curCol, sel.curRow);
-    dropList->setFont(font());
-    dropList->popup(items, doc->GetCellString(sel.curCol, sel.curRow, s),
-                    QRect(mapToGlobal(r.topLeft()), r.size()));
-}
-
-void TCell::dropPicked(const QString& text)
-{
-    setFocus(Qt::OtherFocusReason);
-    const int s = sheetIndex();
-    if (editSheet != s || !editable(editCol, editRow))
-        return;
-    const int col = editCol;
-    const int row = editRow;
-    applySheetIf(
-        s,
-        [&] {
-            if (storedText(col, row, s) != text)
-                doc->SetCellString(col, row, s, text);
-            refused = false;
-            emit OnDropCellSelected(col, row);
-            return !std::exchange(refused, false);
-        },
-        tr("选择"));
+    editing->refuseChange();
 }
 
 // --- Undo ---
@@ -1002,7 +805,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down:
         if (mods & Qt::AltModifier) {
-            openDropList();
+            editing->openDropList();
             return;
         }
         moveBy(0, ctrl ? rows.count() : 1, shift);
@@ -1037,17 +840,17 @@ void TCell::keyPressEvent(QKeyEvent* event)
         beginEdit();
         return;
     case Qt::Key_F4:
-        openDropList();
+        editing->openDropList();
         return;
     case Qt::Key_Delete:
-        deleteSelection();
+        editing->deleteSelection();
         return;
     case Qt::Key_Backspace:
-        startEdit(QString(), true);
+        editing->startEdit(QString(), true);
         return;
     case Qt::Key_Space:
         if (type == 4 && mods == Qt::NoModifier) {
-            toggleCheckBox(sel.curCol, sel.curRow);
+            editing->toggleCheckBox(sel.curCol, sel.curRow);
             return;
         }
         break;
@@ -1057,7 +860,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (startEdit(QString(), true))
+        if (editing->startEdit(QString(), true))
             editorWidget->insertPlainText(text);
         return;
     }
@@ -1068,7 +871,7 @@ void TCell::inputMethodEvent(QInputMethodEvent* event)
 {
     // Text from an input method starts an entry like a typed key.
     if (!isEditing() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
-        if (!startEdit(QString(), true))
+        if (!editing->startEdit(QString(), true))
             return;
     if (isEditing())
         QCoreApplication::sendEvent(editorWidget, event);
@@ -1145,13 +948,13 @@ void TCell::mousePressEvent(QMouseEvent* event)
         return;
     const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4) {
-        toggleCheckBox(sel.curCol, sel.curRow);
+        editing->toggleCheckBox(sel.curCol, sel.curRow);
     } else if (type == 3) {
         const QRect r = viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow);
         const QRect m = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
         const int button = int(kDropButtonWidth * doc->GetScreenScale(sheetIndex()));
         if (event->position().x() >= m.right() - button && r.isValid())
-            openDropList();
+            editing->openDropList();
     }
 }
 
@@ -1328,9 +1131,9 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4)
-        toggleCheckBox(sel.curCol, sel.curRow);
+        editing->toggleCheckBox(sel.curCol, sel.curRow);
     else if (type == 3)
-        openDropList();
+        editing->openDropList();
     else
         beginEdit();
 }
@@ -1358,7 +1161,7 @@ void TCell::copy()
 void TCell::cut()
 {
     copy();
-    deleteSelection();
+    editing->deleteSelection();
 }
 
 void TCell::paste()
@@ -1389,9 +1192,9 @@ void TCell::paste()
                 continue;
             const QStringList& line = fill ? table.first() : table[i];
             const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
-            if (!askAllowEdit(c, r))
+            if (!editing->askAllowEdit(c, r))
                 continue;
-            const QString old = storedText(c, r, s);
+            const QString old = editing->storedText(c, r, s);
             if (old != text)
                 changes.append({c, r, old, text});
         }

@@ -23,6 +23,7 @@
 class CellDocument;
 class CellViewPainter;
 class CellDropList;
+class CellEditing;
 class QTabBar;
 class QTimer;
 class QUndoStack;
@@ -151,7 +152,7 @@ public:
     // recorded when the sheet ends as it was.
     void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
     // Inside OnDropCellSelected: takes the picked value back, with nothing recorded.
-    void RefuseChange() { refused = true; }
+    void RefuseChange();
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
     // Row and column commands move formula references; their undo reverses the command and
@@ -213,6 +214,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class CellEditing;
+
     struct Hit
     {
         MenuArea area = CellArea;
@@ -255,16 +258,6 @@ private:
     void moveAfterEdit(CellEditor::Move move);
     void updateSelectionArea(const QRect& before);
 
-    bool editable(int col, int row) const;
-    QString storedText(int col, int row, int sheet = -1) const;
-    bool askAllowEdit(int col, int row);
-    bool startEdit(const QString& text, bool entry);
-    void commitEdit(CellEditor::Move move);
-    void placeEditor();
-    void deleteSelection();
-    void toggleCheckBox(int col, int row);
-    void openDropList();
-    void dropPicked(const QString& text);
     void showMenu(int col, int row, int area, const QPoint& globalPos);
 
     CellCommand::Place place() const;
@@ -285,6 +278,7 @@ private:
     std::unique_ptr<CellUndo> cellUndo;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
+    std::unique_ptr<CellEditing> editing;
     QTabBar* tabs = nullptr;
     std::unique_ptr<CellViewPainter> viewPainter;
 
@@ -293,10 +287,6 @@ private:
     int shownSheet = -1;
     std::optional<QPoint> pendingScroll;
 
-    int editCol = -1;
-    int editRow = -1;
-    int editSheet = -1;
-    bool committing = false;
     bool forwardingKey = false;
     Resize resizing;
     QRegion pendingPaint;
@@ -304,7 +294,6 @@ private:
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
     QPoint lastDragPos;
     QTimer* autoScroll = nullptr;
-    bool refused = false;
 
     bool inMenuStart = false;
     QList<QPair<int, QString>> menuItems;
