@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CellClipboard;
 class CellDocument;
 class CellViewPainter;
 class CellDropList;
@@ -214,6 +215,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class CellClipboard;
     friend class CellEditing;
 
     struct Hit
@@ -279,6 +281,7 @@ private:
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
     std::unique_ptr<CellEditing> editing;
+    std::unique_ptr<CellClipboard> clipboard;
     QTabBar* tabs = nullptr;
     std::unique_ptr<CellViewPainter> viewPainter;
 
