@@ -6,6 +6,7 @@
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellDropList.h"
 #include "platform/cellview/CellEditing.h"
+#include "platform/cellview/CellHeaderResize.h"
 #include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellUndo.h"
@@ -33,6 +34,8 @@ namespace {
 constexpr int kUndoLimit = 200;
 constexpr int kDropButtonWidth = 16;
 
+using Resize = CellHeaderResize::Resize;
+
 } // namespace
 
 TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocument(this)), sel(*doc)
@@ -52,6 +55,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     dropList = new CellDropList(this);
     editing = std::make_unique<CellEditing>(*this);
     clipboard = std::make_unique<CellClipboard>(*this);
+    headerResize = std::make_unique<CellHeaderResize>(*this);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -911,7 +915,7 @@ void TCell::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (startResize(event->position().toPoint()))
+    if (headerResize->start(event->position().toPoint()))
         return;
     if (hit.corner) {
         selectRange(0, 0, cols.count() - 1, rows.count() - 1);
@@ -961,12 +965,12 @@ void TCell::mousePressEvent(QMouseEvent* event)
 
 void TCell::mouseMoveEvent(QMouseEvent* event)
 {
-    if (resizing.kind != Resize::None) {
-        moveResize(event->position().toPoint());
+    if (headerResize->active()) {
+        headerResize->move(event->position().toPoint());
         return;
     }
     if (!(event->buttons() & Qt::LeftButton)) {
-        const Resize border = resizeBorderAt(event->position().toPoint());
+        const Resize border = headerResize->borderAt(event->position().toPoint());
         if (border.kind == Resize::Col)
             viewport()->setCursor(Qt::SplitHCursor);
         else if (border.kind == Resize::Row)
@@ -1018,8 +1022,8 @@ void TCell::dragTo(const QPoint& pos)
 
 void TCell::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && resizing.kind != Resize::None) {
-        finishResize();
+    if (event->button() == Qt::LeftButton && headerResize->active()) {
+        headerResize->finish();
         return;
     }
     if (event->button() == Qt::LeftButton && dragging) {
@@ -1031,93 +1035,11 @@ void TCell::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-TCell::Resize TCell::resizeBorderAt(const QPoint& pos) const
-{
-    Resize border;
-    const QRect area = cellArea();
-    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return border;
-    const int grip = 3;
-    auto nearest = [grip](const CellAxis& axis, int at) {
-        const int index = std::clamp(axis.indexAt(at), 0, axis.count() - 1);
-        if (axis.count() == 0)
-            return -1;
-        if (std::abs(at - axis.position(index + 1)) <= grip)
-            return index;
-        if (index > 0 && std::abs(at - axis.position(index)) <= grip)
-            return index - 1;
-        return -1;
-    };
-    if (pos.y() < area.top() && pos.x() >= area.left()) {
-        border.index = nearest(cols, pos.x() - area.left() + horizontalScrollBar()->value());
-        border.kind = border.index >= 0 ? Resize::Col : Resize::None;
-    } else if (pos.x() < area.left() && pos.y() >= area.top()) {
-        border.index = nearest(rows, pos.y() - area.top() + verticalScrollBar()->value());
-        border.kind = border.index >= 0 ? Resize::Row : Resize::None;
-    }
-    return border;
-}
-
-bool TCell::startResize(const QPoint& pos)
-{
-    Resize border = resizeBorderAt(pos);
-    if (border.kind == Resize::None)
-        return false;
-    const int s = sheetIndex();
-    border.start = border.kind == Resize::Col ? pos.x() : pos.y();
-    border.startSize = border.kind == Resize::Col ? doc->GetColWidth(0, border.index, s)
-                                                  : doc->GetRowHeight(0, border.index, s);
-    border.before = std::make_shared<CellSheet>(*doc->sheet(s));
-    border.place = place();
-    resizing = border;
-    return true;
-}
-
-void TCell::moveResize(const QPoint& pos)
-{
-    const int s = sheetIndex();
-    const double scale = doc->GetScreenScale(s);
-    const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
-    const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
-    cellUndo->runOwnUnguarded([&] {
-        if (resizing.kind == Resize::Col)
-            doc->SetColWidth(0, size, resizing.index, s);
-        else
-            doc->SetRowHeight(0, size, resizing.index, s);
-    });
-}
-
-void TCell::finishResize()
-{
-    const Resize done = resizing;
-    resizing = Resize();
-    const int s = sheetIndex();
-    const CellSheet* now = doc->sheet(s);
-    if (!now || !done.before ||
-        (done.kind == Resize::Col
-             ? now->colWidth(done.index) == done.before->colWidth(done.index)
-             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
-        return;
-    auto after = std::make_shared<CellSheet>(*now);
-    QPointer<CellDocument> target(doc);
-    cellUndo->record(
-        done.kind == Resize::Col ? tr("列宽") : tr("行高"),
-        [target, s, after] {
-            if (target)
-                target->replaceSheet(s, *after);
-        },
-        [target, s, before = done.before] {
-            if (target)
-                target->replaceSheet(s, *before);
-        },
-        done.place, place(), true);
-}
-
 void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const Resize border = resizeBorderAt(event->position().toPoint());
+    const Resize border = headerResize->borderAt(event->position().toPoint());
     if (border.kind == Resize::Row) {
         // A double click on a row border fits the row to its texts.
         const int s = sheetIndex();

@@ -25,6 +25,7 @@ class CellDocument;
 class CellViewPainter;
 class CellDropList;
 class CellEditing;
+class CellHeaderResize;
 class QTabBar;
 class QTimer;
 class QUndoStack;
@@ -217,6 +218,7 @@ protected:
 private:
     friend class CellClipboard;
     friend class CellEditing;
+    friend class CellHeaderResize;
 
     struct Hit
     {
@@ -237,21 +239,6 @@ private:
     QRect viewRect(int col1, int row1, int col2, int row2) const;
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
-
-    // Dragging a border of the headings sets a column width or row height.
-    struct Resize
-    {
-        enum Kind { None, Col, Row } kind = None;
-        int index = -1;
-        int start = 0;
-        int startSize = 0;
-        std::shared_ptr<CellSheet> before;
-        CellCommand::Place place;
-    };
-    Resize resizeBorderAt(const QPoint& pos) const;
-    bool startResize(const QPoint& pos);
-    void moveResize(const QPoint& pos);
-    void finishResize();
 
     void setCurrent(int col, int row, bool extend, bool byUser);
     void dragTo(const QPoint& pos);
@@ -291,7 +278,7 @@ private:
     std::optional<QPoint> pendingScroll;
 
     bool forwardingKey = false;
-    Resize resizing;
+    std::unique_ptr<CellHeaderResize> headerResize;
     QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
