@@ -4,6 +4,7 @@
 #include "platform/cellprint/CellPainter.h"
 #include "platform/cellview/CellClipboard.h"
 #include "platform/cellview/CellCommand.h"
+#include "platform/cellview/CellContextMenu.h"
 #include "platform/cellview/CellDropList.h"
 #include "platform/cellview/CellEditing.h"
 #include "platform/cellview/CellHeaderResize.h"
@@ -56,6 +57,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     editing = std::make_unique<CellEditing>(*this);
     clipboard = std::make_unique<CellClipboard>(*this);
     headerResize = std::make_unique<CellHeaderResize>(*this);
+    contextMenu = std::make_unique<CellContextMenu>(*this);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -120,7 +122,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
         const int tab = tabs->tabAt(pos);
         if (tab >= 0 && tab != doc->GetCurSheet())
             doc->SetCurSheet(tab);
-        showMenu(sel.curCol, sel.curRow, SheetTabArea, tabs->mapToGlobal(pos));
+        contextMenu->show(sel.curCol, sel.curRow, SheetTabArea, tabs->mapToGlobal(pos));
     });
     relayout();
 }
@@ -699,36 +701,7 @@ void TCell::ReDraw()
 int TCell::AddPopMenu(int id, const QString& caption, int flags)
 {
     Q_UNUSED(flags);
-    if (!inMenuStart)
-        return 0;
-    menuItems.append({id, caption});
-    return 1;
-}
-
-void TCell::showMenu(int col, int row, int area, const QPoint& globalPos)
-{
-    menuItems.clear();
-    inMenuStart = true;
-    emit OnMenuStart(col, row, area);
-    inMenuStart = false;
-    if (menuItems.isEmpty())
-        return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("TCellMenu"));
-    std::optional<int> chosen;
-    for (const auto& item : std::as_const(menuItems)) {
-        if (item.second.isEmpty()) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.second);
-        action->setData(item.first);
-        connect(action, &QAction::triggered, this, [&chosen, id = item.first] { chosen = id; });
-    }
-    menuItems.clear();
-    menu.exec(globalPos);
-    if (chosen)
-        emit OnMenuCommand(col, row, *chosen);
+    return contextMenu->add(id, caption) ? 1 : 0;
 }
 
 void TCell::contextMenuEvent(QContextMenuEvent* event)
@@ -743,7 +716,7 @@ void TCell::contextMenuEvent(QContextMenuEvent* event)
             ? event->globalPos()
             : viewport()->mapToGlobal(
                   viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow).center());
-    showMenu(sel.curCol, sel.curRow, hit.corner ? CellArea : hit.area, global);
+    contextMenu->show(sel.curCol, sel.curRow, hit.corner ? CellArea : hit.area, global);
 }
 
 // --- Keyboard ---

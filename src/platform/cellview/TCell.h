@@ -21,6 +21,7 @@
 #include <vector>
 
 class CellClipboard;
+class CellContextMenu;
 class CellDocument;
 class CellViewPainter;
 class CellDropList;
@@ -247,8 +248,6 @@ private:
     void moveAfterEdit(CellEditor::Move move);
     void updateSelectionArea(const QRect& before);
 
-    void showMenu(int col, int row, int area, const QPoint& globalPos);
-
     CellCommand::Place place() const;
     std::vector<std::pair<int, int>> shape() const;
     // Called by the commands after they changed the document.
@@ -279,14 +278,13 @@ private:
 
     bool forwardingKey = false;
     std::unique_ptr<CellHeaderResize> headerResize;
+    std::unique_ptr<CellContextMenu> contextMenu;
     QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
     QPoint lastDragPos;
     QTimer* autoScroll = nullptr;
 
-    bool inMenuStart = false;
-    QList<QPair<int, QString>> menuItems;
     // Columns and rows of every sheet as last seen, to tell program changes of the shape.
     std::vector<std::pair<int, int>> knownShape;
 };
