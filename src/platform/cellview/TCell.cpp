@@ -9,6 +9,7 @@
 #include "platform/cellview/CellEditing.h"
 #include "platform/cellview/CellHeaderResize.h"
 #include "platform/cellview/CellSelection.h"
+#include "platform/cellview/CellSheetCommands.h"
 #include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellUndo.h"
 #include "platform/cellview/CellViewPainter.h"
@@ -58,6 +59,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     clipboard = std::make_unique<CellClipboard>(*this);
     headerResize = std::make_unique<CellHeaderResize>(*this);
     contextMenu = std::make_unique<CellContextMenu>(*this);
+    sheetCommands = std::make_unique<CellSheetCommands>(*this);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -1068,84 +1070,28 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
 
 void TCell::InsertSheet(int sheet, int count)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    count = std::min(count, CellBook::kMaxSheets - total);
-    if (sheet < 0 || sheet > total || count <= 0)
-        return;
-    const CellCommand::Place before = place();
-    cellUndo->runOwn([&] { doc->InsertSheet(sheet, count); });
-    std::vector<CellSheet> added;
-    for (int i = 0; i < count; ++i)
-        added.push_back(*doc->sheet(sheet + i));
-    cellUndo->recordSheets(tr("插入表页"), sheet, {}, std::move(added), before);
+    sheetCommands->insert(sheet, count);
 }
 
 void TCell::DeleteSheet(int first, int count)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    count = std::min({count, total - first, total - 1});
-    if (first < 0 || first >= total || count <= 0)
-        return;
-    const CellCommand::Place before = place();
-    std::vector<CellSheet> removed;
-    for (int i = 0; i < count; ++i)
-        removed.push_back(*doc->sheet(first + i));
-    cellUndo->runOwn([&] { doc->DeleteSheet(first, count); });
-    cellUndo->recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
+    sheetCommands->remove(first, count);
 }
 
 void TCell::CopySheet(int target, int source)
 {
-    SaveEdit();
-    if (!doc->sheet(target) || !doc->sheet(source) || target == source)
-        return;
-    applySheet(
-        target, [&] { doc->CopySheet(target, source); }, tr("复制表页"));
+    sheetCommands->copy(target, source);
 }
 
 int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
                                  const std::function<void(int firstNew)>& prepare)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    const CellCommand::Place before = place();
-    int result = 0;
-    cellUndo->runOwn([&] {
-        result = doc->AppendSheetFromFileEx(path, password, first, count);
-        if (result == 1 && prepare && doc->GetTotalSheets() > total)
-            prepare(total);
-    });
-    knownShape = shape();
-    if (result != 1 || doc->GetTotalSheets() <= total) {
-        relayout();
-        return result;
-    }
-    std::vector<CellSheet> added;
-    for (int i = total; i < doc->GetTotalSheets(); ++i)
-        added.push_back(*doc->sheet(i));
-    cellUndo->recordSheets(tr("追加表页"), total, {}, std::move(added), before);
-    return result;
+    return sheetCommands->appendFromFile(path, password, first, count, prepare);
 }
 
 void TCell::SetSheetLabel(int sheet, const QString& label)
 {
-    const QString old = doc->GetSheetLabel(sheet);
-    if (!doc->sheet(sheet) || old == label)
-        return;
-    QPointer<CellDocument> target(doc);
-    cellUndo->record(
-        tr("重命名表页"),
-        [target, sheet, label] {
-            if (target)
-                target->SetSheetLabel(sheet, label);
-        },
-        [target, sheet, old] {
-            if (target)
-                target->SetSheetLabel(sheet, old);
-        },
-        place(), place(), false);
+    sheetCommands->setLabel(sheet, label);
 }
 
 void TCell::InsertCol(int col, int count, int sheet)

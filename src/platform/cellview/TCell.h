@@ -25,6 +25,7 @@ class CellContextMenu;
 class CellDocument;
 class CellViewPainter;
 class CellDropList;
+class CellSheetCommands;
 class CellEditing;
 class CellHeaderResize;
 class QTabBar;
@@ -220,6 +221,7 @@ private:
     friend class CellClipboard;
     friend class CellEditing;
     friend class CellHeaderResize;
+    friend class CellSheetCommands;
 
     struct Hit
     {
@@ -279,6 +281,7 @@ private:
     bool forwardingKey = false;
     std::unique_ptr<CellHeaderResize> headerResize;
     std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<CellSheetCommands> sheetCommands;
     QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
