@@ -1,7 +1,6 @@
 #include "platform/cellview/TCell.h"
 
 #include "platform/cell/CellDocument.h"
-#include "platform/cellprint/CellPainter.h"
 #include "platform/cellview/CellClipboard.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellContextMenu.h"
@@ -10,17 +9,12 @@
 #include "platform/cellview/CellHeaderResize.h"
 #include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellSheetCommands.h"
-#include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellUndo.h"
 #include "platform/cellview/CellViewPainter.h"
-#include "platform/picture/FontNames.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
@@ -28,8 +22,6 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace {
 

@@ -8,8 +8,6 @@
 #include "platform/cellview/CellUndo.h"
 
 #include <QAbstractScrollArea>
-#include <QList>
-#include <QPair>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -23,11 +21,11 @@
 class CellClipboard;
 class CellContextMenu;
 class CellDocument;
-class CellViewPainter;
 class CellDropList;
-class CellSheetCommands;
 class CellEditing;
 class CellHeaderResize;
+class CellSheetCommands;
+class CellViewPainter;
 class QTabBar;
 class QTimer;
 class QUndoStack;
@@ -52,6 +50,11 @@ class QUndoStack;
 // finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
 // 4 up, other values stay), Tab right, Escape cancels. Read-only cells (input type 5) and
 // a WorkbookReadonly document open no editor, list or check box and ask nothing.
+//
+// Parts. The view keeps the layout, the keys and the pointer; CellSelection holds the
+// current cell and selection, CellViewPainter paints, CellEditing edits, CellClipboard
+// copies and pastes, CellUndo records the steps, CellHeaderResize sizes columns and rows,
+// CellContextMenu and CellSheetCommands serve their menu and commands.
 class TCell : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -218,6 +221,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The parts of the view's work, each in its own class: they reach the view's layout and
+    // its parts.
     friend class CellClipboard;
     friend class CellEditing;
     friend class CellHeaderResize;
@@ -265,12 +270,16 @@ private:
     CellDocument* doc = nullptr;
     CellSelection sel;
     QUndoStack* undo = nullptr;
-    std::unique_ptr<CellUndo> cellUndo;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
+    QTabBar* tabs = nullptr;
+
+    std::unique_ptr<CellUndo> cellUndo;
     std::unique_ptr<CellEditing> editing;
     std::unique_ptr<CellClipboard> clipboard;
-    QTabBar* tabs = nullptr;
+    std::unique_ptr<CellHeaderResize> headerResize;
+    std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<CellSheetCommands> sheetCommands;
     std::unique_ptr<CellViewPainter> viewPainter;
 
     CellAxis cols;
@@ -279,9 +288,6 @@ private:
     std::optional<QPoint> pendingScroll;
 
     bool forwardingKey = false;
-    std::unique_ptr<CellHeaderResize> headerResize;
-    std::unique_ptr<CellContextMenu> contextMenu;
-    std::unique_ptr<CellSheetCommands> sheetCommands;
     QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
