@@ -1,6 +1,7 @@
 #include "drawing/TOpenGLPanel.h"
 
 #include "core/MessageBox.h"
+#include "drawing/CanvasGestures.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/EmfCanvas.h"
 #include "drawing/LegacyField.h"
@@ -34,33 +35,6 @@ namespace {
 // A drawing file holds at most this much; anything longer is no drawing.
 constexpr qint64 kLargestDrawingFile = 256LL * 1024 * 1024;
 
-Qt::CursorShape qtCursor(TCursor cursor)
-{
-    switch (cursor) {
-    case crSizeAll:
-        return Qt::SizeAllCursor;
-    case crSizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case crSizeNESW:
-        return Qt::SizeBDiagCursor;
-    case crSizeNS:
-        return Qt::SizeVerCursor;
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crDrag:
-        return Qt::DragMoveCursor;
-    case crNo:
-        return Qt::ForbiddenCursor;
-    default:
-        return Qt::CrossCursor;
-    }
-}
-
-bool anyHit(OGLShape& shape, int x, int y)
-{
-    return shape.HitTestHandle(x, y) != crNo || shape.HitTestBody(x, y) != crNo;
-}
-
 QString cannotWrite(const QString& path, const QString& detail)
 {
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), detail);
@@ -68,7 +42,8 @@ QString cannotWrite(const QString& path, const QString& detail)
 
 } // namespace
 
-TOpenGLPanel::TOpenGLPanel(QWidget* parent) : QWidget(parent)
+TOpenGLPanel::TOpenGLPanel(QWidget* parent)
+    : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -1026,83 +1001,6 @@ void TOpenGLPanel::DrawByKeypad(int digit)
     update();
 }
 
-QPoint TOpenGLPanel::ConstrainLine(QPoint p0, QPoint p1)
-{
-    const long long dx = (long long)p1.x() - p0.x();
-    const long long dy = (long long)p1.y() - p0.y();
-    if (dx == 0 || dy == 0)
-        return p1;
-    const double ax = double(std::llabs(dx)), ay = double(std::llabs(dy));
-    constexpr double kThirtyDegrees = 0.5235987755982988;
-    if (ay > ax && std::atan2(ax, ay) <= kThirtyDegrees)
-        return QPoint(p0.x(), p1.y());
-    if (ax > ay && std::atan2(ay, ax) <= kThirtyDegrees)
-        return QPoint(p1.x(), p0.y());
-    const int m = int(std::min(std::llabs(dx), std::llabs(dy)));
-    return QPoint(ShapeMath::Add(p0.x(), dx > 0 ? m : -m), ShapeMath::Add(p0.y(), dy > 0 ? m : -m));
-}
-
-QPoint TOpenGLPanel::ConstrainSquare(QPoint p0, QPoint p1)
-{
-    const int e = int(
-        std::min(std::llabs((long long)p1.x() - p0.x()), std::llabs((long long)p1.y() - p0.y())));
-    const int x = p0.x() < p1.x() ? ShapeMath::Add(p0.x(), e) : ShapeMath::Add(p0.x(), -e);
-    const int y = p0.y() >= p1.y() ? ShapeMath::Add(p0.y(), -e) : ShapeMath::Add(p0.y(), e);
-    return QPoint(x, y);
-}
-
-bool TOpenGLPanel::FindSnap(QPoint& snapFrom, QPoint& snapTo)
-{
-    std::vector<QPoint> points;
-    for (const auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() == ShapeKind::Text)
-            continue;
-        const auto* shape = static_cast<const OGLTwoPointShape*>(s.get());
-        const QPoint p1 = shape->GetP1(), p2 = shape->GetP2();
-        points.clear();
-        if (s->Kind() == ShapeKind::Rectangle || s->Kind() == ShapeKind::Ellipse) {
-            const int l = std::min(p1.x(), p2.x()), r = std::max(p1.x(), p2.x());
-            const int t = std::min(p1.y(), p2.y()), b = std::max(p1.y(), p2.y());
-            const int mx = ShapeMath::Mid(l, r), my = ShapeMath::Mid(t, b);
-            points = {{l, t}, {mx, t}, {r, t}, {r, my}, {r, b}, {mx, b}, {l, b}, {l, my}};
-        } else {
-            points = {p1, p2};
-        }
-        for (const QPoint& point : points) {
-            for (const auto& other : Shapes) {
-                if (other->Selected || other->Hidden || !other->IsNear(point.x(), point.y()))
-                    continue;
-                snapFrom = point;
-                snapTo = other->SnapPoint(point.x(), point.y());
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void TOpenGLPanel::SelectInRect(QPoint p1, QPoint p2)
-{
-    const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
-    const int top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
-    ClearSelection();
-    EndSingleEdit();
-    for (auto& s : Shapes) {
-        if (!Shown(s.get()) || !s->IntersectsRect(left, top, right, bottom))
-            continue;
-        s->Selected = true;
-        if (s->Grouped)
-            SelectGroupOf(s.get());
-    }
-    if (HasSingleSelection()) {
-        for (auto& s : Shapes) {
-            if (s->Selected)
-                CurrentShape = s.get();
-        }
-    }
-    update();
-}
-
 void TOpenGLPanel::mousePressEvent(QMouseEvent* event)
 {
     ShiftDown = event->modifiers() & Qt::ShiftModifier;
@@ -1127,276 +1025,45 @@ void TOpenGLPanel::mouseReleaseEvent(QMouseEvent* event)
     MouseUp(event->button(), p.x(), p.y());
 }
 
-void TOpenGLPanel::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The right press has shown the one menu of the canvas already.
-    event->accept();
-}
-
 void TOpenGLPanel::MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (parentWidget())
-        parentWidget()->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        FinishTextEdit();
-        EndSingleEdit();
-        ShowShapeMenu(x, y);
-        return;
-    }
-    if (button != Qt::LeftButton)
-        return;
-    if (Tool == dtSelect && RememberedTool != dtSelect && !HasSelection())
-        Tool = RememberedTool;
-    FinishTextEdit();
-    PressPoint = PreviousPoint = CurrentPoint = QPoint(x, y);
-    ButtonDown = true;
-    BandVisible = false;
-    if (Tool == dtCrop)
-        CropFrameShown = false;
-    else if (Tool == dtSelect)
-        SelectPress(x, y);
-    else if (Tool == dtText && !CtrlDown)
-        OpenTextEditor(x, y, Font, FontColor, std::max(120, 3 * -Font.Height), QString());
-    if (Tool != dtSelect)
-        Dragging = DraggingHandle = false;
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::SelectPress(int x, int y)
-{
-    bool onSelection = SingleEditMode && CurrentShape && anyHit(*CurrentShape, x, y);
-    for (size_t i = 0; i < Shapes.size() && !onSelection; ++i) {
-        OGLShape& s = *Shapes[i];
-        onSelection = s.Selected && Shown(&s) && anyHit(s, x, y);
-    }
-    if (!onSelection && !CtrlDown) {
-        EndSingleEdit();
-        ClearSelection();
-        Dragging = DraggingHandle = false;
-        RestoreRememberedTool();
-    }
-    const int selected = CountSelected();
-    if (selected == 0)
-        return;
-    OGLShape* candidate = nullptr;
-    if (selected == 1) {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                candidate = s.get();
-        }
-    } else {
-        for (size_t i = Shapes.size(); i-- > 0 && !candidate;) {
-            if (Shown(Shapes[i].get()) && anyHit(*Shapes[i], x, y))
-                candidate = Shapes[i].get();
-        }
-    }
-    if (!candidate) {
-        Dragging = DraggingHandle = false;
-        return;
-    }
-    CurrentShape = candidate;
-    if (candidate->Kind() == ShapeKind::Text) {
-        Dragging = candidate->Contains(x, y);
-        DraggingHandle = false;
-    } else if (candidate->HitTestHandle(x, y) != crNo) {
-        Dragging = DraggingHandle = true;
-    } else {
-        Dragging = candidate->HitTestBody(x, y) != crNo;
-        DraggingHandle = false;
-    }
-}
-
-void TOpenGLPanel::UpdateCursor(int x, int y)
-{
-    TCursor cursor = Tool == dtCrop || Tool == dtZoom ? crDrag : crCross;
-    if (Tool == dtSelect && HasSelection()) {
-        const auto consider = [&](OGLShape& s) {
-            if (const TCursor handle = s.HitTestHandle(x, y); handle != crNo)
-                cursor = handle;
-            else if (const TCursor body = s.HitTestBody(x, y); body != crNo)
-                cursor = body;
-        };
-        if (SingleEditMode && CurrentShape) {
-            consider(*CurrentShape);
-        } else {
-            for (auto& s : Shapes) {
-                if (s->Selected && Shown(s.get()))
-                    consider(*s);
-            }
-        }
-    }
-    setCursor(qtCursor(cursor));
+    m_gestures->MouseDown(button, x, y);
 }
 
 void TOpenGLPanel::MouseMove(int x, int y)
 {
-    UpdateCursor(x, y);
-    if (ButtonDown && QPoint(x, y) != PressPoint)
-        BandVisible = true;
-    if (!BandVisible || CtrlDown)
-        return;
-    CurrentPoint = QPoint(x, y);
-    const bool drawing = Tool >= dtLine && Tool <= dtSemiEllipse;
-    if (drawing) {
-        for (auto& s : Shapes) {
-            if (Shown(s.get()) && s->IsNear(x, y))
-                CurrentPoint = s->SnapPoint(x, y);
-        }
-        if (ShiftDown && Tool == dtLine)
-            CurrentPoint = ConstrainLine(PressPoint, CurrentPoint);
-        else if (ShiftDown && (Tool == dtRectangle || Tool == dtEllipse))
-            CurrentPoint = ConstrainSquare(PressPoint, CurrentPoint);
-    }
-    PreviousPoint = CurrentPoint;
-    if (drawing || Tool == dtSelect || Tool == dtCrop || Tool == dtZoom)
-        update();
-    if (Tool == dtSelect && !Dragging) {
-        if (std::abs(PressPoint.x() - CurrentPoint.x()) >= 2 ||
-            std::abs(PressPoint.y() - CurrentPoint.y()) >= 2)
-            SelectInRect(PressPoint, CurrentPoint);
-    }
-    if (Dragging && !DraggingHandle)
-        DragSelection();
-    else if (Dragging)
-        DragHandleOfCurrent(x, y);
-}
-
-void TOpenGLPanel::DragSelection()
-{
-    SetModified(true);
-    if (ShiftDown) {
-        // Measured from the grab point, so the press point stays.
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                s->MoveConstrained(PressPoint.x(), PressPoint.y(), CurrentPoint.x(),
-                                   CurrentPoint.y());
-        }
-        update();
-        return;
-    }
-    MoveSnapped = FindSnap(SnapFrom, SnapTo);
-    if (MoveSnapped) {
-        CurrentPoint += SnapTo - SnapFrom;
-        if (std::abs(CurrentPoint.x() - PressPoint.x()) >= 10 ||
-            std::abs(CurrentPoint.y() - PressPoint.y()) >= 10)
-            QCursor::setPos(mapToGlobal(CurrentPoint));
-    }
-    const bool move = !MoveSnapped || std::abs(CurrentPoint.x() - PressPoint.x()) >= 4 ||
-                      std::abs(CurrentPoint.y() - PressPoint.y()) >= 4;
-    if (move) {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                s->MoveBy(PressPoint.x(), PressPoint.y(), CurrentPoint.x(), CurrentPoint.y());
-        }
-    }
-    PressPoint = CurrentPoint;
-    update();
-}
-
-void TOpenGLPanel::DragHandleOfCurrent(int x, int y)
-{
-    SetModified(true);
-    for (auto& s : Shapes) {
-        if (Shown(s.get()) && s.get() != CurrentShape && s->IsNear(x, y))
-            CurrentPoint = s->SnapPoint(x, y);
-    }
-    if (CurrentShape)
-        CurrentShape->DragHandle(PressPoint.x(), PressPoint.y(), CurrentPoint.x(),
-                                 CurrentPoint.y());
-    PressPoint = CurrentPoint;
-    update();
+    m_gestures->MouseMove(x, y);
 }
 
 void TOpenGLPanel::MouseUp(Qt::MouseButton button, int x, int y)
 {
-    if (button == Qt::LeftButton && ButtonDown) {
-        if (BandVisible) {
-            const bool dragged = std::abs(PressPoint.x() - CurrentPoint.x()) >= 2 ||
-                                 std::abs(PressPoint.y() - CurrentPoint.y()) >= 2;
-            if (Tool == dtCrop && !CtrlDown && dragged) {
-                CropFrameShown = true;
-                CropFrom = PressPoint;
-                CropTo = CurrentPoint;
-            } else if (Tool == dtZoom && !CtrlDown && dragged) {
-                ZoomToRect(PressPoint.x(), PressPoint.y(), CurrentPoint.x(), CurrentPoint.y());
-            } else if (!Dragging && !CtrlDown && Tool >= dtLine && Tool <= dtSemiEllipse) {
-                CreateDrawnShape();
-            }
-            BandVisible = false;
-        } else if (Tool == dtSelect) {
-            ClickSelect(x, y);
-        }
-    }
-    ButtonDown = false;
-    update();
-    emit editStateChanged();
+    m_gestures->MouseUp(button, x, y);
 }
 
-void TOpenGLPanel::CreateDrawnShape()
+QPoint TOpenGLPanel::ConstrainLine(QPoint p0, QPoint p1)
 {
-    const double z = m_context.ShapeZoom;
-    const QPoint a = ShapeMath::PointerToZoom1(PressPoint, z);
-    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
-    const float width = float(Pen.Width);
-    std::unique_ptr<OGLShape> shape;
-    switch (Tool) {
-    case dtLine:
-        shape = std::make_unique<OGLLine>(m_context, a, b, Pen.Color, width);
-        break;
-    case dtRectangle:
-        shape = std::make_unique<OGLRectangle>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    case dtEllipse:
-        shape = std::make_unique<OGLEllipse>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    default:
-        shape =
-            std::make_unique<OGLSemiEllipse>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    }
-    AddZoomed(std::move(shape));
-    SetModified(true);
+    return CanvasGestures::ConstrainLine(p0, p1);
 }
 
-void TOpenGLPanel::ClickSelect(int x, int y)
+QPoint TOpenGLPanel::ConstrainSquare(QPoint p0, QPoint p1)
 {
-    const int current = IndexOf(CurrentShape);
-    bool covered = false;
-    for (size_t i = size_t(current + 1); current >= 0 && i < Shapes.size() && !covered; ++i)
-        covered = Shown(Shapes[i].get()) && Shapes[i]->Contains(x, y);
-    if (Dragging && !DraggingHandle && current >= 0 && CurrentShape->Kind() == ShapeKind::Text &&
-        CurrentShape->Selected && Shown(CurrentShape) && CurrentShape->Contains(x, y) &&
-        !CtrlDown && !covered) {
-        auto* text = static_cast<OGLTexture*>(CurrentShape);
-        OpenTextEditor(text->GetX(), text->GetY(), text->GetFont(), text->GetTextColor(),
-                       text->GetTextWidth(), text->GetText());
-        EditedText = text;
-    }
-    if (CtrlDown) {
-        EndSingleEdit();
-        if (OGLShape* s = TopShapeAt(x, y))
-            s->Selected = !s->Selected;
-        return;
-    }
-    if (HasSelection()) {
-        if (SingleEditMode && CurrentShape && anyHit(*CurrentShape, x, y))
-            return;
-        EndSingleEdit();
-        ClearSelection();
-        if (OGLShape* s = TopShapeAt(x, y)) {
-            s->Selected = true;
-            CurrentShape = s;
-        } else {
-            Dragging = DraggingHandle = false;
-            RestoreRememberedTool();
-        }
-    } else if (OGLShape* s = TopShapeAt(x, y)) {
-        s->Selected = true;
-        CurrentShape = s;
-        if (s->Grouped)
-            SelectGroupOf(s);
-    }
+    return CanvasGestures::ConstrainSquare(p0, p1);
+}
+
+bool TOpenGLPanel::FindSnap(QPoint& snapFrom, QPoint& snapTo)
+{
+    return m_gestures->FindSnap(snapFrom, snapTo);
+}
+
+void TOpenGLPanel::SelectInRect(QPoint p1, QPoint p2)
+{
+    m_gestures->SelectInRect(p1, p2);
+}
+
+void TOpenGLPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right press has shown the one menu of the canvas already.
+    event->accept();
 }
 
 QWidget* TOpenGLPanel::EditorParent()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CanvasGestures;
 class OGLEllipse;
 class OGLLine;
 class OGLRectangle;
@@ -27,6 +28,8 @@ class TCanvasPanel;
 class TOpenGLPanel : public QWidget
 {
     Q_OBJECT
+    // The parts that do the canvas's jobs work on its state.
+    friend class CanvasGestures;
 
 public:
     struct PenSpec
@@ -224,15 +227,9 @@ private:
     OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
     std::unique_ptr<OGLShape> CopyOf(const OGLShape& shape) const;
     void FillClipboard(bool cut);
-    void SelectPress(int x, int y);
-    void ClickSelect(int x, int y);
-    void DragSelection();
-    void DragHandleOfCurrent(int x, int y);
-    void CreateDrawnShape();
     void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
                         const QString& text);
     void CommitTextEditor();
-    void UpdateCursor(int x, int y);
     void PaintPreview(ShapeCanvas& canvas);
     void StepZoom(int step);
     OGLShape* TopShapeAt(int x, int y) const;
@@ -248,6 +245,7 @@ private:
 
     ShapeContext m_context;
     TCanvasPanel* m_host = nullptr;
+    std::unique_ptr<CanvasGestures> m_gestures;
     // Zoom steps counted from the zoom they started at.
     double m_stepBase = 1.0;
     int m_steps = 0;
