@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "drawing/CanvasGestures.h"
+#include "drawing/CanvasShapeCommands.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/EmfCanvas.h"
 #include "drawing/LegacyField.h"
@@ -43,7 +44,8 @@ QString cannotWrite(const QString& path, const QString& detail)
 } // namespace
 
 TOpenGLPanel::TOpenGLPanel(QWidget* parent)
-    : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this))
+    : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this)),
+      m_commands(std::make_unique<CanvasShapeCommands>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -637,370 +639,6 @@ OGLTexture* TOpenGLPanel::FirstSelectedText() const
     return nullptr;
 }
 
-void TOpenGLPanel::DeleteSelection()
-{
-    bool changed = false;
-    if (SingleEditMode) {
-        if (CurrentShape) {
-            CurrentShape->Hidden = true;
-            changed = true;
-        }
-        EndSingleEdit();
-        Dragging = DraggingHandle = false;
-    } else {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get())) {
-                s->Hidden = true;
-                changed = true;
-            }
-        }
-    }
-    ClearSelection();
-    if (CurrentShape && CurrentShape->Hidden)
-        CurrentShape = nullptr;
-    RestoreRememberedTool();
-    if (changed)
-        SetModified(true);
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::FillClipboard(bool cut)
-{
-    ClipboardShapes.clear();
-    for (auto& s : Shapes) {
-        if (s->Selected && Shown(s.get())) {
-            s->InClipboard = true;
-            ClipboardShapes.push_back(s.get());
-        }
-    }
-    if (cut && !ClipboardShapes.empty()) {
-        // A cut shape is hidden and keeps no selection.
-        for (OGLShape* s : ClipboardShapes) {
-            s->Hidden = true;
-            s->Selected = false;
-        }
-        if (CurrentShape && CurrentShape->Hidden) {
-            EndSingleEdit();
-            CurrentShape = nullptr;
-        }
-        SetModified(true);
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::CutSelection()
-{
-    FillClipboard(true);
-}
-
-void TOpenGLPanel::CopySelection()
-{
-    FillClipboard(false);
-}
-
-std::unique_ptr<OGLShape> TOpenGLPanel::CopyOf(const OGLShape& shape) const
-{
-    // Copies are made from the zoom-1 geometry, then zoomed like every new shape.
-    const auto off = [this](QPoint p) {
-        return QPoint(ShapeMath::Add(p.x(), PasteOffset), ShapeMath::Add(p.y(), PasteOffset));
-    };
-    switch (shape.Kind()) {
-    case ShapeKind::Text: {
-        const auto& t = static_cast<const OGLTexture&>(shape);
-        const QPoint at = off(t.GetZoomPos());
-        return std::make_unique<OGLTexture>(m_context, t.GetText(), at.x(), at.y(), t.GetCharset(),
-                                            t.GetTextColor(), t.GetZoomFontHeight(),
-                                            t.GetFontName(), t.GetZoomFontSize(), t.GetFontStyle());
-    }
-    case ShapeKind::Line: {
-        const auto& l = static_cast<const OGLLine&>(shape);
-        return std::make_unique<OGLLine>(m_context, off(l.GetZoomP1()), off(l.GetZoomP2()),
-                                         l.GetPenColor(), l.GetZoomPenWidth());
-    }
-    case ShapeKind::Rectangle: {
-        const auto& r = static_cast<const OGLRectangle&>(shape);
-        return std::make_unique<OGLRectangle>(m_context, off(r.GetZoomP1()), off(r.GetZoomP2()),
-                                              r.GetFillMode(), r.GetPenColor(), r.GetFillColor(),
-                                              r.GetZoomPenWidth());
-    }
-    case ShapeKind::Ellipse: {
-        const auto& e = static_cast<const OGLEllipse&>(shape);
-        return std::make_unique<OGLEllipse>(m_context, off(e.GetZoomP1()), off(e.GetZoomP2()),
-                                            e.GetFillMode(), e.GetPenColor(), e.GetFillColor(),
-                                            e.GetZoomPenWidth());
-    }
-    case ShapeKind::SemiEllipse: {
-        const auto& e = static_cast<const OGLSemiEllipse&>(shape);
-        return std::make_unique<OGLSemiEllipse>(m_context, off(e.GetZoomP1()), off(e.GetZoomP2()),
-                                                e.GetFillMode(), e.GetPenColor(), e.GetFillColor(),
-                                                e.GetZoomPenWidth());
-    }
-    }
-    return nullptr;
-}
-
-void TOpenGLPanel::PasteClipboard()
-{
-    if (!ClipboardShapes.empty()) {
-        EndSingleEdit();
-        ClearSelection();
-        std::vector<OGLShape*> copies;
-        for (const OGLShape* source : ClipboardShapes) {
-            OGLShape* copy = AddZoomed(CopyOf(*source));
-            copy->Selected = true;
-            copies.push_back(copy);
-        }
-        ClipboardShapes = copies;
-        CurrentShape = copies.back();
-        SetModified(true);
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::SelectAll()
-{
-    for (auto& s : Shapes)
-        s->Selected = Shown(s.get());
-    if (HasSingleSelection()) {
-        for (auto& s : Shapes) {
-            if (s->Selected)
-                CurrentShape = s.get();
-        }
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::GroupClick()
-{
-    const auto selectedShown = [](const auto& s) { return s->Selected && Shown(s.get()); };
-    if (std::any_of(Shapes.begin(), Shapes.end(),
-                    [&](const auto& s) { return selectedShown(s) && s->Grouped; })) {
-        ShowMessageBox(QStringLiteral("系统提示"),
-                       QStringLiteral("当前已经有图形被组合，不允许同一个图形组合在两个组中！"),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    for (auto& s : Shapes) {
-        if (selectedShown(s)) {
-            s->Grouped = true;
-            s->GroupId = NextGroupId;
-        }
-    }
-    NextGroupId = ShapeMath::Add(NextGroupId, 1);
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::UngroupClick()
-{
-    const auto first = std::find_if(Shapes.begin(), Shapes.end(), [](const auto& s) {
-        return s->Selected && Shown(s.get()) && s->Grouped;
-    });
-    if (first != Shapes.end()) {
-        const int32_t id = (*first)->GroupId;
-        for (auto& s : Shapes) {
-            if (Shown(s.get()) && s->Grouped && s->GroupId == id) {
-                s->Grouped = false;
-                s->GroupId = -1;
-            }
-        }
-        SetModified(true);
-    }
-    update();
-}
-
-void TOpenGLPanel::BringToTopClick()
-{
-    const int index = IndexOf(CurrentShape);
-    if (index < 0)
-        return;
-    const int size = int(Shapes.size());
-    const int pinned = std::clamp<int32_t>(PinnedTopCount, 0, size);
-    // A shape pinned before only moves to the top of the pinned ones.
-    if (index < size - pinned)
-        PinnedTopCount = pinned + 1;
-    std::unique_ptr<OGLShape> shape = std::move(Shapes[size_t(index)]);
-    Shapes.erase(Shapes.begin() + index);
-    Shapes.push_back(std::move(shape));
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::PickShape(OGLShape* shape)
-{
-    if (IndexOf(shape) < 0 || shape->Hidden)
-        return;
-    for (auto& s : Shapes) {
-        s->Selected = false;
-        s->SingleEdit = false;
-    }
-    CurrentShape = shape;
-    shape->Selected = true;
-    shape->SingleEdit = true;
-    SingleEditMode = true;
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::ApplyFontToSelectedTexts(const ShapeFont& font, TColor color)
-{
-    bool changed = false;
-    for (auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() != ShapeKind::Text)
-            continue;
-        auto* text = static_cast<OGLTexture*>(s.get());
-        text->SetCharset(font.Charset);
-        text->SetFontStyle(font.Style);
-        text->SetTextColor(color);
-        text->SetFontName(font.Name);
-        text->SetFontSize(font.Size);
-        ShapeFont shown = font;
-        shown.Size = text->GetFontSize();
-        text->SetFontHeight(-shown.PixelSize());
-        text->MeasureAgain();
-        changed = true;
-    }
-    if (changed)
-        SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::ApplyLineToSelection(TColor color, int width)
-{
-    bool changed = false;
-    for (auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() == ShapeKind::Text)
-            continue;
-        auto* shape = static_cast<OGLTwoPointShape*>(s.get());
-        shape->SetPenColor(color);
-        shape->SetPenWidth(float(width));
-        changed = true;
-    }
-    if (changed)
-        SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::ShowShapeMenu(int x, int y)
-{
-    delete ShapeMenu;
-    auto* menu = new QMenu(this);
-    ShapeMenu = menu;
-    int selected = 0;
-    bool grouped = false;
-    for (const auto& s : Shapes) {
-        if (s->Selected && Shown(s.get())) {
-            ++selected;
-            grouped = grouped || s->Grouped;
-        }
-    }
-    if (grouped)
-        menu->addAction(QStringLiteral("取消组合"), this, &TOpenGLPanel::UngroupClick);
-    else if (selected > 1)
-        menu->addAction(QStringLiteral("组合"), this, &TOpenGLPanel::GroupClick);
-    if (AnyShapeAt(x, y)) {
-        if (CurrentShape && Shown(CurrentShape) && CurrentShape->Selected &&
-            CurrentShape->Contains(x, y))
-            menu->addAction(QStringLiteral("将当前图形置于顶层"), this,
-                            &TOpenGLPanel::BringToTopClick);
-        // By kind in the menu's order, each from the topmost down.
-        static const ShapeKind kinds[] = {ShapeKind::Text, ShapeKind::Line, ShapeKind::Rectangle,
-                                          ShapeKind::Ellipse, ShapeKind::SemiEllipse};
-        static const char16_t* words[] = {u"文字 ", u"线段 ", u"矩形 ", u"椭圆 ", u"半圆 "};
-        std::vector<OGLShape*> found[5];
-        for (size_t i = Shapes.size(); i-- > 0;) {
-            OGLShape* s = Shapes[i].get();
-            if (!Shown(s) || !s->Contains(x, y))
-                continue;
-            for (size_t k = 0; k < 5; ++k) {
-                if (s->Kind() == kinds[k])
-                    found[k].push_back(s);
-            }
-        }
-        if (Tool != dtSelect) {
-            RememberedTool = Tool;
-            Tool = dtSelect;
-        }
-        QMenu* shapes = menu->addMenu(QStringLiteral("通过当前点的图形有:"));
-        for (size_t k = 0; k < 5; ++k) {
-            for (size_t n = 0; n < found[k].size(); ++n) {
-                OGLShape* shape = found[k][n];
-                QAction* item =
-                    shapes->addAction(QString::fromUtf16(words[k]) + QString::number(n + 1));
-                item->setData(int(n + 1));
-                connect(item, &QAction::triggered, this, [this, shape] { PickShape(shape); });
-            }
-        }
-    }
-    if (OnShapeMenu)
-        OnShapeMenu(*menu);
-    if (!menu->isEmpty())
-        menu->popup(mapToGlobal(QPoint(x, y)));
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::MoveSelectionBy(int dx, int dy)
-{
-    for (auto& s : Shapes) {
-        if (s->Selected && Shown(s.get()))
-            s->MoveBy(0, 0, dx, dy);
-    }
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::HideTopLine()
-{
-    for (size_t i = Shapes.size(); i-- > 0;) {
-        OGLShape* s = Shapes[i].get();
-        if (s->Kind() != ShapeKind::Line || !Shown(s))
-            continue;
-        s->Hidden = true;
-        s->Selected = false;
-        if (s == CurrentShape) {
-            EndSingleEdit();
-            CurrentShape = nullptr;
-        }
-        SetModified(true);
-        break;
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::DrawByKeypad(int digit)
-{
-    OGLLine* start = nullptr;
-    for (size_t i = Shapes.size(); i-- > 0 && !start;) {
-        if (Shapes[i]->Kind() == ShapeKind::Line && Shown(Shapes[i].get()))
-            start = static_cast<OGLLine*>(Shapes[i].get());
-    }
-    static const int dirX[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
-    static const int dirY[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
-    if (!start || digit < 1 || digit > 9 || digit == 5) {
-        update();
-        return;
-    }
-    const QPoint s = start->GetP2();
-    PressPoint = s;
-    const double z = m_context.ShapeZoom;
-    const bool diagonal = dirX[digit] != 0 && dirY[digit] != 0;
-    const double step = z * KeypadStep * (diagonal ? std::sqrt(2.0) * 0.5 : 1.0);
-    CurrentPoint = QPoint(ShapeMath::Trunc(s.x() + dirX[digit] * step),
-                          ShapeMath::Trunc(s.y() + dirY[digit] * step));
-    // The new segment starts exactly where the last one ends.
-    const QPoint a = start->GetZoomP2();
-    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
-    AddZoomed(std::make_unique<OGLLine>(m_context, a, b, Pen.Color, float(Pen.Width)));
-    SetModified(true);
-    update();
-}
-
 void TOpenGLPanel::mousePressEvent(QMouseEvent* event)
 {
     ShiftDown = event->modifiers() & Qt::ShiftModifier;
@@ -1023,6 +661,81 @@ void TOpenGLPanel::mouseReleaseEvent(QMouseEvent* event)
     CtrlDown = event->modifiers() & Qt::ControlModifier;
     const QPoint p = event->position().toPoint();
     MouseUp(event->button(), p.x(), p.y());
+}
+
+void TOpenGLPanel::DeleteSelection()
+{
+    m_commands->DeleteSelection();
+}
+
+void TOpenGLPanel::CutSelection()
+{
+    m_commands->CutSelection();
+}
+
+void TOpenGLPanel::CopySelection()
+{
+    m_commands->CopySelection();
+}
+
+void TOpenGLPanel::PasteClipboard()
+{
+    m_commands->PasteClipboard();
+}
+
+void TOpenGLPanel::SelectAll()
+{
+    m_commands->SelectAll();
+}
+
+void TOpenGLPanel::GroupClick()
+{
+    m_commands->GroupClick();
+}
+
+void TOpenGLPanel::UngroupClick()
+{
+    m_commands->UngroupClick();
+}
+
+void TOpenGLPanel::BringToTopClick()
+{
+    m_commands->BringToTopClick();
+}
+
+void TOpenGLPanel::PickShape(OGLShape* shape)
+{
+    m_commands->PickShape(shape);
+}
+
+void TOpenGLPanel::ApplyFontToSelectedTexts(const ShapeFont& font, TColor color)
+{
+    m_commands->ApplyFontToSelectedTexts(font, color);
+}
+
+void TOpenGLPanel::ApplyLineToSelection(TColor color, int width)
+{
+    m_commands->ApplyLineToSelection(color, width);
+}
+
+void TOpenGLPanel::ShowShapeMenu(int x, int y)
+{
+    m_commands->ShowShapeMenu(x, y);
+}
+
+void TOpenGLPanel::MoveSelectionBy(int dx, int dy)
+{
+    m_commands->MoveSelectionBy(dx, dy);
+}
+
+void TOpenGLPanel::HideTopLine()
+{
+    m_commands->HideTopLine();
+}
+
+void TOpenGLPanel::DrawByKeypad(int digit)
+{
+    m_commands->DrawByKeypad(digit);
 }
 
 void TOpenGLPanel::MouseDown(Qt::MouseButton button, int x, int y)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CanvasGestures;
+class CanvasShapeCommands;
 class OGLEllipse;
 class OGLLine;
 class OGLRectangle;
@@ -30,6 +31,7 @@ class TOpenGLPanel : public QWidget
     Q_OBJECT
     // The parts that do the canvas's jobs work on its state.
     friend class CanvasGestures;
+    friend class CanvasShapeCommands;
 
 public:
     struct PenSpec
@@ -225,8 +227,6 @@ private:
     void RememberLast(OGLShape* shape);
     // A new shape made in zoom-1 units is put into the list at the zoom in force.
     OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
-    std::unique_ptr<OGLShape> CopyOf(const OGLShape& shape) const;
-    void FillClipboard(bool cut);
     void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
                         const QString& text);
     void CommitTextEditor();
@@ -246,6 +246,7 @@ private:
     ShapeContext m_context;
     TCanvasPanel* m_host = nullptr;
     std::unique_ptr<CanvasGestures> m_gestures;
+    std::unique_ptr<CanvasShapeCommands> m_commands;
     // Zoom steps counted from the zoom they started at.
     double m_stepBase = 1.0;
     int m_steps = 0;
