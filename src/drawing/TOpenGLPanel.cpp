@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "drawing/CanvasGestures.h"
+#include "drawing/CanvasPainter.h"
 #include "drawing/CanvasShapeCommands.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/EmfCanvas.h"
@@ -45,7 +46,8 @@ QString cannotWrite(const QString& path, const QString& detail)
 
 TOpenGLPanel::TOpenGLPanel(QWidget* parent)
     : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this)),
-      m_commands(std::make_unique<CanvasShapeCommands>(*this))
+      m_commands(std::make_unique<CanvasShapeCommands>(*this)),
+      m_painter(std::make_unique<CanvasPainter>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -106,49 +108,18 @@ void TOpenGLPanel::SetModified(bool modified)
 
 void TOpenGLPanel::Paint(QPainter& painter)
 {
-    PainterCanvas canvas(painter);
-    canvas.SetBrush(BackColor);
-    canvas.SetPen(ShapeMath::Complement(BackColor), 2);
-    canvas.Rectangle(QPoint(0, 0), QPoint(width(), height()));
-    const OGLShape* alone = SingleEditMode ? CurrentShape : nullptr;
-    for (const auto& shape : Shapes) {
-        if (shape->Hidden || shape.get() == alone)
-            continue;
-        if (shape->Selected)
-            shape->DrawSelected(canvas);
-        else
-            shape->Draw(canvas);
-    }
-    const auto frame = [&](QPoint from, QPoint to) {
-        canvas.SetBrushSolid(false);
-        canvas.SetPen(ShapeMath::Complement(BackColor), 1, ShapeCanvas::PenStyle::Dot);
-        canvas.Rectangle(from, to);
-    };
-    const bool banding = Tool == dtSelect || Tool == dtCrop || Tool == dtZoom;
-    if (BandVisible && banding && !Dragging && !ShiftDown && !CtrlDown)
-        frame(PressPoint, CurrentPoint);
-    else if (Tool == dtCrop && CropFrameShown && !ShiftDown)
-        frame(CropFrom, CropTo);
-    if (alone && !alone->Hidden)
-        alone->DrawSelected(canvas);
-    PaintPreview(canvas);
-    if (OnPaint)
-        OnPaint(painter);
+    m_painter->Paint(painter);
+}
+
+QImage TOpenGLPanel::RenderToImage()
+{
+    return m_painter->RenderToImage();
 }
 
 void TOpenGLPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     Paint(painter);
-}
-
-QImage TOpenGLPanel::RenderToImage()
-{
-    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    Paint(painter);
-    return image;
 }
 
 QSize TOpenGLPanel::HostSize() const
@@ -883,31 +854,6 @@ bool TOpenGLPanel::eventFilter(QObject* watched, QEvent* event)
         emit editStateChanged();
     }
     return true;
-}
-
-void TOpenGLPanel::PaintPreview(ShapeCanvas& canvas)
-{
-    if (!ButtonDown || !BandVisible || CtrlDown || Dragging || Tool < dtLine ||
-        Tool > dtSemiEllipse)
-        return;
-    using Preview = void (*)(ShapeCanvas&, const ShapeContext&, int, int, int, int, ShapeFillMode,
-                             TColor, TColor, float);
-    static const Preview previews[3][3] = {
-        {OGLRectangle::XorRectangle, OGLRectangle::XorFilledRectangle,
-         OGLRectangle::XorSolidRectangle},
-        {OGLEllipse::XorEllipse, OGLEllipse::XorFilledEllipse, OGLEllipse::XorSolidEllipse},
-        {OGLSemiEllipse::XorSemiEllipse, OGLSemiEllipse::XorFilledSemiEllipse,
-         OGLSemiEllipse::XorSolidSemiEllipse}};
-    const int x1 = PressPoint.x(), y1 = PressPoint.y();
-    const int x2 = CurrentPoint.x(), y2 = CurrentPoint.y();
-    const float width = float(Pen.Width);
-    if (Tool == dtLine) {
-        OGLLine::XorLine(canvas, m_context, x1, y1, x2, y2, Pen.Color, width);
-        return;
-    }
-    const size_t mode = std::min<size_t>(FillMode, 2);
-    previews[Tool - dtRectangle][mode](canvas, m_context, x1, y1, x2, y2, FillMode, Pen.Color,
-                                       Brush, width);
 }
 
 void TOpenGLPanel::StepZoom(int step)

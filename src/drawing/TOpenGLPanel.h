@@ -13,6 +13,7 @@
 #include <vector>
 
 class CanvasGestures;
+class CanvasPainter;
 class CanvasShapeCommands;
 class OGLEllipse;
 class OGLLine;
@@ -21,7 +22,6 @@ class OGLSemiEllipse;
 class OGLTexture;
 class QLineEdit;
 class QMenu;
-class ShapeCanvas;
 class TCanvasPanel;
 
 // The drawing canvas: the ordered list of shapes (first painted first) and the canvas's
@@ -31,6 +31,7 @@ class TOpenGLPanel : public QWidget
     Q_OBJECT
     // The parts that do the canvas's jobs work on its state.
     friend class CanvasGestures;
+    friend class CanvasPainter;
     friend class CanvasShapeCommands;
 
 public:
@@ -230,7 +231,6 @@ private:
     void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
                         const QString& text);
     void CommitTextEditor();
-    void PaintPreview(ShapeCanvas& canvas);
     void StepZoom(int step);
     OGLShape* TopShapeAt(int x, int y) const;
     void SelectGroupOf(const OGLShape* shape);
@@ -247,6 +247,7 @@ private:
     TCanvasPanel* m_host = nullptr;
     std::unique_ptr<CanvasGestures> m_gestures;
     std::unique_ptr<CanvasShapeCommands> m_commands;
+    std::unique_ptr<CanvasPainter> m_painter;
     // Zoom steps counted from the zoom they started at.
     double m_stepBase = 1.0;
     int m_steps = 0;
