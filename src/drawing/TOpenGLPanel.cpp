@@ -1,6 +1,7 @@
 #include "drawing/TOpenGLPanel.h"
 
 #include "core/MessageBox.h"
+#include "drawing/CanvasFiles.h"
 #include "drawing/CanvasGestures.h"
 #include "drawing/CanvasPainter.h"
 #include "drawing/CanvasShapeCommands.h"
@@ -32,22 +33,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A drawing file holds at most this much; anything longer is no drawing.
-constexpr qint64 kLargestDrawingFile = 256LL * 1024 * 1024;
-
-QString cannotWrite(const QString& path, const QString& detail)
-{
-    return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), detail);
-}
-
-} // namespace
-
 TOpenGLPanel::TOpenGLPanel(QWidget* parent)
     : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this)),
       m_commands(std::make_unique<CanvasShapeCommands>(*this)),
-      m_painter(std::make_unique<CanvasPainter>(*this))
+      m_painter(std::make_unique<CanvasPainter>(*this)),
+      m_files(std::make_unique<CanvasFiles>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -344,184 +334,39 @@ void TOpenGLPanel::RestoreView(const ViewSnapshot& view)
     update();
 }
 
-QSize TOpenGLPanel::ExportSize() const
-{
-    return QSize(std::max(1, ShapeMath::Trunc(BaseWidth)),
-                 std::max(1, ShapeMath::Trunc(BaseHeight)));
-}
-
 QByteArray TOpenGLPanel::MetafileBytes()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    const QSize size = ExportSize();
-    EmfWriter emf(size);
-    {
-        EmfCanvas canvas(emf);
-        canvas.SetBrush(BackColor);
-        canvas.SetPen(BackColor, 1);
-        canvas.Rectangle(QPoint(0, 0), QPoint(size.width(), size.height()));
-        for (size_t i = 0; i < Shapes.size(); ++i) {
-            if (IsShown(i))
-                Shapes[i]->DrawToCanvas(canvas);
-        }
-    }
-    const QByteArray bytes = emf.finish();
-    RestoreView(view);
-    return bytes;
+    return m_files->MetafileBytes();
 }
 
 QImage TOpenGLPanel::BitmapImage()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    const QSize size = ExportSize();
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        PainterCanvas canvas(painter);
-        canvas.SetBrush(BackColor);
-        canvas.SetPen(BackColor, 1);
-        canvas.Rectangle(QPoint(0, 0), QPoint(size.width(), size.height()));
-        for (size_t i = 0; i < Shapes.size(); ++i) {
-            if (IsShown(i))
-                Shapes[i]->DrawToBitmap(canvas);
-        }
-    }
-    RestoreView(view);
-    return image;
+    return m_files->BitmapImage();
 }
 
 QByteArray TOpenGLPanel::SaveToBytes()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    DrawingHeader header;
-    header.Align = Align;
-    header.Left = x();
-    header.Top = y();
-    header.Width = width();
-    header.Height = height();
-    header.BaseLeft = BaseLeft;
-    header.BaseTop = BaseTop;
-    header.BaseWidth = BaseWidth;
-    header.BaseHeight = BaseHeight;
-    header.Cropped = Cropped;
-    std::vector<const OGLShape*> shown;
-    int32_t pinned = 0;
-    const size_t firstPinned =
-        Shapes.size() - size_t(std::clamp<int32_t>(PinnedTopCount, 0, int32_t(Shapes.size())));
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        if (!IsShown(i))
-            continue;
-        shown.push_back(Shapes[i].get());
-        pinned += i >= firstPinned ? 1 : 0;
-    }
-    const QByteArray bytes = DrawingFile::Write(header, shown, pinned);
-    RestoreView(view);
-    return bytes;
-}
-
-bool TOpenGLPanel::WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (bytes.isEmpty()) {
-        if (error)
-            *error = cannotWrite(path, QStringLiteral("图片生成失败"));
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = cannotWrite(path, file.errorString());
-        return false;
-    }
-    return true;
+    return m_files->SaveToBytes();
 }
 
 bool TOpenGLPanel::SaveToMetafile(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    return WriteAtomically(path, MetafileBytes(), error);
+    return m_files->SaveToMetafile(path, error);
 }
 
 bool TOpenGLPanel::SaveToBitmap(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BitmapImage().save(&buffer, "BMP");
-    return WriteAtomically(path, bytes, error);
+    return m_files->SaveToBitmap(path, error);
 }
 
 bool TOpenGLPanel::SaveToFile(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    return WriteAtomically(path, SaveToBytes(), error);
+    return m_files->SaveToFile(path, error);
 }
 
 bool TOpenGLPanel::LoadFromFile(const QString& path, QString* error)
 {
-    const auto fail = [&](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开绘图文件“%1”：%2").arg(shown, file.errorString()));
-    if (file.size() > kLargestDrawingFile)
-        return fail(QStringLiteral("绘图文件“%1”已损坏：文件过大").arg(shown));
-    const QByteArray bytes = file.readAll();
-    DrawingData data;
-    QString reason;
-    // Shapes are built against this canvas's context; they are read at zoom 1.
-    const double zoom = m_context.ShapeZoom;
-    m_context.ShapeZoom = 1.0;
-    if (!DrawingFile::Read(bytes, m_context, data, reason)) {
-        m_context.ShapeZoom = zoom;
-        return fail(QStringLiteral("绘图文件“%1”已损坏：%2").arg(shown, reason));
-    }
-    CancelTextEdit();
-    delete ShapeMenu;
-    ClipboardShapes.clear();
-    EditedText = nullptr;
-    CurrentShape = nullptr;
-    Shapes = std::move(data.Shapes);
-    LastLine = nullptr;
-    LastRectangle = nullptr;
-    LastEllipse = nullptr;
-    LastSemiEllipse = nullptr;
-    LastText = nullptr;
-    SingleEditMode = false;
-    for (const auto& shape : Shapes) {
-        RememberLast(shape.get());
-        if (shape->Grouped)
-            NextGroupId = std::max(NextGroupId, ShapeMath::Add(shape->GroupId, 1));
-    }
-    const DrawingHeader& h = data.Header;
-    Align = h.Align;
-    SetBounds(h.Left, h.Top, h.Width, h.Height);
-    ViewLeft = h.Left;
-    ViewTop = h.Top;
-    ViewWidth = h.Width;
-    ViewHeight = h.Height;
-    BaseLeft = h.BaseLeft;
-    BaseTop = h.BaseTop;
-    BaseWidth = h.BaseWidth;
-    BaseHeight = h.BaseHeight;
-    Cropped = h.Cropped;
-    PinnedTopCount = data.PinnedTopCount;
-    SetModified(false);
-    if (zoom != 1.0)
-        SetZoom(zoom);
-    update();
-    emit editStateChanged();
-    return true;
+    return m_files->LoadFromFile(path, error);
 }
 
 void TOpenGLPanel::EndSingleEdit()

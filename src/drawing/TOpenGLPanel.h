@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CanvasFiles;
 class CanvasGestures;
 class CanvasPainter;
 class CanvasShapeCommands;
@@ -30,6 +31,7 @@ class TOpenGLPanel : public QWidget
 {
     Q_OBJECT
     // The parts that do the canvas's jobs work on its state.
+    friend class CanvasFiles;
     friend class CanvasGestures;
     friend class CanvasPainter;
     friend class CanvasShapeCommands;
@@ -238,8 +240,6 @@ private:
     void FitToHost();
     void SetBoundsFromView();
     void ApplyZoomToShown(double z);
-    QSize ExportSize() const;
-    bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
     QWidget* EditorParent();
 
@@ -248,6 +248,7 @@ private:
     std::unique_ptr<CanvasGestures> m_gestures;
     std::unique_ptr<CanvasShapeCommands> m_commands;
     std::unique_ptr<CanvasPainter> m_painter;
+    std::unique_ptr<CanvasFiles> m_files;
     // Zoom steps counted from the zoom they started at.
     double m_stepBase = 1.0;
     int m_steps = 0;
