@@ -30,6 +30,7 @@
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
+#include "worksheet/DocumentMainLink.h"
 #include "worksheet/ProjPropListDialog.h"
 #include "worksheet/ReferenceContents.h"
 #include "worksheet/SheetCommands.h"
@@ -66,33 +67,6 @@ namespace {
 constexpr int tipsPaneHeight = 100;
 constexpr int noTipsPaneHeight = 20;
 
-// The main window's parts; none while there is no main window.
-using MainAction = QAction* TformMain::*;
-using MainBar = QToolBar* TformMain::*;
-
-QAction* mainAction(MainAction member)
-{
-    return formMain ? formMain->*member : nullptr;
-}
-
-bool mainChecked(MainAction member, bool fallback)
-{
-    QAction* action = mainAction(member);
-    return action ? action->isChecked() : fallback;
-}
-
-void enableBar(MainBar member, bool enabled)
-{
-    if (formMain && formMain->*member)
-        EnableToolBar(formMain->*member, enabled);
-}
-
-void enableAction(MainAction member, bool enabled)
-{
-    if (QAction* action = mainAction(member))
-        action->setEnabled(enabled);
-}
-
 QIcon saveStateIcon(bool unsaved)
 {
     QPixmap pixmap(16, 16);
@@ -108,7 +82,7 @@ QIcon saveStateIcon(bool unsaved)
 } // namespace
 
 TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project)
-    : TformWithButton(owner), mode(mode)
+    : TformWithButton(owner), mainLink(std::make_unique<DocumentMainLink>(*this)), mode(mode)
 {
     setObjectName(QStringLiteral("formDocument"));
     setWindowTitle(QStringLiteral("文档"));
@@ -129,7 +103,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     judge->settings = AutoEvaluateSettings::read();
     judge->onTreeIcon = [this](int icon) { SetTreeIcon(icon); };
 
-    FollowMainWindow();
+    mainLink->Follow();
 
     const Settings settings;
     const QString fill = QString::fromUtf8(SettingKeys::AutoFillNumbers);
@@ -193,29 +167,6 @@ void TformDocument::ShowCellFont(int col, int row, int sheet) const
 {
     if (formMain && formMain->worksheetTools)
         formMain->worksheetTools->ShowCellFont(*docCell->document(), col, row, sheet);
-}
-
-void TformDocument::FollowMainWindow()
-{
-    if (!formMain)
-        return;
-    connect(formMain, &TformMain::editModeChanged, this, [this](bool full) {
-        if (mode != 1)
-            return;
-        ShowFullEditItems(full);
-        if (full)
-            ShowHeadings();
-        else
-            HideHeadings();
-    });
-    connect(formMain, &TformMain::showTipsChanged, this, [this](bool show) {
-        // The switch acts on the active window; the others keep their pane until reloaded.
-        const QMdiSubWindow* active = formMain->mdiArea->activeSubWindow();
-        if (!active || active->widget() != this)
-            return;
-        tipsHeight = show ? loadedTipsHeight : 0;
-        ApplyTipsHeight();
-    });
 }
 
 void TformDocument::buildForm()
@@ -801,7 +752,7 @@ bool TformDocument::LoadTips(double originPt, QString* templateFile)
             redtTips->setPlainText(text);
     }
     loadedTipsHeight = height;
-    if (!mainChecked(&TformMain::actShowTips, true))
+    if (!DocumentMainLink::Checked(&TformMain::actShowTips, true))
         height = 0;
     tipsHeight = height;
     ApplyTipsHeight();
@@ -868,7 +819,7 @@ void TformDocument::HideHeadings()
 void TformDocument::SetReadOnly(bool flag)
 {
     doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
-    enableBar(&TformMain::tlbCellInput, !flag);
+    DocumentMainLink::EnableBar(&TformMain::tlbCellInput, !flag);
 }
 
 bool TformDocument::LimitedEdit() const
@@ -878,7 +829,7 @@ bool TformDocument::LimitedEdit() const
 
 bool TformDocument::FullEdit() const
 {
-    return mainChecked(&TformMain::mnuFullEdit, false);
+    return DocumentMainLink::Checked(&TformMain::mnuFullEdit, false);
 }
 
 // --- Saving and closing ---
@@ -1032,27 +983,7 @@ void TformDocument::RemoveScratchFiles()
 
 void TformDocument::UpdateMainWindowOnClose()
 {
-    if (formMain && formMain->ChildMenu() == mnuEdit)
-        formMain->SetChildMenu(nullptr);
-    UnbindMainActions();
-    if (!formMain || !formMain->controller)
-        return;
-    formMain->LoadRecentMenus();
-    if (formMain->controller->DocButtonCount() == 0) {
-        for (MainBar bar :
-             {&TformMain::tlbDocAction, &TformMain::tlbCellBorder, &TformMain::tlbCellFormat,
-              &TformMain::tlbCellInput, &TformMain::tlbEdit})
-            enableBar(bar, false);
-        for (MainAction action :
-             {&TformMain::ToolButtonPrintDoc, &TformMain::ToolButtonPreviewDoc,
-              &TformMain::ToolButtonSaveDoc, &TformMain::toolbtnUndo, &TformMain::toolbtnCut,
-              &TformMain::toolbtnPaste, &TformMain::toolbtnCopyText, &TformMain::actionZoomIn,
-              &TformMain::actionZoomOut})
-            enableAction(action, false);
-    }
-    enableAction(&TformMain::toolbtnExportExcel, false);
-    enableAction(&TformMain::btnZoomIn, false);
-    enableAction(&TformMain::btnZoomOut, false);
+    mainLink->Closed();
 }
 
 void TformDocument::FormDestroy()
@@ -1150,21 +1081,15 @@ void TformDocument::FormActivate()
         spl1->show();
         redtTips->show();
     }
-    enableAction(&TformMain::actionZoomIn, true);
-    enableAction(&TformMain::actionZoomOut, true);
-    enableBar(&TformMain::tlbDocAction, true);
-    BindMainActions();
-    if (formMain)
-        formMain->SetChildMenu(mnuEdit);
-    enableAction(&TformMain::toolbtnExportExcel, true);
+    mainLink->ShowActive();
 
     if (mode == 1) {
-        enableAction(&TformMain::btnZoomIn, true);
-        enableAction(&TformMain::btnZoomOut, true);
+        DocumentMainLink::EnableAction(&TformMain::btnZoomIn, true);
+        DocumentMainLink::EnableAction(&TformMain::btnZoomOut, true);
         txt1->hide();
     } else {
-        enableAction(&TformMain::btnZoomIn, false);
-        enableAction(&TformMain::btnZoomOut, false);
+        DocumentMainLink::EnableAction(&TformMain::btnZoomIn, false);
+        DocumentMainLink::EnableAction(&TformMain::btnZoomOut, false);
         txt1->setText(
             mode == 2
                 ? QStringLiteral("正在预览模板表，增加工作表的方法是在左边的导航窗口中的模"
@@ -1188,46 +1113,9 @@ void TformDocument::FormActivate()
         redtTips->hide();
     }
     if (loaded) {
-        if (QAction* tips = mainAction(&TformMain::actShowTips))
+        if (QAction* tips = DocumentMainLink::Action(&TformMain::actShowTips))
             tips->setChecked(tipsHeight > 0);
     }
-}
-
-void TformDocument::BindMainActions()
-{
-    if (!formMain)
-        return;
-    // The shared buttons act on the last activated window only.
-    for (TformDocument* other : formMain->findChildren<TformDocument*>())
-        other->UnbindMainActions();
-    UnbindMainActions();
-    const std::pair<MainAction, QAction*> pairs[] = {
-        {&TformMain::ToolButtonPrintDoc, docPrintAction},
-        {&TformMain::ToolButtonPreviewDoc, docPrintPreview},
-        {&TformMain::ToolButtonSaveDoc, docSaveAction},
-        {&TformMain::toolbtnExportExcel, docExportExcelAction},
-        {&TformMain::toolbtnUndo, actionUndo},
-        {&TformMain::toolbtnCut, actionCut},
-        {&TformMain::toolbtnPaste, actionPaste},
-        {&TformMain::toolbtnCopyText, actionCopyText},
-    };
-    for (const auto& pair : pairs) {
-        QAction* own = pair.second;
-        QAction* shared = mainAction(pair.first);
-        if (!shared)
-            continue;
-        shared->setEnabled(own->isEnabled());
-        mainBindings << connect(shared, &QAction::triggered, own, [own] { own->trigger(); });
-        mainBindings << connect(own, &QAction::changed, shared,
-                                [shared, own] { shared->setEnabled(own->isEnabled()); });
-    }
-}
-
-void TformDocument::UnbindMainActions()
-{
-    for (const QMetaObject::Connection& connection : std::as_const(mainBindings))
-        disconnect(connection);
-    mainBindings.clear();
 }
 
 void TformDocument::SelectTreeNode()
@@ -1252,21 +1140,13 @@ void TformDocument::UpdateCellTools(int col, int row)
     // A check box that cannot be edited keeps its value.
     const bool enabled =
         mode == 1 && !workbookReadonly && !CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row);
-    for (MainBar bar :
-         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
-        if (formMain && formMain->*bar)
-            (formMain->*bar)->setEnabled(enabled);
-    }
+    mainLink->EnableCellBars(enabled);
     for (QAction* action :
          {actionCut, actionPaste, mnuFormattedPaste, actionCellLock, actionCellUnlock,
           ActionAlignStyle, ActionCellGraphic, mnuSheet->menuAction()})
         action->setEnabled(enabled);
     actionCopyText->setEnabled(true);
-    for (MainBar bar :
-         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
-        if (formMain && formMain->*bar)
-            EnableToolBar(formMain->*bar, (formMain->*bar)->isEnabled());
-    }
+    mainLink->RefreshCellBars();
     if (workbookReadonly)
         return;
     const bool locked = CellNoteProps::IsCellLocked(*doc, sheet, col, row);

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMetaObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -19,6 +18,7 @@ class CellContextMenu;
 class CellFormatTools;
 class CellDocument;
 class DocumentInputAids;
+class DocumentMainLink;
 class SheetCommands;
 class QAction;
 class QLabel;
@@ -40,6 +40,8 @@ using DocumentMode = std::uint8_t;
 class TformDocument : public TformWithButton, public DocumentHost, public WorksheetTarget
 {
     Q_OBJECT
+    // The window's link to the main window follows its state.
+    friend class DocumentMainLink;
 
 public:
     TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project);
@@ -258,9 +260,6 @@ private:
     void ApplyTipsHeight();
     void txt1MouseDown(QPoint pos);
     void txt1MouseMove(QPoint pos);
-    void BindMainActions();
-    void UnbindMainActions();
-    void FollowMainWindow();
     bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
@@ -277,6 +276,7 @@ private:
     void UpdateMainWindowOnClose();
     QString PropertyValue(const QString& name) const;
 
+    std::unique_ptr<DocumentMainLink> mainLink;
     CellDocument* doc = nullptr;
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
@@ -294,5 +294,4 @@ private:
     int tipsHeight = 0;
     // The height the template's tips ask for, while the main window's switch hides them.
     int loadedTipsHeight = 0;
-    QList<QMetaObject::Connection> mainBindings;
 };
