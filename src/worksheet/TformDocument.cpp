@@ -28,6 +28,7 @@
 #include "worksheet/CellContextMenu.h"
 #include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
+#include "worksheet/CellRuleCommands.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/DocumentMainLink.h"
@@ -92,6 +93,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
         formMain->LoadRecentMenus();
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
+    cellRules = std::make_unique<CellRuleCommands>(*this);
     contextMenu = std::make_unique<CellContextMenu>();
     cellTools = std::make_unique<CellFormatTools>(*this);
     createActions();
@@ -1202,11 +1204,6 @@ void TformDocument::actionCopyTextExecute()
 
 // --- Cell rules ---
 
-QString TformDocument::PropertyValue(const QString& name) const
-{
-    return project ? project->GetProperty(name) : QString();
-}
-
 const CellDocument* TformDocument::WorksheetContent() const
 {
     return loaded ? doc : nullptr;
@@ -1214,9 +1211,7 @@ const CellDocument* TformDocument::WorksheetContent() const
 
 void TformDocument::RefreshPropertyCells()
 {
-    CellRules::RefreshPropertyCells(*doc,
-                                    [this](const QString& name) { return PropertyValue(name); });
-    docCell->Invalidate();
+    cellRules->RefreshPropertyCells();
 }
 
 void TformDocument::PropertiesChanged()
@@ -1228,80 +1223,40 @@ void TformDocument::PropertiesChanged()
 
 void TformDocument::SetCellLocked(int sheet, int col, int row)
 {
-    CellRules::SetCellLocked(*doc, sheet, col, row);
+    cellRules->SetCellLocked(sheet, col, row);
 }
 
 void TformDocument::ClearCellLocked(int sheet, int col, int row)
 {
-    CellRules::ClearCellLocked(*doc, sheet, col, row,
-                               [this](const QString& name) { return PropertyValue(name); });
+    cellRules->ClearCellLocked(sheet, col, row);
 }
 
 void TformDocument::actionCellLockExecute()
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
+    if (!cellRules->LockCurrentCell())
         return;
-    if (CellNoteProps::IsCellLocked(*doc, sheet, col, row)) {
-        ShowMessageBox(QString(), QStringLiteral("该单元格已经被锁定，不必再次锁定。"),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    SetCellLocked(sheet, col, row);
     BindLockMenu(actionCellUnlock);
     SetModified(true);
 }
 
 void TformDocument::actionCellUnlockExecute()
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
+    if (!cellRules->UnlockCurrentCell())
         return;
-    if (!CellNoteProps::IsCellLocked(*doc, sheet, col, row)) {
-        ShowMessageBox(QString(), QStringLiteral("该单元格没有被锁定，不能解锁。"),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    ClearCellLocked(sheet, col, row);
     BindLockMenu(actionCellLock);
     SetModified(true);
 }
 
 void TformDocument::actionCellAsProjectPropExecute()
 {
-    const int col = docCell->GetCurrentCol();
-    const int row = docCell->GetCurrentRow();
-    const int sheet = doc->GetCurSheet();
-    if (col < 0 || row < 0)
-        return;
-    ProjPropListDialog dialog(this, project);
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    const QString name = dialog.SelectedName();
-    if (!CellRules::BindCellToProperty(*doc, sheet, col, row, name,
-                                       [this](const QString& n) { return PropertyValue(n); })) {
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程属性的名称不正确。"),
-                       MessageKind::Error, MessageButton::OK);
-        return;
-    }
-    SetModified(true);
+    if (cellRules->BindCurrentCellToProperty(project))
+        SetModified(true);
 }
 
 void TformDocument::actSetReadOnlyExecute()
 {
-    int col1, row1, col2, row2;
-    docCell->GetSelectRange(col1, row1, col2, row2);
-    const int sheet = doc->GetCurSheet();
-    if (col1 < 0 || row1 < 0)
-        return;
-    CellRules::SwitchReadOnly(*doc, sheet, col1, row1, col2, row2,
-                              CellNoteProps::IsReadOnlyCell(*doc, sheet, docCell->GetCurrentCol(),
-                                                            docCell->GetCurrentRow()));
-    SetModified(true);
+    if (cellRules->SwitchReadOnly())
+        SetModified(true);
 }
 
 void TformDocument::docCellAllowEditCell(int col, int row, int& approve)

@@ -16,6 +16,7 @@
 
 class CellContextMenu;
 class CellFormatTools;
+class CellRuleCommands;
 class CellDocument;
 class DocumentInputAids;
 class DocumentMainLink;
@@ -274,12 +275,12 @@ private:
     void FormDestroy();
     void RemoveScratchFiles();
     void UpdateMainWindowOnClose();
-    QString PropertyValue(const QString& name) const;
 
     std::unique_ptr<DocumentMainLink> mainLink;
     CellDocument* doc = nullptr;
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
+    std::unique_ptr<CellRuleCommands> cellRules;
     std::unique_ptr<CellContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
     DocumentMode mode = 1;
