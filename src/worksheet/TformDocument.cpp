@@ -39,6 +39,7 @@
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
+#include "worksheet/WorksheetRecord.h"
 
 #include <QAction>
 #include <QApplication>
@@ -485,20 +486,7 @@ std::optional<double> TformDocument::RecordKey(const QString& field) const
 {
     if (!project || !project->table)
         return std::nullopt;
-    Table& table = *project->table;
-    try {
-        if (!table.Active())
-            table.Open();
-        const bool filtered = table.Filtered();
-        table.SetFiltered(false);
-        std::optional<double> key;
-        if (table.FindKey(pt))
-            key = table.FieldByName(field).AsFloat();
-        table.SetFiltered(filtered);
-        return key;
-    } catch (const TableError&) {
-        return std::nullopt;
-    }
+    return WorksheetRecord::Key(*project->table, pt, field);
 }
 
 void TformDocument::SheetsChanged()
@@ -600,32 +588,17 @@ bool TformDocument::LoadDocument()
     if (!project || !project->table)
         return false;
     Table& table = *project->table;
-    QString fileName;
-    double originPt = 0;
-    bool recordJj = true;
-    try {
-        if (!table.Active())
-            table.Open();
-        if (!table.FindKey(pt)) {
-            ShowMessageBox(QStringLiteral("错误"), QStringLiteral("没有定位到工作表节点。"),
-                           MessageKind::Error, MessageButton::OK);
-            return false;
-        }
-        title = table.FieldByName(QStringLiteral("Title")).AsString();
-        deleted = table.FieldByName(QStringLiteral("Deleted")).AsBoolean();
-        if (const auto field = table.FindField(QStringLiteral("CreateTime")))
-            createTime = field->AsDateTime();
-        if (const auto field = table.FindField(QStringLiteral("ModifyTime")))
-            modifyTime = field->AsDateTime();
-        originPt = table.FieldByName(QStringLiteral("OriginPt")).AsFloat();
-        recordJj = table.FieldByName(QStringLiteral("Jj")).AsBoolean();
-        recordFpt = table.FieldByName(QStringLiteral("Fpt")).AsFloat();
-        fileName = table.FieldByName(QStringLiteral("FileName")).AsString();
-    } catch (const TableError& error) {
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法读取工作表记录。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
+    WorksheetRecord record;
+    if (!WorksheetRecord::Read(table, pt, record))
         return false;
-    }
+    title = record.title;
+    deleted = record.deleted;
+    createTime = record.createTime;
+    modifyTime = record.modifyTime;
+    const double originPt = record.originPt;
+    const bool recordJj = record.jj;
+    recordFpt = record.fpt;
+    const QString fileName = record.fileName;
     setWindowTitle(title);
     editTitle->setText(title);
 
@@ -910,18 +883,7 @@ bool TformDocument::WriteJjBack()
 {
     if (!project || !project->table)
         return false;
-    Table& table = *project->table;
-    if (!table.Active())
-        table.Open();
-    if (!table.FindKey(pt)) {
-        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有定位到工作表节点。"),
-                       MessageKind::Error, MessageButton::OK);
-        return false;
-    }
-    table.Edit();
-    table.FieldByName(QStringLiteral("Jj")).SetBoolean(judge->jj);
-    table.Post();
-    return true;
+    return WorksheetRecord::WriteJj(*project->table, pt, judge->jj);
 }
 
 void TformDocument::RefreshScoreWindows()
