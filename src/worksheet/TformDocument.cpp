@@ -32,6 +32,7 @@
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/DocumentMainLink.h"
+#include "worksheet/PreviewHint.h"
 #include "worksheet/ProjPropListDialog.h"
 #include "worksheet/ReferenceContents.h"
 #include "worksheet/SheetCommands.h"
@@ -201,13 +202,8 @@ void TformDocument::buildForm()
     connect(spl1, &QSplitter::splitterMoved, this, [this] { tipsHeight = spl1->sizes().value(1); });
     layout->addWidget(spl1);
 
-    txt1 = new QLabel(this);
-    txt1->setObjectName(QStringLiteral("txt1"));
-    txt1->setAutoFillBackground(true);
-    txt1->setStyleSheet(QStringLiteral("background: yellow; color: red;"));
-    txt1->setFont(QFont(QStringLiteral("宋体"), 11));
-    txt1->setVisible(false);
-    txt1->installEventFilter(this);
+    previewHint = new PreviewHint(this);
+    txt1 = previewHint->Label();
 
     doc->SetProperty(CellBook::Border, 0);
 }
@@ -959,54 +955,12 @@ void TformDocument::FormDestroy()
 
 // --- Activation and edit actions ---
 
-bool TformDocument::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != txt1)
-        return TformWithButton::eventFilter(watched, event);
-    const auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (!mouse)
-        return TformWithButton::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        txt1MouseDown(txt1->mapToParent(mouse->position().toPoint()));
-        return true;
-    case QEvent::MouseMove:
-        txt1MouseMove(txt1->mapToParent(mouse->position().toPoint()));
-        return true;
-    case QEvent::MouseButtonRelease:
-        dragging = false;
-        return true;
-    default:
-        return TformWithButton::eventFilter(watched, event);
-    }
-}
-
-void TformDocument::txt1MouseDown(QPoint pos)
-{
-    dragging = true;
-    dragStart = pos;
-    dragStartPos = txt1->pos();
-    dragLast = pos;
-    update();
-}
-
-void TformDocument::txt1MouseMove(QPoint pos)
-{
-    // Positions are the window's: the label's own would move with it while it is dragged.
-    const QPoint step = pos - dragLast;
-    if (dragging && step.x() * step.x() + step.y() * step.y() > 4)
-        txt1->move(pos + dragStartPos - dragStart);
-    dragLast = pos;
-    update();
-}
-
 void TformDocument::showEvent(QShowEvent* event)
 {
     TformWithButton::showEvent(event);
     // FormShow: the preview hint starts in the middle of the window.
     if (mode != 1) {
-        txt1->adjustSize();
-        txt1->move((width() - txt1->width()) / 2, (height() - txt1->height()) / 2);
+        previewHint->Center();
         RemoveCloseEntry();
     }
 }
@@ -1054,14 +1008,7 @@ void TformDocument::FormActivate()
     } else {
         DocumentMainLink::EnableAction(&TformMain::btnZoomIn, false);
         DocumentMainLink::EnableAction(&TformMain::btnZoomOut, false);
-        txt1->setText(
-            mode == 2
-                ? QStringLiteral("正在预览模板表，增加工作表的方法是在左边的导航窗口中的模"
-                                 "板名称上点击右键，执行“增加工作表”菜单。")
-                : QStringLiteral("正在预览工作表，在左边导航窗口中双击工作表名称进入编辑状态。"));
-        txt1->adjustSize();
-        txt1->show();
-        txt1->raise();
+        previewHint->Show(mode);
     }
     if (docButton)
         docButton->setChecked(true);

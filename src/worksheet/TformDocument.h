@@ -21,6 +21,7 @@ class CellDocument;
 class DocumentInputAids;
 class DocumentMainLink;
 class SheetCommands;
+class PreviewHint;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -247,7 +248,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RemoveCloseEntry();
@@ -259,8 +259,6 @@ private:
     void connectCell();
     void BindLockMenu(QAction* action);
     void ApplyTipsHeight();
-    void txt1MouseDown(QPoint pos);
-    void txt1MouseMove(QPoint pos);
     bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
@@ -277,6 +275,7 @@ private:
     void UpdateMainWindowOnClose();
 
     std::unique_ptr<DocumentMainLink> mainLink;
+    PreviewHint* previewHint = nullptr;
     CellDocument* doc = nullptr;
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
@@ -286,11 +285,6 @@ private:
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
-    // Dragging the preview hint.
-    bool dragging = false;
-    QPoint dragStart;
-    QPoint dragStartPos;
-    QPoint dragLast;
     QAction* lockTarget = nullptr;
     int tipsHeight = 0;
     // The height the template's tips ask for, while the main window's switch hides them.
