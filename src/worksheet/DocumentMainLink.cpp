@@ -3,6 +3,7 @@
 #include "core/CenterController.h"
 #include "core/TformMain.h"
 #include "core/Utility.h"
+#include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -52,8 +53,7 @@ void DocumentMainLink::Follow()
         const QMdiSubWindow* active = formMain->mdiArea->activeSubWindow();
         if (!active || active->widget() != w)
             return;
-        w->tipsHeight = show ? w->loadedTipsHeight : 0;
-        w->ApplyTipsHeight();
+        w->tipsPane->Show(show);
     });
 }
 

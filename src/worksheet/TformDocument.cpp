@@ -36,6 +36,7 @@
 #include "worksheet/ProjPropListDialog.h"
 #include "worksheet/ReferenceContents.h"
 #include "worksheet/SheetCommands.h"
+#include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/WorksheetExcelExport.h"
@@ -66,9 +67,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int tipsPaneHeight = 100;
-constexpr int noTipsPaneHeight = 20;
 
 QIcon saveStateIcon(bool unsaved)
 {
@@ -199,7 +197,8 @@ void TformDocument::buildForm()
     bottom->addWidget(redtTips);
     spl1->setStretchFactor(0, 1);
     spl1->setStretchFactor(1, 0);
-    connect(spl1, &QSplitter::splitterMoved, this, [this] { tipsHeight = spl1->sizes().value(1); });
+    tipsPane = std::make_unique<TemplateTipsPane>(spl1, pnlBottom, redtTips);
+    connect(spl1, &QSplitter::splitterMoved, this, [this] { tipsPane->KeepSplitterHeight(); });
     layout->addWidget(spl1);
 
     previewHint = new PreviewHint(this);
@@ -599,7 +598,8 @@ bool TformDocument::LoadDocument()
     editTitle->setText(title);
 
     QString templateFile;
-    LoadTips(originPt, &templateFile);
+    tipsPane->Load(originPt, &templateFile,
+                   DocumentMainLink::Checked(&TformMain::actShowTips, true));
 
     if (mode == 1 || mode == 3) {
         judge->jj = recordJj;
@@ -686,62 +686,16 @@ bool TformDocument::OpenCellFile(const QString& path, const QString& password)
     return false;
 }
 
-bool TformDocument::LoadTips(double originPt, QString* templateFile)
+int TformDocument::TipsHeight() const
 {
-    const QString folder = GetAppDir() + templateLibDir;
-    bool found = false;
-    QByteArray tips;
-    try {
-        if (Table::Exists(folder, templateTableName)) {
-            Table library(folder, templateTableName);
-            library.SetIndexFieldNames(QStringLiteral("Pt"));
-            library.Open();
-            if (library.FindKey(originPt)) {
-                found = true;
-                *templateFile = library.FieldByName(QStringLiteral("FileName")).AsString();
-                if (const auto field = library.FindField(QStringLiteral("tips")))
-                    tips = field->AsBytes();
-            }
-        }
-    } catch (const TableError&) {
-        found = false;
-    }
-    if (!found) {
-        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有找到模板"),
-                       MessageKind::Information, MessageButton::OK);
-        return false;
-    }
-    int height = tipsPaneHeight;
-    if (tips.isEmpty()) {
-        redtTips->setPlainText(QStringLiteral("（没有提示）"));
-        height = noTipsPaneHeight;
-    } else {
-        const QString text = QString::fromUtf8(tips);
-        if (Qt::mightBeRichText(text))
-            redtTips->setHtml(text);
-        else
-            redtTips->setPlainText(text);
-    }
-    loadedTipsHeight = height;
-    if (!DocumentMainLink::Checked(&TformMain::actShowTips, true))
-        height = 0;
-    tipsHeight = height;
-    ApplyTipsHeight();
-    return true;
-}
-
-void TformDocument::ApplyTipsHeight()
-{
-    pnlBottom->setVisible(tipsHeight > 0);
-    const int rest = std::max(0, spl1->height() - spl1->handleWidth() - tipsHeight);
-    spl1->setSizes({rest, tipsHeight});
+    return tipsPane->Height();
 }
 
 void TformDocument::resizeEvent(QResizeEvent* event)
 {
     TformWithButton::resizeEvent(event);
     // The tips pane keeps its height; the sheet takes the rest.
-    ApplyTipsHeight();
+    tipsPane->Apply();
 }
 
 void TformDocument::HideSheet()
@@ -1025,7 +979,7 @@ void TformDocument::FormActivate()
     }
     if (loaded) {
         if (QAction* tips = DocumentMainLink::Action(&TformMain::actShowTips))
-            tips->setChecked(tipsHeight > 0);
+            tips->setChecked(tipsPane->Height() > 0);
     }
 }
 

@@ -21,6 +21,7 @@ class CellDocument;
 class DocumentInputAids;
 class DocumentMainLink;
 class SheetCommands;
+class TemplateTipsPane;
 class PreviewHint;
 class QAction;
 class QLabel;
@@ -80,7 +81,7 @@ public:
     void SetReadOnly(bool flag);
     void UpdateUndoRedo();
     // The height of the tips pane (0 hidden).
-    int TipsHeight() const { return tipsHeight; }
+    int TipsHeight() const;
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
@@ -258,8 +259,6 @@ private:
     void ShowFullEditItems(bool show);
     void connectCell();
     void BindLockMenu(QAction* action);
-    void ApplyTipsHeight();
-    bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
     void RefreshScoreWindows();
@@ -282,11 +281,9 @@ private:
     std::unique_ptr<CellRuleCommands> cellRules;
     std::unique_ptr<CellContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
+    std::unique_ptr<TemplateTipsPane> tipsPane;
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
     QAction* lockTarget = nullptr;
-    int tipsHeight = 0;
-    // The height the template's tips ask for, while the main window's switch hides them.
-    int loadedTipsHeight = 0;
 };
