@@ -30,6 +30,7 @@
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRuleCommands.h"
 #include "worksheet/CellRules.h"
+#include "worksheet/DocumentActions.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/DocumentMainLink.h"
 #include "worksheet/PreviewHint.h"
@@ -96,10 +97,11 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     cellRules = std::make_unique<CellRuleCommands>(*this);
     contextMenu = std::make_unique<CellContextMenu>();
     cellTools = std::make_unique<CellFormatTools>(*this);
-    createActions();
+    DocumentActions actions(*this);
+    actions.createActions();
     connectCell();
-    createEditMenu();
-    registerMenuCommands();
+    actions.createEditMenu();
+    actions.registerMenuCommands();
 
     judge = std::make_unique<CellJudge>(*doc);
     judge->settings = AutoEvaluateSettings::read();
@@ -207,245 +209,10 @@ void TformDocument::buildForm()
     doc->SetProperty(CellBook::Border, 0);
 }
 
-void TformDocument::createActions()
-{
-    auto make = [this](const char* name, const QString& text, const QString& hint,
-                       const QKeySequence& key = {}) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(action);
-        }
-        return action;
-    };
-    docSaveAction = make("docSaveAction", QStringLiteral("保存当前工作表(&D)"),
-                         QStringLiteral("保存当前工作表"), QKeySequence(QStringLiteral("Ctrl+S")));
-    docExportExcelAction = make("docExportExcelAction", QStringLiteral("工作表导出为Exc&el..."),
-                                QStringLiteral("导出工作表为Excel"));
-    docCloseAction =
-        make("docCloseAction", QStringLiteral("关闭当前工作表(&M)"),
-             QStringLiteral("关闭当前工作表"), QKeySequence(QStringLiteral("Ctrl+F4")));
-    docPrintAction = make("docPrintAction", QStringLiteral("打印工作表(&P)"),
-                          QStringLiteral("打印当前工作表"), QKeySequence(QStringLiteral("Ctrl+P")));
-    docPrintPreview = make("docPrintPreview", QStringLiteral("工作表打印预览(&R)"),
-                           QStringLiteral("预览当前工作表"));
-    docPrintSetup =
-        make("docPrintSetup", QStringLiteral("打印设置(&U)..."), QStringLiteral("工作表打印设置"));
-    actPrintCurSheet =
-        make("actPrintCurSheet", QStringLiteral("打印本页(&P)..."), QStringLiteral("打印当前页"));
-    actPrintSelectRange = make("actPrintSelectRange", QStringLiteral("打印选择区域(&T)..."),
-                               QStringLiteral("打印选择区域"));
-    mnuCellPrintSetup = make("mnuCellPrintSetup", QStringLiteral("单元格打印设置(&C)..."),
-                             QStringLiteral("单元格打印设置"));
-    actionCellLock =
-        make("actionCellLock", QStringLiteral("单元格锁定(&K)"), QStringLiteral("锁定单元格"));
-    actionCellUnlock = make("actionCellUnlock", QStringLiteral("解除单元格锁定(&U)"),
-                            QStringLiteral("单元格解锁"));
-    actionUndo = make("actionUndo", QStringLiteral("撤消"), QStringLiteral("撤销操作"),
-                      QKeySequence(QStringLiteral("Ctrl+Z")));
-    actionRedo = make("actionRedo", QStringLiteral("恢复操作"), QStringLiteral("恢复操作"),
-                      QKeySequence(QStringLiteral("Ctrl+Y")));
-    actionCut = make("actionCut", QStringLiteral("剪切"), QStringLiteral("剪切"),
-                     QKeySequence(QStringLiteral("Ctrl+X")));
-    actionPaste = make("actionPaste", QStringLiteral("粘贴"), QStringLiteral("粘贴"),
-                       QKeySequence(QStringLiteral("Ctrl+V")));
-    actionDelete = make("actionDelete", QStringLiteral("删除"), QStringLiteral("删除"),
-                        QKeySequence(QStringLiteral("Ctrl+Del")));
-    actionCopyText = make("actionCopyText", QStringLiteral("复制"), QStringLiteral("复制"),
-                          QKeySequence(QStringLiteral("Ctrl+C")));
-    actionCellAsProjectProp =
-        make("actionCellAsProjectProp", QStringLiteral("设置为工程属性(&R)..."),
-             QStringLiteral("设置单元格为工程属性"));
-    actSetReadOnly = make("actSetReadOnly", QStringLiteral("actSetReadOnly"), QString());
-    ActionCellFont =
-        make("ActionCellFont", QStringLiteral("单元格字体...(&T)"), QStringLiteral("单元格字体"));
-    ActionCellBgColor = make("ActionCellBgColor", QStringLiteral("单元格背景颜色...(&B)"),
-                             QStringLiteral("单元格背景色"));
-    ActionCellGraphic = make("ActionCellGraphic", QStringLiteral("插入图片...(&G)"),
-                             QStringLiteral("单元格背景图片"));
-    ActionLinkSysDoc =
-        make("ActionLinkSysDoc", QStringLiteral("引入资料...(&L)"), QStringLiteral("常用资料"));
-    ActionAlignStyle = make("ActionAlignStyle", QStringLiteral("对齐方式...(&A)"),
-                            QStringLiteral("单元格对其方式"));
-    actSpecialChar = make("actSpecialChar", QStringLiteral("插入特殊字符"), QString());
-    actInsertComment = make("actInsertComment", QStringLiteral("actInsertComment"), QString());
-    actCellSample = make("actCellSample", QStringLiteral("actCellSample"), QString());
-    actCellDraw = make("actCellDraw", QStringLiteral("即时作图"), QString());
-    actAutoFillNum = make("actAutoFillNum", QStringLiteral("自动填写样板数据(&F)"),
-                          QStringLiteral("自动填写样板数据"));
-    for (QAction* action : {actionUndo, actionRedo, actionCut, actionPaste, actionDelete})
-        action->setEnabled(false);
-
-    connect(docSaveAction, &QAction::triggered, this,
-            [this] { docSaveActionExecute(docSaveAction); });
-    connect(docCloseAction, &QAction::triggered, this, [this] { CloseWindow(); });
-    connect(docPrintAction, &QAction::triggered, this, &TformDocument::docPrintActionExecute);
-    connect(docPrintPreview, &QAction::triggered, this, &TformDocument::docPrintPreviewExecute);
-    connect(docPrintSetup, &QAction::triggered, this, &TformDocument::docPrintSetupExecute);
-    connect(actPrintCurSheet, &QAction::triggered, this, &TformDocument::actPrintCurSheetExecute);
-    connect(actPrintSelectRange, &QAction::triggered, this,
-            &TformDocument::actPrintSelectRangeExecute);
-    connect(mnuCellPrintSetup, &QAction::triggered, this, &TformDocument::mnuCellPrintSetupClick);
-    connect(actionCellLock, &QAction::triggered, this, &TformDocument::actionCellLockExecute);
-    connect(actionCellUnlock, &QAction::triggered, this, &TformDocument::actionCellUnlockExecute);
-    connect(actionCellAsProjectProp, &QAction::triggered, this,
-            &TformDocument::actionCellAsProjectPropExecute);
-    connect(actSetReadOnly, &QAction::triggered, this, &TformDocument::actSetReadOnlyExecute);
-    connect(actAutoFillNum, &QAction::triggered, this, &TformDocument::actAutoFillNumExecute);
-    connect(docExportExcelAction, &QAction::triggered, this,
-            &TformDocument::docExportExcelActionExecute);
-    connect(actionUndo, &QAction::triggered, this, [this] {
-        docCell->Undo();
-        UpdateUndoRedo();
-    });
-    connect(actionRedo, &QAction::triggered, this, [this] {
-        docCell->Redo();
-        UpdateUndoRedo();
-    });
-    connect(actionCut, &QAction::triggered, this, &TformDocument::actionCutExecute);
-    connect(actionPaste, &QAction::triggered, this, &TformDocument::actionPasteExecute);
-    connect(actionCopyText, &QAction::triggered, this, &TformDocument::actionCopyTextExecute);
-
-    mnuLockCell = new QAction(this);
-    mnuLockCell->setObjectName(QStringLiteral("mnuLockCell"));
-    connect(mnuLockCell, &QAction::triggered, this, [this] {
-        if (lockTarget)
-            lockTarget->trigger();
-    });
-    BindLockMenu(actionCellLock);
-
-    pmTipsPopup = new QMenu(this);
-    pmTipsPopup->setObjectName(QStringLiteral("pmTipsPopup"));
-    mnuCopy = pmTipsPopup->addAction(QStringLiteral("&C复制"));
-    mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
-    mnuCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    pmTipsPopup->addSeparator();
-    mnuSelectAll = pmTipsPopup->addAction(QStringLiteral("&S全选"));
-    mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
-    mnuSelectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    connect(pmTipsPopup, &QMenu::aboutToShow, this,
-            [this] { mnuCopy->setEnabled(redtTips->textCursor().hasSelection()); });
-    connect(mnuCopy, &QAction::triggered, this, [this] {
-        QApplication::clipboard()->setText(redtTips->textCursor().selectedText().replace(
-            QChar::ParagraphSeparator, QLatin1Char('\n')));
-    });
-    connect(mnuSelectAll, &QAction::triggered, redtTips, &QTextEdit::selectAll);
-    connect(redtTips, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmTipsPopup->popup(redtTips->mapToGlobal(pos)); });
-}
-
-void TformDocument::createEditMenu()
-{
-    auto item = [this](const char* name, const QString& text, auto handler) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    SheetCommands* sheets = sheetCommands.get();
-    mnuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEdit->addActions({actionUndo, actionRedo, ActionAlignStyle, ActionCellGraphic, mnuLockCell});
-    mnuSheet = mnuEdit->addMenu(QStringLiteral("表页(&S)"));
-    mnuSheet->setObjectName(QStringLiteral("mnuSheet"));
-    mnuCloneSheet =
-        item("mnuCloneSheet", QStringLiteral("克隆表页(&C)"), [sheets] { sheets->CloneSheet(); });
-    mnuAppendSheet =
-        item("mnuAppendSheet", QStringLiteral("追加表页(&A)"), [this] { mnuAppendSheetClick(); });
-    mnuDeleteSheet =
-        item("mnuDeleteSheet", QStringLiteral("删除表页(&D)"), [sheets] { sheets->DeleteSheet(); });
-    mnuRenameSheet = item("mnuRenameSheet", QStringLiteral("表页重命名(&R)..."),
-                          [sheets] { sheets->RenameSheet(); });
-    mnuSheet->addActions({mnuCloneSheet, mnuAppendSheet, mnuDeleteSheet, mnuRenameSheet});
-    mnuEdit->addAction(mnuCellPrintSetup);
-    mnuEdit->addSeparator();
-    mnuEdit->addActions({actionCopyText, actionCut, actionPaste});
-    mnuFormattedCopy =
-        item("mnuFormattedCopy", QStringLiteral("格式复制"), [sheets] { sheets->FormattedCopy(); });
-    mnuFormattedPaste = item("mnuFormattedPaste", QStringLiteral("格式粘贴"),
-                             [sheets] { sheets->FormattedPaste(); });
-    for (auto [action, key] : {std::pair(mnuFormattedCopy, "Ctrl+Shift+C"),
-                               std::pair(mnuFormattedPaste, "Ctrl+Shift+V")}) {
-        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
-    mnuFormattedPaste->setEnabled(false);
-    mnuEdit->addActions({mnuFormattedCopy, mnuFormattedPaste});
-    using Command = void (SheetCommands::*)();
-    const std::tuple<const char*, const char*, Command> hidden[] = {
-        {"mnuInsertCol", "插入列(&C)", &SheetCommands::InsertCol},
-        {"mnuInsertRow", "插入行(&R)", &SheetCommands::InsertRow},
-        {"mnuAppendCol", "追加列(L)", &SheetCommands::AppendCol},
-        {"mnuAppendRow", "追加行(&W)", &SheetCommands::AppendRow},
-        {"mnuDeleteCol", "删除列(&D)", &SheetCommands::DeleteCol},
-        {"mnuDeleteRow", "删除行(&T)", &SheetCommands::DeleteRow},
-        {"mnuGroupCell", "组合单元格(&G)", &SheetCommands::GroupCell},
-        {"mnuUngroupCell", "取消单元格组合(&U)", &SheetCommands::UngroupCell},
-        {"mnuGroupCol", "列组合(&O)", &SheetCommands::GroupCol},
-        {"mnuGroupRow", "行组合(&P)", &SheetCommands::GroupRow},
-    };
-    for (const auto& [name, caption, command] : hidden) {
-        QAction* action = item(name, QString::fromUtf8(caption),
-                               [sheets, command = command] { (sheets->*command)(); });
-        fullEditItems << action;
-        mnuEdit->addAction(action);
-    }
-    ShowFullEditItems(mode == 1 && FullEdit());
-}
-
 void TformDocument::ShowFullEditItems(bool show)
 {
     for (QAction* action : std::as_const(fullEditItems))
         action->setVisible(show);
-}
-
-void TformDocument::registerMenuCommands()
-{
-    CellContextMenu& menu = *contextMenu;
-    const std::pair<int, QAction*> actions[] = {
-        {1201, actionCopyText},   {1000, actionCut},         {1002, actionPaste},
-        {1005, actSetReadOnly},   {1006, actAutoFillNum},    {1012, ActionCellFont},
-        {1203, ActionAlignStyle}, {1204, ActionCellBgColor}, {1205, ActionCellGraphic},
-        {1206, actSpecialChar},   {1013, ActionLinkSysDoc},  {1014, actionCellLock},
-        {1301, actInsertComment}, {1501, actCellSample},     {1300, actPrintSelectRange},
-        {1046, actPrintCurSheet}, {1211, actCellDraw},
-    };
-    for (const auto& [number, action] : actions)
-        menu.Register(number, [action = action] { action->trigger(); });
-    CellFormatTools* tools = cellTools.get();
-    connect(ActionCellFont, &QAction::triggered, this, [tools] { tools->ActionCellFontExecute(); });
-    connect(ActionCellBgColor, &QAction::triggered, this,
-            [tools] { tools->ActionCellBgColorExecute(); });
-    connect(ActionAlignStyle, &QAction::triggered, this,
-            [tools] { tools->ActionAlignStyleExecute(); });
-    connect(actSpecialChar, &QAction::triggered, this, [tools] { tools->actSpecialCharExecute(); });
-    connect(ActionLinkSysDoc, &QAction::triggered, this,
-            [tools] { tools->ActionLinkSysDocExecute(); });
-    connect(ActionCellGraphic, &QAction::triggered, this,
-            [tools] { tools->ActionCellGraphicExecute(); });
-    connect(actInsertComment, &QAction::triggered, inputAids, &DocumentInputAids::btnRemarksClick);
-    connect(actCellSample, &QAction::triggered, inputAids,
-            &DocumentInputAids::actCellSampleExecute);
-    connect(actCellDraw, &QAction::triggered, this, [this] {
-        if (project)
-            CellDrawingCommand::Execute(*this, *project, pt,
-                                        {judge->circleImageIndex, judge->triangleImageIndex});
-    });
-    menu.Register(1207, [tools] { tools->InsertPhrase(); });
-    menu.Register(1208, [this] { DefineReferenceArea(); });
-    menu.Register(1015, [this] { actionCellUnlockExecute(); });
-    menu.Register(1202, [this] { actionCellAsProjectPropExecute(); });
-    menu.Register(1500, [this] { inputAids->actSetSpecRemarksExecute(); });
-    SheetCommands* sheets = sheetCommands.get();
-    menu.Register(1042, [this] { mnuAppendSheetClick(); });
-    menu.Register(1045, [sheets] { sheets->CloneSheet(); });
-    menu.Register(1041, [sheets] { sheets->DeleteSheet(); });
-    menu.Register(1044, [sheets] { sheets->RenameSheet(); });
 }
 
 void TformDocument::DefineReferenceArea()

@@ -18,6 +18,7 @@ class CellContextMenu;
 class CellFormatTools;
 class CellRuleCommands;
 class CellDocument;
+class DocumentActions;
 class DocumentInputAids;
 class DocumentMainLink;
 class SheetCommands;
@@ -43,7 +44,8 @@ using DocumentMode = std::uint8_t;
 class TformDocument : public TformWithButton, public DocumentHost, public WorksheetTarget
 {
     Q_OBJECT
-    // The window's link to the main window follows its state.
+    // The parts that build the window's actions and link it to the main window.
+    friend class DocumentActions;
     friend class DocumentMainLink;
 
 public:
@@ -253,9 +255,6 @@ protected:
 private:
     void RemoveCloseEntry();
     void buildForm();
-    void createActions();
-    void createEditMenu();
-    void registerMenuCommands();
     void ShowFullEditItems(bool show);
     void connectCell();
     void BindLockMenu(QAction* action);
