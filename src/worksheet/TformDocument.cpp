@@ -24,7 +24,7 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
-#include "worksheet/AutoNumberFill.h"
+#include "worksheet/AutoFillCommand.h"
 #include "worksheet/CellContextMenu.h"
 #include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
@@ -38,7 +38,6 @@
 #include "worksheet/ReferenceContents.h"
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TemplateTipsPane.h"
-#include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
@@ -910,47 +909,7 @@ void TformDocument::ClearVerdict(int col, int row, int sheet)
 
 void TformDocument::actAutoFillNumExecute()
 {
-    TformAutoFillConfirm dialog(this);
-    const int sheet = doc->GetCurSheet();
-    if (Prompt::current().exec(dialog) != QDialog::Accepted)
-        return;
-    dialog.SaveSettings();
-    AutoNumberFill::Options options;
-    options.range = dialog.Range();
-    options.precision = dialog.Precision();
-    options.overwrite = dialog.chkOverwrite->isChecked();
-    {
-        const Settings settings;
-        const QString section = QString::fromUtf8(SettingKeys::AutoFillNumbers);
-        options.isSigned = settings.ini().readBool(section, QStringLiteral("Signed"), true);
-        options.signNewLine = settings.ini().readBool(section, QStringLiteral("SignNewLine"), true);
-    }
-    QList<QPoint> cells;
-    int col = -1;
-    int row = -1;
-    docCell->GetFirstSelectedCell(col, row);
-    while (col >= 0 && row >= 0) {
-        cells << QPoint(col, row);
-        if (docCell->GetNextSelectedCell(col, row) != 0)
-            break;
-    }
-
-    const QList<AutoNumberFill::Fill> fills =
-        AutoNumberFill(*doc, *judge).Plan(cells, sheet, options);
-    if (!fills.isEmpty()) {
-        docCell->applySheet(
-            sheet,
-            [&] {
-                for (const AutoNumberFill::Fill& fill : fills) {
-                    doc->S(fill.col, fill.row, sheet, fill.value);
-                    judge->EvaluateCellValue(fill.col, fill.row, sheet, QString(), true);
-                }
-            },
-            QStringLiteral("自动填写样板数据"));
-        SetModified(true);
-    }
-    doc->CalculateAll();
-    docCell->Invalidate();
+    AutoFillCommand(*this, *judge).Execute();
 }
 
 void TformDocument::docExportExcelActionExecute()
