@@ -2,8 +2,8 @@
 
 #include "core/MessageBox.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TolvaneApplication.h"
-#include "core/Utility.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -22,7 +22,7 @@ constexpr int noTipsPaneHeight = 20;
 
 bool TemplateTipsPane::Load(double originPt, QString* templateFile, bool shown)
 {
-    const QString folder = GetAppDir() + templateLibDir;
+    const QString folder = TemplateLibraryFolder::Read();
     bool found = false;
     QByteArray bytes;
     try {

@@ -13,6 +13,7 @@
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
@@ -381,9 +382,9 @@ bool TformDocument::LoadDocument()
             doc->closefile();
     } else if (mode == 2) {
         if (!PathUtil::isPlainName(templateFile + QStringLiteral(".cll")) ||
-            !OpenCellFile(
-                PathUtil::join(GetAppDir() + templateLibDir, templateFile + QStringLiteral(".cll")),
-                GetBuiltInCellPassword()))
+            !OpenCellFile(PathUtil::join(TemplateLibraryFolder::Read(),
+                                         templateFile + QStringLiteral(".cll")),
+                          GetBuiltInCellPassword()))
             return false;
         doc->closefile();
     }
