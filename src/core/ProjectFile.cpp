@@ -7,13 +7,13 @@
 #include "archive/TFXCFile.h"
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
+#include "core/BusyCursor.h"
 #include "core/CellFilePassword.h"
 #include "core/CenterController.h"
 #include "core/EvaluationScores.h"
 #include "core/LongStep.h"
 #include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
-#include "core/ProjectPassword.h"
 #include "core/ProjectSaveJob.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
@@ -32,7 +32,6 @@
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
-#include "platform/text/Gb18030.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -54,20 +53,6 @@
 #include <system_error>
 
 namespace {
-
-void showProgress(int percent)
-{
-    MainWindowHost::current().ShowProgress(percent);
-}
-
-// The hourglass while it lives.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
 const QString badFormat = QStringLiteral("工程文件的格式不正确！");
@@ -112,57 +97,6 @@ double dateTimeValue(const QDateTime& time)
 {
     const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
     return double(epoch.msecsTo(time)) / 86400000.0;
-}
-
-QStringList parseLines(const std::string& legacy)
-{
-    QString text = QString::fromStdString(Gb18030::toUtf8(legacy));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-std::string joinLines(const QStringList& lines)
-{
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return Gb18030::fromUtf8(text.toStdString());
-}
-
-QString valueOf(const QStringList& list, const QString& name)
-{
-    for (const QString& line : list) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
-}
-
-void setValue(QStringList& list, const QString& name, const QString& value)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qsizetype eq = list[i].indexOf(QLatin1Char('='));
-        if (eq >= 0 && list[i].left(eq).compare(name, Qt::CaseInsensitive) == 0) {
-            if (value.isEmpty())
-                list.removeAt(i);
-            else
-                list[i] = name + QLatin1Char('=') + value;
-            return;
-        }
-    }
-    list << name + QLatin1Char('=') + value;
-}
-
-void removeValue(QStringList& list, const QString& name)
-{
-    list.removeIf([&](const QString& line) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        return eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0;
-    });
 }
 
 // A stored name that stays inside the folder it is extracted to: relative, no drive, no
@@ -347,65 +281,50 @@ bool ProjectFile::MakeWorkingCopyName()
     return Fail(QStringLiteral("无法创建工作副本。"));
 }
 
-static void SetTabCaption(QWidget* tabSheet, const QString& caption);
-
 QString ProjectFile::GetProperty(const QString& name) const
 {
-    return valueOf(properties, name);
+    return props.Get(name);
 }
 
 QString ProjectFile::GetSysProperty(const QString& name) const
 {
-    return valueOf(sysProps, name);
+    return props.GetSys(name);
 }
 
 void ProjectFile::SetProperty(const QString& name, const QString& value)
 {
-    setValue(properties, name, value);
+    props.Set(name, value);
 }
 
 void ProjectFile::SetProperties(const QStringList& lines)
 {
-    properties = lines;
-    SetTabCaption(tabSheet, ProjectCaption());
+    props.SetLines(lines);
+    ShowCaption();
 }
 
 bool ProjectFile::AppendProperty(const QString& name)
 {
-    for (const QString& line : std::as_const(properties)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    properties << name + QLatin1Char('=');
-    return true;
+    return props.Append(name);
 }
 
 void ProjectFile::SetSysProperty(const QString& name, const QString& value)
 {
-    setValue(sysProps, name, value);
+    props.SetSys(name, value);
 }
 
 bool ProjectFile::HasProjectPassword() const
 {
-    return !GetSysProperty(ProjectPassword::hashKey).isEmpty() ||
-           !GetSysProperty(QStringLiteral("Password")).isEmpty();
+    return props.HasPassword();
 }
 
 bool ProjectFile::CheckProjectPassword(const QString& password) const
 {
-    const QString hash = GetSysProperty(ProjectPassword::hashKey);
-    if (!hash.isEmpty())
-        return ProjectPassword::Verify(password, hash);
-    return ProjectPassword::EqualPlain(password, GetSysProperty(QStringLiteral("Password")));
+    return props.CheckPassword(password);
 }
 
 void ProjectFile::SetProjectPassword(const QString& password)
 {
-    removeValue(sysProps, QStringLiteral("Password"));
-    removeValue(sysProps, ProjectPassword::hashKey);
-    if (!password.isEmpty())
-        SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(password));
+    props.SetPassword(password);
 }
 
 bool ProjectFile::UpdateProperties(const QString& target, FileChangeCheck* check)
@@ -418,16 +337,16 @@ bool ProjectFile::UpdateProperties(const QString& target, FileChangeCheck* check
         return Fail(QStringLiteral("无法写入文件") + target);
     QFile::remove(temp);
     bool ok = QFile::copy(target, temp);
-    std::istringstream props(joinLines(properties));
-    std::istringstream sys(joinLines(sysProps));
+    std::istringstream userLines(props.LinesText());
+    std::istringstream sysLines(props.SysLinesText());
     try {
         TFlexCompress archive;
         archive.FileName = toStd(temp);
         if (ok) {
             archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0) ==
-                     TFXCOutcome::Completed &&
-                 archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0) ==
+            ok = archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
+                                       0) == TFXCOutcome::Completed &&
+                 archive.AddFromStream("sysProp", sysLines, 0, 0, TFlexCompress::faArchive, 0) ==
                      TFXCOutcome::Completed;
             archive.CloseArchive();
         }
@@ -453,7 +372,7 @@ bool ProjectFile::WriteProperties()
     // A working copy being written is not updated beside it.
     WaitForAutoSave();
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    MigratePassword();
+    props.MigratePassword();
     if (named && fileName != workingCopy && !readOnly) {
         if (FileReplace::IsReadOnly(fileName))
             return Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(fileName));
@@ -486,15 +405,6 @@ bool ProjectFile::EvaluateScores()
         qWarning("evaluation scores: %s", error.what());
         return false;
     }
-}
-
-void ProjectFile::MigratePassword()
-{
-    const QString plain = GetSysProperty(QStringLiteral("Password"));
-    if (plain.isEmpty())
-        return;
-    SetSysProperty(ProjectPassword::hashKey, ProjectPassword::Hash(plain));
-    removeValue(sysProps, QStringLiteral("Password"));
 }
 
 void ProjectFile::SetModified(bool value)
@@ -533,10 +443,16 @@ QString ProjectFile::ProjectCaption() const
     return QStringLiteral("新工程") + QString::number(position);
 }
 
-static void SetTabCaption(QWidget* tabSheet, const QString& caption)
+void ProjectFile::ShowProgress(int percent)
+{
+    MainWindowHost::current().ShowProgress(percent);
+}
+
+void ProjectFile::ShowCaption()
 {
     if (!tabSheet)
         return;
+    const QString caption = ProjectCaption();
     tabSheet->setWindowTitle(caption);
     for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
@@ -554,13 +470,12 @@ bool ProjectFile::ReadProperties(bool sysPropOnly)
         TFlexCompress archive;
         archive.FileName = toStd(fileName);
         archive.OpenArchive(TFlexCompress::fmOpenRead);
-        QStringList* lists[] = {&properties, &sysProps};
         const char* names[] = {"properties", "sysProp"};
         for (int i = 0; i < 2; ++i) {
             TFXCArchiveItem item;
             const bool found = archive.FindFirst(names[i], item);
             if (!found && i == 0 && sysPropOnly) {
-                properties.clear();
+                props.SetLines({});
                 continue;
             }
             if (!found || item.UncompressedSize > maxPropertyEntry) {
@@ -569,7 +484,11 @@ bool ProjectFile::ReadProperties(bool sysPropOnly)
             }
             std::ostringstream stream;
             archive.ExtractToStream(names[i], stream);
-            *lists[i] = parseLines(stream.str());
+            const QStringList lines = ProjectPropertyLists::Parse(stream.str());
+            if (i == 0)
+                props.SetLines(lines);
+            else
+                props.SetSysLines(lines);
         }
         archive.CloseArchive();
         return true;
@@ -641,7 +560,7 @@ bool ProjectFile::ExtractArchive()
         uint64_t total = 0;
         for (const std::string& mask : masks)
             total += ArchiveProgress::MatchingSize(archive, mask.c_str());
-        ArchiveProgress progress(archive, total, showProgress);
+        ArchiveProgress progress(archive, total, ShowProgress);
         for (const std::string& mask : masks) {
             TFXCArchiveItem item;
             if (!archive.FindFirst(mask, item))
@@ -734,7 +653,7 @@ int ProjectFile::Open()
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
                        MessageKind::Warning, MessageButton::OK, errorText);
-    SetTabCaption(tabSheet, ProjectCaption());
+    ShowCaption();
     SetModified(false);
     RegisterOpenProject();
     MainWindowHost::current().EnableProjectPassword();
@@ -917,7 +836,7 @@ int ProjectFile::CreateNew()
 ProjectArchiveWriter::Content ProjectFile::ArchiveContent(const QString& target)
 {
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    MigratePassword();
+    props.MigratePassword();
     // Every change of the table is in its file once it is closed.
     table->FlushBuffers();
     CloseTables();
@@ -926,17 +845,17 @@ ProjectArchiveWriter::Content ProjectFile::ArchiveContent(const QString& target)
     QString carryFrom = workingCopy;
     if (named && (target == fileName || workingCopy.isEmpty()))
         carryFrom = fileName;
-    return {workDir, tableName, joinLines(properties), joinLines(sysProps), carryFrom};
+    return {workDir, tableName, props.LinesText(), props.SysLinesText(), carryFrom};
 }
 
 QString ProjectFile::WriteArchiveTemp(const QString& target)
 {
-    return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target, showProgress, errorText);
+    return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target, ShowProgress, errorText);
 }
 
 bool ProjectFile::WriteArchive(const QString& target)
 {
-    return ProjectArchiveWriter::Write(ArchiveContent(target), target, showProgress, errorText);
+    return ProjectArchiveWriter::Write(ArchiveContent(target), target, ShowProgress, errorText);
 }
 
 bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check)
@@ -1393,7 +1312,7 @@ int ProjectFile::SaveAsTarget(const QString& chosen)
         WriteEntryValue(QStringLiteral("ProjectName"), fileName);
     RecordFileIdentity();
     SetModified(false);
-    SetTabCaption(tabSheet, ProjectCaption());
+    ShowCaption();
     return 1;
 }
 
@@ -1897,15 +1816,15 @@ int ProjectFile::ConvertOldFormat(const QString& target)
         return fail();
     }
     MainWindowHost::current().StopBusy(QStringLiteral("转换完成"));
-    removeValue(properties, QStringLiteral("HasPassword"));
+    props.Remove(QStringLiteral("HasPassword"));
     SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
-    MigratePassword();
+    props.MigratePassword();
     // The converted archive replaces the target only when it is complete.
     const QString temp = FileReplace::TempBeside(target);
     bool ok = !temp.isEmpty();
-    std::istringstream props(joinLines(properties));
-    std::istringstream sys(joinLines(sysProps));
+    std::istringstream userLines(props.LinesText());
+    std::istringstream sysLines(props.SysLinesText());
     try {
         if (ok)
             ok = ProjectArchiveWriter::WriteUpdate(temp, folder, {}, [&](TFlexCompress& archive) {
@@ -1913,9 +1832,9 @@ int ProjectFile::ConvertOldFormat(const QString& target)
                     return outcome == TFXCOutcome::Completed;
                 };
                 return complete(archive.AddFiles("*.*")) &&
-                       complete(archive.AddFromStream("properties", props, 0, 0,
+                       complete(archive.AddFromStream("properties", userLines, 0, 0,
                                                       TFlexCompress::faArchive, 0)) &&
-                       complete(archive.AddFromStream("sysProp", sys, 0, 0,
+                       complete(archive.AddFromStream("sysProp", sysLines, 0, 0,
                                                       TFlexCompress::faArchive, 0));
             });
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 #include "core/NodeTree.h"
 #include "core/ProjectArchiveWriter.h"
 #include "core/ProjectLock.h"
+#include "core/ProjectPropertyLists.h"
 #include "platform/paths/FileIdentity.h"
 
 #include <QPointer>
@@ -129,13 +130,13 @@ public:
     QString GetSysProperty(const QString& name) const;
     void SetProperty(const QString& name, const QString& value);
     void SetSysProperty(const QString& name, const QString& value);
-    const QStringList& Properties() const { return properties; }
+    const QStringList& Properties() const { return props.Lines(); }
     // Replaces the property lines, kept as given (empty values too); the tab caption follows
     // "工程名称".
     void SetProperties(const QStringList& lines);
     // Appends name= unless the project already holds the name; false then.
     bool AppendProperty(const QString& name);
-    const QStringList& SysProperties() const { return sysProps; }
+    const QStringList& SysProperties() const { return props.SysLines(); }
 
     // The project password: kept only as a salted hash; a legacy plain "Password" is
     // accepted and replaced by its hash on the next save.
@@ -188,6 +189,14 @@ public:
     std::unique_ptr<Table> lookupTable;
 
 private:
+    // The classes of the project's jobs work on its state.
+    friend class OldFormatConverter;
+    friend class ProjectAutoSave;
+    friend class ProjectOpener;
+    friend class ProjectRecovery;
+    friend class ProjectSaver;
+    friend class ProjectTree;
+
     void ResolveFileName();
     static QString GroupRefusal(const QString& target);
     bool ExtractArchive();
@@ -223,8 +232,10 @@ private:
     void AutoSaveEnded();
     void NotifyAutoSave(AutoSaveEvent event);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
-    void MigratePassword();
     QString ProjectCaption() const;
+    // The tab of the project shows its caption.
+    void ShowCaption();
+    static void ShowProgress(int percent);
     void CloseTables();
     bool OpenTables();
     int CheckStatus() const;
@@ -237,8 +248,7 @@ private:
     QString workingCopy;
     QPointer<QWidget> tabSheet;
     QPointer<QTreeWidget> treeView;
-    QStringList properties;
-    QStringList sysProps;
+    ProjectPropertyLists props;
     std::vector<QPointer<TformWithButton>> documents;
     bool modified = false;
     QString recoveryKey;
