@@ -1,4 +1,5 @@
 #include "core/ProjectFile.h"
+#include "core/ProjectRecovery.h"
 #include "core/RecentLists.h"
 #include "core/UserFolders.h"
 
@@ -54,7 +55,6 @@
 
 namespace {
 
-const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
 const QString badFormat = QStringLiteral("工程文件的格式不正确！");
 // The two text entries are a few lines each; anything larger is no project of ours.
 constexpr uint64_t maxPropertyEntry = 4 << 20;
@@ -90,13 +90,6 @@ std::function<void(const QString&)>& beforeReplaceHook()
 {
     static std::function<void(const QString&)> hook;
     return hook;
-}
-
-// Days since 30 December 1899, the registry's date-time.
-double dateTimeValue(const QDateTime& time)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
-    return double(epoch.msecsTo(time)) / 86400000.0;
 }
 
 // A stored name that stays inside the folder it is extracted to: relative, no drive, no
@@ -143,6 +136,21 @@ void FreeNodes(QTreeWidget* tree)
 
 } // namespace
 
+void ProjectFile::RemoveDeadLeftovers()
+{
+    ProjectRecovery::RemoveDeadLeftovers();
+}
+
+void ProjectFile::RegisterOpenProject()
+{
+    ProjectRecovery(*this).RegisterOpenProject();
+}
+
+void ProjectFile::UnregisterOpenProject()
+{
+    ProjectRecovery(*this).UnregisterOpenProject();
+}
+
 void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, qint16 lastKind)
 {
     std::vector<KindFactory>& factories = documentFactories();
@@ -165,26 +173,6 @@ bool ProjectFile::OpenForReading(bool sysPropOnly)
     if (!QFileInfo(fileName).isFile())
         return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
     return ReadProperties(sysPropOnly) && ExtractArchive();
-}
-
-void ProjectFile::RemoveDeadLeftovers()
-{
-    RecoveryEntry::DropEmpty();
-    const QString copies = UserFolders::workingCopyDir();
-    if (!copies.isEmpty()) {
-        FileReplace::RemoveDeadTemporaries(copies);
-        // A working copy is named by its entry before it is written: one no entry names
-        // is left over (from a run of an older build killed while it opened a project).
-        const QStringList kept = RecoveryEntry::WorkingCopies();
-        const QDir folder(copies);
-        for (const QString& name :
-             folder.entryList({QStringLiteral("~*.kpt")}, QDir::Files | QDir::Hidden)) {
-            const QString path = folder.absoluteFilePath(name);
-            if (!kept.contains(path))
-                QFile::remove(path);
-        }
-    }
-    FileReplace::RemoveDeadTemporaries(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
 ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
@@ -263,22 +251,6 @@ bool ProjectFile::MakeWorkDir()
         }
     }
     return Fail(QStringLiteral("无法创建临时文件夹。"));
-}
-
-bool ProjectFile::MakeWorkingCopyName()
-{
-    const QString dir = UserFolders::workingCopyDir();
-    if (dir.isEmpty())
-        return Fail(QStringLiteral("无法创建文件夹") + UserFolders::writableBase() +
-                    projectDirName);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = dir + QStringLiteral("/~") + RandomLetters(7) + QStringLiteral(".kpt");
-        if (!QFileInfo::exists(name)) {
-            workingCopy = name;
-            return true;
-        }
-    }
-    return Fail(QStringLiteral("无法创建工作副本。"));
 }
 
 QString ProjectFile::GetProperty(const QString& name) const
@@ -384,7 +356,7 @@ bool ProjectFile::WriteProperties()
         if (!UpdateProperties(workingCopy) || !UpdateProperties(fileName, &check))
             return false;
         knownIdentity = FileIdentity::Of(fileName);
-        RecordFileIdentity();
+        ProjectRecovery(*this).RecordFileIdentity();
         return true;
     }
     return UpdateProperties(workingCopy);
@@ -612,7 +584,7 @@ int ProjectFile::Open()
     if (!TakeLock(fileName))
         return 0;
     if (!readOnly)
-        ResolveLeftEntries();
+        ProjectRecovery(*this).ResolveLeftEntries();
     // The unpacking moves the progress bar itself.
     MainWindowHost::current().SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -665,7 +637,7 @@ bool ProjectFile::UnpackWithWorkingCopy(bool& copied)
     // The working copy is written while the archive unpacks; the file's identity comes
     // from the bytes copied.
     std::optional<BackgroundCopy> copy;
-    if (MakeWorkingCopyName()) {
+    if (ProjectRecovery(*this).MakeWorkingCopyName()) {
         // The entry names the copy before the copy exists: no run leaves a copy that no
         // entry names, and one that ends before the copy is complete leaves an entry
         // without a copy, which the next start drops.
@@ -759,39 +731,6 @@ bool ProjectFile::TakeLock(const QString& target)
     return true;
 }
 
-void ProjectFile::ResolveLeftEntries()
-{
-    // A backup a crashed run left for this file is settled before the file is used, so it
-    // cannot come back over later work unnoticed.
-    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(fileName)) {
-        if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
-            // Nothing is left to recover: the file is the latest the crashed run kept.
-            entry.Discard();
-            continue;
-        }
-        const MessageResult answer = ShowMessageBox(
-            QStringLiteral("确认"),
-            QStringLiteral("工程\"%1\"有一份程序上次异常退出时留下的备份。\r\n"
-                           "是：用备份恢复工程；否：丢弃备份；取消：保留两者（把备份另存为"
-                           "其他文件）。")
-                .arg(fileName),
-            MessageKind::Confirmation,
-            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
-        if (answer == MessageResult::Yes) {
-            entry.Restore(nullptr, nullptr);
-        } else if (answer == MessageResult::No) {
-            if (ShowMessageBox(QStringLiteral("警告"),
-                               QStringLiteral("确定丢弃备份？丢弃后它将不能恢复。"),
-                               MessageKind::Warning, MessageButton::Yes | MessageButton::No, {},
-                               MessageUse::DestroysData) == MessageResult::Yes)
-                entry.Discard();
-        } else {
-            // A cancelled name keeps the backup for later.
-            entry.Restore(nullptr, nullptr, false);
-        }
-    }
-}
-
 int ProjectFile::CreateNew()
 {
     named = false;
@@ -800,7 +739,7 @@ int ProjectFile::CreateNew()
         QApplication::restoreOverrideCursor();
         return result;
     };
-    if (!MakeWorkingCopyName() || !MakeWorkDir())
+    if (!ProjectRecovery(*this).MakeWorkingCopyName() || !MakeWorkDir())
         return done(0);
     fileName = workingCopy;
     tableName = RandomLetters(8) + QStringLiteral(".DB");
@@ -1146,7 +1085,7 @@ int ProjectFile::SaveNamed()
     if (written != 1)
         return 0;
     knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
-    RecordFileIdentity();
+    ProjectRecovery(*this).RecordFileIdentity();
     SetModified(false);
     return 1;
 }
@@ -1238,8 +1177,8 @@ int ProjectFile::SaveAs(const QString& chosen)
         shownName = shown;
         knownIdentity = FileIdentity::Of(fileName);
         // A crash from now on restores to this file, never over the other one.
-        WriteEntryValue(QStringLiteral("FileName"), fileName);
-        RecordFileIdentity();
+        ProjectRecovery(*this).WriteEntryValue(QStringLiteral("FileName"), fileName);
+        ProjectRecovery(*this).RecordFileIdentity();
     };
     lock = std::move(next);
     readOnly = false;
@@ -1249,7 +1188,7 @@ int ProjectFile::SaveAs(const QString& chosen)
         lock = std::move(previousLock);
         follow(previous, previousShown);
         knownIdentity = previousIdentity;
-        RecordFileIdentity();
+        ProjectRecovery(*this).RecordFileIdentity();
         return 0;
     }
     return 1;
@@ -1307,10 +1246,10 @@ int ProjectFile::SaveAsTarget(const QString& chosen)
     readOnly = false;
     knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
     // A crash from now on restores to the new file, never over the previous one.
-    WriteEntryValue(QStringLiteral("FileName"), fileName);
+    ProjectRecovery(*this).WriteEntryValue(QStringLiteral("FileName"), fileName);
     if (!wasNamed)
-        WriteEntryValue(QStringLiteral("ProjectName"), fileName);
-    RecordFileIdentity();
+        ProjectRecovery(*this).WriteEntryValue(QStringLiteral("ProjectName"), fileName);
+    ProjectRecovery(*this).RecordFileIdentity();
     SetModified(false);
     ShowCaption();
     return 1;
@@ -1323,79 +1262,7 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
         sheetsPending = true;
         return;
     }
-    if (workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() || !QFileInfo(workingCopy).isFile())
-        return;
-    const QString temp = FileReplace::TempBeside(workingCopy);
-    if (temp.isEmpty())
-        return;
-    QFile::remove(temp);
-    bool ok = QFile::copy(workingCopy, temp);
-    try {
-        if (ok) {
-            TFlexCompress archive;
-            archive.FileName = toStd(temp);
-            archive.BaseDir = toStd(QFileInfo(cellFile).absolutePath() + QLatin1Char('/'));
-            archive.OnProcessFileFailure = nullptr;
-            archive.Options.Recurse = false;
-            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFiles(toStd(QFileInfo(cellFile).fileName())) == TFXCOutcome::Completed;
-            archive.CloseArchive();
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    // A copy that could not take the worksheet stays as it was; the next save writes it.
-    if (!ok || !FileReplace::Commit(temp, workingCopy))
-        QFile::remove(temp);
-}
-
-void ProjectFile::WriteEntryValue(const QString& name, const QString& value)
-{
-    RegistryStore registry;
-    if (!recoveryKey.isEmpty() &&
-        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, true))
-        registry.writeString(name, value);
-}
-
-void ProjectFile::RecordFileIdentity()
-{
-    if (named)
-        WriteEntryValue(QStringLiteral("FileIdentity"), knownIdentity.ToText());
-}
-
-void ProjectFile::RegisterOpenProject()
-{
-    // Without a working copy there is nothing to recover.
-    if (workingCopy.isEmpty())
-        return;
-    RegistryStore registry;
-    if (recoveryKey.isEmpty()) {
-        if (!registry.openKey(openingKey, true))
-            return;
-        do {
-            recoveryKey = RandomLetters(8);
-        } while (registry.keyExists(openingKey + QLatin1Char('\\') + recoveryKey));
-    }
-    // The whole entry in one write: a kill never leaves half of one.
-    std::vector<std::pair<QString, RegistryStore::Value>> values = {
-        {QStringLiteral("ProjectName"), GetProperty(QStringLiteral("工程名称"))}};
-    if (named) {
-        values.emplace_back(QStringLiteral("FileName"), QFileInfo(fileName).absoluteFilePath());
-        values.emplace_back(QStringLiteral("FileIdentity"), knownIdentity.ToText());
-    }
-    values.emplace_back(QStringLiteral("TempFileName"), workingCopy);
-    values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
-    values.emplace_back(QStringLiteral("WorkDir"), workDir);
-    values.emplace_back(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
-    registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + recoveryKey, values);
-}
-
-void ProjectFile::UnregisterOpenProject()
-{
-    if (recoveryKey.isEmpty())
-        return;
-    RegistryStore registry;
-    registry.deleteKey(openingKey + QLatin1Char('\\') + recoveryKey);
+    ProjectRecovery(*this).AddToWorkingCopy(cellFile);
 }
 
 int ProjectFile::Close()

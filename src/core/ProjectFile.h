@@ -204,7 +204,6 @@ private:
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);
     bool CheckWorksheetNames();
     bool MakeWorkDir();
-    bool MakeWorkingCopyName();
     void RemoveWorkDir();
     int FirstSave();
     bool SaveWorksheets(bool autoSave);
@@ -220,12 +219,9 @@ private:
     bool UnpackWithWorkingCopy(bool& copied);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
-    void ResolveLeftEntries();
     bool TakeLock(const QString& target);
     QString SpaceShortage(const QString& folder, qint64 needed) const;
     qint64 WorkDirBytes() const;
-    void RecordFileIdentity();
-    void WriteEntryValue(const QString& name, const QString& value);
     bool WriteArchive(const QString& target);
     QString WriteArchiveTemp(const QString& target);
     ProjectArchiveWriter::Content ArchiveContent(const QString& target);
