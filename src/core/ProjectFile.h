@@ -219,7 +219,6 @@ private:
     bool UnpackWithWorkingCopy(bool& copied);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
-    bool TakeLock(const QString& target);
     QString SpaceShortage(const QString& folder, qint64 needed) const;
     qint64 WorkDirBytes() const;
     bool WriteArchive(const QString& target);
