@@ -1,5 +1,6 @@
 #include "core/ProjectFile.h"
 #include "core/ProjectLockPrompt.h"
+#include "core/ProjectOpener.h"
 #include "core/ProjectRecovery.h"
 #include "core/RecentLists.h"
 #include "core/UserFolders.h"
@@ -56,10 +57,6 @@
 
 namespace {
 
-const QString badFormat = QStringLiteral("工程文件的格式不正确！");
-// The two text entries are a few lines each; anything larger is no project of ours.
-constexpr uint64_t maxPropertyEntry = 4 << 20;
-
 struct KindFactory
 {
     qint16 firstKind;
@@ -93,35 +90,6 @@ std::function<void(const QString&)>& beforeReplaceHook()
     return hook;
 }
 
-// A stored name that stays inside the folder it is extracted to: relative, no drive, no
-// empty, "." or ".." part, no backslash or control character.
-bool IsSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.find(':') != std::string::npos ||
-        name.find('\\') != std::string::npos)
-        return false;
-    for (unsigned char c : name) {
-        if (c < 0x20)
-            return false;
-    }
-    std::string part;
-    std::istringstream parts(name);
-    bool first = true;
-    while (std::getline(parts, part, '/')) {
-        if ((part.empty() && first) || part == "." || part == "..")
-            return false;
-        first = false;
-    }
-    return true;
-}
-
-bool IsPlainBaseName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
-}
-
 bool WriteEmptyFile(const QString& path)
 {
     QFile file(path);
@@ -136,6 +104,26 @@ void FreeNodes(QTreeWidget* tree)
 }
 
 } // namespace
+
+int ProjectFile::Open()
+{
+    return ProjectOpener(*this).Open();
+}
+
+bool ProjectFile::OpenForReading(bool sysPropOnly)
+{
+    return ProjectOpener(*this).OpenForReading(sysPropOnly);
+}
+
+bool ProjectFile::ReadProperties(bool sysPropOnly)
+{
+    return ProjectOpener(*this).ReadProperties(sysPropOnly);
+}
+
+int ProjectFile::CreateNew()
+{
+    return ProjectOpener(*this).CreateNew();
+}
 
 void ProjectFile::RemoveDeadLeftovers()
 {
@@ -160,20 +148,6 @@ void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, 
     });
     if (factory)
         factories.push_back({firstKind, lastKind, std::move(factory)});
-}
-
-void ProjectFile::ResolveFileName()
-{
-    shownName = QFileInfo(fileName).absoluteFilePath();
-    fileName = PathUtil::realPath(shownName);
-}
-
-bool ProjectFile::OpenForReading(bool sysPropOnly)
-{
-    ResolveFileName();
-    if (!QFileInfo(fileName).isFile())
-        return Fail(QStringLiteral("严重错误：没有找到项目文件！"));
-    return ReadProperties(sysPropOnly) && ExtractArchive();
 }
 
 ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
@@ -235,23 +209,6 @@ void ProjectFile::RemoveWorkDir()
     if (ownsWorkDir && !workDir.isEmpty())
         DeleteDirTree(workDir);
     ownsWorkDir = false;
-}
-
-bool ProjectFile::MakeWorkDir()
-{
-    const QString base = GetTempDir();
-    if (base.isEmpty() || !QDir().mkpath(base + projectDirName))
-        return Fail(QStringLiteral("无法创建临时文件夹。"));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString dir = base + projectDirName + QLatin1Char('/') + RandomLetters(7);
-        // mkdir fails on an existing name, so the folder is ours alone.
-        if (QDir().mkdir(dir)) {
-            workDir = dir + QLatin1Char('/');
-            ownsWorkDir = true;
-            return true;
-        }
-    }
-    return Fail(QStringLiteral("无法创建临时文件夹。"));
 }
 
 QString ProjectFile::GetProperty(const QString& name) const
@@ -435,278 +392,6 @@ void ProjectFile::ShowCaption()
             return;
         }
     }
-}
-
-bool ProjectFile::ReadProperties(bool sysPropOnly)
-{
-    try {
-        TFlexCompress archive;
-        archive.FileName = toStd(fileName);
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        const char* names[] = {"properties", "sysProp"};
-        for (int i = 0; i < 2; ++i) {
-            TFXCArchiveItem item;
-            const bool found = archive.FindFirst(names[i], item);
-            if (!found && i == 0 && sysPropOnly) {
-                props.SetLines({});
-                continue;
-            }
-            if (!found || item.UncompressedSize > maxPropertyEntry) {
-                archive.CloseArchive();
-                return Fail(badFormat);
-            }
-            std::ostringstream stream;
-            archive.ExtractToStream(names[i], stream);
-            const QStringList lines = ProjectPropertyLists::Parse(stream.str());
-            if (i == 0)
-                props.SetLines(lines);
-            else
-                props.SetSysLines(lines);
-        }
-        archive.CloseArchive();
-        return true;
-    } catch (const std::exception& error) {
-        return Fail(QString::fromStdString(error.what()));
-    }
-}
-
-bool ProjectFile::CheckEntries(TFlexCompress& archive, QString& foundTable)
-{
-    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
-    // The names as stored, which extraction uses: the listing shows folders with "\\".
-    std::vector<std::string> names;
-    for (const TDirItem& item : archive.DirManager()->CurrentDir)
-        names.push_back(item.Name);
-    foundTable.clear();
-    for (const std::string& name : names) {
-        const QString text = QString::fromStdString(name);
-        if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
-            !text.contains(QLatin1Char('/')))
-            foundTable = text.left(text.size() - 3);
-    }
-    if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
-        return Fail(badFormat);
-    for (const std::string& name : names) {
-        if (!IsSafeEntryName(name))
-            return Fail(badFormat);
-    }
-    return true;
-}
-
-bool ProjectFile::CheckWorksheetNames()
-{
-    try {
-        table->Open();
-        if (!table->FindField(QStringLiteral("FileName")))
-            return true;
-        for (table->First(); !table->Eof(); table->Next()) {
-            const QString name = table->FieldByName(QStringLiteral("FileName")).AsString();
-            if (!name.isEmpty() && !IsPlainBaseName(name))
-                return Fail(badFormat);
-        }
-        return true;
-    } catch (const TableError& error) {
-        return Fail(badFormat + QStringLiteral("\r\n") + error.text());
-    }
-}
-
-bool ProjectFile::ExtractArchive()
-{
-    CloseTables();
-    if (!MakeWorkDir())
-        return false;
-    try {
-        TFlexCompress archive;
-        archive.FileName = toStd(fileName);
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        QString base;
-        if (!CheckEntries(archive, base)) {
-            archive.CloseArchive();
-            return false;
-        }
-        archive.BaseDir = toStd(workDir);
-        // Without a failure box the first failing entry aborts, so a broken archive is
-        // never half extracted without our knowing.
-        archive.OnProcessFileFailure = nullptr;
-        const std::string t = toStd(base);
-        const std::string masks[] = {t + ".*", t + "/*", std::string("*.cll")};
-        uint64_t total = 0;
-        for (const std::string& mask : masks)
-            total += ArchiveProgress::MatchingSize(archive, mask.c_str());
-        ArchiveProgress progress(archive, total, ShowProgress);
-        for (const std::string& mask : masks) {
-            TFXCArchiveItem item;
-            if (!archive.FindFirst(mask, item))
-                continue;
-            progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
-            if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
-                archive.CloseArchive();
-                return Fail(badFormat);
-            }
-        }
-        archive.CloseArchive();
-        tableName = base + QStringLiteral(".DB");
-    } catch (const std::exception& error) {
-        return Fail(badFormat + QStringLiteral("\r\n") + QString::fromStdString(error.what()));
-    }
-    try {
-        table->SetDatabaseName(workDir);
-        table->SetTableName(tableName);
-        table->SetIndexFieldNames(QStringLiteral("Pt"));
-        table->Open();
-        if (!table->FindField(QStringLiteral("DirCode"))) {
-            table->Close();
-            Table::AddColumn(workDir, tableName,
-                             FieldDef{QStringLiteral("DirCode"), FieldType::Text, 20, false});
-            table->Open();
-        }
-        lookupTable->SetDatabaseName(workDir);
-        lookupTable->SetTableName(tableName);
-        lookupTable->SetIndexFieldNames(QStringLiteral("Pt"));
-        lookupTable->Open();
-    } catch (const TableError& error) {
-        CloseTables();
-        return Fail(badFormat + QStringLiteral("\r\n") + error.text());
-    }
-    return CheckWorksheetNames();
-}
-
-int ProjectFile::Open()
-{
-    if (!QFileInfo(fileName).isFile()) {
-        ShowMessageBox(QString(), QStringLiteral("严重错误：没有找到项目文件！"),
-                       MessageKind::Error, MessageButton::OK);
-        return 0;
-    }
-    const LongStep step(QStringLiteral("打开工程"));
-    // A link is followed once: the real file is locked and written, its name stays shown.
-    ResolveFileName();
-    FileReplace::RemoveDeadTemporaries(QFileInfo(fileName).absolutePath());
-    if (!ProjectLockPrompt::Take(lock, fileName, readOnly))
-        return 0;
-    if (!readOnly)
-        ProjectRecovery(*this).ResolveLeftEntries();
-    // The unpacking moves the progress bar itself.
-    MainWindowHost::current().SetStatus(QStringLiteral("正在打开文件..."), 0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool copied = false;
-    const bool ok = UnpackWithWorkingCopy(copied);
-    if (!ok && !workDir.isEmpty()) {
-        // A full temporary folder is no damaged project.
-        const QString shortage = SpaceShortage(workDir, QFileInfo(fileName).size());
-        if (!shortage.isEmpty())
-            errorText = QStringLiteral("无法打开工程：") + shortage;
-    }
-    if (ok && !copied) {
-        if (!workingCopy.isEmpty())
-            QFile::remove(workingCopy);
-        workingCopy.clear();
-        UnregisterOpenProject();
-        recoveryKey.clear();
-    }
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        // A broken project is not half opened: nothing of it stays behind.
-        UnregisterOpenProject();
-        recoveryKey.clear();
-        lock.Release();
-        CloseTables();
-        RemoveWorkDir();
-        workDir.clear();
-        if (!workingCopy.isEmpty())
-            QFile::remove(workingCopy);
-        workingCopy.clear();
-        MainWindowHost::current().StopBusy(QString());
-        ShowSystemMessageBox(errorText.isEmpty() ? badFormat : errorText, QStringLiteral("错误"),
-                             QMessageBox::Critical);
-        return 0;
-    }
-    MainWindowHost::current().StopBusy(QStringLiteral("打开完成。"));
-    if (!copied)
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
-                       MessageKind::Warning, MessageButton::OK, errorText);
-    ShowCaption();
-    SetModified(false);
-    RegisterOpenProject();
-    MainWindowHost::current().EnableProjectPassword();
-    return 1;
-}
-
-bool ProjectFile::UnpackWithWorkingCopy(bool& copied)
-{
-    // The working copy is written while the archive unpacks; the file's identity comes
-    // from the bytes copied.
-    std::optional<BackgroundCopy> copy;
-    if (ProjectRecovery(*this).MakeWorkingCopyName()) {
-        // The entry names the copy before the copy exists: no run leaves a copy that no
-        // entry names, and one that ends before the copy is complete leaves an entry
-        // without a copy, which the next start drops.
-        RegisterOpenProject();
-        copy.emplace(fileName, workingCopy);
-    }
-    const QString nameError = copy ? QString() : errorText;
-    bool ok = ReadProperties() && ExtractArchive();
-    copied = copy && copy->Wait();
-    knownIdentity = copied ? copy->SourceIdentity() : FileIdentity::Of(fileName);
-    if (!ok && copied && !workDir.isEmpty() &&
-        !SpaceShortage(workDir, QFileInfo(fileName).size()).isEmpty()) {
-        // The copy may have taken the space the unpacking needed: the project comes first.
-        QFile::remove(workingCopy);
-        copied = false;
-        CloseTables();
-        RemoveWorkDir();
-        workDir.clear();
-        ok = ReadProperties() && ExtractArchive();
-        copied = ok && FileReplace::CopyOver(fileName, workingCopy);
-    }
-    // Without a working copy the project still opens, with crash recovery off.
-    if (ok && !copied)
-        Fail(copy ? QStringLiteral("无法创建工作副本：") + workingCopy + QStringLiteral("\r\n") +
-                        SpaceShortage(workingCopy, QFileInfo(fileName).size())
-                  : nameError);
-    return ok;
-}
-
-int ProjectFile::CreateNew()
-{
-    named = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto done = [](int result) {
-        QApplication::restoreOverrideCursor();
-        return result;
-    };
-    if (!ProjectRecovery(*this).MakeWorkingCopyName() || !MakeWorkDir())
-        return done(0);
-    fileName = workingCopy;
-    tableName = RandomLetters(8) + QStringLiteral(".DB");
-    const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
-    if (source.isEmpty() || !QFile::copy(source, workDir + tableName)) {
-        Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
-        RemoveWorkDir();
-        return done(0);
-    }
-    QFile::setPermissions(workDir + tableName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    CloseTables();
-    for (Table* t : {table.get(), lookupTable.get()}) {
-        t->SetDatabaseName(workDir);
-        t->SetTableName(tableName);
-        t->SetIndexFieldNames(QStringLiteral("Pt"));
-    }
-    // The entry first: no working copy is ever left that no entry names.
-    RegisterOpenProject();
-    if (!OpenTables() || !WriteArchive(workingCopy)) {
-        UnregisterOpenProject();
-        recoveryKey.clear();
-        CloseTables();
-        RemoveWorkDir();
-        QFile::remove(workingCopy);
-        return done(0);
-    }
-    modified = true;
-    MainWindowHost::current().EnableProjectPassword();
-    return done(1);
 }
 
 ProjectArchiveWriter::Content ProjectFile::ArchiveContent(const QString& target)
@@ -1588,7 +1273,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
                        MessageKind::Error, MessageButton::OK, errorText);
         return 0;
     };
-    if (!ReadProperties() || !ExtractArchive())
+    if (!ReadProperties() || !ProjectOpener(*this).ExtractArchive())
         return fail();
     const BusyCursor cursor;
     // A private folder of our own, removed with this object.

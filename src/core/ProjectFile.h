@@ -197,13 +197,8 @@ private:
     friend class ProjectSaver;
     friend class ProjectTree;
 
-    void ResolveFileName();
     static QString GroupRefusal(const QString& target);
-    bool ExtractArchive();
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
-    bool CheckEntries(TFlexCompress& archive, QString& foundTable);
-    bool CheckWorksheetNames();
-    bool MakeWorkDir();
     void RemoveWorkDir();
     int FirstSave();
     bool SaveWorksheets(bool autoSave);
@@ -216,7 +211,6 @@ private:
     static constexpr int targetChanged = 2;
     bool AskRetry(const QString& target);
     bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
-    bool UnpackWithWorkingCopy(bool& copied);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
     QString SpaceShortage(const QString& folder, qint64 needed) const;
