@@ -2,6 +2,7 @@
 #include "core/ProjectLockPrompt.h"
 #include "core/ProjectOpener.h"
 #include "core/ProjectRecovery.h"
+#include "core/ProjectSaver.h"
 #include "core/RecentLists.h"
 #include "core/UserFolders.h"
 
@@ -84,12 +85,6 @@ std::string toStd(const QString& text)
     return text.toStdString();
 }
 
-std::function<void(const QString&)>& beforeReplaceHook()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
-
 bool WriteEmptyFile(const QString& path)
 {
     QFile file(path);
@@ -123,6 +118,26 @@ bool ProjectFile::ReadProperties(bool sysPropOnly)
 int ProjectFile::CreateNew()
 {
     return ProjectOpener(*this).CreateNew();
+}
+
+bool ProjectFile::WriteProperties()
+{
+    return ProjectSaver(*this).WriteProperties();
+}
+
+int ProjectFile::Save(bool autoSave)
+{
+    return ProjectSaver(*this).Save(autoSave);
+}
+
+int ProjectFile::SaveAs(const QString& target)
+{
+    return ProjectSaver(*this).SaveAs(target);
+}
+
+void ProjectFile::SetBeforeReplaceHook(std::function<void(const QString& target)> hook)
+{
+    ProjectSaver::SetBeforeReplaceHook(std::move(hook));
 }
 
 void ProjectFile::RemoveDeadLeftovers()
@@ -257,69 +272,6 @@ void ProjectFile::SetProjectPassword(const QString& password)
     props.SetPassword(password);
 }
 
-bool ProjectFile::UpdateProperties(const QString& target, FileChangeCheck* check)
-{
-    // A project opened without a working copy has none to update.
-    if (target.isEmpty())
-        return true;
-    const QString temp = FileReplace::TempBeside(target);
-    if (temp.isEmpty())
-        return Fail(QStringLiteral("无法写入文件") + target);
-    QFile::remove(temp);
-    bool ok = QFile::copy(target, temp);
-    std::istringstream userLines(props.LinesText());
-    std::istringstream sysLines(props.SysLinesText());
-    try {
-        TFlexCompress archive;
-        archive.FileName = toStd(temp);
-        if (ok) {
-            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
-                                       0) == TFXCOutcome::Completed &&
-                 archive.AddFromStream("sysProp", sysLines, 0, 0, TFlexCompress::faArchive, 0) ==
-                     TFXCOutcome::Completed;
-            archive.CloseArchive();
-        }
-    } catch (const std::exception& error) {
-        ok = Fail(QString::fromStdString(error.what()));
-    }
-    // As a save does: the last look at the file and the lock comes right before the rename.
-    const auto ready = [&] {
-        return !check || (check->StillSame() && (!lock.Held() || lock.StillHeld()));
-    };
-    if (ok && !FileReplace::Commit(temp, target, ready))
-        ok = Fail(errno == ESTALE ? QStringLiteral("工程文件在打开之后已被其他程序或用户修改。")
-                                  : GetLastErrorText());
-    if (!ok) {
-        QFile::remove(temp);
-        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + errorText);
-    }
-    return true;
-}
-
-bool ProjectFile::WriteProperties()
-{
-    // A working copy being written is not updated beside it.
-    WaitForAutoSave();
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    props.MigratePassword();
-    if (named && fileName != workingCopy && !readOnly) {
-        if (FileReplace::IsReadOnly(fileName))
-            return Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(fileName));
-        FileChangeCheck check(fileName, knownIdentity);
-        if (check.ChangedAtOnce() || !check.Unchanged())
-            return Fail(
-                QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。").arg(fileName));
-        // The working copy first: it is never older than the project file.
-        if (!UpdateProperties(workingCopy) || !UpdateProperties(fileName, &check))
-            return false;
-        knownIdentity = FileIdentity::Of(fileName);
-        ProjectRecovery(*this).RecordFileIdentity();
-        return true;
-    }
-    return UpdateProperties(workingCopy);
-}
-
 bool ProjectFile::EvaluateScores()
 {
     try {
@@ -394,97 +346,6 @@ void ProjectFile::ShowCaption()
     }
 }
 
-ProjectArchiveWriter::Content ProjectFile::ArchiveContent(const QString& target)
-{
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    props.MigratePassword();
-    // Every change of the table is in its file once it is closed.
-    table->FlushBuffers();
-    CloseTables();
-    // What the project file holds beyond the program's own entries stays in it: the file
-    // itself when it is replaced, else the working copy, a copy of it kept current.
-    QString carryFrom = workingCopy;
-    if (named && (target == fileName || workingCopy.isEmpty()))
-        carryFrom = fileName;
-    return {workDir, tableName, props.LinesText(), props.SysLinesText(), carryFrom};
-}
-
-QString ProjectFile::WriteArchiveTemp(const QString& target)
-{
-    return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target, ShowProgress, errorText);
-}
-
-bool ProjectFile::WriteArchive(const QString& target)
-{
-    return ProjectArchiveWriter::Write(ArchiveContent(target), target, ShowProgress, errorText);
-}
-
-bool ProjectFile::WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check)
-{
-    writtenIdentity = {};
-    const QString temp = WriteArchiveTemp(target);
-    if (temp.isEmpty())
-        return false;
-    // The target's content was hashed while the archive was written.
-    if (check && !check->Unchanged()) {
-        QFile::remove(temp);
-        targetWasChanged = true;
-        return false;
-    }
-    // While the working copy is written, the new archive goes to the disk and its identity
-    // is taken; nothing else writes the temporary file.
-    std::future<int> synced =
-        std::async(std::launch::async, [temp] { return FileReplace::SyncFile(temp) ? 0 : errno; });
-    std::future<FileIdentity> identity =
-        std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
-    // The working copy first: whatever a crash leaves, it is never older than the file. A
-    // project opened without one has nothing to mirror.
-    copyUpdated = workingCopy.isEmpty() || FileReplace::CopyOver(temp, workingCopy);
-    writtenIdentity = identity.get();
-    // A failed sync is reported once: its error is the one to show.
-    const int syncError = synced.get();
-    if (syncError != 0)
-        QFile::remove(temp);
-    if (const std::function<void(const QString&)>& hook = beforeReplaceHook())
-        hook(target);
-    // The last look before the rename, under the lock: the file is still the one whose
-    // content was checked, and the lock is still ours. Nothing but the rename follows.
-    const auto ready = [&] {
-        targetWasChanged = (target == fileName && lock.Held() && !lock.StillHeld()) ||
-                           (check && !check->StillSame());
-        return !targetWasChanged;
-    };
-    if (syncError != 0 || !FileReplace::Commit(temp, target, ready)) {
-        writtenIdentity = {};
-        if (targetWasChanged)
-            return false;
-        if (syncError != 0)
-            errno = syncError;
-        if (errno == EPERM && !FileReplace::MayKeepGroup(target))
-            return Fail(GroupRefusal(target));
-        return Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
-                    GetLastErrorText());
-    }
-    // Renaming keeps size and time: anything else at target now is not what was hashed.
-    if (!writtenIdentity.MatchesStat(target))
-        writtenIdentity = {};
-    return true;
-}
-
-qint64 ProjectFile::WorkDirBytes() const
-{
-    qint64 total = 0;
-    if (workDir.isEmpty())
-        return total;
-    QDirIterator it(workDir, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
-}
-
 QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
 {
     // Archive overhead and the folder's own blocks.
@@ -495,107 +356,6 @@ QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
     const QFileInfo info(path);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     return QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(folder);
-}
-
-bool ProjectFile::AskRetry(const QString& target)
-{
-    // The target's folder, or the temporary folder a save also writes to.
-    QString shortage = SpaceShortage(target, WorkDirBytes());
-    if (shortage.isEmpty() && !GetTempDir().isEmpty())
-        shortage = SpaceShortage(GetTempDir(), WorkDirBytes());
-    QString text = QStringLiteral("保存工程失败，原文件没有改变。");
-    if (shortage.isEmpty()) {
-        ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
-                       errorText);
-        return false;
-    }
-    text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
-    return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
-                          MessageButton::Retry | MessageButton::Cancel,
-                          errorText) == MessageResult::Retry;
-}
-
-int ProjectFile::WriteAndReport(const QString& target, FileChangeCheck* check)
-{
-    bool copyUpdated = false;
-    for (;;) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        targetWasChanged = false;
-        const bool ok = WriteProjectFile(target, copyUpdated, check);
-        QApplication::restoreOverrideCursor();
-        if (ok)
-            break;
-        if (targetWasChanged)
-            return targetChanged;
-        if (!AskRetry(target)) {
-            lastSaveFailed = true;
-            return 0;
-        }
-    }
-    if (!copyUpdated) {
-        // An older copy must not come back over the saved file after a crash.
-        const QString reason = SpaceShortage(workingCopy, QFileInfo(target).size());
-        QFile::remove(workingCopy);
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程已保存到\"%1\"。\r\n但是崩溃恢复用的备份没有更新；万一"
-                                      "程序异常退出，将以已保存的工程文件为准。")
-                           .arg(target),
-                       MessageKind::Warning, MessageButton::OK,
-                       reason.isEmpty() ? QStringLiteral("无法写入") + workingCopy : reason);
-    }
-    return 1;
-}
-
-bool ProjectFile::SaveWorksheets(bool autoSave)
-{
-    const std::vector<QPointer<TformWithButton>> windows = documents;
-    const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        TformWithButton* window = windows[size_t(i)];
-        if (!window)
-            continue;
-        MainWindowHost::current().SetStatus(
-            QStringLiteral("正在保存工作表\"%1\"").arg(window->title), i * 100 / n);
-        if (window->SaveDocument(autoSave) != 1)
-            return false;
-    }
-    MainWindowHost::current().SetStatus(QStringLiteral("已保存工作表。"), 0);
-    return true;
-}
-
-int ProjectFile::Save(bool autoSave)
-{
-    if (autoSave) {
-        const int result = StartAutoSave();
-        WaitForAutoSave();
-        return lastSaveFailed ? 0 : result;
-    }
-    // A question box of the save serves events; a second save must not start inside it.
-    if (saving)
-        return 0;
-    const LongStep step(QStringLiteral("保存工程"));
-    // Never two writers on the working copy.
-    WaitForAutoSave();
-    saving = true;
-    lastSaveFailed = false;
-    sheetsPending = false;
-    const auto finish = [this](int result) {
-        saving = false;
-        return result;
-    };
-    if (!SaveWorksheets(false)) {
-        lastSaveFailed = true;
-        return finish(0);
-    }
-    if (!modified) {
-        // Worksheets saved on their own still reach the working copy.
-        if (sheetsPending && !workingCopy.isEmpty())
-            WriteArchive(workingCopy);
-        return finish(0);
-    }
-    if (!named)
-        return finish(FirstSave());
-    return finish(SaveNamed());
 }
 
 int ProjectFile::StartAutoSave()
@@ -609,7 +369,7 @@ int ProjectFile::StartAutoSave()
     }
     saving = true;
     lastSaveFailed = false;
-    const bool saved = SaveWorksheets(true);
+    const bool saved = ProjectSaver(*this).SaveWorksheets(true);
     saving = false;
     if (!saved) {
         lastSaveFailed = true;
@@ -628,7 +388,7 @@ int ProjectFile::StartAutoSave()
     }
     // The snapshot takes every worksheet saved so far.
     sheetsPending = false;
-    saveJob->Start(ArchiveContent(workingCopy), workingCopy);
+    saveJob->Start(ProjectSaver(*this).ArchiveContent(workingCopy), workingCopy);
     return modified ? 1 : 0;
 }
 
@@ -645,7 +405,7 @@ void ProjectFile::AutoSaveEnded()
         // The working copy misses what the snapshot held until a save writes it.
         sheetsPending = true;
         errorText = saveJob->ErrorText();
-        again = AskRetry(workingCopy);
+        again = ProjectSaver(*this).AskRetry(workingCopy);
         if (!again)
             lastSaveFailed = true;
     }
@@ -673,208 +433,9 @@ void ProjectFile::NotifyAutoSave(AutoSaveEvent event)
         autoSaveListener(event);
 }
 
-QString ProjectFile::GroupRefusal(const QString& target)
-{
-    return QStringLiteral("工程文件\"%1\"属于用户组\"%2\"，当前用户不是该组的成员，保存后的文件"
-                          "将不再属于该组，组内其他用户将无法打开它，所以本次没有保存。")
-        .arg(target, FileReplace::GroupName(target));
-}
-
-void ProjectFile::SetBeforeReplaceHook(std::function<void(const QString& target)> hook)
-{
-    beforeReplaceHook() = std::move(hook);
-}
-
-int ProjectFile::SaveNamed()
-{
-    if (readOnly)
-        return OfferSaveAs(
-            QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(fileName));
-    if (FileReplace::IsReadOnly(fileName))
-        return OfferSaveAs(QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(fileName));
-    if (!FileReplace::MayKeepGroup(fileName))
-        return OfferSaveAs(GroupRefusal(fileName));
-    const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
-                                           "覆盖别人的改动，本次没有保存。")
-                                .arg(fileName);
-    // The file's content is hashed while the new archive is written beside it.
-    FileChangeCheck check(fileName, knownIdentity);
-    if (check.ChangedAtOnce())
-        return OfferSaveAs(changed);
-    const int written = WriteAndReport(fileName, &check);
-    if (written == targetChanged)
-        return OfferSaveAs(changed);
-    if (written != 1)
-        return 0;
-    knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
-    ProjectRecovery(*this).RecordFileIdentity();
-    SetModified(false);
-    return 1;
-}
-
-int ProjectFile::OfferSaveAs(const QString& text)
-{
-    lastSaveFailed = true;
-    if (ShowMessageBox(
-            QStringLiteral("警告"), text + QStringLiteral("\r\n是否把工程另存为其他文件？"),
-            MessageKind::Warning, MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
-        return 0;
-    const QString chosen = AskSaveAsName();
-    if (chosen.isEmpty())
-        return 0;
-    const int result = SaveAsTarget(chosen);
-    if (result == 1)
-        lastSaveFailed = false;
-    return result;
-}
-
 QString ProjectFile::FileFilter()
 {
     return QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
-}
-
-QString ProjectFile::AskSaveAsName()
-{
-    Settings settings;
-    FileRequest request;
-    request.title = QStringLiteral("请指定文件名:");
-    request.directory = UserFolders::projectDialogDir();
-    request.fileName = GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
-    request.filter = FileFilter();
-    request.defaultSuffix = QStringLiteral("kpj");
-    request.overwritePrompt = true;
-    QString chosen = MainWindowHost::current().dlgSave(request);
-    if (chosen.isEmpty())
-        return {};
-    QFileInfo info(chosen);
-    if (info.suffix().toUpper() != QLatin1String("KPJ"))
-        chosen = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kpj");
-    settings.write(SettingKeys::LastProjectDir, QFileInfo(chosen).path());
-    return QFileInfo(chosen).absoluteFilePath();
-}
-
-int ProjectFile::FirstSave()
-{
-    const QString chosen = AskSaveAsName();
-    if (chosen.isEmpty()) {
-        SetModified(true);
-        return 0;
-    }
-    if (SaveAsTarget(chosen) != 1) {
-        SetModified(true);
-        return 0;
-    }
-    return 1;
-}
-
-int ProjectFile::SaveAs(const QString& chosen)
-{
-    if (saving)
-        return 0;
-    const LongStep step(QStringLiteral("保存工程"));
-    // The project file of a project never saved is its working copy.
-    WaitForAutoSave();
-    lastSaveFailed = false;
-    const QString shown = QFileInfo(chosen).absoluteFilePath();
-    const QString target = PathUtil::realPath(shown);
-    ProjectLock next;
-    if (!CheckSaveTarget(target, next))
-        return 0;
-    // The project file is copied first, so whatever the project file holds beyond the
-    // project's own entries goes along.
-    if (!FileReplace::CopyOver(fileName, target)) {
-        const QString shortage = SpaceShortage(target, QFileInfo(fileName).size());
-        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
-                       MessageKind::Error, MessageButton::OK,
-                       shortage.isEmpty() ? GetLastErrorText() : shortage);
-        lastSaveFailed = true;
-        return 0;
-    }
-    const QString previous = fileName;
-    const QString previousShown = shownName;
-    const FileIdentity previousIdentity = knownIdentity;
-    ProjectLock previousLock = std::move(lock);
-    const auto follow = [this](const QString& name, const QString& shown) {
-        fileName = name;
-        shownName = shown;
-        knownIdentity = FileIdentity::Of(fileName);
-        // A crash from now on restores to this file, never over the other one.
-        ProjectRecovery(*this).WriteEntryValue(QStringLiteral("FileName"), fileName);
-        ProjectRecovery(*this).RecordFileIdentity();
-    };
-    lock = std::move(next);
-    readOnly = false;
-    follow(target, shown);
-    if (Save(false) != 1 && lastSaveFailed) {
-        // The copy stays usable; the project goes on in its previous file.
-        lock = std::move(previousLock);
-        follow(previous, previousShown);
-        knownIdentity = previousIdentity;
-        ProjectRecovery(*this).RecordFileIdentity();
-        return 0;
-    }
-    return 1;
-}
-
-bool ProjectFile::CheckSaveTarget(const QString& target, ProjectLock& next)
-{
-    const CenterController* controller = MainWindowHost::current().Controller();
-    if (controller && target != fileName && controller->IndexOfProject(target) >= 0) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(target),
-                       MessageKind::Warning, MessageButton::OK);
-        lastSaveFailed = true;
-        return false;
-    }
-    if (QFileInfo::exists(target) && FileReplace::IsReadOnly(target)) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       QStringLiteral("文件\"%1\"是只读的，不能覆盖。").arg(target),
-                       MessageKind::Warning, MessageButton::OK);
-        lastSaveFailed = true;
-        return false;
-    }
-    ProjectLock::Holder holder;
-    const ProjectLock::Result taken =
-        target != fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
-    if (taken != ProjectLock::Result::Taken) {
-        ShowMessageBox(QStringLiteral("警告"),
-                       taken == ProjectLock::Result::Busy
-                           ? QStringLiteral("工程文件\"%1\"正被%2打开，不能覆盖。")
-                                 .arg(target, ProjectLockPrompt::HolderText(holder))
-                           : QStringLiteral("文件夹\"%1\"不能写入。")
-                                 .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
-                       MessageKind::Warning, MessageButton::OK);
-        lastSaveFailed = true;
-        return false;
-    }
-    return true;
-}
-
-int ProjectFile::SaveAsTarget(const QString& chosen)
-{
-    const QString shown = QFileInfo(chosen).absoluteFilePath();
-    const QString target = PathUtil::realPath(shown);
-    ProjectLock next;
-    if (!CheckSaveTarget(target, next))
-        return 0;
-    if (WriteAndReport(target) != 1)
-        return 0;
-    const bool wasNamed = named;
-    if (target != fileName)
-        lock = std::move(next);
-    fileName = target;
-    shownName = shown;
-    named = true;
-    readOnly = false;
-    knownIdentity = writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(fileName);
-    // A crash from now on restores to the new file, never over the previous one.
-    ProjectRecovery(*this).WriteEntryValue(QStringLiteral("FileName"), fileName);
-    if (!wasNamed)
-        ProjectRecovery(*this).WriteEntryValue(QStringLiteral("ProjectName"), fileName);
-    ProjectRecovery(*this).RecordFileIdentity();
-    SetModified(false);
-    ShowCaption();
-    return 1;
 }
 
 void ProjectFile::WorksheetSaved(const QString& cellFile)

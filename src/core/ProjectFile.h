@@ -197,30 +197,11 @@ private:
     friend class ProjectSaver;
     friend class ProjectTree;
 
-    static QString GroupRefusal(const QString& target);
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
     void RemoveWorkDir();
-    int FirstSave();
-    bool SaveWorksheets(bool autoSave);
-    int SaveNamed();
-    int SaveAsTarget(const QString& target);
-    bool CheckSaveTarget(const QString& target, ProjectLock& next);
-    // 1 saved, 0 failed or cancelled, targetChanged: target was no longer as known, nothing
-    // was written.
-    int WriteAndReport(const QString& target, FileChangeCheck* check = nullptr);
-    static constexpr int targetChanged = 2;
-    bool AskRetry(const QString& target);
-    bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
-    QString AskSaveAsName();
-    int OfferSaveAs(const QString& text);
     QString SpaceShortage(const QString& folder, qint64 needed) const;
-    qint64 WorkDirBytes() const;
-    bool WriteArchive(const QString& target);
-    QString WriteArchiveTemp(const QString& target);
-    ProjectArchiveWriter::Content ArchiveContent(const QString& target);
     void AutoSaveEnded();
     void NotifyAutoSave(AutoSaveEvent event);
-    bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
     QString ProjectCaption() const;
     // The tab of the project shows its caption.
     void ShowCaption();

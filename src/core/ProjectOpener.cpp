@@ -9,6 +9,7 @@
 #include "core/ProjectFile.h"
 #include "core/ProjectLockPrompt.h"
 #include "core/ProjectRecovery.h"
+#include "core/ProjectSaver.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
 #include "platform/paths/BackgroundCopy.h"
@@ -358,7 +359,7 @@ int ProjectOpener::CreateNew()
     }
     // The entry first: no working copy is ever left that no entry names.
     project.RegisterOpenProject();
-    if (!project.OpenTables() || !project.WriteArchive(project.workingCopy)) {
+    if (!project.OpenTables() || !ProjectSaver(project).WriteArchive(project.workingCopy)) {
         project.UnregisterOpenProject();
         project.recoveryKey.clear();
         project.CloseTables();
