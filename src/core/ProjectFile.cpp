@@ -1,4 +1,5 @@
 #include "core/ProjectFile.h"
+#include "core/ProjectAutoSave.h"
 #include "core/ProjectLockPrompt.h"
 #include "core/ProjectOpener.h"
 #include "core/ProjectRecovery.h"
@@ -360,36 +361,7 @@ QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
 
 int ProjectFile::StartAutoSave()
 {
-    if (saving)
-        return 0;
-    if (IsAutoSaving()) {
-        // What changed since its snapshot goes into the next one.
-        autoSaveAgain = true;
-        return 1;
-    }
-    saving = true;
-    lastSaveFailed = false;
-    const bool saved = ProjectSaver(*this).SaveWorksheets(true);
-    saving = false;
-    if (!saved) {
-        lastSaveFailed = true;
-        return 0;
-    }
-    // Crash recovery is off for a project opened without a working copy.
-    if (workingCopy.isEmpty())
-        return modified ? 1 : 0;
-    // Worksheets saved on their own while a save ran still reach the working copy.
-    if (!modified && !sheetsPending)
-        return 0;
-    if (!saveJob) {
-        saveJob = std::make_unique<ProjectSaveJob>();
-        QObject::connect(saveJob.get(), &ProjectSaveJob::Finished, saveJob.get(),
-                         [this] { AutoSaveEnded(); });
-    }
-    // The snapshot takes every worksheet saved so far.
-    sheetsPending = false;
-    saveJob->Start(ProjectSaver(*this).ArchiveContent(workingCopy), workingCopy);
-    return modified ? 1 : 0;
+    return ProjectAutoSave(*this).StartAutoSave();
 }
 
 bool ProjectFile::IsAutoSaving() const
@@ -397,40 +369,9 @@ bool ProjectFile::IsAutoSaving() const
     return saveJob && saveJob->IsRunning();
 }
 
-void ProjectFile::AutoSaveEnded()
-{
-    bool again = autoSaveAgain || sheetsPending;
-    autoSaveAgain = false;
-    if (!saveJob->Succeeded()) {
-        // The working copy misses what the snapshot held until a save writes it.
-        sheetsPending = true;
-        errorText = saveJob->ErrorText();
-        again = ProjectSaver(*this).AskRetry(workingCopy);
-        if (!again)
-            lastSaveFailed = true;
-    }
-    if (again)
-        StartAutoSave();
-    if (!IsAutoSaving())
-        NotifyAutoSave(AutoSaveEvent::Ended);
-}
-
 void ProjectFile::WaitForAutoSave()
 {
-    if (!IsAutoSaving())
-        return;
-    NotifyAutoSave(AutoSaveEvent::WaitStarted);
-    {
-        const BusyCursor cursor;
-        saveJob->Wait();
-    }
-    NotifyAutoSave(AutoSaveEvent::WaitEnded);
-}
-
-void ProjectFile::NotifyAutoSave(AutoSaveEvent event)
-{
-    if (autoSaveListener)
-        autoSaveListener(event);
+    ProjectAutoSave(*this).WaitForAutoSave();
 }
 
 QString ProjectFile::FileFilter()

@@ -200,8 +200,6 @@ private:
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
     void RemoveWorkDir();
     QString SpaceShortage(const QString& folder, qint64 needed) const;
-    void AutoSaveEnded();
-    void NotifyAutoSave(AutoSaveEvent event);
     QString ProjectCaption() const;
     // The tab of the project shows its caption.
     void ShowCaption();
