@@ -1,4 +1,5 @@
 #include "core/ProjectFile.h"
+#include "core/OldFormatConverter.h"
 #include "core/ProjectAutoSave.h"
 #include "core/ProjectLockPrompt.h"
 #include "core/ProjectOpener.h"
@@ -84,12 +85,6 @@ ProjectFile::DocumentFactory documentFactory(qint16 kind)
 std::string toStd(const QString& text)
 {
     return text.toStdString();
-}
-
-bool WriteEmptyFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly);
 }
 
 void FreeNodes(QTreeWidget* tree)
@@ -699,154 +694,13 @@ int ProjectFile::EmptyRecycleBin()
     }
 }
 
+int ProjectFile::ConvertOldFormat(const QString& target)
+{
+    return OldFormatConverter(*this).ConvertOldFormat(target);
+}
+
 bool ProjectFile::IsOldFormat() const
 {
     const QString version = GetSysProperty(QStringLiteral("version"));
     return version.isEmpty() || version == QLatin1String("0") || version == QLatin1String("1");
-}
-
-bool ProjectFile::ConvertRecords(const QString& folder, Table& target, bool protect)
-{
-    const QString password = GetBuiltInCellPassword();
-    table->SetFiltered(false);
-    table->Refresh();
-    const int count = table->RecordCount();
-    int number = 0;
-    int nextName = 1;
-    const auto copyField = [&](const QString& to, const QString& from) {
-        if (target.FindField(to) && table->FindField(from))
-            target.FieldByName(to).SetValue(table->FieldByName(from).Value());
-    };
-    for (table->First(); !table->Eof(); table->Next()) {
-        ++number;
-        const Field type = table->FieldByName(QStringLiteral("Type"));
-        const qint64 kind = type.AsInteger();
-        const bool worksheet = !type.IsNull() && kind == NodeType::Worksheet;
-        const bool document = !type.IsNull() && kind >= NodeType::FirstDocument;
-        if (worksheet || document) {
-            QString baseName;
-            if (worksheet) {
-                do {
-                    baseName = QStringLiteral("W%1").arg(nextName++);
-                } while (QFileInfo::exists(folder + baseName + QStringLiteral(".cll")));
-                const QString file = folder + baseName + QStringLiteral(".cll");
-                if (table->FindField(QStringLiteral("Content")))
-                    table->FieldByName(QStringLiteral("Content")).SaveToFile(file);
-                if (!QFileInfo::exists(file) && !WriteEmptyFile(file))
-                    return Fail(QStringLiteral("无法写入文件") + file);
-                if (protect && QFileInfo(file).size() > 0) {
-                    CellDocument cell;
-                    if (cell.OpenFile(file, QString()) != 1 ||
-                        cell.SetFilePassword(password) != 1 || cell.SaveFile(file, 0) != 1)
-                        return Fail(QStringLiteral("工作表转换失败：") +
-                                    table->FieldByName(QStringLiteral("Title")).AsString());
-                }
-            }
-            target.Append();
-            for (const char* name :
-                 {"Pt", "Fpt", "TempID", "Jj", "Title", "Deleted", "Type", "OriginPt"})
-                copyField(QString::fromLatin1(name), QString::fromLatin1(name));
-            copyField(QStringLiteral("CreateTime"), QStringLiteral("ModifyTime"));
-            if (worksheet)
-                target.FieldByName(QStringLiteral("FileName")).SetString(baseName);
-            else if (target.FindField(QStringLiteral("LinkResource")) &&
-                     table->FindField(QStringLiteral("Content")) &&
-                     !table->FieldByName(QStringLiteral("Content")).AsBytes().isEmpty())
-                copyField(QStringLiteral("LinkResource"), QStringLiteral("Content"));
-            target.Post();
-        }
-        const int p = count > 0 ? number * 100 / count : 100;
-        MainWindowHost::current().SetStatus(
-            QStringLiteral("正在转换...") + QString::number(double(p), 'f', 2) + QLatin1Char('%'),
-            p);
-    }
-    return true;
-}
-
-int ProjectFile::ConvertOldFormat(const QString& target)
-{
-    const LongStep step(QStringLiteral("转换工程"));
-    const auto fail = [this]() {
-        CloseTables();
-        RemoveWorkDir();
-        workDir.clear();
-        MainWindowHost::current().StopBusy(QString());
-        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程格式转换失败。"),
-                       MessageKind::Error, MessageButton::OK, errorText);
-        return 0;
-    };
-    if (!ReadProperties() || !ProjectOpener(*this).ExtractArchive())
-        return fail();
-    const BusyCursor cursor;
-    // A private folder of our own, removed with this object.
-    QTemporaryDir conversion(GetTempDir() + projectDirName + QStringLiteral("/XXXXXXXX"));
-    if (!conversion.isValid())
-        return fail();
-    const QString folder = conversion.path() + QLatin1Char('/');
-    const QString newTable = RandomLetters(8) + QStringLiteral(".DB");
-    const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
-    if (source.isEmpty() || !QFile::copy(source, folder + newTable)) {
-        Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
-        return fail();
-    }
-    QFile::setPermissions(folder + newTable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool hadPassword =
-        GetSysProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y") ||
-        GetProperty(QStringLiteral("HasPassword")).toLower() == QLatin1String("y");
-    MainWindowHost::current().StartBusy(QStringLiteral("正在转换"));
-    try {
-        Table converted(folder, newTable);
-        converted.SetIndexFieldNames(QStringLiteral("Pt"));
-        converted.Open();
-        if (!ConvertRecords(folder, converted, !hadPassword))
-            return fail();
-        converted.Close();
-    } catch (const TableError& error) {
-        Fail(error.text());
-        return fail();
-    }
-    MainWindowHost::current().StopBusy(QStringLiteral("转换完成"));
-    props.Remove(QStringLiteral("HasPassword"));
-    SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
-    props.MigratePassword();
-    // The converted archive replaces the target only when it is complete.
-    const QString temp = FileReplace::TempBeside(target);
-    bool ok = !temp.isEmpty();
-    std::istringstream userLines(props.LinesText());
-    std::istringstream sysLines(props.SysLinesText());
-    try {
-        if (ok)
-            ok = ProjectArchiveWriter::WriteUpdate(temp, folder, {}, [&](TFlexCompress& archive) {
-                const auto complete = [](TFXCOutcome outcome) {
-                    return outcome == TFXCOutcome::Completed;
-                };
-                return complete(archive.AddFiles("*.*")) &&
-                       complete(archive.AddFromStream("properties", userLines, 0, 0,
-                                                      TFlexCompress::faArchive, 0)) &&
-                       complete(archive.AddFromStream("sysProp", sysLines, 0, 0,
-                                                      TFlexCompress::faArchive, 0));
-            });
-    } catch (const std::exception& error) {
-        ok = Fail(QString::fromStdString(error.what()));
-    }
-    if (ok && !FileReplace::Commit(temp, target)) {
-        ShowSystemMessageBox(QStringLiteral("删除文件失败."), TolvaneApplication::title(),
-                             QMessageBox::Critical);
-        CloseTables();
-        RemoveWorkDir();
-        workDir.clear();
-        return 0;
-    }
-    if (!ok) {
-        QFile::remove(temp);
-        return fail();
-    }
-    // The old project's work folder has served; Open makes the project's own.
-    CloseTables();
-    RemoveWorkDir();
-    workDir.clear();
-    fileName = target;
-    return 1;
 }

@@ -197,7 +197,6 @@ private:
     friend class ProjectSaver;
     friend class ProjectTree;
 
-    bool ConvertRecords(const QString& folder, Table& target, bool protect);
     void RemoveWorkDir();
     QString SpaceShortage(const QString& folder, qint64 needed) const;
     QString ProjectCaption() const;
