@@ -5,6 +5,7 @@
 #include "core/ProjectOpener.h"
 #include "core/ProjectRecovery.h"
 #include "core/ProjectSaver.h"
+#include "core/ProjectTree.h"
 #include "core/RecentLists.h"
 #include "core/UserFolders.h"
 
@@ -85,13 +86,6 @@ ProjectFile::DocumentFactory documentFactory(qint16 kind)
 std::string toStd(const QString& text)
 {
     return text.toStdString();
-}
-
-void FreeNodes(QTreeWidget* tree)
-{
-    // Nodes hold their NodeRec by value: clearing the tree frees them.
-    if (tree)
-        tree->clear();
 }
 
 } // namespace
@@ -428,7 +422,7 @@ int ProjectFile::Close()
         return 0;
     // A tick may have started one while the questions were open.
     WaitForAutoSave();
-    FreeNodes(treeView);
+    ProjectTree::FreeNodes(treeView);
     if (tabSheet) {
         for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
             if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
@@ -461,90 +455,44 @@ int ProjectFile::Close()
     return 1;
 }
 
-int ProjectFile::CheckStatus() const
-{
-    bool ok = false;
-    const int value = GetSysProperty(QStringLiteral("CheckStatus")).toInt(&ok);
-    return ok ? value : 0;
-}
-
 void ProjectFile::BuildTree()
 {
-    if (!treeView)
-        return;
-    if (treeMode) {
-        FreeNodes(treeView);
-        if (!OpenTables())
-            return;
-        BuildDbTree(treeView, *table, QStringLiteral("Title"), 0, treeOptions());
-        const int status = CheckStatus();
-        for (int k = 0; k < disciplineCount; ++k) {
-            if (status & (1 << k))
-                continue;
-            for (int i = treeView->topLevelItemCount() - 1; i >= 0; --i) {
-                if (GetNodeRec(treeView->topLevelItem(i)).Pt == rootKeys[size_t(k)] &&
-                    rootKeys[size_t(k)] != 0)
-                    delete treeView->takeTopLevelItem(i);
-            }
-        }
-    } else {
-        BuildCheckedTree();
-        if (treeOptions().alphaSort)
-            SortTreeByName(treeView);
-    }
-    treeView->setVisible(true);
+    ProjectTree(*this).BuildTree();
 }
 
 void ProjectFile::BuildCheckedTree()
 {
-    if (!treeView)
-        return;
-    FreeNodes(treeView);
-    if (!OpenTables())
-        return;
-    // 土建, 电气, 空调, 电梯, 给排水, 钢结构, 智能化, 幕墙, 桩基, 管道, 道路, 桥梁, 节能,
-    // 分户, 监理, 建设单位, 竣工, 安全.
-    static const int order[] = {2, 7, 9, 11, 6, 4, 8, 5, 3, 15, 14, 16, 10, 13, 1, 0, 12, 17};
-    const int status = CheckStatus();
-    for (int k : order) {
-        if (status & (1 << k))
-            AddSubtree(treeView, rootKeys[size_t(k)]);
-    }
+    ProjectTree(*this).BuildCheckedTree();
 }
 
 void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
 {
-    const QList<QIcon> images = treeOptions().images;
-    std::vector<double> worksheets;
-    std::vector<double> others;
-    table->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), key));
-    table->SetFiltered(true);
-    for (table->First(); !table->Eof(); table->Next()) {
-        const double pt = table->FieldByName(QStringLiteral("Pt")).AsFloat();
-        if (table->FieldByName(QStringLiteral("Type")).AsInteger() == NodeType::Worksheet)
-            worksheets.push_back(pt);
-        else
-            others.push_back(pt);
-    }
-    table->SetFiltered(false);
-    table->SetFilter(TableFilter());
-    for (double pt : worksheets) {
-        if (!table->FindKey(pt))
-            continue;
-        NodeRec rec;
-        rec.Pt = pt;
-        rec.Fpt = table->FieldByName(QStringLiteral("Fpt")).AsFloat();
-        rec.OriginPt = table->FieldByName(QStringLiteral("OriginPt")).AsFloat();
-        rec.Jj = table->FieldByName(QStringLiteral("Jj")).AsBoolean();
-        rec.Type = qint16(table->FieldByName(QStringLiteral("Type")).AsInteger());
-        rec.Deleted = table->FieldByName(QStringLiteral("Deleted")).AsBoolean();
-        auto* item =
-            new QTreeWidgetItem(tree, {table->FieldByName(QStringLiteral("Title")).AsString()});
-        SetNodeRec(item, rec);
-        SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), images);
-    }
-    for (double pt : others)
-        AddSubtree(tree, pt);
+    ProjectTree(*this).AddSubtree(tree, key);
+}
+
+void ProjectFile::SetDocTitle(double key, const QString& title)
+{
+    ProjectTree(*this).SetDocTitle(key, title);
+}
+
+void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
+{
+    ProjectTree(*this).MoveToRecycleBin(node);
+}
+
+void ProjectFile::DeleteDocument(QTreeWidgetItem* node)
+{
+    ProjectTree(*this).DeleteDocument(node);
+}
+
+void ProjectFile::RestoreFromRecycleBin()
+{
+    ProjectTree(*this).RestoreFromRecycleBin();
+}
+
+int ProjectFile::EmptyRecycleBin()
+{
+    return ProjectTree(*this).EmptyRecycleBin();
 }
 
 TformWithButton* ProjectFile::WindowOf(double key) const
@@ -592,105 +540,6 @@ void ProjectFile::RemoveDocument(int index)
     for (size_t i = size_t(index); i < documents.size(); ++i) {
         if (documents[i])
             documents[i]->SetDocIndex(int(i));
-    }
-}
-
-void ProjectFile::SetDocTitle(double key, const QString& title)
-{
-    if (!OpenTables() || !table->FindKey(key))
-        return;
-    table->Edit();
-    table->FieldByName(QStringLiteral("Title")).SetString(title);
-    table->Post();
-    SetModified(true);
-}
-
-void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
-{
-    if (!node)
-        return;
-    NodeRec rec = GetNodeRec(node);
-    if (!OpenTables() || !table->FindKey(rec.Pt))
-        return;
-    table->Edit();
-    table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
-    table->Post();
-    const NodeTreeOptions options = treeOptions();
-    SetNodeImage(node, 6, options.images);
-    if (options.showDeletedDocs) {
-        rec.Deleted = true;
-        SetNodeRec(node, rec);
-    } else {
-        delete node;
-        if (TformWithButton* window = WindowOf(rec.Pt))
-            window->CloseWindow();
-    }
-    SetModified(true);
-}
-
-void ProjectFile::DeleteDocument(QTreeWidgetItem* node)
-{
-    if (!node)
-        return;
-    const NodeRec rec = GetNodeRec(node);
-    if (!OpenTables() || !table->FindKey(rec.Pt))
-        return;
-    table->Delete();
-    delete node;
-    if (TformWithButton* window = WindowOf(rec.Pt))
-        window->CloseWindow();
-    SetModified(true);
-}
-
-void ProjectFile::RestoreFromRecycleBin()
-{
-    if (!treeView || !treeView->currentItem())
-        return;
-    QTreeWidgetItem* node = treeView->currentItem();
-    NodeRec rec = GetNodeRec(node);
-    if (!OpenTables() || !table->FindKey(rec.Pt))
-        return;
-    rec.Deleted = false;
-    SetNodeRec(node, rec);
-    table->Edit();
-    table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
-    table->Post();
-    SetNodeImage(node, 2, treeOptions().images);
-    SetModified(true);
-}
-
-void ProjectFile::RemoveNodes(QTreeWidgetItem* node)
-{
-    for (int i = node->childCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* child = node->child(i);
-        if (GetNodeRec(child).Deleted)
-            delete child;
-        else
-            RemoveNodes(child);
-    }
-}
-
-int ProjectFile::EmptyRecycleBin()
-{
-    try {
-        if (!OpenTables())
-            return -1;
-        const int count = table->DeleteWhere(TableFilter::Equals(QStringLiteral("Deleted"), true));
-        table->Close();
-        table->Open();
-        if (treeView) {
-            for (int i = treeView->topLevelItemCount() - 1; i >= 0; --i) {
-                QTreeWidgetItem* item = treeView->topLevelItem(i);
-                if (GetNodeRec(item).Deleted)
-                    delete item;
-                else
-                    RemoveNodes(item);
-            }
-        }
-        SetModified(true);
-        return count;
-    } catch (const TableError&) {
-        return -1;
     }
 }
 

@@ -205,8 +205,6 @@ private:
     static void ShowProgress(int percent);
     void CloseTables();
     bool OpenTables();
-    int CheckStatus() const;
-    void RemoveNodes(QTreeWidgetItem* node);
     bool Fail(const QString& text);
 
     bool named = true;
