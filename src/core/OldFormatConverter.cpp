@@ -6,6 +6,7 @@
 #include "core/LongStep.h"
 #include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
+#include "core/ProjectArchiveWriter.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectOpener.h"
 #include "core/Sysdatadef.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/NodeTree.h"
-#include "core/ProjectArchiveWriter.h"
 #include "core/ProjectLock.h"
 #include "core/ProjectPropertyLists.h"
 #include "platform/paths/FileIdentity.h"
@@ -17,11 +16,9 @@
 
 class QTabWidget;
 
-class FileChangeCheck;
 class ProjectSaveJob;
 class QTreeWidgetItem;
 class Table;
-class TFlexCompress;
 class TformWithButton;
 
 // One open project: its project file (".kpj"), the work folder it is unpacked into, the
@@ -230,10 +227,6 @@ private:
     bool readOnly = false;
     // What this run last read from or wrote to the project file.
     FileIdentity knownIdentity;
-    // The identity of the file the last WriteProjectFile committed, when it could be taken
-    // while the bytes were copied; else empty.
-    FileIdentity writtenIdentity;
-    bool targetWasChanged = false;
     ProjectLock lock;
     QString errorText;
     bool treeMode = true;

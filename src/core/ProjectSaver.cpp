@@ -133,14 +133,14 @@ bool ProjectSaver::WriteArchive(const QString& target)
 bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
                                     FileChangeCheck* check)
 {
-    project.writtenIdentity = {};
+    writtenIdentity = {};
     const QString temp = WriteArchiveTemp(target);
     if (temp.isEmpty())
         return false;
     // The target's content was hashed while the archive was written.
     if (check && !check->Unchanged()) {
         QFile::remove(temp);
-        project.targetWasChanged = true;
+        targetWasChanged = true;
         return false;
     }
     // While the working copy is written, the new archive goes to the disk and its identity
@@ -152,7 +152,7 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // The working copy first: whatever a crash leaves, it is never older than the file. A
     // project opened without one has nothing to mirror.
     copyUpdated = project.workingCopy.isEmpty() || FileReplace::CopyOver(temp, project.workingCopy);
-    project.writtenIdentity = identity.get();
+    writtenIdentity = identity.get();
     // A failed sync is reported once: its error is the one to show.
     const int syncError = synced.get();
     if (syncError != 0)
@@ -162,14 +162,14 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // The last look before the rename, under the lock: the file is still the one whose
     // content was checked, and the lock is still ours. Nothing but the rename follows.
     const auto ready = [&] {
-        project.targetWasChanged =
+        targetWasChanged =
             (target == project.fileName && project.lock.Held() && !project.lock.StillHeld()) ||
             (check && !check->StillSame());
-        return !project.targetWasChanged;
+        return !targetWasChanged;
     };
     if (syncError != 0 || !FileReplace::Commit(temp, target, ready)) {
-        project.writtenIdentity = {};
-        if (project.targetWasChanged)
+        writtenIdentity = {};
+        if (targetWasChanged)
             return false;
         if (syncError != 0)
             errno = syncError;
@@ -179,8 +179,8 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
                             GetLastErrorText());
     }
     // Renaming keeps size and time: anything else at target now is not what was hashed.
-    if (!project.writtenIdentity.MatchesStat(target))
-        project.writtenIdentity = {};
+    if (!writtenIdentity.MatchesStat(target))
+        writtenIdentity = {};
     return true;
 }
 
@@ -221,12 +221,12 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
     bool copyUpdated = false;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        project.targetWasChanged = false;
+        targetWasChanged = false;
         const bool ok = WriteProjectFile(target, copyUpdated, check);
         QApplication::restoreOverrideCursor();
         if (ok)
             break;
-        if (project.targetWasChanged)
+        if (targetWasChanged)
             return targetChanged;
         if (!AskRetry(target)) {
             project.lastSaveFailed = true;
@@ -334,8 +334,8 @@ int ProjectSaver::SaveNamed()
         return OfferSaveAs(changed);
     if (written != 1)
         return 0;
-    project.knownIdentity = project.writtenIdentity.IsValid() ? project.writtenIdentity
-                                                              : FileIdentity::Of(project.fileName);
+    project.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
     ProjectRecovery(project).RecordFileIdentity();
     project.SetModified(false);
     return 1;
@@ -490,8 +490,8 @@ int ProjectSaver::SaveAsTarget(const QString& chosen)
     project.shownName = shown;
     project.named = true;
     project.readOnly = false;
-    project.knownIdentity = project.writtenIdentity.IsValid() ? project.writtenIdentity
-                                                              : FileIdentity::Of(project.fileName);
+    project.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
     // A crash from now on restores to the new file, never over the previous one.
     ProjectRecovery(project).WriteEntryValue(QStringLiteral("FileName"), project.fileName);
     if (!wasNamed)

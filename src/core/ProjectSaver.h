@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProjectArchiveWriter.h"
+#include "platform/paths/FileIdentity.h"
 
 #include <QString>
 #include <functional>
@@ -49,4 +50,8 @@ private:
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
 
     ProjectFile& project;
+    // The identity of the file the last WriteProjectFile committed, when it could be taken
+    // while the bytes were copied; else empty.
+    FileIdentity writtenIdentity;
+    bool targetWasChanged = false;
 };
