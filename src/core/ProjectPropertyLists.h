@@ -12,7 +12,8 @@ class ProjectPropertyLists
 public:
     QString Get(const QString& name) const;
     QString GetSys(const QString& name) const;
-    // An empty value removes the line.
+    // Replaces the value of name or appends name=value; an empty value removes a line the
+    // name already has.
     void Set(const QString& name, const QString& value);
     void SetSys(const QString& name, const QString& value);
     void Remove(const QString& name);
