@@ -10,6 +10,7 @@
 #include "core/ProjectFile.h"
 #include "core/ProjectOpener.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
@@ -114,7 +115,7 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
     const QString folder = conversion.path() + QLatin1Char('/');
     const QString newTable = RandomLetters(8) + QStringLiteral(".DB");
     const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+        Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
     if (source.isEmpty() || !QFile::copy(source, folder + newTable)) {
         project.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
         return fail();

@@ -11,6 +11,7 @@
 #include "core/ProjectRecovery.h"
 #include "core/ProjectSaver.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/Utility.h"
 #include "platform/paths/BackgroundCopy.h"
 #include "platform/paths/FileReplace.h"
@@ -343,7 +344,7 @@ int ProjectOpener::CreateNew()
     project.fileName = project.workingCopy;
     project.tableName = RandomLetters(8) + QStringLiteral(".DB");
     const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+        Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
     if (source.isEmpty() || !QFile::copy(source, project.workDir + project.tableName)) {
         project.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
         project.RemoveWorkDir();
