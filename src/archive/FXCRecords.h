@@ -46,11 +46,15 @@ void put16(std::string& out, uint16_t v);
 void put32(std::string& out, uint32_t v);
 void put64(std::string& out, uint64_t v);
 
-} // namespace FXC
-
-struct TFXCZipFileHeader
+// Zero bytes that stand in a record after its fields.
+struct Padding
 {
-    uint32_t Signature = FXC::OwnLocalSignature;
+    size_t size = 0;
+};
+
+// What a local header and its central directory record share.
+struct EntryFields
+{
     uint16_t VersionNeeded = 0;
     uint16_t Flags = 0;
     uint16_t Method = 0;
@@ -61,36 +65,52 @@ struct TFXCZipFileHeader
     uint32_t UncompressedSize = 0;
     uint16_t NameLength = 0;
     uint16_t ExtraLength = 0;
+};
 
-    static TFXCZipFileHeader decode(const unsigned char* p);
+// A record that lists its fields, in the order they stand, in a static `fields(record, visit)`;
+// decoding and encoding walk that one list.
+template <typename Derived>
+struct Record
+{
+    static Derived decode(const unsigned char* p);
     void encode(std::string& out) const;
 };
 
-struct TFXCZipCentralDir
+} // namespace FXC
+
+struct TFXCZipFileHeader : FXC::Record<TFXCZipFileHeader>, FXC::EntryFields
+{
+    uint32_t Signature = FXC::OwnLocalSignature;
+
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.Signature, r.VersionNeeded, r.Flags, r.Method, r.Time, r.Date, r.Crc,
+              r.CompressedSize, r.UncompressedSize, r.NameLength, r.ExtraLength);
+    }
+};
+
+struct TFXCZipCentralDir : FXC::Record<TFXCZipCentralDir>, FXC::EntryFields
 {
     uint32_t Signature = FXC::OwnCentralSignature;
     uint16_t VersionMadeBy = 0;
-    uint16_t VersionNeeded = 0;
-    uint16_t Flags = 0;
-    uint16_t Method = 0;
-    uint16_t Time = 0;
-    uint16_t Date = 0;
-    uint32_t Crc = 0;
-    uint32_t CompressedSize = 0;
-    uint32_t UncompressedSize = 0;
-    uint16_t NameLength = 0;
-    uint16_t ExtraLength = 0;
     uint16_t CommentLength = 0;
     uint16_t DiskNumberStart = 0;
     uint16_t InternalAttributes = 0;
     uint32_t ExternalAttributes = 0;
     uint32_t LocalHeaderOffset = 0;
 
-    static TFXCZipCentralDir decode(const unsigned char* p);
-    void encode(std::string& out) const;
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.Signature, r.VersionMadeBy, r.VersionNeeded, r.Flags, r.Method, r.Time, r.Date,
+              r.Crc, r.CompressedSize, r.UncompressedSize, r.NameLength, r.ExtraLength,
+              r.CommentLength, r.DiskNumberStart, r.InternalAttributes, r.ExternalAttributes,
+              r.LocalHeaderOffset);
+    }
 };
 
-struct TFXCZipCentralDirEnd
+struct TFXCZipCentralDirEnd : FXC::Record<TFXCZipCentralDirEnd>
 {
     uint32_t Signature = FXC::OwnEndSignature;
     uint16_t DiskNumber = 0;
@@ -101,11 +121,15 @@ struct TFXCZipCentralDirEnd
     uint32_t DirOffset = 0;
     uint16_t CommentLength = 0;
 
-    static TFXCZipCentralDirEnd decode(const unsigned char* p);
-    void encode(std::string& out) const;
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.Signature, r.DiskNumber, r.StartDisk, r.EntriesOnDisk, r.TotalEntries, r.DirSize,
+              r.DirOffset, r.CommentLength);
+    }
 };
 
-struct TFXCZip64CentralDirEnd
+struct TFXCZip64CentralDirEnd : FXC::Record<TFXCZip64CentralDirEnd>
 {
     uint32_t Signature = FXC::Zip64EndSignature;
     uint64_t RecordSize = 44;
@@ -118,22 +142,29 @@ struct TFXCZip64CentralDirEnd
     uint64_t DirSize = 0;
     uint64_t DirOffset = 0;
 
-    static TFXCZip64CentralDirEnd decode(const unsigned char* p);
-    void encode(std::string& out) const;
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.Signature, r.RecordSize, r.VersionMadeBy, r.VersionNeeded, r.DiskNumber,
+              r.StartDisk, r.EntriesOnDisk, r.TotalEntries, r.DirSize, r.DirOffset);
+    }
 };
 
-struct TFXCZip64CentralDirEndLocator
+struct TFXCZip64CentralDirEndLocator : FXC::Record<TFXCZip64CentralDirEndLocator>
 {
     uint32_t Signature = FXC::Zip64LocatorSignature;
     uint32_t StartDisk = 0;
     uint64_t EndOffset = 0;
     uint32_t TotalDisks = 1;
 
-    static TFXCZip64CentralDirEndLocator decode(const unsigned char* p);
-    void encode(std::string& out) const;
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.Signature, r.StartDisk, r.EndOffset, r.TotalDisks);
+    }
 };
 
-struct TFXCCodecHeader
+struct TFXCCodecHeader : FXC::Record<TFXCCodecHeader>
 {
     uint32_t BlockSize = 0;
     uint32_t TotalSize = 0;
@@ -144,6 +175,10 @@ struct TFXCCodecHeader
     uint8_t Mode = 0;
     int16_t Cipher = -1;
 
-    static TFXCCodecHeader decode(const unsigned char* p);
-    void encode(std::string& out) const;
+    template <typename Self, typename Visit>
+    static void fields(Self& r, Visit&& visit)
+    {
+        visit(r.BlockSize, r.TotalSize, r.UncompressedSize, r.Crc, r.BlockCount, r.Algorithm,
+              r.Mode, r.Cipher, FXC::Padding{26});
+    }
 };

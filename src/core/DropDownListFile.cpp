@@ -1,21 +1,13 @@
 #include "core/DropDownListFile.h"
 
-#include "platform/settings/IniFile.h"
-
-#include <QFileInfo>
+#include "core/ExistingIniFile.h"
 
 std::optional<DropDownLists> DropDownListFile::Read(const QString& path, QString& error)
 {
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("文件“%1”不存在。").arg(path);
+    const std::optional<IniFile> ini = ExistingIniFile::Open(path, error);
+    if (!ini)
         return std::nullopt;
-    }
-    const IniFile ini(path);
-    if (!ini.isReadable()) {
-        error = ini.errorString();
-        return std::nullopt;
-    }
-    DropDownLists lists = CustomDropDownList::ListsOf(ini);
+    DropDownLists lists = CustomDropDownList::ListsOf(*ini);
     if (lists.isEmpty()) {
         error = QStringLiteral("文件“%1”中没有下拉列表。").arg(path);
         return std::nullopt;

@@ -1,10 +1,8 @@
 #include "core/PropertyExchangeFile.h"
 
+#include "core/ExistingIniFile.h"
 #include "core/NameValueList.h"
 #include "core/PropertyDefinitions.h"
-#include "platform/settings/IniFile.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -25,17 +23,11 @@ QStringList validLines(const IniFile& ini, const QString& section)
 
 std::optional<PropertyExchange> PropertyExchangeFile::Read(const QString& path, QString& error)
 {
-    if (!QFileInfo(path).isFile()) {
-        error = QStringLiteral("文件“%1”不存在。").arg(path);
+    const std::optional<IniFile> ini = ExistingIniFile::Open(path, error);
+    if (!ini)
         return std::nullopt;
-    }
-    const IniFile ini(path);
-    if (!ini.isReadable()) {
-        error = ini.errorString();
-        return std::nullopt;
-    }
-    return PropertyExchange{validLines(ini, QString::fromUtf8(definitionsSection)),
-                            validLines(ini, QString::fromUtf8(propertiesSection))};
+    return PropertyExchange{validLines(*ini, QString::fromUtf8(definitionsSection)),
+                            validLines(*ini, QString::fromUtf8(propertiesSection))};
 }
 
 bool PropertyExchangeFile::Write(const QString& path, const PropertyExchange& exchange,

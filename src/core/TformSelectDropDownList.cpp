@@ -1,13 +1,13 @@
 #include "core/TformSelectDropDownList.h"
 
 #include "core/CustomDropDownList.h"
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Utility.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,13 +33,9 @@ TformSelectDropDownList::TformSelectDropDownList(QWidget* parent) : QDialog(pare
     row->addWidget(btnNewDropDownList);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons::OkCancel okCancel = DialogButtons::addOkCancel(this, buttons);
+    btnOK = okCancel.ok;
+    btnCancel = okCancel.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);

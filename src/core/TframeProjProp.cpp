@@ -7,6 +7,7 @@
 #include "core/Prompt.h"
 #include "core/PropertyDefinitions.h"
 #include "core/PropertyExchangeFile.h"
+#include "core/PropertyNameQuery.h"
 #include "core/TformAddProjectProperty.h"
 #include "core/TformSelectDropDownList.h"
 #include "core/Utility.h"
@@ -420,14 +421,9 @@ void TframeProjProp::actionModifyExecute()
     if (row < 0 || row >= RowCount())
         return;
     QString name = RowName(row);
-    if (!InputQueryBox(QStringLiteral("属性名称"), QStringLiteral("请输入新的属性名称："), name))
+    if (!PropertyNameQuery::Ask(QStringLiteral("属性名称"), QStringLiteral("请输入新的属性名称："),
+                                name))
         return;
-    name = name.trimmed();
-    if (!PropertyDefinitions::IsValidName(name)) {
-        ShowMessageBox(QStringLiteral("错误"), PropertyDefinitions::InvalidNameText(),
-                       MessageKind::Error, MessageButton::OK);
-        return;
-    }
     if (FindRow(name, row) >= 0) {
         ShowMessageBox(QStringLiteral("错误"), PropertyDefinitions::ExistsText(name),
                        MessageKind::Error, MessageButton::OK);

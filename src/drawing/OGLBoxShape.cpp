@@ -20,6 +20,15 @@ OGLBoxShape::OGLBoxShape(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeF
     UpdateHandles();
 }
 
+void OGLBoxShape::XorBox(ShapeCanvas& canvas, const ShapeContext& panel, QPoint a, QPoint b,
+                         ShapeFillMode mode, TColor penColor, TColor fillColor, float width,
+                         void (ShapeCanvas::*figure)(QPoint, QPoint))
+{
+    BeginXorPreview(canvas, panel, mode, penColor, fillColor, width);
+    (canvas.*figure)(a, b);
+    canvas.SetXorMode(false);
+}
+
 void OGLBoxShape::UpdateHandles()
 {
     const int mx = ShapeMath::Mid(P1.x(), P2.x());

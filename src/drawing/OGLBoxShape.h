@@ -21,6 +21,11 @@ protected:
     OGLBoxShape(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeFillMode fillMode,
                 TColor penColor, TColor fillColor, float width);
 
+    // The preview of a box shape being drawn: `figure` of the two corners in xor mode.
+    static void XorBox(ShapeCanvas& canvas, const ShapeContext& panel, QPoint a, QPoint b,
+                       ShapeFillMode mode, TColor penColor, TColor fillColor, float width,
+                       void (ShapeCanvas::*figure)(QPoint, QPoint));
+
     void UpdateHandles() override;
     void DrawHandles(ShapeCanvas& canvas) const;
 

@@ -8,21 +8,6 @@
 
 namespace {
 
-void xorEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
-                ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
-{
-    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
-                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    canvas.SetXorMode(true);
-    canvas.Ellipse(QPoint(x1, y1), QPoint(x2, y2));
-    canvas.SetXorMode(false);
-}
-
-QPoint centreOf(QPoint a, QPoint b)
-{
-    return QPoint(ShapeMath::Mid(a.x(), b.x()), ShapeMath::Mid(a.y(), b.y()));
-}
-
 } // namespace
 
 OGLEllipse::OGLEllipse(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeFillMode fillMode,
@@ -34,7 +19,7 @@ OGLEllipse::OGLEllipse(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeFil
 
 void OGLEllipse::UpdateDerived()
 {
-    Center = centreOf(P1, P2);
+    Center = ShapeMath::Midpoint(P1, P2);
     RadiusX = (double(P2.x()) - P1.x()) * 0.5;
     RadiusY = (double(P2.y()) - P1.y()) * 0.5;
 }
@@ -42,21 +27,24 @@ void OGLEllipse::UpdateDerived()
 void OGLEllipse::XorEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2,
                             int y2, ShapeFillMode, TColor penColor, TColor fillColor, float width)
 {
-    xorEllipse(canvas, panel, x1, y1, x2, y2, fmOutline, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmOutline, penColor, fillColor, width,
+           &ShapeCanvas::Ellipse);
 }
 
 void OGLEllipse::XorFilledEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
                                   int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                   float width)
 {
-    xorEllipse(canvas, panel, x1, y1, x2, y2, fmFilled, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmFilled, penColor, fillColor, width,
+           &ShapeCanvas::Ellipse);
 }
 
 void OGLEllipse::XorSolidEllipse(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
                                  int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                  float width)
 {
-    xorEllipse(canvas, panel, x1, y1, x2, y2, fmSolid, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmSolid, penColor, fillColor, width,
+           &ShapeCanvas::Ellipse);
 }
 
 void OGLEllipse::CentreCross(ShapeCanvas& canvas) const
@@ -173,14 +161,7 @@ bool OGLEllipse::IntersectsRect(int left, int top, int right, int bottom)
 
 void OGLEllipse::WriteImage(ByteWriter& out) const
 {
-    WriteHead(out);
-    out.point(P1);
-    out.point(P2);
-    out.u8(FillMode);
-    out.zeros(3);
-    out.u32(PenColor);
-    out.u32(FillColor);
-    out.f32(PenWidth);
+    WriteFilledHead(out, FillMode, FillColor);
     out.point(Center);
     out.zeros(4);
     out.f64(RadiusX);
@@ -190,7 +171,7 @@ void OGLEllipse::WriteImage(ByteWriter& out) const
     out.i32(GrabbedHandle);
     out.point(ZoomP1);
     out.point(ZoomP2);
-    out.point(centreOf(ZoomP1, ZoomP2));
+    out.point(ShapeMath::Midpoint(ZoomP1, ZoomP2));
     out.zeros(4);
     out.f64((double(ZoomP2.x()) - ZoomP1.x()) * 0.5);
     out.f64((double(ZoomP2.y()) - ZoomP1.y()) * 0.5);

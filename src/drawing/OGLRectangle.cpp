@@ -22,16 +22,6 @@ std::pair<QPoint, QPoint> ordered(QPoint a, QPoint b)
     return {QPoint(b.x(), a.y()), QPoint(a.x(), b.y())};
 }
 
-void xorBox(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
-            ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
-{
-    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
-                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
-    canvas.SetXorMode(true);
-    canvas.Rectangle(QPoint(x1, y1), QPoint(x2, y2));
-    canvas.SetXorMode(false);
-}
-
 } // namespace
 
 OGLRectangle::OGLRectangle(const ShapeContext& panel, QPoint p1, QPoint p2, ShapeFillMode fillMode,
@@ -45,21 +35,24 @@ void OGLRectangle::XorRectangle(ShapeCanvas& canvas, const ShapeContext& panel, 
                                 int x2, int y2, ShapeFillMode, TColor penColor, TColor fillColor,
                                 float width)
 {
-    xorBox(canvas, panel, x1, y1, x2, y2, fmOutline, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmOutline, penColor, fillColor, width,
+           &ShapeCanvas::Rectangle);
 }
 
 void OGLRectangle::XorFilledRectangle(ShapeCanvas& canvas, const ShapeContext& panel, int x1,
                                       int y1, int x2, int y2, ShapeFillMode, TColor penColor,
                                       TColor fillColor, float width)
 {
-    xorBox(canvas, panel, x1, y1, x2, y2, fmFilled, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmFilled, penColor, fillColor, width,
+           &ShapeCanvas::Rectangle);
 }
 
 void OGLRectangle::XorSolidRectangle(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1,
                                      int x2, int y2, ShapeFillMode, TColor penColor,
                                      TColor fillColor, float width)
 {
-    xorBox(canvas, panel, x1, y1, x2, y2, fmSolid, penColor, fillColor, width);
+    XorBox(canvas, panel, QPoint(x1, y1), QPoint(x2, y2), fmSolid, penColor, fillColor, width,
+           &ShapeCanvas::Rectangle);
 }
 
 void OGLRectangle::Paint(ShapeCanvas& canvas, int width) const
@@ -142,14 +135,7 @@ bool OGLRectangle::IntersectsRect(int left, int top, int right, int bottom)
 
 void OGLRectangle::WriteImage(ByteWriter& out) const
 {
-    WriteHead(out);
-    out.point(P1);
-    out.point(P2);
-    out.u8(FillMode);
-    out.zeros(3);
-    out.u32(PenColor);
-    out.u32(FillColor);
-    out.f32(PenWidth);
+    WriteFilledHead(out, FillMode, FillColor);
     for (const QPoint& handle : Handles)
         out.point(handle);
     out.i32(GrabbedHandle);

@@ -9,11 +9,6 @@
 
 namespace {
 
-QPoint centreOf(QPoint a, QPoint b)
-{
-    return QPoint(ShapeMath::Mid(a.x(), b.x()), ShapeMath::Mid(a.y(), b.y()));
-}
-
 double radiusOf(QPoint a, QPoint b)
 {
     return std::hypot(double(b.x()) - a.x(), double(b.y()) - a.y()) * 0.5;
@@ -28,18 +23,16 @@ QPoint shifted(QPoint p, QPoint d)
 void xorSemi(ShapeCanvas& canvas, const ShapeContext& panel, int x1, int y1, int x2, int y2,
              ShapeFillMode mode, TColor penColor, TColor fillColor, float width)
 {
-    OGLShape::SetFillStyle(canvas, mode, penColor, fillColor,
-                           ShapeMath::Trunc(double(width) * panel.ShapeZoom));
+    OGLShape::BeginXorPreview(canvas, panel, mode, penColor, fillColor, width);
     const bool fill = mode != fmOutline;
     const bool outline = mode != fmSolid;
-    canvas.SetXorMode(true);
     canvas.MoveTo(QPoint(x1, y1));
     canvas.LineTo(QPoint(x2, y2));
     if (x1 != x2 || y1 != y2) {
         int start = 0, end = 0;
         OGLSemiEllipse::ArcAngles(x1, y1, x2, y2, start, end);
         const QPolygon arc =
-            OGLSemiEllipse::ArcPoints(centreOf(QPoint(x1, y1), QPoint(x2, y2)),
+            OGLSemiEllipse::ArcPoints(ShapeMath::Midpoint(QPoint(x1, y1), QPoint(x2, y2)),
                                       radiusOf(QPoint(x1, y1), QPoint(x2, y2)), start, end);
         if (fill)
             canvas.Polygon(arc);
@@ -104,7 +97,7 @@ QPolygon OGLSemiEllipse::ArcPoints(QPoint centre, double radius, int start, int 
 
 void OGLSemiEllipse::UpdateDerived()
 {
-    Center = centreOf(P1, P2);
+    Center = ShapeMath::Midpoint(P1, P2);
     Radius = radiusOf(P1, P2);
     ArcAngles(P1.x(), P1.y(), P2.x(), P2.y(), StartAngle, EndAngle);
 }
@@ -355,14 +348,7 @@ bool OGLSemiEllipse::IntersectsRect(int left, int top, int right, int bottom)
 
 void OGLSemiEllipse::WriteImage(ByteWriter& out) const
 {
-    WriteHead(out);
-    out.point(P1);
-    out.point(P2);
-    out.u8(FillMode);
-    out.zeros(3);
-    out.u32(PenColor);
-    out.u32(FillColor);
-    out.f32(PenWidth);
+    WriteFilledHead(out, FillMode, FillColor);
     out.point(Center);
     out.zeros(4);
     out.f64(Radius);
@@ -371,7 +357,7 @@ void OGLSemiEllipse::WriteImage(ByteWriter& out) const
     out.i32(GrabbedHandle);
     out.point(ZoomP1);
     out.point(ZoomP2);
-    out.point(centreOf(ZoomP1, ZoomP2));
+    out.point(ShapeMath::Midpoint(ZoomP1, ZoomP2));
     out.zeros(4);
     out.f64(radiusOf(ZoomP1, ZoomP2));
     out.i32(ZoomStartAngle);

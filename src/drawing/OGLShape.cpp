@@ -82,6 +82,14 @@ bool OGLShape::SetFillStyle(ShapeCanvas& canvas, ShapeFillMode mode, TColor penC
     }
 }
 
+void OGLShape::BeginXorPreview(ShapeCanvas& canvas, const ShapeContext& panel, ShapeFillMode mode,
+                               TColor penColor, TColor fillColor, float width)
+{
+    SetFillStyle(canvas, mode, penColor, fillColor,
+                 ShapeMath::Trunc(double(width) * panel.ShapeZoom));
+    canvas.SetXorMode(true);
+}
+
 void OGLShape::DrawHandle(ShapeCanvas& canvas, int x, int y, int h)
 {
     canvas.SetPenWidth(h / 2);

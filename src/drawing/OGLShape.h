@@ -54,6 +54,10 @@ public:
     // Pen and brush of a closed shape's fill mode; false for a mode that paints nothing.
     static bool SetFillStyle(ShapeCanvas& canvas, ShapeFillMode mode, TColor penColor,
                              TColor fillColor, int width);
+    // Pen and brush of a preview of a closed shape being drawn, at the panel's zoom, with xor
+    // mode on; the caller turns it off when the preview is drawn.
+    static void BeginXorPreview(ShapeCanvas& canvas, const ShapeContext& panel, ShapeFillMode mode,
+                                TColor penColor, TColor fillColor, float width);
     // Paints one handle square centred on (x, y) with half-size h, in the colours set.
     static void DrawHandle(ShapeCanvas& canvas, int x, int y, int h);
 

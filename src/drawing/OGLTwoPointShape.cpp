@@ -1,5 +1,6 @@
 #include "drawing/OGLTwoPointShape.h"
 
+#include "drawing/ByteWriter.h"
 #include "drawing/ShapeMath.h"
 
 namespace {
@@ -16,6 +17,19 @@ OGLTwoPointShape::OGLTwoPointShape(const ShapeContext& panel, QPoint p1, QPoint 
     : OGLShape(panel), P1(p1), P2(p2), PenColor(penColor), PenWidth(width), StartP1(p1),
       StartP2(p2), ZoomP1(p1), ZoomP2(p2), ZoomPenWidth(width)
 {
+}
+
+void OGLTwoPointShape::WriteFilledHead(ByteWriter& out, ShapeFillMode fillMode,
+                                       TColor fillColor) const
+{
+    WriteHead(out);
+    out.point(P1);
+    out.point(P2);
+    out.u8(fillMode);
+    out.zeros(3);
+    out.u32(PenColor);
+    out.u32(fillColor);
+    out.f32(PenWidth);
 }
 
 void OGLTwoPointShape::Draw(ShapeCanvas& canvas) const

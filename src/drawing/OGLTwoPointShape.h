@@ -39,6 +39,9 @@ protected:
     virtual void UpdateHandles() {}
     // The points were set by a move or a handle drag: the zoom-1 points follow.
     void PointsMoved(bool rebase);
+    // The head of a filled shape's record image: the common head, the points, the fill and the
+    // pen.
+    void WriteFilledHead(ByteWriter& out, ShapeFillMode fillMode, TColor fillColor) const;
     // The normal look with an outline `width` pixels wide.
     virtual void Paint(ShapeCanvas& canvas, int width) const = 0;
 

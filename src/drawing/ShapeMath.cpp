@@ -35,6 +35,11 @@ int ShapeMath::Mid(int a, int b)
     return int(((long long)a + b) / 2);
 }
 
+QPoint ShapeMath::Midpoint(QPoint a, QPoint b)
+{
+    return QPoint(Mid(a.x(), b.x()), Mid(a.y(), b.y()));
+}
+
 int ShapeMath::Add(int a, int b)
 {
     const long long sum = (long long)a + b;

@@ -16,6 +16,8 @@ public:
     static int Round(double value);
     // (a + b) / 2 toward zero without overflow.
     static int Mid(int a, int b);
+    // The point halfway between a and b, each coordinate by Mid.
+    static QPoint Midpoint(QPoint a, QPoint b);
     // a + b clamped to the int range.
     static int Add(int a, int b);
     // The zoom-1 coordinate of a current coordinate c at zoom z: the integer k with

@@ -1,5 +1,6 @@
 #include "navigator/TformSelectDoc.h"
 
+#include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -7,7 +8,6 @@
 #include "platform/table/TableError.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,14 +23,11 @@ TformSelectDoc::TformSelectDoc(QWidget* parent) : QDialog(parent)
     layout->addWidget(tvProjectStructure);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons::OkCancel okCancel =
+        DialogButtons::addOkCancel(this, buttons, [this] { btnOKClick(); });
+    btnOK = okCancel.ok;
+    btnCancel = okCancel.cancel;
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TformSelectDoc::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TformSelectDoc::LoadTree(ProjectFile& project, const QList<QIcon>& images)

@@ -28,6 +28,18 @@ namespace {
 
 const QString worksheetFilter = QStringLiteral("工作表文件(*.kwt)|*.kwt|所有文件(*.*)|*.*");
 
+// The file dialog of an exchange, in the folder used last or else in `defaultFolder`.
+FileRequest exchangeRequest(QWidget* parent, const QString& title,
+                            const FolderSetting& defaultFolder)
+{
+    FileRequest request;
+    request.parent = parent;
+    request.title = title;
+    request.directory = Settings().read(SettingKeys::LastExportDir, defaultFolder);
+    request.filter = worksheetFilter;
+    return request;
+}
+
 void nodeNotFound()
 {
     ShowSystemMessageBox(QStringLiteral("没有定位到节点。"), TolvaneApplication::title(),
@@ -80,16 +92,9 @@ void WorksheetExchange::Export(QTreeWidgetItem* node)
     const NodeRec rec = GetNodeRec(node);
     if (rec.Type != NodeType::Worksheet)
         return;
-    FileRequest request;
-    request.parent = tree;
-    request.title = QStringLiteral("选择导出的文件");
-    {
-        Settings settings;
-        request.directory =
-            settings.read(SettingKeys::LastExportDir, SettingKeys::DefaultWorksheetExportDir);
-    }
+    FileRequest request = exchangeRequest(tree, QStringLiteral("选择导出的文件"),
+                                          SettingKeys::DefaultWorksheetExportDir);
     request.fileName = node->text(0) + QStringLiteral(".kwt");
-    request.filter = worksheetFilter;
     request.defaultSuffix = QStringLiteral("kwt");
     request.overwritePrompt = true;
     QString target = Prompt::current().saveFileName(request);
@@ -153,15 +158,8 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
     const NodeRec rec = GetNodeRec(node);
     if (rec.Type != NodeType::Worksheet && rec.Type != NodeType::TemplateNode)
         return;
-    FileRequest request;
-    request.parent = tree;
-    request.title = QStringLiteral("选择导入的文件");
-    {
-        Settings settings;
-        request.directory =
-            settings.read(SettingKeys::LastExportDir, SettingKeys::DefaultWorksheetImportDir);
-    }
-    request.filter = worksheetFilter;
+    const FileRequest request = exchangeRequest(tree, QStringLiteral("选择导入的文件"),
+                                                SettingKeys::DefaultWorksheetImportDir);
     const QString chosen = Prompt::current().openFileName(request);
     if (chosen.isEmpty())
         return;

@@ -10,14 +10,7 @@
 
 bool WorksheetFiles::IsPlainBaseName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
-            c == QLatin1Char(':'))
-            return false;
-    }
-    return true;
+    return PathUtil::isPlainName(name);
 }
 
 QString WorksheetFiles::FindCll(const QString& folder, const QString& base)

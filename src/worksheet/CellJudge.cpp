@@ -6,6 +6,7 @@
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/PathUtil.h"
+#include "worksheet/CellRules.h"
 #include "worksheet/Unitpfunction.h"
 
 #include <QRgb>
@@ -220,20 +221,13 @@ void CellJudge::IsUnqualifiedWord(int col, int row, int sheet, const QString& va
 
 bool CellJudge::HasUnqualifiedCell() const
 {
+    const auto unqualified = [](const Cell& cell) {
+        return !cell.note.isEmpty() &&
+               NameValueList::fromText(cell.note).value(keyQualified) == QLatin1String("false");
+    };
     for (int s = 0; s < doc.GetTotalSheets(); ++s) {
-        const CellSheet* content = doc.sheet(s);
-        if (!content)
-            continue;
-        const int cols = doc.GetCols(s);
-        const int rows = doc.GetRows(s);
-        for (const auto& entry : content->cells()) {
-            const Cell& cell = entry.second;
-            if (cell.note.isEmpty() || CellSheet::colOf(entry.first) >= cols ||
-                CellSheet::rowOf(entry.first) >= rows)
-                continue;
-            if (NameValueList::fromText(cell.note).value(keyQualified) == QLatin1String("false"))
-                return true;
-        }
+        if (!CellRules::StoredCells(doc, s, unqualified).isEmpty())
+            return true;
     }
     return false;
 }

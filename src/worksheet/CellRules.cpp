@@ -24,20 +24,9 @@ QString lookup(const CellRules::PropertyLookup& property, const QString& name)
 void CellRules::RefreshPropertyCells(CellDocument& doc, const PropertyLookup& property)
 {
     for (int s = 0; s < doc.GetTotalSheets(); ++s) {
-        const CellSheet* content = doc.sheet(s);
-        if (!content)
-            continue;
-        const int cols = doc.GetCols(s);
-        const int rows = doc.GetRows(s);
-        // Only cells with a note can be bound; collect them first, the writes reorder the map.
-        QList<QPair<int, int>> bound;
-        for (const auto& entry : content->cells()) {
-            const int col = CellSheet::colOf(entry.first);
-            const int row = CellSheet::rowOf(entry.first);
-            if (entry.second.note.isEmpty() || col >= cols || row >= rows)
-                continue;
-            bound.append({col, row});
-        }
+        // Only cells with a note can be bound.
+        const QList<QPair<int, int>> bound =
+            StoredCells(doc, s, [](const Cell& cell) { return !cell.note.isEmpty(); });
         for (const auto& [col, row] : bound) {
             const QString name = CellNoteProps::GetCellPropertyName(doc, s, col, row);
             if (!name.isEmpty() && !CellNoteProps::IsCellLocked(doc, s, col, row))
@@ -101,26 +90,34 @@ bool CellRules::MarkTemplateReadOnlyCells(CellDocument& doc)
 
 void CellRules::MarkTemplateSheetReadOnly(CellDocument& doc, int sheet)
 {
-    const CellSheet* content = doc.sheet(sheet);
-    if (!content)
+    if (!doc.sheet(sheet))
         return;
     const int white = doc.FindColorIndex(qRgb(255, 255, 255), 1);
-    const int cols = doc.GetCols(sheet);
-    const int rows = doc.GetRows(sheet);
-    QList<QPair<int, int>> coloured;
-    for (const auto& entry : content->cells()) {
-        const int col = CellSheet::colOf(entry.first);
-        const int row = CellSheet::rowOf(entry.first);
-        if (col >= cols || row >= rows)
-            continue;
-        const int back = doc.GetCellBackColor(col, row, sheet);
-        if (back != -1 && back != white)
-            coloured.append({col, row});
-    }
+    const QList<QPair<int, int>> coloured = StoredCells(doc, sheet, [white](const Cell& cell) {
+        return cell.style.backColor != -1 && cell.style.backColor != white;
+    });
     for (const auto& [col, row] : coloured) {
         doc.SetCellInput(col, row, sheet, ReadOnlyInput);
         doc.SetCellBackColor(col, row, sheet, -1);
     }
+}
+
+QList<QPair<int, int>> CellRules::StoredCells(const CellDocument& doc, int sheet,
+                                              const std::function<bool(const Cell&)>& keep)
+{
+    QList<QPair<int, int>> out;
+    const CellSheet* content = doc.sheet(sheet);
+    if (!content)
+        return out;
+    const int cols = doc.GetCols(sheet);
+    const int rows = doc.GetRows(sheet);
+    for (const auto& entry : content->cells()) {
+        const int col = CellSheet::colOf(entry.first);
+        const int row = CellSheet::rowOf(entry.first);
+        if (col < cols && row < rows && keep(entry.second))
+            out.append({col, row});
+    }
+    return out;
 }
 
 void CellRules::ShowReadOnlyColor(CellDocument& doc)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
 class CellDocument;
+struct Cell;
 
 // The worksheet's own rules for single cells, kept in their notes and input types: cells
 // bound to a project property ("Type") show its value unless locked ("Locked"); template
@@ -38,6 +41,10 @@ public:
     static bool MarkTemplateReadOnlyCells(CellDocument& doc);
     // The same for one sheet, whatever the record says (a sheet appended from a template).
     static void MarkTemplateSheetReadOnly(CellDocument& doc, int sheet);
+    // The stored cells of a sheet inside its size that `keep` takes, as (col, row); a list
+    // to work through while writes reorder the cells.
+    static QList<QPair<int, int>> StoredCells(const CellDocument& doc, int sheet,
+                                              const std::function<bool(const Cell&)>& keep);
     // Gives every cell the read-only colour (previews).
     static void ShowReadOnlyColor(CellDocument& doc);
     // Sheets without a label get "第N页".

@@ -105,16 +105,23 @@ void CellSampleEditor::addNewTab()
     memo.clear();
 }
 
-void CellSampleEditor::AppendBlank()
+bool CellSampleEditor::leaveForNewTab()
 {
     if (hasUnsavedTab()) {
         unsavedTabError();
-        return;
+        return false;
     }
     if (!leavingCheck())
-        return;
+        return false;
     showTab();
     addNewTab();
+    return true;
+}
+
+void CellSampleEditor::AppendBlank()
+{
+    if (!leaveForNewTab())
+        return;
     saveEnabled = false;
     editEnabled = true;
     memoReadOnly = false;
@@ -135,16 +142,8 @@ void CellSampleEditor::TakeFromLibrary(qint64 id, const QString& text)
         }
         return;
     }
-    if (answer != MessageResult::No)
+    if (answer != MessageResult::No || !leaveForNewTab())
         return;
-    if (hasUnsavedTab()) {
-        unsavedTabError();
-        return;
-    }
-    if (!leavingCheck())
-        return;
-    showTab();
-    addNewTab();
     memoReadOnly = editEnabled;
     SetMemo(text);
 }

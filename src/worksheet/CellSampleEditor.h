@@ -46,6 +46,9 @@ private:
     bool leavingCheck();
     void showTab();
     void addNewTab();
+    // Leaves the shown sample for a new blank tab; false when there is an unsaved tab or the
+    // shown sample keeps the user.
+    bool leaveForNewTab();
     void saveNew();
     void saveShared(qint64 id);
 

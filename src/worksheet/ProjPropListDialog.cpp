@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/PropertyDefinitions.h"
+#include "core/PropertyNameQuery.h"
 #include "core/Utility.h"
 
 #include <QComboBox>
@@ -56,15 +57,9 @@ void ProjPropListDialog::OkClick()
 void ProjPropListDialog::AddClick()
 {
     QString name;
-    if (!InputQueryBox(QStringLiteral("新的工程属性"), QStringLiteral("请输入新的工程属性的名称："),
-                       name))
+    if (!PropertyNameQuery::Ask(QStringLiteral("新的工程属性"),
+                                QStringLiteral("请输入新的工程属性的名称："), name))
         return;
-    name = name.trimmed();
-    if (!PropertyDefinitions::IsValidName(name)) {
-        ShowMessageBox(QStringLiteral("错误"), PropertyDefinitions::InvalidNameText(),
-                       MessageKind::Error, MessageButton::OK);
-        return;
-    }
     if (cbbProjPropList->findText(name, Qt::MatchFixedString) < 0)
         cbbProjPropList->addItem(name);
     cbbProjPropList->setCurrentIndex(cbbProjPropList->findText(name, Qt::MatchFixedString));

@@ -120,16 +120,7 @@ protected:
 
     QTreeWidgetItem* findNode(const QString& title)
     {
-        QTreeWidget* tree = project->TreeView();
-        for (int round = 0; round < 8; ++round) {
-            const QList<QTreeWidgetItem*> found =
-                tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
-            if (!found.isEmpty())
-                return found.first();
-            tree->expandAll();
-            QCoreApplication::processEvents();
-        }
-        return nullptr;
+        return ::findNode(project->TreeView(), title);
     }
 
     double keyOf(const QString& title)

@@ -4,6 +4,7 @@
 #include "archive/FXCRecords.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
+#include "support/StoredZip.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -109,50 +110,6 @@ protected:
         return out;
     }
 
-    // A standard ZIP with stored entries and raw name bytes, as another tool might write.
-    static std::string storedZip(const std::vector<std::pair<std::string, std::string>>& entries,
-                                 bool reverseDirectory = false)
-    {
-        using namespace FXC;
-        std::string body;
-        std::string central;
-        for (const auto& [name, data] : entries) {
-            const auto crc = static_cast<uint32_t>(crc32(
-                0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-            TFXCZipFileHeader local;
-            local.Signature = ZipLocalSignature;
-            local.VersionNeeded = 20;
-            local.Crc = crc;
-            local.CompressedSize = local.UncompressedSize = static_cast<uint32_t>(data.size());
-            local.NameLength = static_cast<uint16_t>(name.size());
-            TFXCZipCentralDir c;
-            c.Signature = ZipCentralSignature;
-            c.VersionMadeBy = c.VersionNeeded = 20;
-            c.Crc = crc;
-            c.CompressedSize = c.UncompressedSize = local.CompressedSize;
-            c.NameLength = local.NameLength;
-            c.ExternalAttributes = 0x20;
-            c.LocalHeaderOffset = static_cast<uint32_t>(body.size());
-            local.encode(body);
-            body += name + data;
-            std::string record;
-            c.encode(record);
-            record += name;
-            if (reverseDirectory)
-                central = record + central;
-            else
-                central += record;
-        }
-        TFXCZipCentralDirEnd end;
-        end.Signature = ZipEndSignature;
-        end.EntriesOnDisk = end.TotalEntries = static_cast<uint16_t>(entries.size());
-        end.DirSize = static_cast<uint32_t>(central.size());
-        end.DirOffset = static_cast<uint32_t>(body.size());
-        std::string out = body + central;
-        end.encode(out);
-        return out;
-    }
-
     static std::string errorOf(const std::function<void()>& action)
     {
         try {
@@ -163,5 +120,29 @@ protected:
         return "no error";
     }
 
+    // Opens the archive `file` for reading into `baseDir`; each failure is ignored and kept in
+    // `failures`.
+    void openIgnoringFailures(TFlexCompress& archive, const std::string& file,
+                              const std::string& baseDir)
+    {
+        failures.clear();
+        archive.FileName = file;
+        archive.BaseDir = baseDir;
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        archive.OnProcessFileFailure = [this](const TFXCFailure& f) {
+            failures.push_back(f);
+            return fxaIgnore;
+        };
+    }
+
+    std::vector<int> failureNatives() const
+    {
+        std::vector<int> natives;
+        for (const TFXCFailure& f : failures)
+            natives.push_back(f.NativeError);
+        return natives;
+    }
+
     std::string dir;
+    std::vector<TFXCFailure> failures;
 };

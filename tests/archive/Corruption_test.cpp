@@ -77,14 +77,7 @@ TEST_F(Corruption, DamagedExtractionLeavesNoFile)
     bytes[dirStart + 16] ^= 0x01;
     writeFile(path("bad.kpj"), bytes);
     TFlexCompress archive;
-    archive.FileName = path("bad.kpj");
-    archive.BaseDir = path("out");
-    archive.OpenArchive(TFlexCompress::fmOpenRead);
-    std::vector<TFXCFailure> failures;
-    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
-        failures.push_back(f);
-        return fxaIgnore;
-    };
+    openIgnoringFailures(archive, path("bad.kpj"), path("out"));
     EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].Prompt, Damaged + ". File processing error, possibly disk is full");

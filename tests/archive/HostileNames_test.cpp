@@ -36,17 +36,10 @@ TEST_F(HostileNames, RefusedAndNothingLeavesTheBaseFolder)
     for (const std::string& name : hostile)
         entries.emplace_back(name, "bad");
     entries.emplace_back("good.txt", "good");
-    writeFile(path("h.zip"), storedZip(entries));
+    writeFile(path("h.zip"), StoredZip(entries));
 
     TFlexCompress archive;
-    archive.FileName = path("h.zip");
-    archive.BaseDir = path("base/work");
-    archive.OpenArchive(TFlexCompress::fmOpenRead);
-    std::vector<TFXCFailure> failures;
-    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
-        failures.push_back(f);
-        return fxaIgnore;
-    };
+    openIgnoringFailures(archive, path("h.zip"), path("base/work"));
     EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
     ASSERT_EQ(failures.size(), hostile.size());
     for (const TFXCFailure& f : failures) {
@@ -69,19 +62,12 @@ TEST_F(HostileNames, SymbolicLinksAreNotFollowed)
     std::filesystem::create_directories(path("base"));
     ASSERT_EQ(symlink(path("outside").c_str(), path("base/linkdir").c_str()), 0);
     ASSERT_EQ(symlink(path("outside/target.txt").c_str(), path("base/linkfile").c_str()), 0);
-    writeFile(path("h.zip"), storedZip({{"linkdir/x.txt", "bad"}, {"linkfile", "replaced"}}));
+    writeFile(path("h.zip"), StoredZip({{"linkdir/x.txt", "bad"}, {"linkfile", "replaced"}}));
 
     TFlexCompress archive;
-    archive.FileName = path("h.zip");
-    archive.BaseDir = path("base");
-    archive.OpenArchive(TFlexCompress::fmOpenRead);
-    std::vector<int> natives;
-    archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
-        natives.push_back(f.NativeError);
-        return fxaIgnore;
-    };
+    openIgnoringFailures(archive, path("h.zip"), path("base"));
     EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
-    EXPECT_EQ(natives, std::vector<int>{20});
+    EXPECT_EQ(failureNatives(), std::vector<int>{20});
     EXPECT_FALSE(std::filesystem::exists(path("outside/x.txt")));
     EXPECT_EQ(readFile(path("outside/target.txt")), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path("base/linkfile")));
@@ -115,18 +101,11 @@ TEST_F(HostileNames, EntriesWithoutNameAreRefusedWithAnyWorkerCount)
             SCOPED_TRACE(std::string(c.label) + ", workers " + std::to_string(workers));
             writeFile(path("e.zip"), c.bytes);
             TFlexCompress archive;
-            archive.FileName = path("e.zip");
-            archive.BaseDir = path("base");
             archive.SetWorkers(workers);
-            archive.OpenArchive(TFlexCompress::fmOpenRead);
+            openIgnoringFailures(archive, path("e.zip"), path("base"));
             ASSERT_EQ(archive.DirManager()->CurrentDir.size(), 1u);
-            std::vector<int> natives;
-            archive.OnProcessFileFailure = [&](const TFXCFailure& f) {
-                natives.push_back(f.NativeError);
-                return fxaIgnore;
-            };
             EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
-            EXPECT_EQ(natives, std::vector<int>{19});
+            EXPECT_EQ(failureNatives(), std::vector<int>{19});
             EXPECT_EQ(listing(path("base")), std::vector<std::string>{});
         }
     }

@@ -38,14 +38,14 @@ TEST_F(ReaderBounds, EntryCountMustAgreeWithTheRecordsUnlessItWrapped)
     std::vector<std::pair<std::string, std::string>> many;
     for (int i = 0; i < 65537; ++i)
         many.emplace_back("e" + std::to_string(i), "x");
-    writeFile(path("wrapped.zip"), storedZip(many));
+    writeFile(path("wrapped.zip"), StoredZip(many));
     const std::vector<std::string> found = names(path("wrapped.zip"));
     ASSERT_EQ(found.size(), 65537u);
     EXPECT_EQ(found.back(), "e65536");
     EXPECT_EQ(extract(path("wrapped.zip"), "e65536"), "x");
 
     // A count that is neither the records' nor their wrapped value is damage.
-    const std::string three = storedZip({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    const std::string three = StoredZip({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     for (uint16_t count : {uint16_t(2), uint16_t(4)}) {
         std::string bytes = three;
         patch16(bytes, bytes.size() - 22 + 8, count);
@@ -56,7 +56,7 @@ TEST_F(ReaderBounds, EntryCountMustAgreeWithTheRecordsUnlessItWrapped)
 
 TEST_F(ReaderBounds, EntriesSharingDataAreDamage)
 {
-    std::string bytes = storedZip({{"a", std::string(1000, 'a')}, {"b", std::string(1000, 'b')}});
+    std::string bytes = StoredZip({{"a", std::string(1000, 'a')}, {"b", std::string(1000, 'b')}});
     // The second record points into the first entry's data.
     const size_t second = dirStart(bytes) + 46 + 1;
     for (uint32_t offset : {0u, 100u}) {
@@ -69,12 +69,12 @@ TEST_F(ReaderBounds, UnflaggedNamesAreReadAsTheirWriterMeantThem)
 {
     const std::string utf8 = "中文资料/检验批.txt";
     const std::string legacy = Gb18030::fromUtf8("中文资料/检验批.txt");
-    writeFile(path("names.zip"), storedZip({{utf8, "1"}, {legacy, "2"}, {"plain.txt", "3"}}));
+    writeFile(path("names.zip"), StoredZip({{utf8, "1"}, {legacy, "2"}, {"plain.txt", "3"}}));
     EXPECT_EQ(names(path("names.zip")), (std::vector<std::string>{utf8, utf8, "plain.txt"}));
     EXPECT_EQ(extract(path("names.zip"), "plain.txt"), "3");
 
     // The Unicode Path extra field names the entry when its CRC matches the header's name.
-    std::string bytes = storedZip({{"?.txt", "4"}});
+    std::string bytes = StoredZip({{"?.txt", "4"}});
     const size_t start = dirStart(bytes);
     const std::string name = "检验.txt";
     std::string extra;

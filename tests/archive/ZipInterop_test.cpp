@@ -95,7 +95,7 @@ TEST_F(ZipInterop, DirectoryOrderDiffersFromFileOrder)
 {
     writeFile(
         path("r.zip"),
-        storedZip({{"one", sample(3000, 1)}, {"two", sample(4000, 2)}, {"three", "3"}}, true));
+        StoredZip({{"one", sample(3000, 1)}, {"two", sample(4000, 2)}, {"three", "3"}}, true));
     EXPECT_EQ(names(path("r.zip")), (std::vector<std::string>{"three", "two", "one"}));
     for (const char* replaced : {"two", "three", "one"}) {
         TFlexCompress archive;

@@ -41,6 +41,17 @@ struct Leftovers
     QStringList recent;
 };
 
+// After a close that stopped (open) or went through: the project with its work folder, working
+// copy and recovery entry is all there or all gone.
+void ExpectLeftOpen(const Leftovers& after, bool open)
+{
+    EXPECT_EQ(after.result, open ? 0 : 1);
+    EXPECT_EQ(after.projectOpen, open);
+    EXPECT_EQ(after.workDir, open);
+    EXPECT_EQ(after.workingCopy, open);
+    EXPECT_EQ(after.recoveryEntry, open);
+}
+
 class ProjectCloseTest : public ProjectFixture
 {
 protected:
@@ -96,11 +107,7 @@ TEST_F(ProjectCloseTest, Unmodified)
     window->modified = false;
     ScriptedPrompt prompt;
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 1);
-    EXPECT_FALSE(after.projectOpen);
-    EXPECT_FALSE(after.workDir);
-    EXPECT_FALSE(after.workingCopy);
-    EXPECT_FALSE(after.recoveryEntry);
+    ExpectLeftOpen(after, false);
     EXPECT_EQ(after.recent, QStringList{path(QStringLiteral("close.kpj"))});
     EXPECT_EQ(main->controller->DocButtonCount(), 0);
     EXPECT_FALSE(main->FileSaveAction->isEnabled());
@@ -115,11 +122,7 @@ TEST_F(ProjectCloseTest, YesSavesWorksheetAndProject)
     prompt.pressButton(QStringLiteral("是(&Y)")); // the worksheet
     prompt.pressButton(QStringLiteral("是(&Y)")); // the project
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 1);
-    EXPECT_FALSE(after.projectOpen);
-    EXPECT_FALSE(after.workDir);
-    EXPECT_FALSE(after.workingCopy);
-    EXPECT_FALSE(after.recoveryEntry);
+    ExpectLeftOpen(after, false);
     const auto saved = entries(path(QStringLiteral("close.kpj")));
     EXPECT_EQ(saved.at("W2.cll"), "sheet 2");
 }
@@ -133,11 +136,7 @@ TEST_F(ProjectCloseTest, NoKeepsTheFile)
     prompt.pressButton(QStringLiteral("否(&N)"));
     prompt.pressButton(QStringLiteral("否(&N)"));
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 1);
-    EXPECT_FALSE(after.projectOpen);
-    EXPECT_FALSE(after.workDir);
-    EXPECT_FALSE(after.workingCopy);
-    EXPECT_FALSE(after.recoveryEntry);
+    ExpectLeftOpen(after, false);
     EXPECT_EQ(ReadAll(path(QStringLiteral("close.kpj"))), before);
 }
 
@@ -149,12 +148,8 @@ TEST_F(ProjectCloseTest, CancelKeepsEverything)
     prompt.pressButton(QStringLiteral("否(&N)"));
     prompt.pressButton(QStringLiteral("取消(&C)"));
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 0);
-    EXPECT_TRUE(after.projectOpen);
+    ExpectLeftOpen(after, true);
     EXPECT_EQ(after.windows, 1u);
-    EXPECT_TRUE(after.workDir);
-    EXPECT_TRUE(after.workingCopy);
-    EXPECT_TRUE(after.recoveryEntry);
     EXPECT_TRUE(after.recent.isEmpty());
 }
 
@@ -169,12 +164,8 @@ TEST_F(ProjectCloseTest, NewProjectWithCancelledSaveDialog)
     prompt.pressButton(QStringLiteral("是(&Y)"));
     prompt.answerFile(QString());
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 0);
-    EXPECT_TRUE(after.projectOpen);
+    ExpectLeftOpen(after, true);
     EXPECT_EQ(after.windows, 0u);
-    EXPECT_TRUE(after.workDir);
-    EXPECT_TRUE(after.workingCopy);
-    EXPECT_TRUE(after.recoveryEntry);
     EXPECT_TRUE(after.recent.isEmpty());
     EXPECT_TRUE(project->IsModified());
     EXPECT_FALSE(project->IsNamed());
@@ -199,10 +190,7 @@ TEST_F(ProjectCloseTest, FailedArchiveWriteStopsTheClose)
     FileSizeLimit limit(200000);
     const Leftovers after = closeAndLook(project);
     ASSERT_EQ(after.result, 0);
-    EXPECT_TRUE(after.projectOpen);
-    EXPECT_TRUE(after.workDir);
-    EXPECT_TRUE(after.workingCopy);
-    EXPECT_TRUE(after.recoveryEntry);
+    ExpectLeftOpen(after, true);
     EXPECT_TRUE(project->IsModified());
     EXPECT_TRUE(project->LastSaveFailed());
     EXPECT_EQ(ReadAll(target), before);
@@ -219,13 +207,10 @@ TEST_F(ProjectCloseTest, FailedWorksheetSaveKeepsWindowAndProject)
     ScriptedPrompt prompt;
     prompt.pressButton(QStringLiteral("是(&Y)"));
     const Leftovers after = closeAndLook(project);
-    EXPECT_EQ(after.result, 0);
-    EXPECT_TRUE(after.projectOpen);
+    ExpectLeftOpen(after, true);
     EXPECT_EQ(after.windows, 1u);
     EXPECT_TRUE(window);
     EXPECT_TRUE(window->modified);
-    EXPECT_TRUE(after.workDir);
-    EXPECT_TRUE(after.recoveryEntry);
 }
 
 TEST_F(ProjectCloseTest, CloseAllStopsAtACancelAndSaveAllGoesPastUnmodified)

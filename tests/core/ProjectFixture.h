@@ -228,28 +228,7 @@ protected:
         return out;
     }
 
-    // Every entry of an archive with its bytes, by stored name.
-    static std::map<std::string, std::string> entries(const QString& archivePath)
-    {
-        std::map<std::string, std::string> out;
-        TFlexCompress archive;
-        archive.FileName = archivePath.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        TFXCArchiveItem item;
-        std::vector<std::string> names;
-        for (bool found = archive.FindFirst("*.*", item); found; found = archive.FindNext(item))
-            names.push_back(FXCNames::withSlashes(item.StoredPath) + item.FileName);
-        for (const std::string& name : names) {
-            if (!name.empty() && name.back() == '/')
-                continue;
-            std::ostringstream data;
-            archive.ExtractToStream(name, data);
-            out[name] = data.str();
-        }
-        archive.CloseArchive();
-        return out;
-    }
-
+    // The stored names of an archive in its order.
     static std::vector<std::string> entryOrder(const QString& archivePath)
     {
         TFlexCompress archive;
@@ -261,6 +240,25 @@ protected:
             names.push_back(FXCNames::withSlashes(item.StoredPath) + item.FileName);
         archive.CloseArchive();
         return names;
+    }
+
+    // Every entry of an archive with its bytes, by stored name.
+    static std::map<std::string, std::string> entries(const QString& archivePath)
+    {
+        std::map<std::string, std::string> out;
+        const std::vector<std::string> names = entryOrder(archivePath);
+        TFlexCompress archive;
+        archive.FileName = archivePath.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        for (const std::string& name : names) {
+            if (!name.empty() && name.back() == '/')
+                continue;
+            std::ostringstream data;
+            archive.ExtractToStream(name, data);
+            out[name] = data.str();
+        }
+        archive.CloseArchive();
+        return out;
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -100,6 +100,14 @@ protected:
 
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
+    // One line drawn on a form that saves to "d" and to `picture`.
+    void drawLine(TFormDraw& form, const char* picture = "p.emf") const
+    {
+        form.SetDrawingFileName(path("d"));
+        form.SetExportFileName(path(picture));
+        addLine(form, QPoint(10, 10), QPoint(80, 30));
+    }
+
     QTemporaryDir dir;
 };
 
@@ -235,9 +243,7 @@ TEST_F(TFormDrawTest, LeavingAsksAboutUnsavedChangesEveryTime)
         QFile::remove(path("d"));
         QFile::remove(path("p.emf"));
         TFormDraw form;
-        form.SetDrawingFileName(path("d"));
-        form.SetExportFileName(path("p.emf"));
-        addLine(form, QPoint(10, 10), QPoint(80, 30));
+        drawLine(form);
         ScriptedPrompt prompt;
         const int result = runForm(form, prompt, [&] {
             answerQuestion(prompt, c.answer);
@@ -266,9 +272,7 @@ TEST_F(TFormDrawTest, LeavingAsksAboutUnsavedChangesEveryTime)
 TEST_F(TFormDrawTest, SaveWithoutLeavingClearsTheChangeAndStaysOpen)
 {
     TFormDraw form;
-    form.SetDrawingFileName(path("d"));
-    form.SetExportFileName(path("p.emf"));
-    addLine(form, QPoint(10, 10), QPoint(80, 30));
+    drawLine(form);
     ScriptedPrompt prompt;
     const int result = runForm(form, prompt, [&] {
         QTest::mouseClick(form.btnSaveFile, Qt::LeftButton);
@@ -294,9 +298,7 @@ TEST_F(TFormDrawTest, FailedSaveKeepsTheFormOpenAndTheOldFiles)
     {
         // The picture cannot be written: neither file changes.
         TFormDraw form;
-        form.SetDrawingFileName(path("d"));
-        form.SetExportFileName(path("missing/p.emf"));
-        addLine(form, QPoint(10, 10), QPoint(80, 30));
+        drawLine(form, "missing/p.emf");
         ScriptedPrompt prompt;
         QString message;
         const int result = runForm(form, prompt, [&] {
@@ -313,9 +315,7 @@ TEST_F(TFormDrawTest, FailedSaveKeepsTheFormOpenAndTheOldFiles)
         // The drawing file cannot be written after a good save: the picture no longer
         // stands for the saved drawing, and Yes to the question keeps the form open.
         TFormDraw form;
-        form.SetDrawingFileName(path("d"));
-        form.SetExportFileName(path("p.emf"));
-        addLine(form, QPoint(10, 10), QPoint(80, 30));
+        drawLine(form);
         ASSERT_TRUE(form.Save());
         ASSERT_TRUE(form.ExportSaved());
         form.SetDrawingFileName(path("missing/d"));

@@ -88,6 +88,20 @@ protected:
         return {};
     }
 
+    // The worksheet templates, each file once.
+    static QList<Record> forms()
+    {
+        QSet<QString> files;
+        QList<Record> out;
+        for (const Record& r : records("tolvane.DB")) {
+            if (r.type != 2 || files.contains(r.fileName))
+                continue;
+            files.insert(r.fileName);
+            out << r;
+        }
+        return out;
+    }
+
     // The template file of a library record, opened as the program opens templates.
     static void open(const Record& r, CellDocument& doc)
     {
@@ -583,11 +597,7 @@ TEST_F(InstalledLibrary, IconsDraw)
 // binding margin of a whole-worksheet print.
 TEST_F(InstalledLibrary, EveryFormFitsOnePage)
 {
-    QSet<QString> files;
-    for (const Record& r : records("tolvane.DB")) {
-        if (r.type != 2 || files.contains(r.fileName))
-            continue;
-        files.insert(r.fileName);
+    for (const Record& r : forms()) {
         CellDocument doc;
         open(r, doc);
         EXPECT_DOUBLE_EQ(doc.PrintGetScale(), 1.0) << r.fileName.toStdString();
@@ -610,11 +620,7 @@ TEST_F(InstalledLibrary, EveryFormFitsOnePage)
 // Every line of a label is as wide as its cell or narrower, in the font it is painted in.
 TEST_F(InstalledLibrary, LabelLinesFitTheirCells)
 {
-    QSet<QString> files;
-    for (const Record& r : records("tolvane.DB")) {
-        if (r.type != 2 || files.contains(r.fileName))
-            continue;
-        files.insert(r.fileName);
+    for (const Record& r : forms()) {
         CellDocument doc;
         open(r, doc);
         for (int sheet = 0; sheet < doc.GetTotalSheets(); ++sheet) {

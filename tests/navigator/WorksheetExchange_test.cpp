@@ -17,6 +17,18 @@ constexpr int all3 = 7;
 class WorksheetExchangeTest : public NavigatorTest
 {
 protected:
+    // The worksheet titled title opened by "编辑(&B)"; null when no window opened.
+    TformDocument* edit(const QString& title)
+    {
+        select(title);
+        content->mnuEditDocClick();
+        TformDocument* window = nullptr;
+        for (const auto& w : project->Documents())
+            if (auto* document = qobject_cast<TformDocument*>(w.data()))
+                window = document;
+        return window;
+    }
+
     void SetUp() override
     {
         NavigatorTest::SetUp();
@@ -225,12 +237,7 @@ TEST_F(WorksheetExchangeTest, ANewRecordThatCannotBeFoundIsNamed)
 
 TEST_F(WorksheetExchangeTest, AnOpenWorksheetGoesOutWithItsUnsavedEdits)
 {
-    select(QStringLiteral("A"));
-    content->mnuEditDocClick();
-    TformDocument* window = nullptr;
-    for (const auto& w : project->Documents())
-        if (auto* document = qobject_cast<TformDocument*>(w.data()))
-            window = document;
+    TformDocument* window = edit(QStringLiteral("A"));
     ASSERT_NE(window, nullptr);
     const QByteArray onDisk = bytesOf(fileOf(31.1));
     window->docCell->MoveToCell(1, 1);
@@ -361,12 +368,7 @@ TEST_F(WorksheetExchangeTest, ImportIntoAnOpenWorksheetReloadsIt)
 {
     const QString kwt = dir.filePath("b.kwt");
     exportTo(QStringLiteral("B"), kwt);
-    select(QStringLiteral("A"));
-    content->mnuEditDocClick();
-    TformDocument* window = nullptr;
-    for (const auto& w : project->Documents())
-        if (auto* document = qobject_cast<TformDocument*>(w.data()))
-            window = document;
+    TformDocument* window = edit(QStringLiteral("A"));
     ASSERT_NE(window, nullptr);
     importOver(QStringLiteral("A"), kwt);
     EXPECT_EQ(window->docCell->document()->GetCellString(1, 1, 0), QStringLiteral("b"));

@@ -2,7 +2,7 @@
 
 #include "../core/PromptAnswers.h"
 #include "../support/ScriptedPrompt.h"
-#include "WorksheetFixture.h"
+#include "WorksheetWindowFixture.h"
 #include "core/CellNoteProps.h"
 #include "core/FontColorDialog.h"
 #include "core/Settings.h"
@@ -37,26 +37,8 @@ namespace {
 const QString ok = QStringLiteral("确定(&O)");
 const QString cancel = QStringLiteral("取消(&C)");
 
-class CellFormatToolsTest : public WorksheetFixture
+class CellFormatToolsTest : public WorksheetWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        WorksheetFixture::SetUp();
-        window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-        window->SetTreeNode(node);
-        ASSERT_TRUE(window->LoadDocument());
-        window->resize(800, 600);
-    }
-    void TearDown() override
-    {
-        window->SetModified(false);
-        window.reset();
-        WorksheetFixture::TearDown();
-    }
-    CellDocument& doc() { return *window->docCell->document(); }
-
-    std::unique_ptr<TformDocument> window;
 };
 
 TEST_F(CellFormatToolsTest, FontGoesToEditableCellsUnlessFullEdit)

@@ -3,7 +3,7 @@
 #include "../core/PromptAnswers.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
-#include "WorksheetFixture.h"
+#include "WorksheetWindowFixture.h"
 #include "core/CellNoteProps.h"
 #include "platform/cellview/TCell.h"
 #include "worksheet/CellSampleStore.h"
@@ -24,29 +24,10 @@ const QString ok = QStringLiteral("确定(&O)");
 const QString yes = QStringLiteral("是(&Y)");
 const QString no = QStringLiteral("否(&N)");
 
-class SheetCommandsTest : public WorksheetFixture
+class SheetCommandsTest : public WorksheetWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        WorksheetFixture::SetUp();
-        window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-        window->SetTreeNode(node);
-        ASSERT_TRUE(window->LoadDocument());
-        window->resize(800, 600);
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->SetModified(false);
-        window.reset();
-        WorksheetFixture::TearDown();
-    }
-
-    CellDocument& doc() { return *window->docCell->document(); }
     int steps() { return window->docCell->undoStack()->count(); }
-
-    std::unique_ptr<TformDocument> window;
 };
 
 TEST_F(SheetCommandsTest, AppendCloneAndUndo)

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <functional>
 
 const char* const LibraryBuilder::kLibraryTables[] = {"tolvane", "tolvane_yx"};
 const char* const LibraryBuilder::kProjectTables[] = {"fznb", "fznb_yx"};
@@ -44,6 +45,25 @@ void setNode(Table& t, const LibraryNode& node)
     t.FieldByName("Jj").SetBoolean(true);
     t.FieldByName("Deleted").SetBoolean(false);
     t.FieldByName("DirCode").SetString(node.dirCode);
+}
+
+// A new table `name` with a record for each node of the tree; `more` fills the fields beyond
+// those of the node.
+void writeNodes(const QString& dir, const char* name, const QList<FieldDef>& fields,
+                const LibraryTree& tree,
+                const std::function<void(Table&, const LibraryNode&)>& more)
+{
+    Table::CreateTable(dir, QString::fromLatin1(name), fields, keyOn("Pt"));
+    Table t(dir, QString::fromLatin1(name));
+    t.Open();
+    TableTransaction transaction(t);
+    for (const LibraryNode& node : tree.nodes()) {
+        t.Append();
+        setNode(t, node);
+        more(t, node);
+        t.Post();
+    }
+    transaction.Commit();
 }
 
 QString readText(const QString& path)
@@ -139,37 +159,19 @@ void LibraryBuilder::buildNodeTables(const LibraryTree& tree, const QString& dir
     QList<FieldDef> libraryFields = NodeTableFields();
     libraryFields << field("tips", FieldType::Blob);
     for (const char* name : kLibraryTables) {
-        Table::CreateTable(dir, QString::fromLatin1(name), libraryFields, keyOn("Pt"));
-        Table t(dir, QString::fromLatin1(name));
-        t.Open();
-        TableTransaction transaction(t);
-        for (const LibraryNode& node : tree.nodes()) {
-            t.Append();
-            setNode(t, node);
+        writeNodes(dir, name, libraryFields, tree, [&tips](Table& t, const LibraryNode& node) {
             t.FieldByName("FileName").SetString(node.fileName);
             if (!node.fileName.isEmpty())
                 t.FieldByName("tips").SetBytes(tips.value(node.fileName));
-            t.Post();
-        }
-        transaction.Commit();
+        });
     }
 
     QList<FieldDef> projectFields = NodeTableFields();
     projectFields << field("CreateTime", FieldType::DateTime)
                   << field("ModifyTime", FieldType::DateTime)
                   << field("LinkResource", FieldType::Blob) << field("Content", FieldType::Blob);
-    for (const char* name : kProjectTables) {
-        Table::CreateTable(dir, QString::fromLatin1(name), projectFields, keyOn("Pt"));
-        Table t(dir, QString::fromLatin1(name));
-        t.Open();
-        TableTransaction transaction(t);
-        for (const LibraryNode& node : tree.nodes()) {
-            t.Append();
-            setNode(t, node);
-            t.Post();
-        }
-        transaction.Commit();
-    }
+    for (const char* name : kProjectTables)
+        writeNodes(dir, name, projectFields, tree, [](Table&, const LibraryNode&) {});
 }
 
 void LibraryBuilder::buildSysDoc(const QString& dir)

@@ -224,15 +224,7 @@ void CellMap::erase(Key key)
     keys.erase(keys.begin() + std::ptrdiff_t(pos));
     keysChanged();
     cellIndex.erase(cellIndex.begin() + std::ptrdiff_t(pos));
-    // Fill the hole with the last stored cell.
-    const std::uint32_t last = std::uint32_t(storeSize - 1);
-    if (slot != last) {
-        stored(slot) = std::move(stored(last));
-        storeKeys[slot] = storeKeys[last];
-        cellIndex[position(storeKeys[slot])] = slot;
-    }
-    popStored();
-    storeKeys.pop_back();
+    dropSlots({slot});
 }
 
 void CellMap::reserve(std::size_t count)

@@ -99,6 +99,23 @@ bool FormulaEvaluator::inside(const FormulaNode& node) const
     return node.col2 < sheet.columnCount() && node.row2 < sheet.rowCount();
 }
 
+FormulaValue
+FormulaEvaluator::rangeValues(const FormulaNode& node,
+                              const std::function<void(const FormulaValue&)>& take) const
+{
+    if (!inside(node))
+        return FormulaValue::error(FormulaErrors::reference());
+    for (int row = node.row1; row <= node.row2; ++row) {
+        for (int col = node.col1; col <= node.col2; ++col) {
+            const FormulaValue v = cellValue(col, row);
+            if (v.isError())
+                return v;
+            take(v);
+        }
+    }
+    return FormulaValue();
+}
+
 FormulaValue FormulaEvaluator::binary(const FormulaNode& node) const
 {
     using Op = FormulaNode::Op;
@@ -194,17 +211,12 @@ FormulaValue FormulaEvaluator::numbers(const std::vector<FormulaNode>& args,
 {
     for (const FormulaNode& arg : args) {
         if (arg.kind == FormulaNode::Kind::Range) {
-            if (!inside(arg))
-                return FormulaValue::error(FormulaErrors::reference());
-            for (int row = arg.row1; row <= arg.row2; ++row) {
-                for (int col = arg.col1; col <= arg.col2; ++col) {
-                    const FormulaValue v = cellValue(col, row);
-                    if (v.isError())
-                        return v;
-                    if (v.type() == FormulaValue::Type::Number)
-                        out->push_back(v.numberValue());
-                }
-            }
+            const FormulaValue failure = rangeValues(arg, [out](const FormulaValue& v) {
+                if (v.type() == FormulaValue::Type::Number)
+                    out->push_back(v.numberValue());
+            });
+            if (failure.isError())
+                return failure;
             continue;
         }
         const FormulaValue v = evaluate(arg);
@@ -290,18 +302,13 @@ FormulaValue FormulaEvaluator::logical(const std::vector<FormulaNode>& args, boo
     };
     for (const FormulaNode& arg : args) {
         if (arg.kind == FormulaNode::Kind::Range) {
-            if (!inside(arg))
-                return FormulaValue::error(FormulaErrors::reference());
-            for (int row = arg.row1; row <= arg.row2; ++row) {
-                for (int col = arg.col1; col <= arg.col2; ++col) {
-                    const FormulaValue v = cellValue(col, row);
-                    if (v.isError())
-                        return v;
-                    if (v.type() == FormulaValue::Type::Number ||
-                        v.type() == FormulaValue::Type::Boolean)
-                        take(v.booleanValue());
-                }
-            }
+            const FormulaValue failure = rangeValues(arg, [&take](const FormulaValue& v) {
+                if (v.type() == FormulaValue::Type::Number ||
+                    v.type() == FormulaValue::Type::Boolean)
+                    take(v.booleanValue());
+            });
+            if (failure.isError())
+                return failure;
             continue;
         }
         const FormulaValue v = evaluate(arg);

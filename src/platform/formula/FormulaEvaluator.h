@@ -3,6 +3,7 @@
 #include "platform/formula/FormulaValue.h"
 
 #include <QHash>
+#include <functional>
 #include <vector>
 
 class FormulaCellTable;
@@ -30,6 +31,10 @@ private:
     // A single reference: outside the sheet is #REF!, a merged cell reads its top-left cell.
     FormulaValue referenceValue(int col, int row) const;
     bool inside(const FormulaNode& node) const;
+    // Gives each cell of the range `node` to `take`, row by row; a range outside the sheet is
+    // #REF!, and the first error value met stops the walk and is given back.
+    FormulaValue rangeValues(const FormulaNode& node,
+                             const std::function<void(const FormulaValue&)>& take) const;
 
     FormulaValue binary(const FormulaNode& node) const;
     FormulaValue call(const FormulaNode& node) const;

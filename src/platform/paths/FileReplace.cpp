@@ -369,9 +369,12 @@ bool FileReplace::AdoptMode(const QString& temp, const QString& target)
     return ::chmod(tempName.constData(), mode) == 0;
 }
 
-bool FileReplace::SyncFile(const QString& path)
+namespace {
+
+// Opens `path` read-only with `flags` added and flushes it to the disk; errno tells why not.
+bool syncPath(const QString& path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -381,17 +384,16 @@ bool FileReplace::SyncFile(const QString& path)
     return ok;
 }
 
+} // namespace
+
+bool FileReplace::SyncFile(const QString& path)
+{
+    return syncPath(path, 0);
+}
+
 bool FileReplace::SyncFolder(const QString& folder)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
+    return syncPath(folder, O_DIRECTORY);
 }
 
 bool FileReplace::Commit(const QString& temp, const QString& target,

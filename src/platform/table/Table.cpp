@@ -226,14 +226,8 @@ void Table::Close()
         return;
     if (state_ == State::Edit || state_ == State::Insert)
         Post();
-    state_ = State::Inactive;
-    rows_.clear();
-    view_.clear();
-    pos_ = -1;
-    eof_ = bof_ = true;
-    inTransaction_ = false;
-    // Closing the file leaves nothing beside it and lets it be copied or archived.
-    connection_.reset();
+    // With nothing left pending, closing takes the same steps as after a failure.
+    closeAfterFailure();
 }
 
 void Table::First()
@@ -595,7 +589,8 @@ void Table::closeAfterFailure() noexcept
     pos_ = -1;
     eof_ = bof_ = true;
     inTransaction_ = false;
-    // Closing the file drops whatever the transaction left undone.
+    // Closing the file leaves nothing beside it and lets it be copied or archived; after a
+    // failure it drops whatever the transaction left undone.
     connection_.reset();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPrinter.h"
 #include "platform/picture/WmfWriter.h"
+#include "support/DarkPixels.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -81,15 +82,6 @@ QImage renderPage(const CellDocument& doc, const CellPrintScope& scope, int page
     return image;
 }
 
-int darkPixels(const QImage& image, const QRect& rect)
-{
-    int dark = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return dark;
-}
-
 int pdfPages(const QString& path)
 {
     QFile file(path);
@@ -117,12 +109,12 @@ TEST(CellPageEngine, PaintsAFormOnPaperWithReadOnlyCellsWhite)
     const int top = 38;
     EXPECT_EQ(page.pixelColor(left + 5, top + 40 + 5), QColor(Qt::white)); // read-only caption
     // Lines fall on the pixel the edge (37.8 + n) lies in.
-    EXPECT_EQ(darkPixels(page, QRect(left + 30, top + 39, 1, 2)), 1);  // top border, row 2
-    EXPECT_EQ(darkPixels(page, QRect(left + 149, top + 72, 2, 1)), 1); // between A and B
+    EXPECT_EQ(DarkPixels(page, QRect(left + 30, top + 39, 1, 2)), 1);  // top border, row 2
+    EXPECT_EQ(DarkPixels(page, QRect(left + 149, top + 72, 2, 1)), 1); // between A and B
     // The merged title is one cell: text centred across it.
-    EXPECT_GT(darkPixels(page, QRect(left + 150, top + 5, 150, 30)), 30);
+    EXPECT_GT(DarkPixels(page, QRect(left + 150, top + 5, 150, 30)), 30);
     // The hidden cell C2 leaves out its text and its own borders.
-    EXPECT_EQ(darkPixels(page, QRect(left + 300 + 3, top + 40 + 3, 144, 16)), 0);
+    EXPECT_EQ(DarkPixels(page, QRect(left + 300 + 3, top + 40 + 3, 144, 16)), 0);
     // The mark picture is drawn in C3.
     bool red = false;
     for (int x = left + 300; x < left + 450; ++x)
@@ -137,9 +129,9 @@ TEST(CellPageEngine, SelectionPrintsOnlyItsCells)
     fillForm(doc);
     const QImage page = renderPage(doc, CellPrintScope::selection(0, CellRange{1, 2, 1, 2}));
     // B3 alone, at the top left of the printable area.
-    EXPECT_GT(darkPixels(page, QRect(38 + 2, 38 + 2, 146, 18)), 10);
-    EXPECT_EQ(darkPixels(page, QRect(38 + 160, 38, 400, 400)), 0);
-    EXPECT_EQ(darkPixels(page, QRect(38, 38 + 26, 150, 400)), 0);
+    EXPECT_GT(DarkPixels(page, QRect(38 + 2, 38 + 2, 146, 18)), 10);
+    EXPECT_EQ(DarkPixels(page, QRect(38 + 160, 38, 400, 400)), 0);
+    EXPECT_EQ(DarkPixels(page, QRect(38, 38 + 26, 150, 400)), 0);
 }
 
 TEST(CellPageEngine, PagesFollowPaperScaleBreaksAndSheets)

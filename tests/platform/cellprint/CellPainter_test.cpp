@@ -3,6 +3,7 @@
 #include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/picture/WmfWriter.h"
+#include "support/DarkPixels.h"
 #include "support/PdfTools.h"
 
 #include <QImage>
@@ -28,15 +29,6 @@ QImage paint(const CellDocument& document, CellPainter::Options options, double 
     painter.paint(p, 0, CellRange{0, 0, sheet.cols - 1, sheet.rows - 1}, geometry);
     p.end();
     return image;
-}
-
-int darkPixels(const QImage& image, const QRect& rect)
-{
-    int dark = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return dark;
 }
 
 } // namespace
@@ -77,15 +69,15 @@ TEST(CellPainter, ReadOnlyColourAndPrintHiddenCells)
 
     const QImage screen = paint(doc, {});
     EXPECT_EQ(screen.pixelColor(70, 2), QColor(0xEE, 0xEE, 0xEE));
-    EXPECT_GT(darkPixels(screen, QRect(144, 0, 72, 22)), 10);
+    EXPECT_GT(DarkPixels(screen, QRect(144, 0, 72, 22)), 10);
 
     CellPainter::Options print;
     print.forPrint = true;
     doc.SetProperty(CellBook::RdonlyCellColor, 0xFFFFFF);
     const QImage paper = paint(doc, print);
     EXPECT_EQ(paper.pixelColor(70, 2), QColor(Qt::white));
-    EXPECT_GT(darkPixels(paper, QRect(0, 0, 72, 22)), 10);  // the text still prints
-    EXPECT_EQ(darkPixels(paper, QRect(144, 0, 73, 23)), 0); // hidden: no text, no borders
+    EXPECT_GT(DarkPixels(paper, QRect(0, 0, 72, 22)), 10);  // the text still prints
+    EXPECT_EQ(DarkPixels(paper, QRect(144, 0, 73, 23)), 0); // hidden: no text, no borders
 }
 
 TEST(CellPainter, CheckBoxesPicturesAndScale)
@@ -112,7 +104,7 @@ TEST(CellPainter, CheckBoxesPicturesAndScale)
 
     const QImage image = paint(doc, {}, 2);
     // Ticked box vs. empty box.
-    EXPECT_GT(darkPixels(image, QRect(60, 14, 24, 16)), darkPixels(image, QRect(204, 14, 24, 16)));
+    EXPECT_GT(DarkPixels(image, QRect(60, 14, 24, 16)), DarkPixels(image, QRect(204, 14, 24, 16)));
     // Picture at 2 x: 40 pixels square at the right of C1, vertically centred.
     EXPECT_EQ(image.pixelColor(432 - 20, 22), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(432 - 50, 22), QColor(Qt::white));
@@ -156,7 +148,7 @@ TEST(CellPainter, WrapsAndTurnsTexts)
     auto rowsWithInk = [&](int x0, int width) {
         int rows = 0;
         for (int y = 0; y < 120; ++y)
-            rows += darkPixels(image, QRect(x0, y, width, 1)) > 0;
+            rows += DarkPixels(image, QRect(x0, y, width, 1)) > 0;
         return rows;
     };
     // One line, several lines, and a text running up the cell.
@@ -176,9 +168,9 @@ TEST(CellPainter, LongTextsRunIntoEmptyNeighboursOnly)
     doc.SetCellString(3, 2, 0, text); // right-aligned: runs on to the left
     doc.SetCellAlign(3, 2, 0, 2);
     const QImage image = paint(doc, {});
-    EXPECT_GT(darkPixels(image, QRect(74, 0, 60, 22)), 10);
-    EXPECT_EQ(darkPixels(image, QRect(74, 22, 70, 22)), 0);
-    EXPECT_GT(darkPixels(image, QRect(150, 44, 60, 22)), 10);
+    EXPECT_GT(DarkPixels(image, QRect(74, 0, 60, 22)), 10);
+    EXPECT_EQ(DarkPixels(image, QRect(74, 22, 70, 22)), 0);
+    EXPECT_GT(DarkPixels(image, QRect(150, 44, 60, 22)), 10);
 }
 
 TEST(CellPainter, LineCodesOfTheBorderToolBar)
@@ -198,9 +190,9 @@ TEST(CellPainter, LineCodesOfTheBorderToolBar)
         const QImage image = paint(doc, {});
         int rows = 0;
         for (int y = 38; y <= 50; ++y)
-            rows += darkPixels(image, QRect(90, y, 1, 1));
+            rows += DarkPixels(image, QRect(90, y, 1, 1));
         EXPECT_EQ(rows, c.thickness) << "style " << c.style;
-        const int dark = darkPixels(image, QRect(80, 44, 56, 1));
+        const int dark = DarkPixels(image, QRect(80, 44, 56, 1));
         EXPECT_EQ(dark < 56, c.broken) << "style " << c.style << ": " << dark;
     }
 }
