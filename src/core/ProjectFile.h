@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/NodeTree.h"
-#include "core/ProjectArchiveWriter.h"
 #include "core/ProjectLock.h"
+#include "core/ProjectPropertyLists.h"
 #include "platform/paths/FileIdentity.h"
 
 #include <QPointer>
@@ -16,11 +16,9 @@
 
 class QTabWidget;
 
-class FileChangeCheck;
 class ProjectSaveJob;
 class QTreeWidgetItem;
 class Table;
-class TFlexCompress;
 class TformWithButton;
 
 // One open project: its project file (".kpj"), the work folder it is unpacked into, the
@@ -129,13 +127,13 @@ public:
     QString GetSysProperty(const QString& name) const;
     void SetProperty(const QString& name, const QString& value);
     void SetSysProperty(const QString& name, const QString& value);
-    const QStringList& Properties() const { return properties; }
+    const QStringList& Properties() const { return props.Lines(); }
     // Replaces the property lines, kept as given (empty values too); the tab caption follows
     // "工程名称".
     void SetProperties(const QStringList& lines);
     // Appends name= unless the project already holds the name; false then.
     bool AppendProperty(const QString& name);
-    const QStringList& SysProperties() const { return sysProps; }
+    const QStringList& SysProperties() const { return props.SysLines(); }
 
     // The project password: kept only as a salted hash; a legacy plain "Password" is
     // accepted and replaced by its hash on the next save.
@@ -188,47 +186,22 @@ public:
     std::unique_ptr<Table> lookupTable;
 
 private:
-    void ResolveFileName();
-    static QString GroupRefusal(const QString& target);
-    bool ExtractArchive();
-    bool ConvertRecords(const QString& folder, Table& target, bool protect);
-    bool CheckEntries(TFlexCompress& archive, QString& foundTable);
-    bool CheckWorksheetNames();
-    bool MakeWorkDir();
-    bool MakeWorkingCopyName();
+    // The classes of the project's jobs work on its state.
+    friend class OldFormatConverter;
+    friend class ProjectAutoSave;
+    friend class ProjectOpener;
+    friend class ProjectRecovery;
+    friend class ProjectSaver;
+    friend class ProjectTree;
+
     void RemoveWorkDir();
-    int FirstSave();
-    bool SaveWorksheets(bool autoSave);
-    int SaveNamed();
-    int SaveAsTarget(const QString& target);
-    bool CheckSaveTarget(const QString& target, ProjectLock& next);
-    // 1 saved, 0 failed or cancelled, targetChanged: target was no longer as known, nothing
-    // was written.
-    int WriteAndReport(const QString& target, FileChangeCheck* check = nullptr);
-    static constexpr int targetChanged = 2;
-    bool AskRetry(const QString& target);
-    bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
-    bool UnpackWithWorkingCopy(bool& copied);
-    QString AskSaveAsName();
-    int OfferSaveAs(const QString& text);
-    void ResolveLeftEntries();
-    bool TakeLock(const QString& target);
     QString SpaceShortage(const QString& folder, qint64 needed) const;
-    qint64 WorkDirBytes() const;
-    void RecordFileIdentity();
-    void WriteEntryValue(const QString& name, const QString& value);
-    bool WriteArchive(const QString& target);
-    QString WriteArchiveTemp(const QString& target);
-    ProjectArchiveWriter::Content ArchiveContent(const QString& target);
-    void AutoSaveEnded();
-    void NotifyAutoSave(AutoSaveEvent event);
-    bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
-    void MigratePassword();
     QString ProjectCaption() const;
+    // The tab of the project shows its caption.
+    void ShowCaption();
+    static void ShowProgress(int percent);
     void CloseTables();
     bool OpenTables();
-    int CheckStatus() const;
-    void RemoveNodes(QTreeWidgetItem* node);
     bool Fail(const QString& text);
 
     bool named = true;
@@ -237,8 +210,7 @@ private:
     QString workingCopy;
     QPointer<QWidget> tabSheet;
     QPointer<QTreeWidget> treeView;
-    QStringList properties;
-    QStringList sysProps;
+    ProjectPropertyLists props;
     std::vector<QPointer<TformWithButton>> documents;
     bool modified = false;
     QString recoveryKey;
@@ -255,10 +227,6 @@ private:
     bool readOnly = false;
     // What this run last read from or wrote to the project file.
     FileIdentity knownIdentity;
-    // The identity of the file the last WriteProjectFile committed, when it could be taken
-    // while the bytes were copied; else empty.
-    FileIdentity writtenIdentity;
-    bool targetWasChanged = false;
     ProjectLock lock;
     QString errorText;
     bool treeMode = true;

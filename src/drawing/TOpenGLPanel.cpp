@@ -1,6 +1,10 @@
 #include "drawing/TOpenGLPanel.h"
 
 #include "core/MessageBox.h"
+#include "drawing/CanvasFiles.h"
+#include "drawing/CanvasGestures.h"
+#include "drawing/CanvasPainter.h"
+#include "drawing/CanvasShapeCommands.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/EmfCanvas.h"
 #include "drawing/LegacyField.h"
@@ -29,46 +33,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A drawing file holds at most this much; anything longer is no drawing.
-constexpr qint64 kLargestDrawingFile = 256LL * 1024 * 1024;
-
-Qt::CursorShape qtCursor(TCursor cursor)
-{
-    switch (cursor) {
-    case crSizeAll:
-        return Qt::SizeAllCursor;
-    case crSizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case crSizeNESW:
-        return Qt::SizeBDiagCursor;
-    case crSizeNS:
-        return Qt::SizeVerCursor;
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crDrag:
-        return Qt::DragMoveCursor;
-    case crNo:
-        return Qt::ForbiddenCursor;
-    default:
-        return Qt::CrossCursor;
-    }
-}
-
-bool anyHit(OGLShape& shape, int x, int y)
-{
-    return shape.HitTestHandle(x, y) != crNo || shape.HitTestBody(x, y) != crNo;
-}
-
-QString cannotWrite(const QString& path, const QString& detail)
-{
-    return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), detail);
-}
-
-} // namespace
-
-TOpenGLPanel::TOpenGLPanel(QWidget* parent) : QWidget(parent)
+TOpenGLPanel::TOpenGLPanel(QWidget* parent)
+    : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this)),
+      m_commands(std::make_unique<CanvasShapeCommands>(*this)),
+      m_painter(std::make_unique<CanvasPainter>(*this)),
+      m_files(std::make_unique<CanvasFiles>(*this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -129,49 +98,18 @@ void TOpenGLPanel::SetModified(bool modified)
 
 void TOpenGLPanel::Paint(QPainter& painter)
 {
-    PainterCanvas canvas(painter);
-    canvas.SetBrush(BackColor);
-    canvas.SetPen(ShapeMath::Complement(BackColor), 2);
-    canvas.Rectangle(QPoint(0, 0), QPoint(width(), height()));
-    const OGLShape* alone = SingleEditMode ? CurrentShape : nullptr;
-    for (const auto& shape : Shapes) {
-        if (shape->Hidden || shape.get() == alone)
-            continue;
-        if (shape->Selected)
-            shape->DrawSelected(canvas);
-        else
-            shape->Draw(canvas);
-    }
-    const auto frame = [&](QPoint from, QPoint to) {
-        canvas.SetBrushSolid(false);
-        canvas.SetPen(ShapeMath::Complement(BackColor), 1, ShapeCanvas::PenStyle::Dot);
-        canvas.Rectangle(from, to);
-    };
-    const bool banding = Tool == dtSelect || Tool == dtCrop || Tool == dtZoom;
-    if (BandVisible && banding && !Dragging && !ShiftDown && !CtrlDown)
-        frame(PressPoint, CurrentPoint);
-    else if (Tool == dtCrop && CropFrameShown && !ShiftDown)
-        frame(CropFrom, CropTo);
-    if (alone && !alone->Hidden)
-        alone->DrawSelected(canvas);
-    PaintPreview(canvas);
-    if (OnPaint)
-        OnPaint(painter);
+    m_painter->Paint(painter);
+}
+
+QImage TOpenGLPanel::RenderToImage()
+{
+    return m_painter->RenderToImage();
 }
 
 void TOpenGLPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     Paint(painter);
-}
-
-QImage TOpenGLPanel::RenderToImage()
-{
-    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    Paint(painter);
-    return image;
 }
 
 QSize TOpenGLPanel::HostSize() const
@@ -396,184 +334,39 @@ void TOpenGLPanel::RestoreView(const ViewSnapshot& view)
     update();
 }
 
-QSize TOpenGLPanel::ExportSize() const
-{
-    return QSize(std::max(1, ShapeMath::Trunc(BaseWidth)),
-                 std::max(1, ShapeMath::Trunc(BaseHeight)));
-}
-
 QByteArray TOpenGLPanel::MetafileBytes()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    const QSize size = ExportSize();
-    EmfWriter emf(size);
-    {
-        EmfCanvas canvas(emf);
-        canvas.SetBrush(BackColor);
-        canvas.SetPen(BackColor, 1);
-        canvas.Rectangle(QPoint(0, 0), QPoint(size.width(), size.height()));
-        for (size_t i = 0; i < Shapes.size(); ++i) {
-            if (IsShown(i))
-                Shapes[i]->DrawToCanvas(canvas);
-        }
-    }
-    const QByteArray bytes = emf.finish();
-    RestoreView(view);
-    return bytes;
+    return m_files->MetafileBytes();
 }
 
 QImage TOpenGLPanel::BitmapImage()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    const QSize size = ExportSize();
-    QImage image(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        PainterCanvas canvas(painter);
-        canvas.SetBrush(BackColor);
-        canvas.SetPen(BackColor, 1);
-        canvas.Rectangle(QPoint(0, 0), QPoint(size.width(), size.height()));
-        for (size_t i = 0; i < Shapes.size(); ++i) {
-            if (IsShown(i))
-                Shapes[i]->DrawToBitmap(canvas);
-        }
-    }
-    RestoreView(view);
-    return image;
+    return m_files->BitmapImage();
 }
 
 QByteArray TOpenGLPanel::SaveToBytes()
 {
-    ClearSelection();
-    const ViewSnapshot view = TakeView();
-    SetZoom(1.0);
-    DrawingHeader header;
-    header.Align = Align;
-    header.Left = x();
-    header.Top = y();
-    header.Width = width();
-    header.Height = height();
-    header.BaseLeft = BaseLeft;
-    header.BaseTop = BaseTop;
-    header.BaseWidth = BaseWidth;
-    header.BaseHeight = BaseHeight;
-    header.Cropped = Cropped;
-    std::vector<const OGLShape*> shown;
-    int32_t pinned = 0;
-    const size_t firstPinned =
-        Shapes.size() - size_t(std::clamp<int32_t>(PinnedTopCount, 0, int32_t(Shapes.size())));
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        if (!IsShown(i))
-            continue;
-        shown.push_back(Shapes[i].get());
-        pinned += i >= firstPinned ? 1 : 0;
-    }
-    const QByteArray bytes = DrawingFile::Write(header, shown, pinned);
-    RestoreView(view);
-    return bytes;
-}
-
-bool TOpenGLPanel::WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    if (bytes.isEmpty()) {
-        if (error)
-            *error = cannotWrite(path, QStringLiteral("图片生成失败"));
-        return false;
-    }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = cannotWrite(path, file.errorString());
-        return false;
-    }
-    return true;
+    return m_files->SaveToBytes();
 }
 
 bool TOpenGLPanel::SaveToMetafile(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    return WriteAtomically(path, MetafileBytes(), error);
+    return m_files->SaveToMetafile(path, error);
 }
 
 bool TOpenGLPanel::SaveToBitmap(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    BitmapImage().save(&buffer, "BMP");
-    return WriteAtomically(path, bytes, error);
+    return m_files->SaveToBitmap(path, error);
 }
 
 bool TOpenGLPanel::SaveToFile(const QString& path, QString* error)
 {
-    FinishTextEdit();
-    return WriteAtomically(path, SaveToBytes(), error);
+    return m_files->SaveToFile(path, error);
 }
 
 bool TOpenGLPanel::LoadFromFile(const QString& path, QString* error)
 {
-    const auto fail = [&](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开绘图文件“%1”：%2").arg(shown, file.errorString()));
-    if (file.size() > kLargestDrawingFile)
-        return fail(QStringLiteral("绘图文件“%1”已损坏：文件过大").arg(shown));
-    const QByteArray bytes = file.readAll();
-    DrawingData data;
-    QString reason;
-    // Shapes are built against this canvas's context; they are read at zoom 1.
-    const double zoom = m_context.ShapeZoom;
-    m_context.ShapeZoom = 1.0;
-    if (!DrawingFile::Read(bytes, m_context, data, reason)) {
-        m_context.ShapeZoom = zoom;
-        return fail(QStringLiteral("绘图文件“%1”已损坏：%2").arg(shown, reason));
-    }
-    CancelTextEdit();
-    delete ShapeMenu;
-    ClipboardShapes.clear();
-    EditedText = nullptr;
-    CurrentShape = nullptr;
-    Shapes = std::move(data.Shapes);
-    LastLine = nullptr;
-    LastRectangle = nullptr;
-    LastEllipse = nullptr;
-    LastSemiEllipse = nullptr;
-    LastText = nullptr;
-    SingleEditMode = false;
-    for (const auto& shape : Shapes) {
-        RememberLast(shape.get());
-        if (shape->Grouped)
-            NextGroupId = std::max(NextGroupId, ShapeMath::Add(shape->GroupId, 1));
-    }
-    const DrawingHeader& h = data.Header;
-    Align = h.Align;
-    SetBounds(h.Left, h.Top, h.Width, h.Height);
-    ViewLeft = h.Left;
-    ViewTop = h.Top;
-    ViewWidth = h.Width;
-    ViewHeight = h.Height;
-    BaseLeft = h.BaseLeft;
-    BaseTop = h.BaseTop;
-    BaseWidth = h.BaseWidth;
-    BaseHeight = h.BaseHeight;
-    Cropped = h.Cropped;
-    PinnedTopCount = data.PinnedTopCount;
-    SetModified(false);
-    if (zoom != 1.0)
-        SetZoom(zoom);
-    update();
-    emit editStateChanged();
-    return true;
+    return m_files->LoadFromFile(path, error);
 }
 
 void TOpenGLPanel::EndSingleEdit()
@@ -662,447 +455,6 @@ OGLTexture* TOpenGLPanel::FirstSelectedText() const
     return nullptr;
 }
 
-void TOpenGLPanel::DeleteSelection()
-{
-    bool changed = false;
-    if (SingleEditMode) {
-        if (CurrentShape) {
-            CurrentShape->Hidden = true;
-            changed = true;
-        }
-        EndSingleEdit();
-        Dragging = DraggingHandle = false;
-    } else {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get())) {
-                s->Hidden = true;
-                changed = true;
-            }
-        }
-    }
-    ClearSelection();
-    if (CurrentShape && CurrentShape->Hidden)
-        CurrentShape = nullptr;
-    RestoreRememberedTool();
-    if (changed)
-        SetModified(true);
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::FillClipboard(bool cut)
-{
-    ClipboardShapes.clear();
-    for (auto& s : Shapes) {
-        if (s->Selected && Shown(s.get())) {
-            s->InClipboard = true;
-            ClipboardShapes.push_back(s.get());
-        }
-    }
-    if (cut && !ClipboardShapes.empty()) {
-        // A cut shape is hidden and keeps no selection.
-        for (OGLShape* s : ClipboardShapes) {
-            s->Hidden = true;
-            s->Selected = false;
-        }
-        if (CurrentShape && CurrentShape->Hidden) {
-            EndSingleEdit();
-            CurrentShape = nullptr;
-        }
-        SetModified(true);
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::CutSelection()
-{
-    FillClipboard(true);
-}
-
-void TOpenGLPanel::CopySelection()
-{
-    FillClipboard(false);
-}
-
-std::unique_ptr<OGLShape> TOpenGLPanel::CopyOf(const OGLShape& shape) const
-{
-    // Copies are made from the zoom-1 geometry, then zoomed like every new shape.
-    const auto off = [this](QPoint p) {
-        return QPoint(ShapeMath::Add(p.x(), PasteOffset), ShapeMath::Add(p.y(), PasteOffset));
-    };
-    switch (shape.Kind()) {
-    case ShapeKind::Text: {
-        const auto& t = static_cast<const OGLTexture&>(shape);
-        const QPoint at = off(t.GetZoomPos());
-        return std::make_unique<OGLTexture>(m_context, t.GetText(), at.x(), at.y(), t.GetCharset(),
-                                            t.GetTextColor(), t.GetZoomFontHeight(),
-                                            t.GetFontName(), t.GetZoomFontSize(), t.GetFontStyle());
-    }
-    case ShapeKind::Line: {
-        const auto& l = static_cast<const OGLLine&>(shape);
-        return std::make_unique<OGLLine>(m_context, off(l.GetZoomP1()), off(l.GetZoomP2()),
-                                         l.GetPenColor(), l.GetZoomPenWidth());
-    }
-    case ShapeKind::Rectangle: {
-        const auto& r = static_cast<const OGLRectangle&>(shape);
-        return std::make_unique<OGLRectangle>(m_context, off(r.GetZoomP1()), off(r.GetZoomP2()),
-                                              r.GetFillMode(), r.GetPenColor(), r.GetFillColor(),
-                                              r.GetZoomPenWidth());
-    }
-    case ShapeKind::Ellipse: {
-        const auto& e = static_cast<const OGLEllipse&>(shape);
-        return std::make_unique<OGLEllipse>(m_context, off(e.GetZoomP1()), off(e.GetZoomP2()),
-                                            e.GetFillMode(), e.GetPenColor(), e.GetFillColor(),
-                                            e.GetZoomPenWidth());
-    }
-    case ShapeKind::SemiEllipse: {
-        const auto& e = static_cast<const OGLSemiEllipse&>(shape);
-        return std::make_unique<OGLSemiEllipse>(m_context, off(e.GetZoomP1()), off(e.GetZoomP2()),
-                                                e.GetFillMode(), e.GetPenColor(), e.GetFillColor(),
-                                                e.GetZoomPenWidth());
-    }
-    }
-    return nullptr;
-}
-
-void TOpenGLPanel::PasteClipboard()
-{
-    if (!ClipboardShapes.empty()) {
-        EndSingleEdit();
-        ClearSelection();
-        std::vector<OGLShape*> copies;
-        for (const OGLShape* source : ClipboardShapes) {
-            OGLShape* copy = AddZoomed(CopyOf(*source));
-            copy->Selected = true;
-            copies.push_back(copy);
-        }
-        ClipboardShapes = copies;
-        CurrentShape = copies.back();
-        SetModified(true);
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::SelectAll()
-{
-    for (auto& s : Shapes)
-        s->Selected = Shown(s.get());
-    if (HasSingleSelection()) {
-        for (auto& s : Shapes) {
-            if (s->Selected)
-                CurrentShape = s.get();
-        }
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::GroupClick()
-{
-    const auto selectedShown = [](const auto& s) { return s->Selected && Shown(s.get()); };
-    if (std::any_of(Shapes.begin(), Shapes.end(),
-                    [&](const auto& s) { return selectedShown(s) && s->Grouped; })) {
-        ShowMessageBox(QStringLiteral("系统提示"),
-                       QStringLiteral("当前已经有图形被组合，不允许同一个图形组合在两个组中！"),
-                       MessageKind::Warning, MessageButton::OK);
-        return;
-    }
-    for (auto& s : Shapes) {
-        if (selectedShown(s)) {
-            s->Grouped = true;
-            s->GroupId = NextGroupId;
-        }
-    }
-    NextGroupId = ShapeMath::Add(NextGroupId, 1);
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::UngroupClick()
-{
-    const auto first = std::find_if(Shapes.begin(), Shapes.end(), [](const auto& s) {
-        return s->Selected && Shown(s.get()) && s->Grouped;
-    });
-    if (first != Shapes.end()) {
-        const int32_t id = (*first)->GroupId;
-        for (auto& s : Shapes) {
-            if (Shown(s.get()) && s->Grouped && s->GroupId == id) {
-                s->Grouped = false;
-                s->GroupId = -1;
-            }
-        }
-        SetModified(true);
-    }
-    update();
-}
-
-void TOpenGLPanel::BringToTopClick()
-{
-    const int index = IndexOf(CurrentShape);
-    if (index < 0)
-        return;
-    const int size = int(Shapes.size());
-    const int pinned = std::clamp<int32_t>(PinnedTopCount, 0, size);
-    // A shape pinned before only moves to the top of the pinned ones.
-    if (index < size - pinned)
-        PinnedTopCount = pinned + 1;
-    std::unique_ptr<OGLShape> shape = std::move(Shapes[size_t(index)]);
-    Shapes.erase(Shapes.begin() + index);
-    Shapes.push_back(std::move(shape));
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::PickShape(OGLShape* shape)
-{
-    if (IndexOf(shape) < 0 || shape->Hidden)
-        return;
-    for (auto& s : Shapes) {
-        s->Selected = false;
-        s->SingleEdit = false;
-    }
-    CurrentShape = shape;
-    shape->Selected = true;
-    shape->SingleEdit = true;
-    SingleEditMode = true;
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::ApplyFontToSelectedTexts(const ShapeFont& font, TColor color)
-{
-    bool changed = false;
-    for (auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() != ShapeKind::Text)
-            continue;
-        auto* text = static_cast<OGLTexture*>(s.get());
-        text->SetCharset(font.Charset);
-        text->SetFontStyle(font.Style);
-        text->SetTextColor(color);
-        text->SetFontName(font.Name);
-        text->SetFontSize(font.Size);
-        ShapeFont shown = font;
-        shown.Size = text->GetFontSize();
-        text->SetFontHeight(-shown.PixelSize());
-        text->MeasureAgain();
-        changed = true;
-    }
-    if (changed)
-        SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::ApplyLineToSelection(TColor color, int width)
-{
-    bool changed = false;
-    for (auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() == ShapeKind::Text)
-            continue;
-        auto* shape = static_cast<OGLTwoPointShape*>(s.get());
-        shape->SetPenColor(color);
-        shape->SetPenWidth(float(width));
-        changed = true;
-    }
-    if (changed)
-        SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::ShowShapeMenu(int x, int y)
-{
-    delete ShapeMenu;
-    auto* menu = new QMenu(this);
-    ShapeMenu = menu;
-    int selected = 0;
-    bool grouped = false;
-    for (const auto& s : Shapes) {
-        if (s->Selected && Shown(s.get())) {
-            ++selected;
-            grouped = grouped || s->Grouped;
-        }
-    }
-    if (grouped)
-        menu->addAction(QStringLiteral("取消组合"), this, &TOpenGLPanel::UngroupClick);
-    else if (selected > 1)
-        menu->addAction(QStringLiteral("组合"), this, &TOpenGLPanel::GroupClick);
-    if (AnyShapeAt(x, y)) {
-        if (CurrentShape && Shown(CurrentShape) && CurrentShape->Selected &&
-            CurrentShape->Contains(x, y))
-            menu->addAction(QStringLiteral("将当前图形置于顶层"), this,
-                            &TOpenGLPanel::BringToTopClick);
-        // By kind in the menu's order, each from the topmost down.
-        static const ShapeKind kinds[] = {ShapeKind::Text, ShapeKind::Line, ShapeKind::Rectangle,
-                                          ShapeKind::Ellipse, ShapeKind::SemiEllipse};
-        static const char16_t* words[] = {u"文字 ", u"线段 ", u"矩形 ", u"椭圆 ", u"半圆 "};
-        std::vector<OGLShape*> found[5];
-        for (size_t i = Shapes.size(); i-- > 0;) {
-            OGLShape* s = Shapes[i].get();
-            if (!Shown(s) || !s->Contains(x, y))
-                continue;
-            for (size_t k = 0; k < 5; ++k) {
-                if (s->Kind() == kinds[k])
-                    found[k].push_back(s);
-            }
-        }
-        if (Tool != dtSelect) {
-            RememberedTool = Tool;
-            Tool = dtSelect;
-        }
-        QMenu* shapes = menu->addMenu(QStringLiteral("通过当前点的图形有:"));
-        for (size_t k = 0; k < 5; ++k) {
-            for (size_t n = 0; n < found[k].size(); ++n) {
-                OGLShape* shape = found[k][n];
-                QAction* item =
-                    shapes->addAction(QString::fromUtf16(words[k]) + QString::number(n + 1));
-                item->setData(int(n + 1));
-                connect(item, &QAction::triggered, this, [this, shape] { PickShape(shape); });
-            }
-        }
-    }
-    if (OnShapeMenu)
-        OnShapeMenu(*menu);
-    if (!menu->isEmpty())
-        menu->popup(mapToGlobal(QPoint(x, y)));
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::MoveSelectionBy(int dx, int dy)
-{
-    for (auto& s : Shapes) {
-        if (s->Selected && Shown(s.get()))
-            s->MoveBy(0, 0, dx, dy);
-    }
-    SetModified(true);
-    update();
-}
-
-void TOpenGLPanel::HideTopLine()
-{
-    for (size_t i = Shapes.size(); i-- > 0;) {
-        OGLShape* s = Shapes[i].get();
-        if (s->Kind() != ShapeKind::Line || !Shown(s))
-            continue;
-        s->Hidden = true;
-        s->Selected = false;
-        if (s == CurrentShape) {
-            EndSingleEdit();
-            CurrentShape = nullptr;
-        }
-        SetModified(true);
-        break;
-    }
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::DrawByKeypad(int digit)
-{
-    OGLLine* start = nullptr;
-    for (size_t i = Shapes.size(); i-- > 0 && !start;) {
-        if (Shapes[i]->Kind() == ShapeKind::Line && Shown(Shapes[i].get()))
-            start = static_cast<OGLLine*>(Shapes[i].get());
-    }
-    static const int dirX[10] = {0, -1, 0, 1, -1, 0, 1, -1, 0, 1};
-    static const int dirY[10] = {0, 1, 1, 1, 0, 0, 0, -1, -1, -1};
-    if (!start || digit < 1 || digit > 9 || digit == 5) {
-        update();
-        return;
-    }
-    const QPoint s = start->GetP2();
-    PressPoint = s;
-    const double z = m_context.ShapeZoom;
-    const bool diagonal = dirX[digit] != 0 && dirY[digit] != 0;
-    const double step = z * KeypadStep * (diagonal ? std::sqrt(2.0) * 0.5 : 1.0);
-    CurrentPoint = QPoint(ShapeMath::Trunc(s.x() + dirX[digit] * step),
-                          ShapeMath::Trunc(s.y() + dirY[digit] * step));
-    // The new segment starts exactly where the last one ends.
-    const QPoint a = start->GetZoomP2();
-    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
-    AddZoomed(std::make_unique<OGLLine>(m_context, a, b, Pen.Color, float(Pen.Width)));
-    SetModified(true);
-    update();
-}
-
-QPoint TOpenGLPanel::ConstrainLine(QPoint p0, QPoint p1)
-{
-    const long long dx = (long long)p1.x() - p0.x();
-    const long long dy = (long long)p1.y() - p0.y();
-    if (dx == 0 || dy == 0)
-        return p1;
-    const double ax = double(std::llabs(dx)), ay = double(std::llabs(dy));
-    constexpr double kThirtyDegrees = 0.5235987755982988;
-    if (ay > ax && std::atan2(ax, ay) <= kThirtyDegrees)
-        return QPoint(p0.x(), p1.y());
-    if (ax > ay && std::atan2(ay, ax) <= kThirtyDegrees)
-        return QPoint(p1.x(), p0.y());
-    const int m = int(std::min(std::llabs(dx), std::llabs(dy)));
-    return QPoint(ShapeMath::Add(p0.x(), dx > 0 ? m : -m), ShapeMath::Add(p0.y(), dy > 0 ? m : -m));
-}
-
-QPoint TOpenGLPanel::ConstrainSquare(QPoint p0, QPoint p1)
-{
-    const int e = int(
-        std::min(std::llabs((long long)p1.x() - p0.x()), std::llabs((long long)p1.y() - p0.y())));
-    const int x = p0.x() < p1.x() ? ShapeMath::Add(p0.x(), e) : ShapeMath::Add(p0.x(), -e);
-    const int y = p0.y() >= p1.y() ? ShapeMath::Add(p0.y(), -e) : ShapeMath::Add(p0.y(), e);
-    return QPoint(x, y);
-}
-
-bool TOpenGLPanel::FindSnap(QPoint& snapFrom, QPoint& snapTo)
-{
-    std::vector<QPoint> points;
-    for (const auto& s : Shapes) {
-        if (!s->Selected || !Shown(s.get()) || s->Kind() == ShapeKind::Text)
-            continue;
-        const auto* shape = static_cast<const OGLTwoPointShape*>(s.get());
-        const QPoint p1 = shape->GetP1(), p2 = shape->GetP2();
-        points.clear();
-        if (s->Kind() == ShapeKind::Rectangle || s->Kind() == ShapeKind::Ellipse) {
-            const int l = std::min(p1.x(), p2.x()), r = std::max(p1.x(), p2.x());
-            const int t = std::min(p1.y(), p2.y()), b = std::max(p1.y(), p2.y());
-            const int mx = ShapeMath::Mid(l, r), my = ShapeMath::Mid(t, b);
-            points = {{l, t}, {mx, t}, {r, t}, {r, my}, {r, b}, {mx, b}, {l, b}, {l, my}};
-        } else {
-            points = {p1, p2};
-        }
-        for (const QPoint& point : points) {
-            for (const auto& other : Shapes) {
-                if (other->Selected || other->Hidden || !other->IsNear(point.x(), point.y()))
-                    continue;
-                snapFrom = point;
-                snapTo = other->SnapPoint(point.x(), point.y());
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void TOpenGLPanel::SelectInRect(QPoint p1, QPoint p2)
-{
-    const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
-    const int top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
-    ClearSelection();
-    EndSingleEdit();
-    for (auto& s : Shapes) {
-        if (!Shown(s.get()) || !s->IntersectsRect(left, top, right, bottom))
-            continue;
-        s->Selected = true;
-        if (s->Grouped)
-            SelectGroupOf(s.get());
-    }
-    if (HasSingleSelection()) {
-        for (auto& s : Shapes) {
-            if (s->Selected)
-                CurrentShape = s.get();
-        }
-    }
-    update();
-}
-
 void TOpenGLPanel::mousePressEvent(QMouseEvent* event)
 {
     ShiftDown = event->modifiers() & Qt::ShiftModifier;
@@ -1127,276 +479,120 @@ void TOpenGLPanel::mouseReleaseEvent(QMouseEvent* event)
     MouseUp(event->button(), p.x(), p.y());
 }
 
-void TOpenGLPanel::contextMenuEvent(QContextMenuEvent* event)
+void TOpenGLPanel::DeleteSelection()
 {
-    // The right press has shown the one menu of the canvas already.
-    event->accept();
+    m_commands->DeleteSelection();
+}
+
+void TOpenGLPanel::CutSelection()
+{
+    m_commands->CutSelection();
+}
+
+void TOpenGLPanel::CopySelection()
+{
+    m_commands->CopySelection();
+}
+
+void TOpenGLPanel::PasteClipboard()
+{
+    m_commands->PasteClipboard();
+}
+
+void TOpenGLPanel::SelectAll()
+{
+    m_commands->SelectAll();
+}
+
+void TOpenGLPanel::GroupClick()
+{
+    m_commands->GroupClick();
+}
+
+void TOpenGLPanel::UngroupClick()
+{
+    m_commands->UngroupClick();
+}
+
+void TOpenGLPanel::BringToTopClick()
+{
+    m_commands->BringToTopClick();
+}
+
+void TOpenGLPanel::PickShape(OGLShape* shape)
+{
+    m_commands->PickShape(shape);
+}
+
+void TOpenGLPanel::ApplyFontToSelectedTexts(const ShapeFont& font, TColor color)
+{
+    m_commands->ApplyFontToSelectedTexts(font, color);
+}
+
+void TOpenGLPanel::ApplyLineToSelection(TColor color, int width)
+{
+    m_commands->ApplyLineToSelection(color, width);
+}
+
+void TOpenGLPanel::ShowShapeMenu(int x, int y)
+{
+    m_commands->ShowShapeMenu(x, y);
+}
+
+void TOpenGLPanel::MoveSelectionBy(int dx, int dy)
+{
+    m_commands->MoveSelectionBy(dx, dy);
+}
+
+void TOpenGLPanel::HideTopLine()
+{
+    m_commands->HideTopLine();
+}
+
+void TOpenGLPanel::DrawByKeypad(int digit)
+{
+    m_commands->DrawByKeypad(digit);
 }
 
 void TOpenGLPanel::MouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (parentWidget())
-        parentWidget()->setFocus(Qt::MouseFocusReason);
-    if (button == Qt::RightButton) {
-        FinishTextEdit();
-        EndSingleEdit();
-        ShowShapeMenu(x, y);
-        return;
-    }
-    if (button != Qt::LeftButton)
-        return;
-    if (Tool == dtSelect && RememberedTool != dtSelect && !HasSelection())
-        Tool = RememberedTool;
-    FinishTextEdit();
-    PressPoint = PreviousPoint = CurrentPoint = QPoint(x, y);
-    ButtonDown = true;
-    BandVisible = false;
-    if (Tool == dtCrop)
-        CropFrameShown = false;
-    else if (Tool == dtSelect)
-        SelectPress(x, y);
-    else if (Tool == dtText && !CtrlDown)
-        OpenTextEditor(x, y, Font, FontColor, std::max(120, 3 * -Font.Height), QString());
-    if (Tool != dtSelect)
-        Dragging = DraggingHandle = false;
-    update();
-    emit editStateChanged();
-}
-
-void TOpenGLPanel::SelectPress(int x, int y)
-{
-    bool onSelection = SingleEditMode && CurrentShape && anyHit(*CurrentShape, x, y);
-    for (size_t i = 0; i < Shapes.size() && !onSelection; ++i) {
-        OGLShape& s = *Shapes[i];
-        onSelection = s.Selected && Shown(&s) && anyHit(s, x, y);
-    }
-    if (!onSelection && !CtrlDown) {
-        EndSingleEdit();
-        ClearSelection();
-        Dragging = DraggingHandle = false;
-        RestoreRememberedTool();
-    }
-    const int selected = CountSelected();
-    if (selected == 0)
-        return;
-    OGLShape* candidate = nullptr;
-    if (selected == 1) {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                candidate = s.get();
-        }
-    } else {
-        for (size_t i = Shapes.size(); i-- > 0 && !candidate;) {
-            if (Shown(Shapes[i].get()) && anyHit(*Shapes[i], x, y))
-                candidate = Shapes[i].get();
-        }
-    }
-    if (!candidate) {
-        Dragging = DraggingHandle = false;
-        return;
-    }
-    CurrentShape = candidate;
-    if (candidate->Kind() == ShapeKind::Text) {
-        Dragging = candidate->Contains(x, y);
-        DraggingHandle = false;
-    } else if (candidate->HitTestHandle(x, y) != crNo) {
-        Dragging = DraggingHandle = true;
-    } else {
-        Dragging = candidate->HitTestBody(x, y) != crNo;
-        DraggingHandle = false;
-    }
-}
-
-void TOpenGLPanel::UpdateCursor(int x, int y)
-{
-    TCursor cursor = Tool == dtCrop || Tool == dtZoom ? crDrag : crCross;
-    if (Tool == dtSelect && HasSelection()) {
-        const auto consider = [&](OGLShape& s) {
-            if (const TCursor handle = s.HitTestHandle(x, y); handle != crNo)
-                cursor = handle;
-            else if (const TCursor body = s.HitTestBody(x, y); body != crNo)
-                cursor = body;
-        };
-        if (SingleEditMode && CurrentShape) {
-            consider(*CurrentShape);
-        } else {
-            for (auto& s : Shapes) {
-                if (s->Selected && Shown(s.get()))
-                    consider(*s);
-            }
-        }
-    }
-    setCursor(qtCursor(cursor));
+    m_gestures->MouseDown(button, x, y);
 }
 
 void TOpenGLPanel::MouseMove(int x, int y)
 {
-    UpdateCursor(x, y);
-    if (ButtonDown && QPoint(x, y) != PressPoint)
-        BandVisible = true;
-    if (!BandVisible || CtrlDown)
-        return;
-    CurrentPoint = QPoint(x, y);
-    const bool drawing = Tool >= dtLine && Tool <= dtSemiEllipse;
-    if (drawing) {
-        for (auto& s : Shapes) {
-            if (Shown(s.get()) && s->IsNear(x, y))
-                CurrentPoint = s->SnapPoint(x, y);
-        }
-        if (ShiftDown && Tool == dtLine)
-            CurrentPoint = ConstrainLine(PressPoint, CurrentPoint);
-        else if (ShiftDown && (Tool == dtRectangle || Tool == dtEllipse))
-            CurrentPoint = ConstrainSquare(PressPoint, CurrentPoint);
-    }
-    PreviousPoint = CurrentPoint;
-    if (drawing || Tool == dtSelect || Tool == dtCrop || Tool == dtZoom)
-        update();
-    if (Tool == dtSelect && !Dragging) {
-        if (std::abs(PressPoint.x() - CurrentPoint.x()) >= 2 ||
-            std::abs(PressPoint.y() - CurrentPoint.y()) >= 2)
-            SelectInRect(PressPoint, CurrentPoint);
-    }
-    if (Dragging && !DraggingHandle)
-        DragSelection();
-    else if (Dragging)
-        DragHandleOfCurrent(x, y);
-}
-
-void TOpenGLPanel::DragSelection()
-{
-    SetModified(true);
-    if (ShiftDown) {
-        // Measured from the grab point, so the press point stays.
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                s->MoveConstrained(PressPoint.x(), PressPoint.y(), CurrentPoint.x(),
-                                   CurrentPoint.y());
-        }
-        update();
-        return;
-    }
-    MoveSnapped = FindSnap(SnapFrom, SnapTo);
-    if (MoveSnapped) {
-        CurrentPoint += SnapTo - SnapFrom;
-        if (std::abs(CurrentPoint.x() - PressPoint.x()) >= 10 ||
-            std::abs(CurrentPoint.y() - PressPoint.y()) >= 10)
-            QCursor::setPos(mapToGlobal(CurrentPoint));
-    }
-    const bool move = !MoveSnapped || std::abs(CurrentPoint.x() - PressPoint.x()) >= 4 ||
-                      std::abs(CurrentPoint.y() - PressPoint.y()) >= 4;
-    if (move) {
-        for (auto& s : Shapes) {
-            if (s->Selected && Shown(s.get()))
-                s->MoveBy(PressPoint.x(), PressPoint.y(), CurrentPoint.x(), CurrentPoint.y());
-        }
-    }
-    PressPoint = CurrentPoint;
-    update();
-}
-
-void TOpenGLPanel::DragHandleOfCurrent(int x, int y)
-{
-    SetModified(true);
-    for (auto& s : Shapes) {
-        if (Shown(s.get()) && s.get() != CurrentShape && s->IsNear(x, y))
-            CurrentPoint = s->SnapPoint(x, y);
-    }
-    if (CurrentShape)
-        CurrentShape->DragHandle(PressPoint.x(), PressPoint.y(), CurrentPoint.x(),
-                                 CurrentPoint.y());
-    PressPoint = CurrentPoint;
-    update();
+    m_gestures->MouseMove(x, y);
 }
 
 void TOpenGLPanel::MouseUp(Qt::MouseButton button, int x, int y)
 {
-    if (button == Qt::LeftButton && ButtonDown) {
-        if (BandVisible) {
-            const bool dragged = std::abs(PressPoint.x() - CurrentPoint.x()) >= 2 ||
-                                 std::abs(PressPoint.y() - CurrentPoint.y()) >= 2;
-            if (Tool == dtCrop && !CtrlDown && dragged) {
-                CropFrameShown = true;
-                CropFrom = PressPoint;
-                CropTo = CurrentPoint;
-            } else if (Tool == dtZoom && !CtrlDown && dragged) {
-                ZoomToRect(PressPoint.x(), PressPoint.y(), CurrentPoint.x(), CurrentPoint.y());
-            } else if (!Dragging && !CtrlDown && Tool >= dtLine && Tool <= dtSemiEllipse) {
-                CreateDrawnShape();
-            }
-            BandVisible = false;
-        } else if (Tool == dtSelect) {
-            ClickSelect(x, y);
-        }
-    }
-    ButtonDown = false;
-    update();
-    emit editStateChanged();
+    m_gestures->MouseUp(button, x, y);
 }
 
-void TOpenGLPanel::CreateDrawnShape()
+QPoint TOpenGLPanel::ConstrainLine(QPoint p0, QPoint p1)
 {
-    const double z = m_context.ShapeZoom;
-    const QPoint a = ShapeMath::PointerToZoom1(PressPoint, z);
-    const QPoint b = ShapeMath::PointerToZoom1(CurrentPoint, z);
-    const float width = float(Pen.Width);
-    std::unique_ptr<OGLShape> shape;
-    switch (Tool) {
-    case dtLine:
-        shape = std::make_unique<OGLLine>(m_context, a, b, Pen.Color, width);
-        break;
-    case dtRectangle:
-        shape = std::make_unique<OGLRectangle>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    case dtEllipse:
-        shape = std::make_unique<OGLEllipse>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    default:
-        shape =
-            std::make_unique<OGLSemiEllipse>(m_context, a, b, FillMode, Pen.Color, Brush, width);
-        break;
-    }
-    AddZoomed(std::move(shape));
-    SetModified(true);
+    return CanvasGestures::ConstrainLine(p0, p1);
 }
 
-void TOpenGLPanel::ClickSelect(int x, int y)
+QPoint TOpenGLPanel::ConstrainSquare(QPoint p0, QPoint p1)
 {
-    const int current = IndexOf(CurrentShape);
-    bool covered = false;
-    for (size_t i = size_t(current + 1); current >= 0 && i < Shapes.size() && !covered; ++i)
-        covered = Shown(Shapes[i].get()) && Shapes[i]->Contains(x, y);
-    if (Dragging && !DraggingHandle && current >= 0 && CurrentShape->Kind() == ShapeKind::Text &&
-        CurrentShape->Selected && Shown(CurrentShape) && CurrentShape->Contains(x, y) &&
-        !CtrlDown && !covered) {
-        auto* text = static_cast<OGLTexture*>(CurrentShape);
-        OpenTextEditor(text->GetX(), text->GetY(), text->GetFont(), text->GetTextColor(),
-                       text->GetTextWidth(), text->GetText());
-        EditedText = text;
-    }
-    if (CtrlDown) {
-        EndSingleEdit();
-        if (OGLShape* s = TopShapeAt(x, y))
-            s->Selected = !s->Selected;
-        return;
-    }
-    if (HasSelection()) {
-        if (SingleEditMode && CurrentShape && anyHit(*CurrentShape, x, y))
-            return;
-        EndSingleEdit();
-        ClearSelection();
-        if (OGLShape* s = TopShapeAt(x, y)) {
-            s->Selected = true;
-            CurrentShape = s;
-        } else {
-            Dragging = DraggingHandle = false;
-            RestoreRememberedTool();
-        }
-    } else if (OGLShape* s = TopShapeAt(x, y)) {
-        s->Selected = true;
-        CurrentShape = s;
-        if (s->Grouped)
-            SelectGroupOf(s);
-    }
+    return CanvasGestures::ConstrainSquare(p0, p1);
+}
+
+bool TOpenGLPanel::FindSnap(QPoint& snapFrom, QPoint& snapTo)
+{
+    return m_gestures->FindSnap(snapFrom, snapTo);
+}
+
+void TOpenGLPanel::SelectInRect(QPoint p1, QPoint p2)
+{
+    m_gestures->SelectInRect(p1, p2);
+}
+
+void TOpenGLPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right press has shown the one menu of the canvas already.
+    event->accept();
 }
 
 QWidget* TOpenGLPanel::EditorParent()
@@ -1503,31 +699,6 @@ bool TOpenGLPanel::eventFilter(QObject* watched, QEvent* event)
         emit editStateChanged();
     }
     return true;
-}
-
-void TOpenGLPanel::PaintPreview(ShapeCanvas& canvas)
-{
-    if (!ButtonDown || !BandVisible || CtrlDown || Dragging || Tool < dtLine ||
-        Tool > dtSemiEllipse)
-        return;
-    using Preview = void (*)(ShapeCanvas&, const ShapeContext&, int, int, int, int, ShapeFillMode,
-                             TColor, TColor, float);
-    static const Preview previews[3][3] = {
-        {OGLRectangle::XorRectangle, OGLRectangle::XorFilledRectangle,
-         OGLRectangle::XorSolidRectangle},
-        {OGLEllipse::XorEllipse, OGLEllipse::XorFilledEllipse, OGLEllipse::XorSolidEllipse},
-        {OGLSemiEllipse::XorSemiEllipse, OGLSemiEllipse::XorFilledSemiEllipse,
-         OGLSemiEllipse::XorSolidSemiEllipse}};
-    const int x1 = PressPoint.x(), y1 = PressPoint.y();
-    const int x2 = CurrentPoint.x(), y2 = CurrentPoint.y();
-    const float width = float(Pen.Width);
-    if (Tool == dtLine) {
-        OGLLine::XorLine(canvas, m_context, x1, y1, x2, y2, Pen.Color, width);
-        return;
-    }
-    const size_t mode = std::min<size_t>(FillMode, 2);
-    previews[Tool - dtRectangle][mode](canvas, m_context, x1, y1, x2, y2, FillMode, Pen.Color,
-                                       Brush, width);
 }
 
 void TOpenGLPanel::StepZoom(int step)

@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+class CanvasFiles;
+class CanvasGestures;
+class CanvasPainter;
+class CanvasShapeCommands;
 class OGLEllipse;
 class OGLLine;
 class OGLRectangle;
@@ -19,7 +23,6 @@ class OGLSemiEllipse;
 class OGLTexture;
 class QLineEdit;
 class QMenu;
-class ShapeCanvas;
 class TCanvasPanel;
 
 // The drawing canvas: the ordered list of shapes (first painted first) and the canvas's
@@ -27,6 +30,11 @@ class TCanvasPanel;
 class TOpenGLPanel : public QWidget
 {
     Q_OBJECT
+    // The parts that do the canvas's jobs work on its state.
+    friend class CanvasFiles;
+    friend class CanvasGestures;
+    friend class CanvasPainter;
+    friend class CanvasShapeCommands;
 
 public:
     struct PenSpec
@@ -222,18 +230,9 @@ private:
     void RememberLast(OGLShape* shape);
     // A new shape made in zoom-1 units is put into the list at the zoom in force.
     OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
-    std::unique_ptr<OGLShape> CopyOf(const OGLShape& shape) const;
-    void FillClipboard(bool cut);
-    void SelectPress(int x, int y);
-    void ClickSelect(int x, int y);
-    void DragSelection();
-    void DragHandleOfCurrent(int x, int y);
-    void CreateDrawnShape();
     void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
                         const QString& text);
     void CommitTextEditor();
-    void UpdateCursor(int x, int y);
-    void PaintPreview(ShapeCanvas& canvas);
     void StepZoom(int step);
     OGLShape* TopShapeAt(int x, int y) const;
     void SelectGroupOf(const OGLShape* shape);
@@ -241,13 +240,15 @@ private:
     void FitToHost();
     void SetBoundsFromView();
     void ApplyZoomToShown(double z);
-    QSize ExportSize() const;
-    bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
     QWidget* EditorParent();
 
     ShapeContext m_context;
     TCanvasPanel* m_host = nullptr;
+    std::unique_ptr<CanvasGestures> m_gestures;
+    std::unique_ptr<CanvasShapeCommands> m_commands;
+    std::unique_ptr<CanvasPainter> m_painter;
+    std::unique_ptr<CanvasFiles> m_files;
     // Zoom steps counted from the zoom they started at.
     double m_stepBase = 1.0;
     int m_steps = 0;

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMetaObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -17,9 +16,14 @@
 
 class CellContextMenu;
 class CellFormatTools;
+class CellRuleCommands;
 class CellDocument;
+class DocumentActions;
 class DocumentInputAids;
+class DocumentMainLink;
 class SheetCommands;
+class TemplateTipsPane;
+class PreviewHint;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -40,6 +44,9 @@ using DocumentMode = std::uint8_t;
 class TformDocument : public TformWithButton, public DocumentHost, public WorksheetTarget
 {
     Q_OBJECT
+    // The parts that build the window's actions and link it to the main window.
+    friend class DocumentActions;
+    friend class DocumentMainLink;
 
 public:
     TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project);
@@ -76,7 +83,7 @@ public:
     void SetReadOnly(bool flag);
     void UpdateUndoRedo();
     // The height of the tips pane (0 hidden).
-    int TipsHeight() const { return tipsHeight; }
+    int TipsHeight() const;
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
@@ -244,24 +251,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RemoveCloseEntry();
     void buildForm();
-    void createActions();
-    void createEditMenu();
-    void registerMenuCommands();
     void ShowFullEditItems(bool show);
     void connectCell();
     void BindLockMenu(QAction* action);
-    void ApplyTipsHeight();
-    void txt1MouseDown(QPoint pos);
-    void txt1MouseMove(QPoint pos);
-    void BindMainActions();
-    void UnbindMainActions();
-    void FollowMainWindow();
-    bool LoadTips(double originPt, QString* templateFile);
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
     void RefreshScoreWindows();
@@ -275,24 +271,18 @@ private:
     void FormDestroy();
     void RemoveScratchFiles();
     void UpdateMainWindowOnClose();
-    QString PropertyValue(const QString& name) const;
 
+    std::unique_ptr<DocumentMainLink> mainLink;
+    PreviewHint* previewHint = nullptr;
     CellDocument* doc = nullptr;
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
+    std::unique_ptr<CellRuleCommands> cellRules;
     std::unique_ptr<CellContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
+    std::unique_ptr<TemplateTipsPane> tipsPane;
     DocumentMode mode = 1;
     bool modified = false;
     QTreeWidgetItem* treeNode = nullptr;
-    // Dragging the preview hint.
-    bool dragging = false;
-    QPoint dragStart;
-    QPoint dragStartPos;
-    QPoint dragLast;
     QAction* lockTarget = nullptr;
-    int tipsHeight = 0;
-    // The height the template's tips ask for, while the main window's switch hides them.
-    int loadedTipsHeight = 0;
-    QList<QMetaObject::Connection> mainBindings;
 };

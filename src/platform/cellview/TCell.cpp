@@ -1,20 +1,20 @@
 #include "platform/cellview/TCell.h"
 
 #include "platform/cell/CellDocument.h"
-#include "platform/cellprint/CellGeometry.h"
-#include "platform/cellprint/CellPainter.h"
-#include "platform/cellview/CellBlock.h"
+#include "platform/cellview/CellClipboard.h"
 #include "platform/cellview/CellCommand.h"
+#include "platform/cellview/CellContextMenu.h"
 #include "platform/cellview/CellDropList.h"
-#include "platform/cellview/CellTextTable.h"
-#include "platform/picture/FontNames.h"
+#include "platform/cellview/CellEditing.h"
+#include "platform/cellview/CellHeaderResize.h"
+#include "platform/cellview/CellSelection.h"
+#include "platform/cellview/CellSheetCommands.h"
+#include "platform/cellview/CellUndo.h"
+#include "platform/cellview/CellViewPainter.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
@@ -22,89 +22,36 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace {
 
 constexpr int kUndoLimit = 200;
 constexpr int kDropButtonWidth = 16;
 
-QString columnName(int col)
-{
-    QString name;
-    for (int n = col + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
-}
-
-QRect normalizedCells(int col1, int row1, int col2, int row2)
-{
-    return QRect(QPoint(std::min(col1, col2), std::min(row1, row2)),
-                 QPoint(std::max(col1, col2), std::max(row1, row2)));
-}
-
-// Whether two states of a sheet agree in everything but their cells (view options aside).
-bool sameLayout(const CellSheet& a, const CellSheet& b)
-{
-    return a.cols == b.cols && a.rows == b.rows && a.label == b.label && a.merges() == b.merges() &&
-           a.diagonals == b.diagonals && a.colWidths() == b.colWidths() &&
-           a.rowHeights() == b.rowHeights() && a.rowBreaks == b.rowBreaks &&
-           a.colBreaks == b.colBreaks;
-}
-
-// A cell as it was and as it is; an empty Cell stands for one not stored.
-struct CellEdit
-{
-    CellSheet::Key key;
-    Cell before;
-    Cell after;
-};
-
-// The cells that differ between two states of a sheet, in key order.
-std::vector<CellEdit> changedCells(const CellSheet& a, const CellSheet& b)
-{
-    std::vector<CellEdit> edits;
-    const CellMap& was = a.cells();
-    const CellMap& now = b.cells();
-    auto i = was.begin();
-    auto j = now.begin();
-    while (i != was.end() || j != now.end()) {
-        if (j == now.end() || (i != was.end() && i->first < j->first)) {
-            edits.push_back({i->first, i->second, Cell()});
-            ++i;
-        } else if (i == was.end() || j->first < i->first) {
-            edits.push_back({j->first, Cell(), j->second});
-            ++j;
-        } else {
-            if (!(i->second == j->second))
-                edits.push_back({i->first, i->second, j->second});
-            ++i;
-            ++j;
-        }
-    }
-    return edits;
-}
+using Resize = CellHeaderResize::Resize;
 
 } // namespace
 
-// A change of one cell's text inside a user action.
-struct CellTextChange
+TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocument(this)), sel(*doc)
 {
-    int col;
-    int row;
-    QString before;
-    QString after;
-};
-
-TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
-{
-    doc = new CellDocument(this);
-    cellPainter = std::make_unique<CellPainter>(*doc);
+    viewPainter = std::make_unique<CellViewPainter>(*doc);
     undo = new QUndoStack(this);
     undo->setUndoLimit(kUndoLimit);
+    cellUndo = std::make_unique<CellUndo>(
+        *doc, *undo,
+        CellUndo::View{[this] { return place(); },
+                       [this](const CellCommand::Place& p) {
+                           restoreSelection(p.sheet, p.selection, p.col, p.row);
+                       },
+                       [this] { relayout(); }, [this] { knownShape = shape(); },
+                       [this] { emit OnChangeCell(sel.curCol, sel.curRow); }});
     editorWidget = new CellEditor(viewport());
     dropList = new CellDropList(this);
+    editing = std::make_unique<CellEditing>(*this);
+    clipboard = std::make_unique<CellClipboard>(*this);
+    headerResize = std::make_unique<CellHeaderResize>(*this);
+    contextMenu = std::make_unique<CellContextMenu>(*this);
+    sheetCommands = std::make_unique<CellSheetCommands>(*this);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -134,20 +81,21 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
     // Switching sheets keeps the undo steps: they know their sheet.
     connect(doc, &CellDocument::currentSheetChanged, this, [this](int) {
-        if (isEditing() && editSheet != sheetIndex())
+        if (isEditing() && editing->editedSheet() != sheetIndex())
             cancelEdit();
         relayout();
     });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
     connect(undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (!forgettingUndo)
+        if (!cellUndo->forgetting())
             doc->SetModified(!clean);
     });
-    connect(editorWidget, &CellEditor::commitRequested, this, &TCell::commitEdit);
-    connect(editorWidget, &CellEditor::cancelRequested, this, &TCell::cancelEdit);
+    connect(editorWidget, &CellEditor::commitRequested, this,
+            [this](CellEditor::Move move) { editing->commitEdit(move); });
+    connect(editorWidget, &CellEditor::cancelRequested, this, [this] { editing->cancel(); });
     connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
         if (isEditing())
-            placeEditor();
+            editing->placeEditor();
     });
     connect(editorWidget, &CellEditor::focusLost, this, [this] {
         SaveEdit();
@@ -155,7 +103,8 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
         if (!focus || (focus != this && !isAncestorOf(focus)))
             emit OnExit();
     });
-    connect(dropList, &CellDropList::picked, this, &TCell::dropPicked);
+    connect(dropList, &CellDropList::picked, this,
+            [this](const QString& text) { editing->dropPicked(text); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != doc->GetCurSheet()) {
             SaveEdit();
@@ -167,7 +116,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent)
         const int tab = tabs->tabAt(pos);
         if (tab >= 0 && tab != doc->GetCurSheet())
             doc->SetCurSheet(tab);
-        showMenu(curCol, curRow, SheetTabArea, tabs->mapToGlobal(pos));
+        contextMenu->show(sel.curCol, sel.curRow, SheetTabArea, tabs->mapToGlobal(pos));
     });
     relayout();
 }
@@ -232,33 +181,11 @@ void TCell::relayout()
     cols.setSizes(widths, scale);
     rows.setSizes(heights, scale);
     if (shownSheet != s) {
-        // Each sheet comes back with the selection and scroll position it was left with.
-        if (shownSheet >= 0)
-            sheetStates[shownSheet] = {selection,
-                                       curCol,
-                                       curRow,
-                                       anchorCol,
-                                       anchorRow,
-                                       horizontalScrollBar()->value(),
-                                       verticalScrollBar()->value()};
+        pendingScroll = sel.switchSheet(
+            shownSheet, QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), s);
         shownSheet = s;
-        const SheetState state = sheetStates.value(s);
-        curCol = state.col;
-        curRow = state.row;
-        anchorCol = state.anchorCol;
-        anchorRow = state.anchorRow;
-        selection = state.selection;
-        pendingScroll = QPoint(state.scrollX, state.scrollY);
     }
-    if (curCol >= cols.count() || curRow >= rows.count()) {
-        curCol = std::min(curCol, cols.count() - 1);
-        curRow = std::min(curRow, rows.count() - 1);
-        if (curCol < 0 || curRow < 0)
-            curCol = curRow = -1;
-        anchorCol = curCol;
-        anchorRow = curRow;
-        selection = curCol < 0 ? QRect() : expandToMerges(QRect(curCol, curRow, 1, 1));
-    }
+    sel.clampTo(cols.count(), rows.count());
     syncTabs();
     updateScrollBars();
     if (pendingScroll) {
@@ -267,7 +194,7 @@ void TCell::relayout()
         pendingScroll.reset();
     }
     if (isEditing())
-        placeEditor();
+        editing->placeEditor();
     requestPaint(viewport()->rect());
 }
 
@@ -323,37 +250,11 @@ QRect TCell::viewRect(int col1, int row1, int col2, int row2) const
                  QPoint(x + cols.position(col2 + 1) - 1, y + rows.position(row2 + 1) - 1));
 }
 
-QRect TCell::mergedArea(int col, int row) const
-{
-    int c1 = col, r1 = row, c2 = col, r2 = row;
-    doc->GetMergeRange(col, row, sheetIndex(), c1, r1, c2, r2);
-    return QRect(QPoint(c1, r1), QPoint(c2, r2));
-}
-
-QRect TCell::expandToMerges(QRect range) const
-{
-    const CellSheet* sheet = doc->sheet(sheetIndex());
-    if (!sheet || range.isEmpty())
-        return range;
-    bool grown = true;
-    while (grown) {
-        grown = false;
-        for (const CellRange& m : sheet->merges()) {
-            const QRect mr(QPoint(m.col1, m.row1), QPoint(m.col2, m.row2));
-            if (range.intersects(mr) && !range.contains(mr)) {
-                range = range.united(mr);
-                grown = true;
-            }
-        }
-    }
-    return range;
-}
-
 QRect TCell::cellRect(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
         return QRect();
-    const QRect m = mergedArea(col, row);
+    const QRect m = sel.mergedArea(col, row);
     return viewRect(m.left(), m.top(), m.right(), m.bottom()).translated(viewport()->pos());
 }
 
@@ -392,7 +293,7 @@ void TCell::ensureVisible(int col, int row)
     // -1 leaves that direction as it is.
     if (col >= cols.count() || row >= rows.count() || (col < 0 && row < 0))
         return;
-    const QRect m = (col >= 0 && row >= 0) ? mergedArea(col, row) : QRect(col, row, 1, 1);
+    const QRect m = (col >= 0 && row >= 0) ? sel.mergedArea(col, row) : QRect(col, row, 1, 1);
     const QRect area = cellArea();
     auto bring = [](QScrollBar* bar, int first, int last, int length) {
         if (first < bar->value() || last - first > length)
@@ -450,7 +351,7 @@ void TCell::scrollContentsBy(int dx, int dy)
             requestPaint(r);
     }
     if (isEditing())
-        placeEditor();
+        editing->placeEditor();
 }
 
 // --- Selection ---
@@ -459,9 +360,8 @@ void TCell::MoveToCell(int col, int row)
 {
     SaveEdit();
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count()) {
-        const QRect before = selection;
-        curCol = curRow = anchorCol = anchorRow = -1;
-        selection = QRect();
+        const QRect before = sel.cells;
+        sel.clear();
         updateSelectionArea(before);
         return;
     }
@@ -474,63 +374,44 @@ void TCell::selectRange(int col1, int row1, int col2, int row2)
     const int maxRow = rows.count() - 1;
     if (maxCol < 0 || maxRow < 0)
         return;
-    const QRect r = normalizedCells(std::clamp(col1, 0, maxCol), std::clamp(row1, 0, maxRow),
-                                    std::clamp(col2, 0, maxCol), std::clamp(row2, 0, maxRow));
+    const QRect r =
+        CellSelection::normalized(std::clamp(col1, 0, maxCol), std::clamp(row1, 0, maxRow),
+                                  std::clamp(col2, 0, maxCol), std::clamp(row2, 0, maxRow));
     SaveEdit();
     setSelection(r.left(), r.top(), r.right(), r.bottom());
-    const QRect m = mergedArea(r.left(), r.top());
-    curCol = m.left();
-    curRow = m.top();
-    anchorCol = r.left();
-    anchorRow = r.top();
+    const QRect m = sel.mergedArea(r.left(), r.top());
+    sel.curCol = m.left();
+    sel.curRow = m.top();
+    sel.anchorCol = r.left();
+    sel.anchorRow = r.top();
 }
 
 void TCell::GetSelectRange(int& col1, int& row1, int& col2, int& row2) const
 {
-    if (selection.isEmpty()) {
-        col1 = col2 = curCol;
-        row1 = row2 = curRow;
-        return;
-    }
-    col1 = selection.left();
-    row1 = selection.top();
-    col2 = selection.right();
-    row2 = selection.bottom();
+    sel.range(col1, row1, col2, row2);
 }
 
 void TCell::GetFirstSelectedCell(int& col, int& row)
 {
-    iterIndex = 0;
-    GetNextSelectedCell(col, row);
+    sel.first(col, row);
 }
 
 int TCell::GetNextSelectedCell(int& col, int& row)
 {
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    const int width = c2 - c1 + 1;
-    const int count = (c1 < 0 || r1 < 0) ? 0 : width * (r2 - r1 + 1);
-    if (iterIndex >= count) {
-        col = row = -1;
-        return 1;
-    }
-    col = c1 + iterIndex % width;
-    row = r1 + iterIndex / width;
-    ++iterIndex;
-    return 0;
+    return sel.next(col, row) ? 0 : 1;
 }
 
 void TCell::setSelection(int fromCol, int fromRow, int col, int row)
 {
-    const QRect before = selection;
-    selection = expandToMerges(normalizedCells(fromCol, fromRow, col, row));
+    const QRect before = sel.cells;
+    sel.selectTo(fromCol, fromRow, col, row);
     updateSelectionArea(before);
 }
 
 void TCell::updateSelectionArea(const QRect& before)
 {
     // The old and new selection plus the headings that highlight them.
-    QRect cellsChanged = before.united(selection);
+    QRect cellsChanged = before.united(sel.cells);
     if (cellsChanged.isEmpty()) {
         requestPaint(viewport()->rect());
         return;
@@ -547,61 +428,32 @@ void TCell::setCurrent(int col, int row, bool extend, bool byUser)
 {
     if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
         return;
-    const int oldCol = curCol;
-    const int oldRow = curRow;
-    if (extend && curCol >= 0) {
-        setSelection(anchorCol, anchorRow, col, row);
+    const int oldCol = sel.curCol;
+    const int oldRow = sel.curRow;
+    if (extend && sel.curCol >= 0) {
+        setSelection(sel.anchorCol, sel.anchorRow, col, row);
         ensureVisible(col, row);
         return;
     }
-    const QRect m = mergedArea(col, row);
-    curCol = anchorCol = m.left();
-    curRow = anchorRow = m.top();
-    setSelection(curCol, curRow, curCol, curRow);
-    ensureVisible(curCol, curRow);
+    const QRect before = sel.cells;
+    sel.collapseTo(col, row);
+    updateSelectionArea(before);
+    ensureVisible(sel.curCol, sel.curRow);
     if (byUser)
-        emit OnSelChanged(oldCol, oldRow, curCol, curRow);
+        emit OnSelChanged(oldCol, oldRow, sel.curCol, sel.curRow);
 }
 
 void TCell::moveBy(int dCol, int dRow, bool extend)
 {
-    if (curCol < 0) {
+    if (sel.curCol < 0) {
         setCurrent(0, 0, false, true);
         return;
     }
-    // From the current cell's merged area, step out of it in the wanted direction.
-    int col = extend ? (dCol > 0   ? selection.right()
-                        : dCol < 0 ? selection.left()
-                                   : anchorCol)
-                     : curCol;
-    int row = extend ? (dRow > 0   ? selection.bottom()
-                        : dRow < 0 ? selection.top()
-                                   : anchorRow)
-                     : curRow;
+    const QPoint to = sel.stepTarget(dCol, dRow, extend, cols.count(), rows.count());
+    const int col = to.x();
+    const int row = to.y();
     if (extend) {
-        // Shrink first when the anchor is on the far side.
-        if (dCol > 0 && anchorCol == selection.right() && selection.left() < anchorCol)
-            col = selection.left();
-        if (dCol < 0 && anchorCol == selection.left() && selection.right() > anchorCol)
-            col = selection.right();
-        if (dRow > 0 && anchorRow == selection.bottom() && selection.top() < anchorRow)
-            row = selection.top();
-        if (dRow < 0 && anchorRow == selection.top() && selection.bottom() > anchorRow)
-            row = selection.bottom();
-    }
-    const QRect m = mergedArea(col, row);
-    if (dCol > 0)
-        col = m.right() + dCol;
-    else if (dCol < 0)
-        col = m.left() + dCol;
-    if (dRow > 0)
-        row = m.bottom() + dRow;
-    else if (dRow < 0)
-        row = m.top() + dRow;
-    col = std::clamp(col, 0, cols.count() - 1);
-    row = std::clamp(row, 0, rows.count() - 1);
-    if (extend) {
-        setSelection(anchorCol, anchorRow, col, row);
+        setSelection(sel.anchorCol, sel.anchorRow, col, row);
         ensureVisible(col, row);
     } else {
         setCurrent(col, row, false, true);
@@ -648,243 +500,41 @@ void TCell::moveAfterEdit(CellEditor::Move move)
 
 // --- Editing ---
 
-bool TCell::editable(int col, int row) const
-{
-    const int s = sheetIndex();
-    return col >= 0 && row >= 0 && col < cols.count() && row < rows.count() &&
-           doc->GetProperty(CellBook::WorkbookReadonly) == 0 && doc->GetCellInput(col, row, s) != 5;
-}
-
-bool TCell::askAllowEdit(int col, int row)
-{
-    if (!editable(col, row))
-        return false;
-    int approve = 1;
-    emit OnAllowEditCell(col, row, approve);
-    return approve != 0;
-}
-
-QString TCell::storedText(int col, int row, int sheet) const
-{
-    // What was entered: the formula of a formula cell, not its value.
-    const int s = sheet < 0 ? sheetIndex() : sheet;
-    const QString formula = doc->GetCellFormula(col, row, s);
-    return formula.isEmpty() ? doc->GetCellString(col, row, s) : formula;
-}
-
 bool TCell::isEditing() const
 {
-    return !editorWidget->isHidden();
+    return editing->isEditing();
 }
 
 int TCell::beginEdit()
 {
-    return startEdit(storedText(curCol, curRow), false) ? 1 : 0;
-}
-
-bool TCell::startEdit(const QString& text, bool entry)
-{
-    if (isEditing() || curCol < 0 || doc->GetCellType(curCol, curRow, sheetIndex()) == 4)
-        return false;
-    if (!askAllowEdit(curCol, curRow))
-        return false;
-    editCol = curCol;
-    editRow = curRow;
-    editSheet = sheetIndex();
-    const int s = editSheet;
-    // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
-    QFont font(FontNames::family(doc->GetFontName(doc->GetCellFont(editCol, editRow, s))));
-    const double points = doc->GetCellFontSize(editCol, editRow, s);
-    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * doc->GetScreenScale(s)))));
-    const int style = doc->GetCellFontStyle(editCol, editRow, s);
-    font.setBold(style & 2);
-    font.setItalic(style & 4);
-    font.setUnderline(style & 8);
-    editorWidget->setFont(font);
-    editorWidget->start(text, entry);
-    placeEditor();
-    editorWidget->show();
-    editorWidget->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-void TCell::placeEditor()
-{
-    const QRect m = mergedArea(editCol, editRow);
-    QRect r = viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
-    // The editor grows with its text to the right (one-line cells) and downwards, up to the
-    // edge of the view, as in other spreadsheets.
-    const QRect area = cellArea();
-    const QFontMetrics metrics(editorWidget->font());
-    const QStringList lines = editorWidget->toPlainText().split(QLatin1Char('\n'));
-    const int margins = 2 * int(editorWidget->document()->documentMargin()) + 6;
-    const bool wrapped = doc->GetCellTextStyle(editCol, editRow, editSheet) == 2;
-    if (!wrapped) {
-        int widest = 0;
-        for (const QString& line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        r.setWidth(std::max(r.width(), std::min(widest + margins, area.right() - r.left())));
-    }
-    const int available = std::max(1, r.width() - margins);
-    int count = 0;
-    for (const QString& line : lines)
-        count += std::max(1, (metrics.horizontalAdvance(line) + available - 1) / available);
-    const int needed = count * metrics.lineSpacing() + margins;
-    r.setHeight(std::max(r.height(), std::min(needed, area.bottom() - r.top())));
-    editorWidget->setGeometry(r);
+    return editing->startEdit(editing->storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
 }
 
 void TCell::SaveEdit()
 {
-    if (isEditing())
-        commitEdit(CellEditor::Move::None);
+    editing->save();
 }
 
 void TCell::cancelEdit()
 {
-    if (!isEditing())
-        return;
-    // Hidden first, so losing the focus does not finish the edit.
-    editorWidget->hide();
-    setFocus(Qt::OtherFocusReason);
+    editing->cancel();
 }
 
-void TCell::commitEdit(CellEditor::Move move)
+void TCell::RefuseChange()
 {
-    if (!isEditing() || committing)
-        return;
-    committing = true;
-    QString text = editorWidget->cellText();
-    const int col = editCol;
-    const int row = editRow;
-    const int s = editSheet;
-    // The editor goes first: a handler may open a dialog, which must not finish it twice.
-    const bool hadFocus = editorWidget->hasFocus();
-    editorWidget->hide();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
-    if (s != sheetIndex() || col != curCol || row != curRow) {
-        // The program moved away under the editor: the edit has no cell to go to.
-        committing = false;
-        return;
-    }
-    // The text and whatever the handler changes with it are one undo step.
-    applySheetIf(
-        s,
-        [&] {
-            int approve = 1;
-            emit OnEditFinish(text, approve);
-            if (approve == 0)
-                return false;
-            if (text != storedText(col, row, s))
-                doc->SetCellString(col, row, s, text);
-            return true;
-        },
-        tr("输入"));
-    committing = false;
-    moveAfterEdit(move);
-}
-
-void TCell::deleteSelection()
-{
-    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return;
-    const int s = sheetIndex();
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    QList<QPoint> cells;
-    for (int r = r1; r <= r2; ++r) {
-        for (int c = c1; c <= c2; ++c) {
-            // A cell covered by a merge goes with the merge's first cell.
-            int mc1, mr1, mc2, mr2;
-            doc->GetMergeRange(c, r, s, mc1, mr1, mc2, mr2);
-            if (editable(c, r) && editable(mc1, mr1) && !storedText(c, r, s).isEmpty())
-                cells.append(QPoint(c, r));
-        }
-    }
-    int approve = 1;
-    emit OnAllowDelCell(curCol, curRow, approve);
-    if (approve == 0 || cells.isEmpty())
-        return;
-    // The texts and whatever the handlers change with them are one undo step.
-    applySheetIf(
-        s,
-        [&] {
-            for (const QPoint& cell : std::as_const(cells)) {
-                int keep = 1;
-                emit OnAllowClearCell(cell.x(), cell.y(), keep);
-                if (keep != 0)
-                    doc->SetCellString(cell.x(), cell.y(), s, QString());
-            }
-            return true;
-        },
-        tr("删除"));
-}
-
-void TCell::toggleCheckBox(int col, int row)
-{
-    if (!askAllowEdit(col, row))
-        return;
-    const int s = sheetIndex();
-    const QString old = storedText(col, row, s);
-    const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
-    applyTexts({{col, row, old, now}}, tr("勾选"));
-}
-
-void TCell::openDropList()
-{
-    const int s = sheetIndex();
-    if (curCol < 0 || doc->GetCellType(curCol, curRow, s) != 3)
-        return;
-    SaveEdit();
-    if (!askAllowEdit(curCol, curRow))
-        return;
-    QStringList items =
-        doc->GetDroplistCellItemString(curCol, curRow, s).split(QStringLiteral("\r\n"));
-    items.removeAll(QString());
-    if (items.isEmpty())
-        return;
-    editCol = curCol;
-    editRow = curRow;
-    editSheet = s;
-    const QRect r = cellRect(curCol, curRow);
-    dropList->setFont(font());
-    dropList->popup(items, doc->GetCellString(curCol, curRow, s),
-                    QRect(mapToGlobal(r.topLeft()), r.size()));
-}
-
-void TCell::dropPicked(const QString& text)
-{
-    setFocus(Qt::OtherFocusReason);
-    const int s = sheetIndex();
-    if (editSheet != s || !editable(editCol, editRow))
-        return;
-    const int col = editCol;
-    const int row = editRow;
-    applySheetIf(
-        s,
-        [&] {
-            if (storedText(col, row, s) != text)
-                doc->SetCellString(col, row, s, text);
-            refused = false;
-            emit OnDropCellSelected(col, row);
-            return !std::exchange(refused, false);
-        },
-        tr("选择"));
+    editing->refuseChange();
 }
 
 // --- Undo ---
 
-void TCell::pushOrRun(QUndoCommand* command)
+void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
 {
-    if (undoEnabled) {
-        undo->push(command);
-        doc->SetModified(!undo->isClean());
-    } else {
-        command->redo();
-        delete command;
-        doc->SetModified(true);
-    }
+    cellUndo->applySheet(sheet, change, caption);
+}
+
+void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
+{
+    cellUndo->applySheetIf(sheet, change, caption);
 }
 
 void TCell::restoreSelection(int sheet, const QRect& range, int col, int row)
@@ -896,376 +546,70 @@ void TCell::restoreSelection(int sheet, const QRect& range, int col, int row)
         MoveToCell(col, row);
         return;
     }
-    const QRect before = selection;
-    curCol = std::min(col, cols.count() - 1);
-    curRow = std::min(row, rows.count() - 1);
-    anchorCol = curCol;
-    anchorRow = curRow;
-    selection = expandToMerges(range.intersected(QRect(0, 0, cols.count(), rows.count())));
+    const QRect before = sel.cells;
+    sel.restore(range, col, row, cols.count(), rows.count());
     updateSelectionArea(before);
-    ensureVisible(curCol, curRow);
+    ensureVisible(sel.curCol, sel.curRow);
 }
 
 CellCommand::Place TCell::place() const
 {
-    return {sheetIndex(), selection, curCol, curRow};
-}
-
-void TCell::record(const QString& caption, std::function<void()> apply,
-                   std::function<void()> revert, const CellCommand::Place& before,
-                   const CellCommand::Place& after, bool applied)
-{
-    auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
-        if (first) {
-            first = false;
-            return;
-        }
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(apply);
-        ownChange = wasOwn;
-    };
-    auto revertOwn = [this, revert = std::move(revert)] {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(revert);
-        ownChange = wasOwn;
-    };
-    auto restore = [this](const CellCommand::Place& p) {
-        const bool wasOwn = std::exchange(ownChange, true);
-        restoreSelection(p.sheet, p.selection, p.col, p.row);
-        ownChange = wasOwn;
-    };
-    pushOrRun(new CellCommand(caption, applyOwn, revertOwn, before, after, restore));
-    emit OnChangeCell(curCol, curRow);
-}
-
-void TCell::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
-{
-    const int s = sheetIndex();
-    QPointer<CellDocument> target(doc);
-    auto write = [target, s, changes](bool forward) {
-        if (!target)
-            return;
-        for (const CellTextChange& ch : changes)
-            target->SetCellString(ch.col, ch.row, s, forward ? ch.after : ch.before);
-    };
-    record(
-        caption, [write] { write(true); }, [write] { write(false); }, place(), place(), false);
-}
-
-void TCell::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
-{
-    applySheetIf(
-        sheet,
-        [&change] {
-            change();
-            return true;
-        },
-        caption);
-}
-
-void TCell::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
-{
-    const CellSheet* current = doc->sheet(sheet);
-    if (!current)
-        return;
-    auto old = std::make_shared<CellSheet>(*current);
-    const CellCommand::Place before = place();
-    bool kept = false;
-    bool layoutKept = true;
-    auto edits = std::make_shared<std::vector<CellEdit>>();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded([&] {
-            kept = change();
-            const CellSheet* after = doc->sheet(sheet);
-            if (!after)
-                return;
-            layoutKept = sameLayout(*old, *after);
-            *edits = changedCells(*old, *after);
-            if (!kept && (!layoutKept || !edits->empty()))
-                doc->replaceSheet(sheet, *old);
-        });
-        ownChange = wasOwn;
-    }
-    if (!kept || (layoutKept && edits->empty()))
-        return;
-    relayout();
-    QPointer<CellDocument> target(doc);
-    if (layoutKept) {
-        // Only the cells the change wrote go back and forth: what the program writes
-        // elsewhere on the sheet meanwhile stays.
-        const auto put = [target, sheet, edits](bool forward) {
-            if (!target)
-                return;
-            for (const CellEdit& edit : *edits)
-                target->setCell(CellSheet::colOf(edit.key), CellSheet::rowOf(edit.key), sheet,
-                                forward ? edit.after : edit.before);
-        };
-        record(
-            caption, [put] { put(true); }, [put] { put(false); }, before, place(), true);
-        return;
-    }
-    auto now = std::make_shared<CellSheet>(*doc->sheet(sheet));
-    record(
-        caption,
-        [target, sheet, now] {
-            if (target)
-                target->replaceSheet(sheet, *now);
-        },
-        [target, sheet, old] {
-            if (target)
-                target->replaceSheet(sheet, *old);
-        },
-        before, place(), true);
-}
-
-void TCell::guarded(const std::function<void()>& change)
-{
-    if (changeGuard)
-        changeGuard(change);
-    else
-        change();
-}
-
-namespace {
-
-// What a row or column command takes away or rewrites, to put back on undo.
-struct AxisUndo
-{
-    CellSheet::Layout layout;
-    std::vector<std::pair<CellSheet::Key, Cell>> removed;
-    // The formulas the change rewrote, as they were (the reverse change puts the others back).
-    CellSheet::Rewritten formulas;
-};
-
-// The cells of a range with the sheet's merges, as they stand.
-struct RegionState
-{
-    std::vector<std::pair<CellSheet::Key, Cell>> cells;
-    std::vector<CellRange> merges;
-};
-
-RegionState takeRegion(const CellDocument& doc, int sheet, const CellRange& range)
-{
-    RegionState state;
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return state;
-    state.merges = s->merges();
-    for (int r = range.row1; r <= range.row2; ++r) {
-        const CellMap& cells = s->storedCells();
-        for (auto it = cells.lower_bound(CellSheet::key(range.col1, r));
-             it != cells.end() && CellSheet::rowOf(it->first) == r &&
-             CellSheet::colOf(it->first) <= range.col2;
-             ++it)
-            state.cells.emplace_back(
-                it->first, *s->find(CellSheet::colOf(it->first), CellSheet::rowOf(it->first)));
-    }
-    return state;
-}
-
-void putRegion(CellDocument& doc, int sheet, const CellRange& range, const RegionState& state)
-{
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return;
-    CellSheet::Layout layout = doc.sheetLayout(sheet);
-    layout.merges = state.merges;
-    doc.setSheetLayout(sheet, layout);
-    size_t next = 0;
-    for (int r = range.row1; r <= range.row2; ++r) {
-        for (int c = range.col1; c <= range.col2; ++c) {
-            const CellSheet::Key k = CellSheet::key(c, r);
-            if (next < state.cells.size() && state.cells[next].first == k) {
-                if (doc.cell(c, r, sheet) != state.cells[next].second)
-                    doc.setCell(c, r, sheet, state.cells[next].second);
-                ++next;
-            } else if (s->find(c, r)) {
-                doc.setCell(c, r, sheet, Cell());
-            }
-        }
-    }
-}
-
-} // namespace
-
-void TCell::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QString& caption)
-{
-    const CellSheet* current = doc->sheet(sheet);
-    if (!current || count == 0)
-        return;
-    const int size = rowsAxis ? current->rows : current->cols;
-    const int limit = rowsAxis ? CellSheet::kMaxRows : CellSheet::kMaxCols;
-    if (count > 0) {
-        count = std::min(count, limit - size);
-        if (pos < 0 || pos > size || count <= 0)
-            return;
-    } else {
-        // A sheet keeps one row and one column.
-        const int removed = std::min(-count, size - pos);
-        if (pos < 0 || pos >= size || removed <= 0 || size - removed < 1)
-            return;
-        count = -removed;
-    }
-    auto state = std::make_shared<AxisUndo>();
-    state->layout = doc->sheetLayout(sheet);
-    if (count < 0)
-        state->removed = current->cellsAlong(rowsAxis, pos, -count);
-    QPointer<CellDocument> target(doc);
-    auto forward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
-            return;
-        state->formulas.clear();
-        CellSheet::Rewritten* rewritten = &state->formulas;
-        if (rowsAxis)
-            count > 0 ? target->InsertRow(pos, count, sheet, rewritten)
-                      : target->DeleteRow(pos, -count, sheet, rewritten);
-        else
-            count > 0 ? target->InsertCol(pos, count, sheet, rewritten)
-                      : target->DeleteCol(pos, -count, sheet, rewritten);
-    };
-    auto backward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
-            return;
-        if (rowsAxis)
-            count > 0 ? target->DeleteRow(pos, count, sheet)
-                      : target->InsertRow(pos, -count, sheet);
-        else
-            count > 0 ? target->DeleteCol(pos, count, sheet)
-                      : target->InsertCol(pos, -count, sheet);
-        target->setSheetLayout(sheet, state->layout);
-        for (const auto& [k, cell] : state->removed)
-            target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
-        for (const auto& [k, text] : state->formulas) {
-            const int c = CellSheet::colOf(k);
-            const int r = CellSheet::rowOf(k);
-            // The stored cell, not cell(): that would recalculate the sheet each time. The
-            // structure change above repaints the sheet, so one cell's notice suffices.
-            const CellSheet* now = target->sheet(sheet);
-            const Cell* stored = now ? now->find(c, r) : nullptr;
-            if (stored && stored->text == text)
-                continue;
-            Cell restored = stored ? *stored : Cell();
-            restored.text = text;
-            target->setCell(c, r, sheet, restored);
-        }
-    };
-    const CellCommand::Place before = place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(forward);
-        ownChange = wasOwn;
-    }
-    knownShape = shape();
-    relayout();
-    record(caption, forward, backward, before, place(), true);
-}
-
-void TCell::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
-                        const QString& caption)
-{
-    if (!doc->sheet(sheet))
-        return;
-    const CellRange area = range.normalized();
-    auto old = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
-    const CellCommand::Place before = place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(change);
-        ownChange = wasOwn;
-    }
-    auto now = std::make_shared<RegionState>(takeRegion(*doc, sheet, area));
-    relayout();
-    QPointer<CellDocument> target(doc);
-    record(
-        caption,
-        [target, sheet, area, now] {
-            if (target)
-                putRegion(*target, sheet, area, *now);
-        },
-        [target, sheet, area, old] {
-            if (target)
-                putRegion(*target, sheet, area, *old);
-        },
-        before, place(), true);
+    return {sheetIndex(), sel.cells, sel.curCol, sel.curRow};
 }
 
 void TCell::ApplyToRange(int col1, int row1, int col2, int row2,
                          const std::function<void()>& change, const QString& caption)
 {
     SaveEdit();
-    applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
+    cellUndo->applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
 }
 
 void TCell::beginUndoGroup(const QString& caption)
 {
     SaveEdit();
-    if (undoEnabled)
-        undo->beginMacro(caption);
+    cellUndo->beginGroup(caption);
 }
 
 void TCell::PushUndoStep(QUndoCommand* command)
 {
-    pushOrRun(command);
+    cellUndo->push(command);
 }
 
 void TCell::endUndoGroup()
 {
-    if (!undoEnabled)
-        return;
-    undo->endMacro();
-    // The step is complete only now: undo becomes available.
-    emit OnChangeCell(curCol, curRow);
-}
-
-void TCell::forgetUndo()
-{
-    // Forgetting the steps changes nothing in the document: a modified document stays
-    // modified, and no undo can bring back the saved state any more.
-    const bool modified = doc->IsModified();
-    forgettingUndo = true;
-    undo->clear();
-    if (modified)
-        undo->resetClean();
-    forgettingUndo = false;
+    cellUndo->endGroup();
 }
 
 void TCell::EnableUndo(int enable)
 {
-    undoEnabled = enable != 0;
-    if (!undoEnabled)
-        forgetUndo();
+    cellUndo->setEnabled(enable != 0);
 }
 
 int TCell::GetUndoState() const
 {
-    return undoEnabled && undo->canUndo() ? 1 : 0;
+    return cellUndo->canUndo() ? 1 : 0;
 }
 
 int TCell::GetRedoState() const
 {
-    return undoEnabled && undo->canRedo() ? 1 : 0;
+    return cellUndo->canRedo() ? 1 : 0;
 }
 
 void TCell::Undo()
 {
     SaveEdit();
-    if (!undo->canUndo())
+    if (!cellUndo->undo())
         return;
-    undo->undo();
-    doc->SetModified(!undo->isClean());
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
 
 void TCell::Redo()
 {
     SaveEdit();
-    if (!undo->canRedo())
+    if (!cellUndo->redo())
         return;
-    undo->redo();
-    doc->SetModified(!undo->isClean());
-    emit OnChangeCell(curCol, curRow);
+    emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
 }
 
@@ -1275,7 +619,7 @@ void TCell::documentCellsChanged(int sheet, int col1, int row1, int col2, int ro
 {
     if (sheet != sheetIndex())
         return;
-    const QRect changed = expandToMerges(normalizedCells(col1, row1, col2, row2));
+    const QRect changed = sel.expandToMerges(CellSelection::normalized(col1, row1, col2, row2));
     // Text that overflows into neighbours is not tracked: repaint the rows in full.
     QRect r = viewRect(0, changed.top(), std::max(0, cols.count() - 1), changed.bottom());
     requestPaint(r.adjusted(-2, -2, 2, 2).intersected(cellArea()));
@@ -1294,14 +638,14 @@ void TCell::documentStructureChanged(int sheet)
     // A program change of the document or of a sheet's size makes the recorded positions
     // meaningless; merges, sizes and view options leave them valid.
     auto now = shape();
-    if (!ownChange && (sheet < 0 || now != knownShape)) {
-        forgetUndo();
+    if (!cellUndo->isOwnChange() && (sheet < 0 || now != knownShape)) {
+        cellUndo->forget();
         // The edit would land in a document or place that is no longer there.
         if (sheet < 0)
             cancelEdit();
     }
     if (now.size() != knownShape.size()) {
-        sheetStates.clear();
+        sel.forgetSheets();
         shownSheet = -1;
     }
     knownShape = std::move(now);
@@ -1351,36 +695,7 @@ void TCell::ReDraw()
 int TCell::AddPopMenu(int id, const QString& caption, int flags)
 {
     Q_UNUSED(flags);
-    if (!inMenuStart)
-        return 0;
-    menuItems.append({id, caption});
-    return 1;
-}
-
-void TCell::showMenu(int col, int row, int area, const QPoint& globalPos)
-{
-    menuItems.clear();
-    inMenuStart = true;
-    emit OnMenuStart(col, row, area);
-    inMenuStart = false;
-    if (menuItems.isEmpty())
-        return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("TCellMenu"));
-    std::optional<int> chosen;
-    for (const auto& item : std::as_const(menuItems)) {
-        if (item.second.isEmpty()) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(item.second);
-        action->setData(item.first);
-        connect(action, &QAction::triggered, this, [&chosen, id = item.first] { chosen = id; });
-    }
-    menuItems.clear();
-    menu.exec(globalPos);
-    if (chosen)
-        emit OnMenuCommand(col, row, *chosen);
+    return contextMenu->add(id, caption) ? 1 : 0;
 }
 
 void TCell::contextMenuEvent(QContextMenuEvent* event)
@@ -1388,13 +703,14 @@ void TCell::contextMenuEvent(QContextMenuEvent* event)
     SaveEdit();
     const Hit hit = hitTest(event->pos());
     if (hit.area == CellArea && !hit.corner && hit.col >= 0 && hit.row >= 0 &&
-        !selection.contains(hit.col, hit.row))
+        !sel.cells.contains(hit.col, hit.row))
         setCurrent(hit.col, hit.row, false, true);
     const QPoint global =
         event->reason() == QContextMenuEvent::Mouse
             ? event->globalPos()
-            : viewport()->mapToGlobal(viewRect(curCol, curRow, curCol, curRow).center());
-    showMenu(curCol, curRow, hit.corner ? CellArea : hit.area, global);
+            : viewport()->mapToGlobal(
+                  viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow).center());
+    contextMenu->show(sel.curCol, sel.curRow, hit.corner ? CellArea : hit.area, global);
 }
 
 // --- Keyboard ---
@@ -1446,7 +762,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int s = sheetIndex();
-    const int type = curCol >= 0 ? doc->GetCellType(curCol, curRow, s) : 0;
+    const int type = sel.curCol >= 0 ? doc->GetCellType(sel.curCol, sel.curRow, s) : 0;
     switch (event->key()) {
     case Qt::Key_Left:
         moveBy(ctrl ? -cols.count() : -1, 0, shift);
@@ -1461,7 +777,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down:
         if (mods & Qt::AltModifier) {
-            openDropList();
+            editing->openDropList();
             return;
         }
         moveBy(0, ctrl ? rows.count() : 1, shift);
@@ -1476,7 +792,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown: {
         const int sign = event->key() == Qt::Key_PageUp ? -1 : 1;
         const int page =
-            std::max(1, cellArea().height() / std::max(1, rows.size(std::max(curRow, 0))));
+            std::max(1, cellArea().height() / std::max(1, rows.size(std::max(sel.curRow, 0))));
         verticalScrollBar()->setValue(verticalScrollBar()->value() +
                                       sign * verticalScrollBar()->pageStep());
         moveBy(0, sign * page, shift);
@@ -1496,17 +812,17 @@ void TCell::keyPressEvent(QKeyEvent* event)
         beginEdit();
         return;
     case Qt::Key_F4:
-        openDropList();
+        editing->openDropList();
         return;
     case Qt::Key_Delete:
-        deleteSelection();
+        editing->deleteSelection();
         return;
     case Qt::Key_Backspace:
-        startEdit(QString(), true);
+        editing->startEdit(QString(), true);
         return;
     case Qt::Key_Space:
         if (type == 4 && mods == Qt::NoModifier) {
-            toggleCheckBox(curCol, curRow);
+            editing->toggleCheckBox(sel.curCol, sel.curRow);
             return;
         }
         break;
@@ -1516,7 +832,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (startEdit(QString(), true))
+        if (editing->startEdit(QString(), true))
             editorWidget->insertPlainText(text);
         return;
     }
@@ -1527,7 +843,7 @@ void TCell::inputMethodEvent(QInputMethodEvent* event)
 {
     // Text from an input method starts an entry like a typed key.
     if (!isEditing() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
-        if (!startEdit(QString(), true))
+        if (!editing->startEdit(QString(), true))
             return;
     if (isEditing())
         QCoreApplication::sendEvent(editorWidget, event);
@@ -1536,8 +852,8 @@ void TCell::inputMethodEvent(QInputMethodEvent* event)
 QVariant TCell::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle)
-        return viewRect(std::max(curCol, 0), std::max(curRow, 0), std::max(curCol, 0),
-                        std::max(curRow, 0))
+        return viewRect(std::max(sel.curCol, 0), std::max(sel.curRow, 0), std::max(sel.curCol, 0),
+                        std::max(sel.curRow, 0))
             .translated(viewport()->pos());
     if (query == Qt::ImEnabled)
         return true;
@@ -1566,7 +882,7 @@ void TCell::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (startResize(event->position().toPoint()))
+    if (headerResize->start(event->position().toPoint()))
         return;
     if (hit.corner) {
         selectRange(0, 0, cols.count() - 1, rows.count() - 1);
@@ -1576,9 +892,9 @@ void TCell::mousePressEvent(QMouseEvent* event)
         if (!shift)
             setCurrent(hit.col, 0, false, true);
         if (!shift)
-            anchorCol = hit.col;
-        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
-        anchorRow = 0;
+            sel.anchorCol = hit.col;
+        setSelection(sel.anchorCol, 0, hit.col, rows.count() - 1);
+        sel.anchorRow = 0;
         dragging = true;
         dragKind = DragKind::Cols;
         return;
@@ -1587,9 +903,9 @@ void TCell::mousePressEvent(QMouseEvent* event)
         if (!shift)
             setCurrent(0, hit.row, false, true);
         if (!shift)
-            anchorRow = hit.row;
-        setSelection(0, anchorRow, cols.count() - 1, hit.row);
-        anchorCol = 0;
+            sel.anchorRow = hit.row;
+        setSelection(0, sel.anchorRow, cols.count() - 1, hit.row);
+        sel.anchorCol = 0;
         dragging = true;
         dragKind = DragKind::Rows;
         return;
@@ -1602,26 +918,26 @@ void TCell::mousePressEvent(QMouseEvent* event)
     emit OnMouseLClick(hit.col, hit.row, 0);
     if (shift)
         return;
-    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4) {
-        toggleCheckBox(curCol, curRow);
+        editing->toggleCheckBox(sel.curCol, sel.curRow);
     } else if (type == 3) {
-        const QRect r = viewRect(curCol, curRow, curCol, curRow);
-        const QRect m = cellRect(curCol, curRow).translated(-viewport()->pos());
+        const QRect r = viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow);
+        const QRect m = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
         const int button = int(kDropButtonWidth * doc->GetScreenScale(sheetIndex()));
         if (event->position().x() >= m.right() - button && r.isValid())
-            openDropList();
+            editing->openDropList();
     }
 }
 
 void TCell::mouseMoveEvent(QMouseEvent* event)
 {
-    if (resizing.kind != Resize::None) {
-        moveResize(event->position().toPoint());
+    if (headerResize->active()) {
+        headerResize->move(event->position().toPoint());
         return;
     }
     if (!(event->buttons() & Qt::LeftButton)) {
-        const Resize border = resizeBorderAt(event->position().toPoint());
+        const Resize border = headerResize->borderAt(event->position().toPoint());
         if (border.kind == Resize::Col)
             viewport()->setCursor(Qt::SplitHCursor);
         else if (border.kind == Resize::Row)
@@ -1657,11 +973,11 @@ void TCell::dragTo(const QPoint& pos)
     if (hit.row < 0)
         hit.row = rows.count() - 1;
     if (dragKind == DragKind::Cols)
-        setSelection(anchorCol, 0, hit.col, rows.count() - 1);
+        setSelection(sel.anchorCol, 0, hit.col, rows.count() - 1);
     else if (dragKind == DragKind::Rows)
-        setSelection(0, anchorRow, cols.count() - 1, hit.row);
+        setSelection(0, sel.anchorRow, cols.count() - 1, hit.row);
     else
-        setSelection(anchorCol, anchorRow, hit.col, hit.row);
+        setSelection(sel.anchorCol, sel.anchorRow, hit.col, hit.row);
     // Whole columns scroll sideways only, whole rows up and down only.
     ensureVisible(dragKind == DragKind::Rows ? -1 : hit.col,
                   dragKind == DragKind::Cols ? -1 : hit.row);
@@ -1673,8 +989,8 @@ void TCell::dragTo(const QPoint& pos)
 
 void TCell::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && resizing.kind != Resize::None) {
-        finishResize();
+    if (event->button() == Qt::LeftButton && headerResize->active()) {
+        headerResize->finish();
         return;
     }
     if (event->button() == Qt::LeftButton && dragging) {
@@ -1686,93 +1002,11 @@ void TCell::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-TCell::Resize TCell::resizeBorderAt(const QPoint& pos) const
-{
-    Resize border;
-    const QRect area = cellArea();
-    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return border;
-    const int grip = 3;
-    auto nearest = [grip](const CellAxis& axis, int at) {
-        const int index = std::clamp(axis.indexAt(at), 0, axis.count() - 1);
-        if (axis.count() == 0)
-            return -1;
-        if (std::abs(at - axis.position(index + 1)) <= grip)
-            return index;
-        if (index > 0 && std::abs(at - axis.position(index)) <= grip)
-            return index - 1;
-        return -1;
-    };
-    if (pos.y() < area.top() && pos.x() >= area.left()) {
-        border.index = nearest(cols, pos.x() - area.left() + horizontalScrollBar()->value());
-        border.kind = border.index >= 0 ? Resize::Col : Resize::None;
-    } else if (pos.x() < area.left() && pos.y() >= area.top()) {
-        border.index = nearest(rows, pos.y() - area.top() + verticalScrollBar()->value());
-        border.kind = border.index >= 0 ? Resize::Row : Resize::None;
-    }
-    return border;
-}
-
-bool TCell::startResize(const QPoint& pos)
-{
-    Resize border = resizeBorderAt(pos);
-    if (border.kind == Resize::None)
-        return false;
-    const int s = sheetIndex();
-    border.start = border.kind == Resize::Col ? pos.x() : pos.y();
-    border.startSize = border.kind == Resize::Col ? doc->GetColWidth(0, border.index, s)
-                                                  : doc->GetRowHeight(0, border.index, s);
-    border.before = std::make_shared<CellSheet>(*doc->sheet(s));
-    border.place = place();
-    resizing = border;
-    return true;
-}
-
-void TCell::moveResize(const QPoint& pos)
-{
-    const int s = sheetIndex();
-    const double scale = doc->GetScreenScale(s);
-    const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
-    const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
-    const bool wasOwn = std::exchange(ownChange, true);
-    if (resizing.kind == Resize::Col)
-        doc->SetColWidth(0, size, resizing.index, s);
-    else
-        doc->SetRowHeight(0, size, resizing.index, s);
-    ownChange = wasOwn;
-}
-
-void TCell::finishResize()
-{
-    const Resize done = resizing;
-    resizing = Resize();
-    const int s = sheetIndex();
-    const CellSheet* now = doc->sheet(s);
-    if (!now || !done.before ||
-        (done.kind == Resize::Col
-             ? now->colWidth(done.index) == done.before->colWidth(done.index)
-             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
-        return;
-    auto after = std::make_shared<CellSheet>(*now);
-    QPointer<CellDocument> target(doc);
-    record(
-        done.kind == Resize::Col ? tr("列宽") : tr("行高"),
-        [target, s, after] {
-            if (target)
-                target->replaceSheet(s, *after);
-        },
-        [target, s, before = done.before] {
-            if (target)
-                target->replaceSheet(s, *before);
-        },
-        done.place, place(), true);
-}
-
 void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const Resize border = resizeBorderAt(event->position().toPoint());
+    const Resize border = headerResize->borderAt(event->position().toPoint());
     if (border.kind == Resize::Row) {
         // A double click on a row border fits the row to its texts.
         const int s = sheetIndex();
@@ -1785,11 +1019,11 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
     const Hit hit = hitTest(event->position().toPoint());
     if (hit.area != CellArea || hit.corner || hit.col < 0 || hit.row < 0)
         return;
-    const int type = doc->GetCellType(curCol, curRow, sheetIndex());
+    const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4)
-        toggleCheckBox(curCol, curRow);
+        editing->toggleCheckBox(sel.curCol, sel.curRow);
     else if (type == 3)
-        openDropList();
+        editing->openDropList();
     else
         beginEdit();
 }
@@ -1798,91 +1032,22 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TCell::copy()
 {
-    if (curCol < 0)
-        return;
-    SaveEdit();
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    const int s = sheetIndex();
-    QList<QStringList> table;
-    for (int r = r1; r <= r2; ++r) {
-        QStringList line;
-        for (int c = c1; c <= c2; ++c)
-            line << doc->GetCellString(c, r, s);
-        table << line;
-    }
-    QApplication::clipboard()->setText(CellTextTable::toText(table));
+    clipboard->copy();
 }
 
 void TCell::cut()
 {
-    copy();
-    deleteSelection();
+    clipboard->cut();
 }
 
 void TCell::paste()
 {
-    if (curCol < 0 || doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return;
-    SaveEdit();
-    const QList<QStringList> table = CellTextTable::fromText(QApplication::clipboard()->text());
-    if (table.isEmpty())
-        return;
-    int c1, r1, c2, r2;
-    GetSelectRange(c1, r1, c2, r2);
-    int width = 0;
-    for (const QStringList& line : table)
-        width = std::max(width, int(line.size()));
-    const bool fill = table.size() == 1 && width == 1;
-    const int height = fill ? r2 - r1 + 1 : int(table.size());
-    if (fill)
-        width = c2 - c1 + 1;
-    const int s = sheetIndex();
-    QList<CellTextChange> changes;
-    for (int i = 0; i < height && r1 + i < rows.count(); ++i) {
-        for (int j = 0; j < width && c1 + j < cols.count(); ++j) {
-            const int c = c1 + j;
-            const int r = r1 + i;
-            const QRect m = mergedArea(c, r);
-            if (m.left() != c || m.top() != r)
-                continue;
-            const QStringList& line = fill ? table.first() : table[i];
-            const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
-            if (!askAllowEdit(c, r))
-                continue;
-            const QString old = storedText(c, r, s);
-            if (old != text)
-                changes.append({c, r, old, text});
-        }
-    }
-    const int lastCol = std::min(c1 + width, cols.count()) - 1;
-    const int lastRow = std::min(r1 + height, rows.count()) - 1;
-    if (changes.isEmpty())
-        return;
-    setSelection(c1, r1, lastCol, lastRow);
-    applyTexts(changes, tr("粘贴"));
-    selectRange(c1, r1, lastCol, lastRow);
+    clipboard->paste();
 }
 
 void TCell::CopyRange(int col1, int row1, int col2, int row2)
 {
-    SaveEdit();
-    const CellRange range = CellRange{col1, row1, col2, row2}.normalized();
-    const CellBlock block = CellBlock::take(*doc, sheetIndex(), range);
-    if (block.cols() == 0)
-        return;
-    auto* mime = new QMimeData;
-    mime->setData(CellBlock::mimeType(), block.toBytes());
-    const int s = sheetIndex();
-    QList<QStringList> table;
-    for (int r = range.row1; r <= range.row2; ++r) {
-        QStringList line;
-        for (int c = range.col1; c <= range.col2; ++c)
-            line << doc->GetCellString(c, r, s);
-        table << line;
-    }
-    mime->setText(CellTextTable::toText(table));
-    QApplication::clipboard()->setMimeData(mime);
+    clipboard->copyRange(col1, row1, col2, row2);
 }
 
 int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
@@ -1890,222 +1055,61 @@ int TCell::Paste(int col, int row, int what, int keepReadOnly, int reserved,
                  const std::function<void(const CellRange& pasted)>& finish)
 {
     Q_UNUSED(reserved);
-    if (doc->GetProperty(CellBook::WorkbookReadonly) != 0)
-        return 0;
-    SaveEdit();
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime || !mime->hasFormat(CellBlock::mimeType()))
-        return 0;
-    std::optional<CellBlock> block = CellBlock::fromBytes(mime->data(CellBlock::mimeType()));
-    if (!block)
-        return 0;
-    const int s = sheetIndex();
-    if (col < 0 || row < 0 || col >= cols.count() || row >= rows.count())
-        return 0;
-    const int lastCol = std::min(col + block->cols(), cols.count()) - 1;
-    const int lastRow = std::min(row + block->rows(), rows.count()) - 1;
-    const CellRange target{col, row, lastCol, lastRow};
-    const auto keptCell = [&](int c, int r) {
-        return (keepReadOnly && doc->GetCellInput(c, r, s) == 5) || (keepCell && keepCell(c, r));
-    };
-    // A kept cell keeps its merged area whole: the area and all its cells stay as they are.
-    std::vector<CellRange> keptAreas;
-    std::vector<CellRange> splitAreas;
-    for (const CellRange& m : doc->sheet(s)->merges()) {
-        if (!m.intersects(target))
-            continue;
-        bool kept = false;
-        for (int r = m.row1; r <= m.row2 && !kept; ++r)
-            for (int c = m.col1; c <= m.col2 && !kept; ++c)
-                kept = keptCell(c, r);
-        (kept ? keptAreas : splitAreas).push_back(m);
-    }
-    const auto inKeptArea = [&keptAreas](int c, int r) {
-        return std::any_of(keptAreas.begin(), keptAreas.end(),
-                           [c, r](const CellRange& m) { return m.contains(c, r); });
-    };
-    applyRegion(
-        s, target,
-        [&] {
-            for (const CellRange& m : splitAreas)
-                doc->UnmergeCells(m.col1, m.row1, m.col2, m.row2, s);
-            for (int r = row; r <= lastRow; ++r) {
-                for (int c = col; c <= lastCol; ++c) {
-                    if (keptCell(c, r) || inKeptArea(c, r))
-                        continue;
-                    Cell cell = block->cellFor(c - col, r - row, *doc);
-                    const Cell old = doc->cell(c, r, s);
-                    if (what == 1) {
-                        Cell kept = old;
-                        kept.text = cell.text;
-                        kept.value = cell.value;
-                        cell = kept;
-                    } else if (what == 2) {
-                        cell.text = old.text;
-                        cell.value = old.value;
-                        cell.note = old.note;
-                    }
-                    doc->setCell(c, r, s, cell);
-                }
-            }
-            for (const CellRange& m : block->merges()) {
-                const CellRange placed{col + m.col1, row + m.row1, col + m.col2, row + m.row2};
-                if (placed.col2 > lastCol || placed.row2 > lastRow)
-                    continue;
-                // A merge over a kept cell would swallow it.
-                bool free = true;
-                for (int r = placed.row1; r <= placed.row2 && free; ++r)
-                    for (int c = placed.col1; c <= placed.col2 && free; ++c)
-                        free = !keptCell(c, r) && !inKeptArea(c, r);
-                if (free)
-                    doc->MergeCells(placed.col1, placed.row1, placed.col2, placed.row2, s);
-            }
-            selectRange(col, row, lastCol, lastRow);
-            if (finish)
-                finish(target);
-        },
-        tr("格式粘贴"));
-    return 1;
+    return clipboard->pasteCells(col, row, what, keepReadOnly != 0, keepCell, finish) ? 1 : 0;
 }
 
 // --- Structure ---
 
 void TCell::InsertSheet(int sheet, int count)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    count = std::min(count, CellBook::kMaxSheets - total);
-    if (sheet < 0 || sheet > total || count <= 0)
-        return;
-    const CellCommand::Place before = place();
-    const bool wasOwn = std::exchange(ownChange, true);
-    guarded([&] { doc->InsertSheet(sheet, count); });
-    ownChange = wasOwn;
-    std::vector<CellSheet> added;
-    for (int i = 0; i < count; ++i)
-        added.push_back(*doc->sheet(sheet + i));
-    recordSheets(tr("插入表页"), sheet, {}, std::move(added), before);
+    sheetCommands->insert(sheet, count);
 }
 
 void TCell::DeleteSheet(int first, int count)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    count = std::min({count, total - first, total - 1});
-    if (first < 0 || first >= total || count <= 0)
-        return;
-    const CellCommand::Place before = place();
-    std::vector<CellSheet> removed;
-    for (int i = 0; i < count; ++i)
-        removed.push_back(*doc->sheet(first + i));
-    const bool wasOwn = std::exchange(ownChange, true);
-    guarded([&] { doc->DeleteSheet(first, count); });
-    ownChange = wasOwn;
-    recordSheets(tr("删除表页"), first, std::move(removed), {}, before);
+    sheetCommands->remove(first, count);
 }
 
 void TCell::CopySheet(int target, int source)
 {
-    SaveEdit();
-    if (!doc->sheet(target) || !doc->sheet(source) || target == source)
-        return;
-    applySheet(
-        target, [&] { doc->CopySheet(target, source); }, tr("复制表页"));
+    sheetCommands->copy(target, source);
 }
 
 int TCell::AppendSheetFromFileEx(const QString& path, const QString& password, int first, int count,
                                  const std::function<void(int firstNew)>& prepare)
 {
-    SaveEdit();
-    const int total = doc->GetTotalSheets();
-    const CellCommand::Place before = place();
-    const bool wasOwn = std::exchange(ownChange, true);
-    int result = 0;
-    guarded([&] {
-        result = doc->AppendSheetFromFileEx(path, password, first, count);
-        if (result == 1 && prepare && doc->GetTotalSheets() > total)
-            prepare(total);
-    });
-    ownChange = wasOwn;
-    knownShape = shape();
-    if (result != 1 || doc->GetTotalSheets() <= total) {
-        relayout();
-        return result;
-    }
-    std::vector<CellSheet> added;
-    for (int i = total; i < doc->GetTotalSheets(); ++i)
-        added.push_back(*doc->sheet(i));
-    recordSheets(tr("追加表页"), total, {}, std::move(added), before);
-    return result;
+    return sheetCommands->appendFromFile(path, password, first, count, prepare);
 }
 
 void TCell::SetSheetLabel(int sheet, const QString& label)
 {
-    const QString old = doc->GetSheetLabel(sheet);
-    if (!doc->sheet(sheet) || old == label)
-        return;
-    QPointer<CellDocument> target(doc);
-    record(
-        tr("重命名表页"),
-        [target, sheet, label] {
-            if (target)
-                target->SetSheetLabel(sheet, label);
-        },
-        [target, sheet, old] {
-            if (target)
-                target->SetSheetLabel(sheet, old);
-        },
-        place(), place(), false);
-}
-
-void TCell::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                         std::vector<CellSheet> added, const CellCommand::Place& before)
-{
-    relayout();
-    QPointer<CellDocument> target(doc);
-    // Sheets are put in before others are taken out: a document never runs out of sheets.
-    auto swap = [target, at](const std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
-        if (!target)
-            return;
-        if (!in.empty()) {
-            target->InsertSheet(at, int(in.size()));
-            for (size_t i = 0; i < in.size(); ++i)
-                target->replaceSheet(at + int(i), in[i]);
-        }
-        if (!out.empty())
-            target->DeleteSheet(at + int(in.size()), int(out.size()));
-    };
-    auto outSheets = std::make_shared<std::vector<CellSheet>>(std::move(removed));
-    auto inSheets = std::make_shared<std::vector<CellSheet>>(std::move(added));
-    record(
-        caption, [swap, outSheets, inSheets] { swap(*outSheets, *inSheets); },
-        [swap, outSheets, inSheets] { swap(*inSheets, *outSheets); }, before, place(), true);
+    sheetCommands->setLabel(sheet, label);
 }
 
 void TCell::InsertCol(int col, int count, int sheet)
 {
     SaveEdit();
-    applyAxis(sheet, false, col, count, tr("插入列"));
+    cellUndo->applyAxis(sheet, false, col, count, tr("插入列"));
 }
 
 void TCell::InsertRow(int row, int count, int sheet)
 {
     SaveEdit();
-    applyAxis(sheet, true, row, count, tr("插入行"));
+    cellUndo->applyAxis(sheet, true, row, count, tr("插入行"));
 }
 
 void TCell::DeleteCol(int col, int count, int sheet)
 {
     SaveEdit();
     if (count > 0)
-        applyAxis(sheet, false, col, -count, tr("删除列"));
+        cellUndo->applyAxis(sheet, false, col, -count, tr("删除列"));
 }
 
 void TCell::DeleteRow(int row, int count, int sheet)
 {
     SaveEdit();
     if (count > 0)
-        applyAxis(sheet, true, row, -count, tr("删除行"));
+        cellUndo->applyAxis(sheet, true, row, -count, tr("删除行"));
 }
 
 void TCell::MergeCells(int col1, int row1, int col2, int row2)
@@ -2113,7 +1117,7 @@ void TCell::MergeCells(int col1, int row1, int col2, int row2)
     SaveEdit();
     const int s = sheetIndex();
     // Merges carry no cells: undo puts the sheet's merges back.
-    applyRegion(
+    cellUndo->applyRegion(
         s, CellRange{col1, row1, col1, row1}.normalized(),
         [&] { doc->MergeCells(col1, row1, col2, row2, s); }, tr("组合单元格"));
 }
@@ -2122,7 +1126,7 @@ void TCell::UnmergeCells(int col1, int row1, int col2, int row2)
 {
     SaveEdit();
     const int s = sheetIndex();
-    applyRegion(
+    cellUndo->applyRegion(
         s, CellRange{col1, row1, col1, row1}.normalized(),
         [&] { doc->UnmergeCells(col1, row1, col2, row2, s); }, tr("取消单元格组合"));
 }
@@ -2133,149 +1137,24 @@ void TCell::paintEvent(QPaintEvent* event)
 {
     pendingPaint = QRegion();
     QPainter painter(viewport());
+    CellViewPainter::Frame frame;
+    frame.sheet = sheetIndex();
+    frame.area = cellArea();
+    frame.origin = QPoint(frame.area.left() - horizontalScrollBar()->value(),
+                          frame.area.top() - verticalScrollBar()->value());
+    frame.cols = &cols;
+    frame.rows = &rows;
+    frame.hasCurrent = sel.curCol >= 0;
+    frame.selection = sel.cells;
+    if (sel.curCol >= 0 && !sel.cells.isEmpty()) {
+        frame.selectionRect =
+            viewRect(sel.cells.left(), sel.cells.top(), sel.cells.right(), sel.cells.bottom());
+        frame.currentRect = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
+    }
+    frame.palette = palette();
+    frame.font = font();
     // Scrolling leaves a strip or two to paint; their bounding rectangle may be most of the
     // view.
     for (const QRect& dirty : event->region())
-        paintArea(painter, dirty);
-}
-
-void TCell::paintArea(QPainter& painter, const QRect& dirty)
-{
-    // Everything stays inside this rectangle: the next one of the region must not be
-    // painted over.
-    painter.save();
-    painter.setClipRect(dirty);
-    const QRect area = cellArea();
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    // Only the columns and rows under the dirty rectangle are painted.
-    const QRect cellsDirty = dirty.intersected(area);
-    if (!cellsDirty.isEmpty() && cols.count() > 0 && rows.count() > 0) {
-        const int col1 = std::max(0, cols.indexAt(cellsDirty.left() - x0));
-        const int col2 = std::min(cols.count() - 1, cols.indexAt(cellsDirty.right() - x0));
-        const int row1 = std::max(0, rows.indexAt(cellsDirty.top() - y0));
-        const int row2 = std::min(rows.count() - 1, rows.indexAt(cellsDirty.bottom() - y0));
-        painter.save();
-        painter.setClipRect(cellsDirty, Qt::IntersectClip);
-        const QColor outside = palette().color(QPalette::Mid).lighter(130);
-        painter.fillRect(cellsDirty, outside);
-        if (col1 <= col2 && row1 <= row2) {
-            paintCells(painter, area, col1, row1, col2, row2);
-            paintSelection(painter, area);
-        }
-        painter.restore();
-    }
-    if (dirty.top() < area.top() || dirty.left() < area.left()) {
-        const int col1 = std::max(0, cols.indexAt(std::max(dirty.left(), area.left()) - x0));
-        const int col2 = std::min(cols.count() - 1, cols.indexAt(dirty.right() - x0));
-        const int row1 = std::max(0, rows.indexAt(std::max(dirty.top(), area.top()) - y0));
-        const int row2 = std::min(rows.count() - 1, rows.indexAt(dirty.bottom() - y0));
-        paintHeadings(painter, area, col1, row1, col2, row2);
-    }
-    painter.restore();
-}
-
-void TCell::paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2)
-{
-    const int s = sheetIndex();
-    const CellSheet* sheet = doc->sheet(s);
-    if (!sheet)
-        return;
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    const QRect sheetRect(x0, y0, cols.total(), rows.total());
-    painter.fillRect(sheetRect.intersected(painter.clipBoundingRect().toAlignedRect()), Qt::white);
-    CellPainter::Options options;
-    options.gridLines = sheet->showGridLine;
-    cellPainter->setOptions(options);
-    // The geometry starts at the first painted cell, so its sums stay short.
-    const CellGeometry geometry(*sheet, doc->GetScreenScale(s), col1, row1,
-                                QPointF(x0 + cols.position(col1), y0 + rows.position(row1)));
-    cellPainter->paint(painter, s, CellRange{col1, row1, col2, row2}, geometry);
-    if (doc->IsPageBreakShown()) {
-        painter.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
-        for (auto it = sheet->rowBreaks.lower_bound(row1);
-             it != sheet->rowBreaks.end() && *it <= row2 + 1; ++it) {
-            const int y = y0 + rows.position(*it);
-            painter.drawLine(x0 + cols.position(col1), y, x0 + cols.position(col2 + 1), y);
-        }
-        for (auto it = sheet->colBreaks.lower_bound(col1);
-             it != sheet->colBreaks.end() && *it <= col2 + 1; ++it) {
-            const int x = x0 + cols.position(*it);
-            painter.drawLine(x, y0 + rows.position(row1), x, y0 + rows.position(row2 + 1));
-        }
-    }
-}
-
-void TCell::paintSelection(QPainter& painter, const QRect& area)
-{
-    Q_UNUSED(area);
-    if (curCol < 0 || selection.isEmpty())
-        return;
-    const QRect sel =
-        viewRect(selection.left(), selection.top(), selection.right(), selection.bottom());
-    const QColor accent = palette().color(QPalette::Highlight);
-    if (selection.width() > 1 || selection.height() > 1) {
-        QColor fill = accent;
-        fill.setAlpha(40);
-        QRegion shaded(sel);
-        shaded -= QRegion(cellRect(curCol, curRow).translated(-viewport()->pos()));
-        painter.save();
-        painter.setClipRegion(shaded, Qt::IntersectClip);
-        painter.fillRect(sel, fill);
-        painter.restore();
-    }
-    painter.setPen(QPen(accent, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(sel.adjusted(0, 0, -1, -1));
-}
-
-void TCell::paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
-                          int row2)
-{
-    const int x0 = area.left() - horizontalScrollBar()->value();
-    const int y0 = area.top() - verticalScrollBar()->value();
-    const QColor face = palette().color(QPalette::Button);
-    const QColor line = palette().color(QPalette::Mid);
-    const QColor marked = palette().color(QPalette::Highlight).lighter(170);
-    painter.setFont(font());
-    if (area.top() > 0) {
-        painter.save();
-        painter.setClipRect(QRect(area.left(), 0, area.width(), area.top()), Qt::IntersectClip);
-        painter.fillRect(QRect(area.left(), 0, area.width(), area.top()), face);
-        for (int c = col1; c <= col2 && c >= 0; ++c) {
-            const QRect r(x0 + cols.position(c), 0, cols.size(c), area.top());
-            if (!selection.isEmpty() && c >= selection.left() && c <= selection.right())
-                painter.fillRect(r, marked);
-            painter.setPen(line);
-            painter.drawLine(r.right(), r.top(), r.right(), r.bottom());
-            painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-            painter.setPen(palette().color(QPalette::ButtonText));
-            painter.drawText(r, Qt::AlignCenter, columnName(c));
-        }
-        painter.restore();
-    }
-    if (area.left() > 0) {
-        painter.save();
-        painter.setClipRect(QRect(0, area.top(), area.left(), area.height()), Qt::IntersectClip);
-        painter.fillRect(QRect(0, area.top(), area.left(), area.height()), face);
-        for (int r = row1; r <= row2 && r >= 0; ++r) {
-            const QRect rect(0, y0 + rows.position(r), area.left(), rows.size(r));
-            if (!selection.isEmpty() && r >= selection.top() && r <= selection.bottom())
-                painter.fillRect(rect, marked);
-            painter.setPen(line);
-            painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-            painter.setPen(palette().color(QPalette::ButtonText));
-            painter.drawText(rect, Qt::AlignCenter, QString::number(r + 1));
-        }
-        painter.restore();
-    }
-    if (area.left() > 0 && area.top() > 0) {
-        const QRect corner(0, 0, area.left(), area.top());
-        painter.fillRect(corner, face);
-        painter.setPen(line);
-        painter.drawLine(corner.right(), 0, corner.right(), corner.bottom());
-        painter.drawLine(0, corner.bottom(), corner.right(), corner.bottom());
-    }
+        viewPainter->paint(painter, dirty, frame);
 }

@@ -4,11 +4,10 @@
 #include "platform/cellview/CellAxis.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellEditor.h"
+#include "platform/cellview/CellSelection.h"
+#include "platform/cellview/CellUndo.h"
 
 #include <QAbstractScrollArea>
-#include <QHash>
-#include <QList>
-#include <QPair>
 #include <QRect>
 #include <QRegion>
 #include <QString>
@@ -19,13 +18,17 @@
 #include <utility>
 #include <vector>
 
+class CellClipboard;
+class CellContextMenu;
 class CellDocument;
-class CellPainter;
 class CellDropList;
+class CellEditing;
+class CellHeaderResize;
+class CellSheetCommands;
+class CellViewPainter;
 class QTabBar;
 class QTimer;
 class QUndoStack;
-struct CellTextChange;
 
 // The spreadsheet widget: shows the current sheet of one CellDocument with headings, grid,
 // merged cells, formats, pictures and sheet tabs, and lets the user select, edit, paste,
@@ -47,6 +50,11 @@ struct CellTextChange;
 // finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
 // 4 up, other values stay), Tab right, Escape cancels. Read-only cells (input type 5) and
 // a WorkbookReadonly document open no editor, list or check box and ask nothing.
+//
+// Parts. The view keeps the layout, the keys and the pointer; CellSelection holds the
+// current cell and selection, CellViewPainter paints, CellEditing edits, CellClipboard
+// copies and pastes, CellUndo records the steps, CellHeaderResize sizes columns and rows,
+// CellContextMenu and CellSheetCommands serve their menu and commands.
 class TCell : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -62,8 +70,8 @@ public:
     QUndoStack* undoStack() const { return undo; }
 
     // --- Current cell and selection (on the current sheet) ---
-    int GetCurrentCol() const { return curCol; }
-    int GetCurrentRow() const { return curRow; }
+    int GetCurrentCol() const { return sel.curCol; }
+    int GetCurrentRow() const { return sel.curRow; }
     // Makes (col, row) the current cell and the selection, scrolled into view; (-1, -1)
     // leaves no current cell. A program call: OnSelChanged is not fired.
     void MoveToCell(int col, int row);
@@ -141,8 +149,8 @@ public:
     void PushUndoStep(QUndoCommand* command);
     // Runs around every change the user's commands make to the document, their undo and
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
-    using ChangeGuard = std::function<void(const std::function<void()>& change)>;
-    void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+    using ChangeGuard = CellUndo::ChangeGuard;
+    void setChangeGuard(ChangeGuard guard) { cellUndo->setChangeGuard(std::move(guard)); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A value the user enters through the program (pasted, picked, chosen in a dialog) with
@@ -151,7 +159,7 @@ public:
     // recorded when the sheet ends as it was.
     void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
     // Inside OnDropCellSelected: takes the picked value back, with nothing recorded.
-    void RefuseChange() { refused = true; }
+    void RefuseChange();
 
     // --- Structural commands of the user (undoable; each marks the document modified) ---
     // Row and column commands move formula references; their undo reverses the command and
@@ -213,6 +221,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The parts of the view's work, each in its own class: they reach the view's layout and
+    // its parts.
+    friend class CellClipboard;
+    friend class CellEditing;
+    friend class CellHeaderResize;
+    friend class CellSheetCommands;
+
     struct Hit
     {
         MenuArea area = CellArea;
@@ -230,25 +245,8 @@ private:
     void syncTabs();
     void placeTabs();
     QRect viewRect(int col1, int row1, int col2, int row2) const;
-    QRect mergedArea(int col, int row) const;
-    QRect expandToMerges(QRect range) const;
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
-
-    // Dragging a border of the headings sets a column width or row height.
-    struct Resize
-    {
-        enum Kind { None, Col, Row } kind = None;
-        int index = -1;
-        int start = 0;
-        int startSize = 0;
-        std::shared_ptr<CellSheet> before;
-        CellCommand::Place place;
-    };
-    Resize resizeBorderAt(const QPoint& pos) const;
-    bool startResize(const QPoint& pos);
-    void moveResize(const QPoint& pos);
-    void finishResize();
 
     void setCurrent(int col, int row, bool extend, bool byUser);
     void dragTo(const QPoint& pos);
@@ -257,34 +255,7 @@ private:
     void moveAfterEdit(CellEditor::Move move);
     void updateSelectionArea(const QRect& before);
 
-    bool editable(int col, int row) const;
-    QString storedText(int col, int row, int sheet = -1) const;
-    bool askAllowEdit(int col, int row);
-    bool startEdit(const QString& text, bool entry);
-    void commitEdit(CellEditor::Move move);
-    void placeEditor();
-    void deleteSelection();
-    void toggleCheckBox(int col, int row);
-    void openDropList();
-    void dropPicked(const QString& text);
-    void showMenu(int col, int row, int area, const QPoint& globalPos);
-
-    // Applies changes of cell texts as one user action.
-    void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
-    // A row (rows true) or column command: count inserted at pos, or -count removed.
-    void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
-    // A change inside range of sheet and of its merges, undone by putting back that range.
-    void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
-                     const QString& caption);
-    void guarded(const std::function<void()>& change);
-    void pushOrRun(QUndoCommand* command);
-    void forgetUndo();
     CellCommand::Place place() const;
-    // Records a user action; applied: the change is already made (only redo replays it).
-    void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
-                const CellCommand::Place& before, const CellCommand::Place& after, bool applied);
-    void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                      std::vector<CellSheet> added, const CellCommand::Place& before);
     std::vector<std::pair<int, int>> shape() const;
     // Called by the commands after they changed the document.
     void restoreSelection(int sheet, const QRect& selection, int col, int row);
@@ -295,62 +266,34 @@ private:
 
     // Asks for a paint and remembers it, so a scroll before the paint moves it along.
     void requestPaint(const QRect& rect);
-    void paintArea(QPainter& painter, const QRect& dirty);
-    void paintCells(QPainter& painter, const QRect& area, int col1, int row1, int col2, int row2);
-    void paintSelection(QPainter& painter, const QRect& area);
-    void paintHeadings(QPainter& painter, const QRect& area, int col1, int row1, int col2,
-                       int row2);
 
     CellDocument* doc = nullptr;
+    CellSelection sel;
     QUndoStack* undo = nullptr;
     CellEditor* editorWidget = nullptr;
     CellDropList* dropList = nullptr;
     QTabBar* tabs = nullptr;
-    // Kept for its picture cache.
-    std::unique_ptr<CellPainter> cellPainter;
+
+    std::unique_ptr<CellUndo> cellUndo;
+    std::unique_ptr<CellEditing> editing;
+    std::unique_ptr<CellClipboard> clipboard;
+    std::unique_ptr<CellHeaderResize> headerResize;
+    std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<CellSheetCommands> sheetCommands;
+    std::unique_ptr<CellViewPainter> viewPainter;
 
     CellAxis cols;
     CellAxis rows;
     int shownSheet = -1;
-    struct SheetState
-    {
-        QRect selection;
-        int col = -1;
-        int row = -1;
-        int anchorCol = -1;
-        int anchorRow = -1;
-        int scrollX = 0;
-        int scrollY = 0;
-    };
-    QHash<int, SheetState> sheetStates;
     std::optional<QPoint> pendingScroll;
 
-    int curCol = -1;
-    int curRow = -1;
-    int anchorCol = -1;
-    int anchorRow = -1;
-    QRect selection; // in cells; left/top = col1/row1, right/bottom = col2/row2
-    int iterIndex = 0;
-
-    int editCol = -1;
-    int editRow = -1;
-    int editSheet = -1;
-    bool committing = false;
     bool forwardingKey = false;
-    Resize resizing;
     QRegion pendingPaint;
     bool dragging = false;
     enum class DragKind { Cells, Cols, Rows } dragKind = DragKind::Cells;
     QPoint lastDragPos;
     QTimer* autoScroll = nullptr;
-    bool ownChange = false;
-    bool undoEnabled = true;
-    bool forgettingUndo = false;
-    bool refused = false;
 
-    ChangeGuard changeGuard;
-    bool inMenuStart = false;
-    QList<QPair<int, QString>> menuItems;
     // Columns and rows of every sheet as last seen, to tell program changes of the shape.
     std::vector<std::pair<int, int>> knownShape;
 };

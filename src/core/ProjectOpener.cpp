@@ -1,0 +1,374 @@
+#include "core/ProjectOpener.h"
+
+#include "archive/TFXCDirManager.h"
+#include "archive/TFlexCompress.h"
+#include "core/ArchiveProgress.h"
+#include "core/LongStep.h"
+#include "core/MainWindowHost.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/ProjectLockPrompt.h"
+#include "core/ProjectRecovery.h"
+#include "core/ProjectSaver.h"
+#include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
+#include "core/Utility.h"
+#include "platform/paths/BackgroundCopy.h"
+#include "platform/paths/FileReplace.h"
+#include "platform/paths/PathUtil.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+const QString badFormat = QStringLiteral("工程文件的格式不正确！");
+// The two text entries are a few lines each; anything larger is no project of ours.
+constexpr uint64_t maxPropertyEntry = 4 << 20;
+
+// A stored name that stays inside the folder it is extracted to: relative, no drive, no
+// empty, "." or ".." part, no backslash or control character.
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find(':') != std::string::npos ||
+        name.find('\\') != std::string::npos)
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20)
+            return false;
+    }
+    std::string part;
+    std::istringstream parts(name);
+    bool first = true;
+    while (std::getline(parts, part, '/')) {
+        if ((part.empty() && first) || part == "." || part == "..")
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+bool IsPlainBaseName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+void ProjectOpener::ResolveFileName()
+{
+    project.shownName = QFileInfo(project.fileName).absoluteFilePath();
+    project.fileName = PathUtil::realPath(project.shownName);
+}
+
+bool ProjectOpener::OpenForReading(bool sysPropOnly)
+{
+    ResolveFileName();
+    if (!QFileInfo(project.fileName).isFile())
+        return project.Fail(QStringLiteral("严重错误：没有找到项目文件！"));
+    return ReadProperties(sysPropOnly) && ExtractArchive();
+}
+
+bool ProjectOpener::MakeWorkDir()
+{
+    const QString base = GetTempDir();
+    if (base.isEmpty() || !QDir().mkpath(base + projectDirName))
+        return project.Fail(QStringLiteral("无法创建临时文件夹。"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString dir = base + projectDirName + QLatin1Char('/') + RandomLetters(7);
+        // mkdir fails on an existing name, so the folder is ours alone.
+        if (QDir().mkdir(dir)) {
+            project.workDir = dir + QLatin1Char('/');
+            project.ownsWorkDir = true;
+            return true;
+        }
+    }
+    return project.Fail(QStringLiteral("无法创建临时文件夹。"));
+}
+
+bool ProjectOpener::ReadProperties(bool sysPropOnly)
+{
+    try {
+        TFlexCompress archive;
+        archive.FileName = project.fileName.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        const char* names[] = {"properties", "sysProp"};
+        for (int i = 0; i < 2; ++i) {
+            TFXCArchiveItem item;
+            const bool found = archive.FindFirst(names[i], item);
+            if (!found && i == 0 && sysPropOnly) {
+                project.props.SetLines({});
+                continue;
+            }
+            if (!found || item.UncompressedSize > maxPropertyEntry) {
+                archive.CloseArchive();
+                return project.Fail(badFormat);
+            }
+            std::ostringstream stream;
+            archive.ExtractToStream(names[i], stream);
+            const QStringList lines = ProjectPropertyLists::Parse(stream.str());
+            if (i == 0)
+                project.props.SetLines(lines);
+            else
+                project.props.SetSysLines(lines);
+        }
+        archive.CloseArchive();
+        return true;
+    } catch (const std::exception& error) {
+        return project.Fail(QString::fromStdString(error.what()));
+    }
+}
+
+bool ProjectOpener::CheckEntries(TFlexCompress& archive, QString& foundTable)
+{
+    static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    // The names as stored, which extraction uses: the listing shows folders with "\\".
+    std::vector<std::string> names;
+    for (const TDirItem& item : archive.DirManager()->CurrentDir)
+        names.push_back(item.Name);
+    foundTable.clear();
+    for (const std::string& name : names) {
+        const QString text = QString::fromStdString(name);
+        if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
+            !text.contains(QLatin1Char('/')))
+            foundTable = text.left(text.size() - 3);
+    }
+    if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
+        return project.Fail(badFormat);
+    for (const std::string& name : names) {
+        if (!IsSafeEntryName(name))
+            return project.Fail(badFormat);
+    }
+    return true;
+}
+
+bool ProjectOpener::CheckWorksheetNames()
+{
+    try {
+        project.table->Open();
+        if (!project.table->FindField(QStringLiteral("FileName")))
+            return true;
+        for (project.table->First(); !project.table->Eof(); project.table->Next()) {
+            const QString name = project.table->FieldByName(QStringLiteral("FileName")).AsString();
+            if (!name.isEmpty() && !IsPlainBaseName(name))
+                return project.Fail(badFormat);
+        }
+        return true;
+    } catch (const TableError& error) {
+        return project.Fail(badFormat + QStringLiteral("\r\n") + error.text());
+    }
+}
+
+bool ProjectOpener::ExtractArchive()
+{
+    project.CloseTables();
+    if (!MakeWorkDir())
+        return false;
+    try {
+        TFlexCompress archive;
+        archive.FileName = project.fileName.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        QString base;
+        if (!CheckEntries(archive, base)) {
+            archive.CloseArchive();
+            return false;
+        }
+        archive.BaseDir = project.workDir.toStdString();
+        // Without a failure box the first failing entry aborts, so a broken archive is
+        // never half extracted without our knowing.
+        archive.OnProcessFileFailure = nullptr;
+        const std::string t = base.toStdString();
+        const std::string masks[] = {t + ".*", t + "/*", std::string("*.cll")};
+        uint64_t total = 0;
+        for (const std::string& mask : masks)
+            total += ArchiveProgress::MatchingSize(archive, mask.c_str());
+        ArchiveProgress progress(archive, total, ProjectFile::ShowProgress);
+        for (const std::string& mask : masks) {
+            TFXCArchiveItem item;
+            if (!archive.FindFirst(mask, item))
+                continue;
+            progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
+            if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
+                archive.CloseArchive();
+                return project.Fail(badFormat);
+            }
+        }
+        archive.CloseArchive();
+        project.tableName = base + QStringLiteral(".DB");
+    } catch (const std::exception& error) {
+        return project.Fail(badFormat + QStringLiteral("\r\n") +
+                            QString::fromStdString(error.what()));
+    }
+    try {
+        project.table->SetDatabaseName(project.workDir);
+        project.table->SetTableName(project.tableName);
+        project.table->SetIndexFieldNames(QStringLiteral("Pt"));
+        project.table->Open();
+        if (!project.table->FindField(QStringLiteral("DirCode"))) {
+            project.table->Close();
+            Table::AddColumn(project.workDir, project.tableName,
+                             FieldDef{QStringLiteral("DirCode"), FieldType::Text, 20, false});
+            project.table->Open();
+        }
+        project.lookupTable->SetDatabaseName(project.workDir);
+        project.lookupTable->SetTableName(project.tableName);
+        project.lookupTable->SetIndexFieldNames(QStringLiteral("Pt"));
+        project.lookupTable->Open();
+    } catch (const TableError& error) {
+        project.CloseTables();
+        return project.Fail(badFormat + QStringLiteral("\r\n") + error.text());
+    }
+    return CheckWorksheetNames();
+}
+
+int ProjectOpener::Open()
+{
+    if (!QFileInfo(project.fileName).isFile()) {
+        ShowMessageBox(QString(), QStringLiteral("严重错误：没有找到项目文件！"),
+                       MessageKind::Error, MessageButton::OK);
+        return 0;
+    }
+    const LongStep step(QStringLiteral("打开工程"));
+    // A link is followed once: the real file is locked and written, its name stays shown.
+    ResolveFileName();
+    FileReplace::RemoveDeadTemporaries(QFileInfo(project.fileName).absolutePath());
+    if (!ProjectLockPrompt::Take(project.lock, project.fileName, project.readOnly))
+        return 0;
+    if (!project.readOnly)
+        ProjectRecovery(project).ResolveLeftEntries();
+    // The unpacking moves the progress bar itself.
+    MainWindowHost::current().SetStatus(QStringLiteral("正在打开文件..."), 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool copied = false;
+    const bool ok = UnpackWithWorkingCopy(copied);
+    if (!ok && !project.workDir.isEmpty()) {
+        // A full temporary folder is no damaged project.
+        const QString shortage =
+            project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size());
+        if (!shortage.isEmpty())
+            project.errorText = QStringLiteral("无法打开工程：") + shortage;
+    }
+    if (ok && !copied) {
+        if (!project.workingCopy.isEmpty())
+            QFile::remove(project.workingCopy);
+        project.workingCopy.clear();
+        project.UnregisterOpenProject();
+        project.recoveryKey.clear();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        // A broken project is not half opened: nothing of it stays behind.
+        project.UnregisterOpenProject();
+        project.recoveryKey.clear();
+        project.lock.Release();
+        project.CloseTables();
+        project.RemoveWorkDir();
+        project.workDir.clear();
+        if (!project.workingCopy.isEmpty())
+            QFile::remove(project.workingCopy);
+        project.workingCopy.clear();
+        MainWindowHost::current().StopBusy(QString());
+        ShowSystemMessageBox(project.errorText.isEmpty() ? badFormat : project.errorText,
+                             QStringLiteral("错误"), QMessageBox::Critical);
+        return 0;
+    }
+    MainWindowHost::current().StopBusy(QStringLiteral("打开完成。"));
+    if (!copied)
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
+                       MessageKind::Warning, MessageButton::OK, project.errorText);
+    project.ShowCaption();
+    project.SetModified(false);
+    project.RegisterOpenProject();
+    MainWindowHost::current().EnableProjectPassword();
+    return 1;
+}
+
+bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
+{
+    // The working copy is written while the archive unpacks; the file's identity comes
+    // from the bytes copied.
+    std::optional<BackgroundCopy> copy;
+    if (ProjectRecovery(project).MakeWorkingCopyName()) {
+        // The entry names the copy before the copy exists: no run leaves a copy that no
+        // entry names, and one that ends before the copy is complete leaves an entry
+        // without a copy, which the next start drops.
+        project.RegisterOpenProject();
+        copy.emplace(project.fileName, project.workingCopy);
+    }
+    const QString nameError = copy ? QString() : project.errorText;
+    bool ok = ReadProperties() && ExtractArchive();
+    copied = copy && copy->Wait();
+    project.knownIdentity = copied ? copy->SourceIdentity() : FileIdentity::Of(project.fileName);
+    if (!ok && copied && !project.workDir.isEmpty() &&
+        !project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size()).isEmpty()) {
+        // The copy may have taken the space the unpacking needed: the project comes first.
+        QFile::remove(project.workingCopy);
+        copied = false;
+        project.CloseTables();
+        project.RemoveWorkDir();
+        project.workDir.clear();
+        ok = ReadProperties() && ExtractArchive();
+        copied = ok && FileReplace::CopyOver(project.fileName, project.workingCopy);
+    }
+    // Without a working copy the project still opens, with crash recovery off.
+    if (ok && !copied)
+        project.Fail(copy ? QStringLiteral("无法创建工作副本：") + project.workingCopy +
+                                QStringLiteral("\r\n") +
+                                project.SpaceShortage(project.workingCopy,
+                                                      QFileInfo(project.fileName).size())
+                          : nameError);
+    return ok;
+}
+
+int ProjectOpener::CreateNew()
+{
+    project.named = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = [](int result) {
+        QApplication::restoreOverrideCursor();
+        return result;
+    };
+    if (!ProjectRecovery(project).MakeWorkingCopyName() || !MakeWorkDir())
+        return done(0);
+    project.fileName = project.workingCopy;
+    project.tableName = RandomLetters(8) + QStringLiteral(".DB");
+    const QString source =
+        Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
+    if (source.isEmpty() || !QFile::copy(source, project.workDir + project.tableName)) {
+        project.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
+        project.RemoveWorkDir();
+        return done(0);
+    }
+    QFile::setPermissions(project.workDir + project.tableName,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    project.CloseTables();
+    for (Table* t : {project.table.get(), project.lookupTable.get()}) {
+        t->SetDatabaseName(project.workDir);
+        t->SetTableName(project.tableName);
+        t->SetIndexFieldNames(QStringLiteral("Pt"));
+    }
+    // The entry first: no working copy is ever left that no entry names.
+    project.RegisterOpenProject();
+    if (!project.OpenTables() || !ProjectSaver(project).WriteArchive(project.workingCopy)) {
+        project.UnregisterOpenProject();
+        project.recoveryKey.clear();
+        project.CloseTables();
+        project.RemoveWorkDir();
+        QFile::remove(project.workingCopy);
+        return done(0);
+    }
+    project.modified = true;
+    MainWindowHost::current().EnableProjectPassword();
+    return done(1);
+}

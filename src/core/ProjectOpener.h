@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class ProjectFile;
+class TFlexCompress;
+
+// Opens a project: checks and unpacks its project file into a work folder of its own,
+// takes its lock and writes its working copy; or makes a new, untitled one.
+class ProjectOpener
+{
+public:
+    explicit ProjectOpener(ProjectFile& project) : project(project) {}
+
+    int Open();
+    bool OpenForReading(bool sysPropOnly);
+    bool ReadProperties(bool sysPropOnly = false);
+    // Unpacks the project file into a new work folder and opens its project table there;
+    // false (with the project's error text) when the archive is not a sound project.
+    bool ExtractArchive();
+    int CreateNew();
+
+private:
+    void ResolveFileName();
+    bool CheckEntries(TFlexCompress& archive, QString& foundTable);
+    bool CheckWorksheetNames();
+    bool MakeWorkDir();
+    bool UnpackWithWorkingCopy(bool& copied);
+
+    ProjectFile& project;
+};

@@ -1,0 +1,181 @@
+#include "core/ProjectRecovery.h"
+
+#include "archive/TFlexCompress.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/RecoveryEntry.h"
+#include "core/Sysdatadef.h"
+#include "core/UserFolders.h"
+#include "core/Utility.h"
+#include "platform/paths/FileReplace.h"
+#include "platform/settings/RegistryStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+namespace {
+
+const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
+
+// Days since 30 December 1899, the registry's date-time.
+double dateTimeValue(const QDateTime& time)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
+    return double(epoch.msecsTo(time)) / 86400000.0;
+}
+
+} // namespace
+
+void ProjectRecovery::RemoveDeadLeftovers()
+{
+    RecoveryEntry::DropEmpty();
+    const QString copies = UserFolders::workingCopyDir();
+    if (!copies.isEmpty()) {
+        FileReplace::RemoveDeadTemporaries(copies);
+        // A working copy is named by its entry before it is written: one no entry names
+        // is left over (from a run of an older build killed while it opened a project).
+        const QStringList kept = RecoveryEntry::WorkingCopies();
+        const QDir folder(copies);
+        for (const QString& name :
+             folder.entryList({QStringLiteral("~*.kpt")}, QDir::Files | QDir::Hidden)) {
+            const QString path = folder.absoluteFilePath(name);
+            if (!kept.contains(path))
+                QFile::remove(path);
+        }
+    }
+    FileReplace::RemoveDeadTemporaries(QDir::tempPath(), RecoveryEntry::WorkFolders());
+}
+
+bool ProjectRecovery::MakeWorkingCopyName()
+{
+    const QString dir = UserFolders::workingCopyDir();
+    if (dir.isEmpty())
+        return project.Fail(QStringLiteral("无法创建文件夹") + UserFolders::writableBase() +
+                            projectDirName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = dir + QStringLiteral("/~") + RandomLetters(7) + QStringLiteral(".kpt");
+        if (!QFileInfo::exists(name)) {
+            project.workingCopy = name;
+            return true;
+        }
+    }
+    return project.Fail(QStringLiteral("无法创建工作副本。"));
+}
+
+void ProjectRecovery::ResolveLeftEntries()
+{
+    // A backup a crashed run left for this file is settled before the file is used, so it
+    // cannot come back over later work unnoticed.
+    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(project.fileName)) {
+        if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
+            // Nothing is left to recover: the file is the latest the crashed run kept.
+            entry.Discard();
+            continue;
+        }
+        const MessageResult answer = ShowMessageBox(
+            QStringLiteral("确认"),
+            QStringLiteral("工程\"%1\"有一份程序上次异常退出时留下的备份。\r\n"
+                           "是：用备份恢复工程；否：丢弃备份；取消：保留两者（把备份另存为"
+                           "其他文件）。")
+                .arg(project.fileName),
+            MessageKind::Confirmation,
+            MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
+        if (answer == MessageResult::Yes) {
+            entry.Restore(nullptr, nullptr);
+        } else if (answer == MessageResult::No) {
+            if (ShowMessageBox(QStringLiteral("警告"),
+                               QStringLiteral("确定丢弃备份？丢弃后它将不能恢复。"),
+                               MessageKind::Warning, MessageButton::Yes | MessageButton::No, {},
+                               MessageUse::DestroysData) == MessageResult::Yes)
+                entry.Discard();
+        } else {
+            // A cancelled name keeps the backup for later.
+            entry.Restore(nullptr, nullptr, false);
+        }
+    }
+}
+
+void ProjectRecovery::WriteEntryValue(const QString& name, const QString& value)
+{
+    RegistryStore registry;
+    if (!project.recoveryKey.isEmpty() &&
+        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + project.recoveryKey,
+                         true))
+        registry.writeString(name, value);
+}
+
+void ProjectRecovery::RecordFileIdentity()
+{
+    if (project.named)
+        WriteEntryValue(QStringLiteral("FileIdentity"), project.knownIdentity.ToText());
+}
+
+void ProjectRecovery::RegisterOpenProject()
+{
+    // Without a working copy there is nothing to recover.
+    if (project.workingCopy.isEmpty())
+        return;
+    RegistryStore registry;
+    if (project.recoveryKey.isEmpty()) {
+        if (!registry.openKey(openingKey, true))
+            return;
+        do {
+            project.recoveryKey = RandomLetters(8);
+        } while (registry.keyExists(openingKey + QLatin1Char('\\') + project.recoveryKey));
+    }
+    // The whole entry in one write: a kill never leaves half of one.
+    std::vector<std::pair<QString, RegistryStore::Value>> values = {
+        {QStringLiteral("ProjectName"), project.GetProperty(QStringLiteral("工程名称"))}};
+    if (project.named) {
+        values.emplace_back(QStringLiteral("FileName"),
+                            QFileInfo(project.fileName).absoluteFilePath());
+        values.emplace_back(QStringLiteral("FileIdentity"), project.knownIdentity.ToText());
+    }
+    values.emplace_back(QStringLiteral("TempFileName"), project.workingCopy);
+    values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
+    values.emplace_back(QStringLiteral("WorkDir"), project.workDir);
+    values.emplace_back(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
+    registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + project.recoveryKey,
+                      values);
+}
+
+void ProjectRecovery::UnregisterOpenProject()
+{
+    if (project.recoveryKey.isEmpty())
+        return;
+    RegistryStore registry;
+    registry.deleteKey(openingKey + QLatin1Char('\\') + project.recoveryKey);
+}
+
+void ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
+{
+    if (project.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() ||
+        !QFileInfo(project.workingCopy).isFile())
+        return;
+    const QString temp = FileReplace::TempBeside(project.workingCopy);
+    if (temp.isEmpty())
+        return;
+    QFile::remove(temp);
+    bool ok = QFile::copy(project.workingCopy, temp);
+    try {
+        if (ok) {
+            TFlexCompress archive;
+            archive.FileName = temp.toStdString();
+            archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
+            archive.OnProcessFileFailure = nullptr;
+            archive.Options.Recurse = false;
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
+                 TFXCOutcome::Completed;
+            archive.CloseArchive();
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    // A copy that could not take the worksheet stays as it was; the next save writes it.
+    if (!ok || !FileReplace::Commit(temp, project.workingCopy))
+        QFile::remove(temp);
+}

@@ -1,0 +1,503 @@
+#include "core/ProjectSaver.h"
+
+#include "archive/TFlexCompress.h"
+#include "core/CenterController.h"
+#include "core/LongStep.h"
+#include "core/MainWindowHost.h"
+#include "core/MessageBox.h"
+#include "core/ProjectFile.h"
+#include "core/ProjectLockPrompt.h"
+#include "core/ProjectRecovery.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TformWithButton.h"
+#include "core/UserFolders.h"
+#include "core/Utility.h"
+#include "platform/paths/FileChangeCheck.h"
+#include "platform/paths/FileReplace.h"
+#include "platform/paths/PathUtil.h"
+#include "platform/table/Table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <future>
+#include <sstream>
+
+namespace {
+
+std::function<void(const QString&)>& beforeReplaceHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+} // namespace
+
+bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* check)
+{
+    // A project opened without a working copy has none to update.
+    if (target.isEmpty())
+        return true;
+    const QString temp = FileReplace::TempBeside(target);
+    if (temp.isEmpty())
+        return project.Fail(QStringLiteral("无法写入文件") + target);
+    QFile::remove(temp);
+    bool ok = QFile::copy(target, temp);
+    std::istringstream userLines(project.props.LinesText());
+    std::istringstream sysLines(project.props.SysLinesText());
+    try {
+        TFlexCompress archive;
+        archive.FileName = temp.toStdString();
+        if (ok) {
+            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+            ok = archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
+                                       0) == TFXCOutcome::Completed &&
+                 archive.AddFromStream("sysProp", sysLines, 0, 0, TFlexCompress::faArchive, 0) ==
+                     TFXCOutcome::Completed;
+            archive.CloseArchive();
+        }
+    } catch (const std::exception& error) {
+        ok = project.Fail(QString::fromStdString(error.what()));
+    }
+    // As a save does: the last look at the file and the lock comes right before the rename.
+    const auto ready = [&] {
+        return !check || (check->StillSame() && (!project.lock.Held() || project.lock.StillHeld()));
+    };
+    if (ok && !FileReplace::Commit(temp, target, ready))
+        ok = project.Fail(errno == ESTALE
+                              ? QStringLiteral("工程文件在打开之后已被其他程序或用户修改。")
+                              : GetLastErrorText());
+    if (!ok) {
+        QFile::remove(temp);
+        return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                            project.errorText);
+    }
+    return true;
+}
+
+bool ProjectSaver::WriteProperties()
+{
+    // A working copy being written is not updated beside it.
+    project.WaitForAutoSave();
+    project.SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    project.props.MigratePassword();
+    if (project.named && project.fileName != project.workingCopy && !project.readOnly) {
+        if (FileReplace::IsReadOnly(project.fileName))
+            return project.Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(project.fileName));
+        FileChangeCheck check(project.fileName, project.knownIdentity);
+        if (check.ChangedAtOnce() || !check.Unchanged())
+            return project.Fail(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。")
+                                    .arg(project.fileName));
+        // The working copy first: it is never older than the project file.
+        if (!UpdateProperties(project.workingCopy) || !UpdateProperties(project.fileName, &check))
+            return false;
+        project.knownIdentity = FileIdentity::Of(project.fileName);
+        ProjectRecovery(project).RecordFileIdentity();
+        return true;
+    }
+    return UpdateProperties(project.workingCopy);
+}
+
+ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target)
+{
+    project.SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
+    project.props.MigratePassword();
+    // Every change of the table is in its file once it is closed.
+    project.table->FlushBuffers();
+    project.CloseTables();
+    // What the project file holds beyond the program's own entries stays in it: the file
+    // itself when it is replaced, else the working copy, a copy of it kept current.
+    QString carryFrom = project.workingCopy;
+    if (project.named && (target == project.fileName || project.workingCopy.isEmpty()))
+        carryFrom = project.fileName;
+    return {project.workDir, project.tableName, project.props.LinesText(),
+            project.props.SysLinesText(), carryFrom};
+}
+
+QString ProjectSaver::WriteArchiveTemp(const QString& target)
+{
+    return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
+                                           ProjectFile::ShowProgress, project.errorText);
+}
+
+bool ProjectSaver::WriteArchive(const QString& target)
+{
+    return ProjectArchiveWriter::Write(ArchiveContent(target), target, ProjectFile::ShowProgress,
+                                       project.errorText);
+}
+
+bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
+                                    FileChangeCheck* check)
+{
+    writtenIdentity = {};
+    const QString temp = WriteArchiveTemp(target);
+    if (temp.isEmpty())
+        return false;
+    // The target's content was hashed while the archive was written.
+    if (check && !check->Unchanged()) {
+        QFile::remove(temp);
+        targetWasChanged = true;
+        return false;
+    }
+    // While the working copy is written, the new archive goes to the disk and its identity
+    // is taken; nothing else writes the temporary file.
+    std::future<int> synced =
+        std::async(std::launch::async, [temp] { return FileReplace::SyncFile(temp) ? 0 : errno; });
+    std::future<FileIdentity> identity =
+        std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
+    // The working copy first: whatever a crash leaves, it is never older than the file. A
+    // project opened without one has nothing to mirror.
+    copyUpdated = project.workingCopy.isEmpty() || FileReplace::CopyOver(temp, project.workingCopy);
+    writtenIdentity = identity.get();
+    // A failed sync is reported once: its error is the one to show.
+    const int syncError = synced.get();
+    if (syncError != 0)
+        QFile::remove(temp);
+    if (const std::function<void(const QString&)>& hook = beforeReplaceHook())
+        hook(target);
+    // The last look before the rename, under the lock: the file is still the one whose
+    // content was checked, and the lock is still ours. Nothing but the rename follows.
+    const auto ready = [&] {
+        targetWasChanged =
+            (target == project.fileName && project.lock.Held() && !project.lock.StillHeld()) ||
+            (check && !check->StillSame());
+        return !targetWasChanged;
+    };
+    if (syncError != 0 || !FileReplace::Commit(temp, target, ready)) {
+        writtenIdentity = {};
+        if (targetWasChanged)
+            return false;
+        if (syncError != 0)
+            errno = syncError;
+        if (errno == EPERM && !FileReplace::MayKeepGroup(target))
+            return project.Fail(GroupRefusal(target));
+        return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                            GetLastErrorText());
+    }
+    // Renaming keeps size and time: anything else at target now is not what was hashed.
+    if (!writtenIdentity.MatchesStat(target))
+        writtenIdentity = {};
+    return true;
+}
+
+qint64 ProjectSaver::WorkDirBytes() const
+{
+    qint64 total = 0;
+    if (project.workDir.isEmpty())
+        return total;
+    QDirIterator it(project.workDir, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+bool ProjectSaver::AskRetry(const QString& target)
+{
+    // The target's folder, or the temporary folder a save also writes to.
+    QString shortage = project.SpaceShortage(target, WorkDirBytes());
+    if (shortage.isEmpty() && !GetTempDir().isEmpty())
+        shortage = project.SpaceShortage(GetTempDir(), WorkDirBytes());
+    QString text = QStringLiteral("保存工程失败，原文件没有改变。");
+    if (shortage.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
+                       project.errorText);
+        return false;
+    }
+    text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
+    return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
+                          MessageButton::Retry | MessageButton::Cancel,
+                          project.errorText) == MessageResult::Retry;
+}
+
+int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
+{
+    bool copyUpdated = false;
+    for (;;) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        targetWasChanged = false;
+        const bool ok = WriteProjectFile(target, copyUpdated, check);
+        QApplication::restoreOverrideCursor();
+        if (ok)
+            break;
+        if (targetWasChanged)
+            return targetChanged;
+        if (!AskRetry(target)) {
+            project.lastSaveFailed = true;
+            return 0;
+        }
+    }
+    if (!copyUpdated) {
+        // An older copy must not come back over the saved file after a crash.
+        const QString reason = project.SpaceShortage(project.workingCopy, QFileInfo(target).size());
+        QFile::remove(project.workingCopy);
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程已保存到\"%1\"。\r\n但是崩溃恢复用的备份没有更新；万一"
+                                      "程序异常退出，将以已保存的工程文件为准。")
+                           .arg(target),
+                       MessageKind::Warning, MessageButton::OK,
+                       reason.isEmpty() ? QStringLiteral("无法写入") + project.workingCopy
+                                        : reason);
+    }
+    return 1;
+}
+
+bool ProjectSaver::SaveWorksheets(bool autoSave)
+{
+    const std::vector<QPointer<TformWithButton>> windows = project.documents;
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        TformWithButton* window = windows[size_t(i)];
+        if (!window)
+            continue;
+        MainWindowHost::current().SetStatus(
+            QStringLiteral("正在保存工作表\"%1\"").arg(window->title), i * 100 / n);
+        if (window->SaveDocument(autoSave) != 1)
+            return false;
+    }
+    MainWindowHost::current().SetStatus(QStringLiteral("已保存工作表。"), 0);
+    return true;
+}
+
+int ProjectSaver::Save(bool autoSave)
+{
+    if (autoSave) {
+        const int result = project.StartAutoSave();
+        project.WaitForAutoSave();
+        return project.lastSaveFailed ? 0 : result;
+    }
+    // A question box of the save serves events; a second save must not start inside it.
+    if (project.saving)
+        return 0;
+    const LongStep step(QStringLiteral("保存工程"));
+    // Never two writers on the working copy.
+    project.WaitForAutoSave();
+    project.saving = true;
+    project.lastSaveFailed = false;
+    project.sheetsPending = false;
+    const auto finish = [this](int result) {
+        project.saving = false;
+        return result;
+    };
+    if (!SaveWorksheets(false)) {
+        project.lastSaveFailed = true;
+        return finish(0);
+    }
+    if (!project.modified) {
+        // Worksheets saved on their own still reach the working copy.
+        if (project.sheetsPending && !project.workingCopy.isEmpty())
+            WriteArchive(project.workingCopy);
+        return finish(0);
+    }
+    if (!project.named)
+        return finish(FirstSave());
+    return finish(SaveNamed());
+}
+
+QString ProjectSaver::GroupRefusal(const QString& target)
+{
+    return QStringLiteral("工程文件\"%1\"属于用户组\"%2\"，当前用户不是该组的成员，保存后的文件"
+                          "将不再属于该组，组内其他用户将无法打开它，所以本次没有保存。")
+        .arg(target, FileReplace::GroupName(target));
+}
+
+void ProjectSaver::SetBeforeReplaceHook(std::function<void(const QString& target)> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
+
+int ProjectSaver::SaveNamed()
+{
+    if (project.readOnly)
+        return OfferSaveAs(
+            QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(project.fileName));
+    if (FileReplace::IsReadOnly(project.fileName))
+        return OfferSaveAs(
+            QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(project.fileName));
+    if (!FileReplace::MayKeepGroup(project.fileName))
+        return OfferSaveAs(GroupRefusal(project.fileName));
+    const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
+                                           "覆盖别人的改动，本次没有保存。")
+                                .arg(project.fileName);
+    // The file's content is hashed while the new archive is written beside it.
+    FileChangeCheck check(project.fileName, project.knownIdentity);
+    if (check.ChangedAtOnce())
+        return OfferSaveAs(changed);
+    const int written = WriteAndReport(project.fileName, &check);
+    if (written == targetChanged)
+        return OfferSaveAs(changed);
+    if (written != 1)
+        return 0;
+    project.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
+    ProjectRecovery(project).RecordFileIdentity();
+    project.SetModified(false);
+    return 1;
+}
+
+int ProjectSaver::OfferSaveAs(const QString& text)
+{
+    project.lastSaveFailed = true;
+    if (ShowMessageBox(
+            QStringLiteral("警告"), text + QStringLiteral("\r\n是否把工程另存为其他文件？"),
+            MessageKind::Warning, MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
+        return 0;
+    const QString chosen = AskSaveAsName();
+    if (chosen.isEmpty())
+        return 0;
+    const int result = SaveAsTarget(chosen);
+    if (result == 1)
+        project.lastSaveFailed = false;
+    return result;
+}
+
+QString ProjectSaver::AskSaveAsName()
+{
+    Settings settings;
+    FileRequest request;
+    request.title = QStringLiteral("请指定文件名:");
+    request.directory = UserFolders::projectDialogDir();
+    request.fileName = project.GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
+    request.filter = ProjectFile::FileFilter();
+    request.defaultSuffix = QStringLiteral("kpj");
+    request.overwritePrompt = true;
+    QString chosen = MainWindowHost::current().dlgSave(request);
+    if (chosen.isEmpty())
+        return {};
+    QFileInfo info(chosen);
+    if (info.suffix().toUpper() != QLatin1String("KPJ"))
+        chosen = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".kpj");
+    settings.write(SettingKeys::LastProjectDir, QFileInfo(chosen).path());
+    return QFileInfo(chosen).absoluteFilePath();
+}
+
+int ProjectSaver::FirstSave()
+{
+    const QString chosen = AskSaveAsName();
+    if (chosen.isEmpty()) {
+        project.SetModified(true);
+        return 0;
+    }
+    if (SaveAsTarget(chosen) != 1) {
+        project.SetModified(true);
+        return 0;
+    }
+    return 1;
+}
+
+int ProjectSaver::SaveAs(const QString& chosen)
+{
+    if (project.saving)
+        return 0;
+    const LongStep step(QStringLiteral("保存工程"));
+    // The project file of a project never saved is its working copy.
+    project.WaitForAutoSave();
+    project.lastSaveFailed = false;
+    const QString shown = QFileInfo(chosen).absoluteFilePath();
+    const QString target = PathUtil::realPath(shown);
+    ProjectLock next;
+    if (!CheckSaveTarget(target, next))
+        return 0;
+    // The project file is copied first, so whatever the project file holds beyond the
+    // project's own entries goes along.
+    if (!FileReplace::CopyOver(project.fileName, target)) {
+        const QString shortage = project.SpaceShortage(target, QFileInfo(project.fileName).size());
+        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
+                       MessageKind::Error, MessageButton::OK,
+                       shortage.isEmpty() ? GetLastErrorText() : shortage);
+        project.lastSaveFailed = true;
+        return 0;
+    }
+    const QString previous = project.fileName;
+    const QString previousShown = project.shownName;
+    const FileIdentity previousIdentity = project.knownIdentity;
+    ProjectLock previousLock = std::move(project.lock);
+    const auto follow = [this](const QString& name, const QString& shown) {
+        project.fileName = name;
+        project.shownName = shown;
+        project.knownIdentity = FileIdentity::Of(project.fileName);
+        // A crash from now on restores to this file, never over the other one.
+        ProjectRecovery(project).WriteEntryValue(QStringLiteral("FileName"), project.fileName);
+        ProjectRecovery(project).RecordFileIdentity();
+    };
+    project.lock = std::move(next);
+    project.readOnly = false;
+    follow(target, shown);
+    if (Save(false) != 1 && project.lastSaveFailed) {
+        // The copy stays usable; the project goes on in its previous file.
+        project.lock = std::move(previousLock);
+        follow(previous, previousShown);
+        project.knownIdentity = previousIdentity;
+        ProjectRecovery(project).RecordFileIdentity();
+        return 0;
+    }
+    return 1;
+}
+
+bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)
+{
+    const CenterController* controller = MainWindowHost::current().Controller();
+    if (controller && target != project.fileName && controller->IndexOfProject(target) >= 0) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(target),
+                       MessageKind::Warning, MessageButton::OK);
+        project.lastSaveFailed = true;
+        return false;
+    }
+    if (QFileInfo::exists(target) && FileReplace::IsReadOnly(target)) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("文件\"%1\"是只读的，不能覆盖。").arg(target),
+                       MessageKind::Warning, MessageButton::OK);
+        project.lastSaveFailed = true;
+        return false;
+    }
+    ProjectLock::Holder holder;
+    const ProjectLock::Result taken =
+        target != project.fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
+    if (taken != ProjectLock::Result::Taken) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       taken == ProjectLock::Result::Busy
+                           ? QStringLiteral("工程文件\"%1\"正被%2打开，不能覆盖。")
+                                 .arg(target, ProjectLockPrompt::HolderText(holder))
+                           : QStringLiteral("文件夹\"%1\"不能写入。")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
+                       MessageKind::Warning, MessageButton::OK);
+        project.lastSaveFailed = true;
+        return false;
+    }
+    return true;
+}
+
+int ProjectSaver::SaveAsTarget(const QString& chosen)
+{
+    const QString shown = QFileInfo(chosen).absoluteFilePath();
+    const QString target = PathUtil::realPath(shown);
+    ProjectLock next;
+    if (!CheckSaveTarget(target, next))
+        return 0;
+    if (WriteAndReport(target) != 1)
+        return 0;
+    const bool wasNamed = project.named;
+    if (target != project.fileName)
+        project.lock = std::move(next);
+    project.fileName = target;
+    project.shownName = shown;
+    project.named = true;
+    project.readOnly = false;
+    project.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
+    // A crash from now on restores to the new file, never over the previous one.
+    ProjectRecovery(project).WriteEntryValue(QStringLiteral("FileName"), project.fileName);
+    if (!wasNamed)
+        ProjectRecovery(project).WriteEntryValue(QStringLiteral("ProjectName"), project.fileName);
+    ProjectRecovery(project).RecordFileIdentity();
+    project.SetModified(false);
+    project.ShowCaption();
+    return 1;
+}

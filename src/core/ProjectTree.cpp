@@ -1,0 +1,206 @@
+#include "core/ProjectTree.h"
+
+#include "core/NodeTree.h"
+#include "core/ProjectFile.h"
+#include "core/TformWithButton.h"
+#include "platform/table/Field.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableError.h"
+
+#include <QTreeWidget>
+#include <vector>
+
+void ProjectTree::FreeNodes(QTreeWidget* tree)
+{
+    // Nodes hold their NodeRec by value: clearing the tree frees them.
+    if (tree)
+        tree->clear();
+}
+
+int ProjectTree::CheckStatus() const
+{
+    bool ok = false;
+    const int value = project.GetSysProperty(QStringLiteral("CheckStatus")).toInt(&ok);
+    return ok ? value : 0;
+}
+
+void ProjectTree::BuildTree()
+{
+    if (!project.treeView)
+        return;
+    if (project.treeMode) {
+        FreeNodes(project.treeView);
+        if (!project.OpenTables())
+            return;
+        BuildDbTree(project.treeView, *project.table, QStringLiteral("Title"), 0,
+                    project.treeOptions());
+        const int status = CheckStatus();
+        for (int k = 0; k < ProjectFile::disciplineCount; ++k) {
+            if (status & (1 << k))
+                continue;
+            for (int i = project.treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                if (GetNodeRec(project.treeView->topLevelItem(i)).Pt ==
+                        project.rootKeys[size_t(k)] &&
+                    project.rootKeys[size_t(k)] != 0)
+                    delete project.treeView->takeTopLevelItem(i);
+            }
+        }
+    } else {
+        BuildCheckedTree();
+        if (project.treeOptions().alphaSort)
+            SortTreeByName(project.treeView);
+    }
+    project.treeView->setVisible(true);
+}
+
+void ProjectTree::BuildCheckedTree()
+{
+    if (!project.treeView)
+        return;
+    FreeNodes(project.treeView);
+    if (!project.OpenTables())
+        return;
+    // 土建, 电气, 空调, 电梯, 给排水, 钢结构, 智能化, 幕墙, 桩基, 管道, 道路, 桥梁, 节能,
+    // 分户, 监理, 建设单位, 竣工, 安全.
+    static const int order[] = {2, 7, 9, 11, 6, 4, 8, 5, 3, 15, 14, 16, 10, 13, 1, 0, 12, 17};
+    const int status = CheckStatus();
+    for (int k : order) {
+        if (status & (1 << k))
+            AddSubtree(project.treeView, project.rootKeys[size_t(k)]);
+    }
+}
+
+void ProjectTree::AddSubtree(QTreeWidget* tree, double key)
+{
+    const QList<QIcon> images = project.treeOptions().images;
+    std::vector<double> worksheets;
+    std::vector<double> others;
+    project.table->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), key));
+    project.table->SetFiltered(true);
+    for (project.table->First(); !project.table->Eof(); project.table->Next()) {
+        const double pt = project.table->FieldByName(QStringLiteral("Pt")).AsFloat();
+        if (project.table->FieldByName(QStringLiteral("Type")).AsInteger() == NodeType::Worksheet)
+            worksheets.push_back(pt);
+        else
+            others.push_back(pt);
+    }
+    project.table->SetFiltered(false);
+    project.table->SetFilter(TableFilter());
+    for (double pt : worksheets) {
+        if (!project.table->FindKey(pt))
+            continue;
+        NodeRec rec;
+        rec.Pt = pt;
+        rec.Fpt = project.table->FieldByName(QStringLiteral("Fpt")).AsFloat();
+        rec.OriginPt = project.table->FieldByName(QStringLiteral("OriginPt")).AsFloat();
+        rec.Jj = project.table->FieldByName(QStringLiteral("Jj")).AsBoolean();
+        rec.Type = qint16(project.table->FieldByName(QStringLiteral("Type")).AsInteger());
+        rec.Deleted = project.table->FieldByName(QStringLiteral("Deleted")).AsBoolean();
+        auto* item = new QTreeWidgetItem(
+            tree, {project.table->FieldByName(QStringLiteral("Title")).AsString()});
+        SetNodeRec(item, rec);
+        SetNodeImage(item, rec.Deleted ? 6 : (rec.Jj ? 2 : 11), images);
+    }
+    for (double pt : others)
+        AddSubtree(tree, pt);
+}
+
+void ProjectTree::SetDocTitle(double key, const QString& title)
+{
+    if (!project.OpenTables() || !project.table->FindKey(key))
+        return;
+    project.table->Edit();
+    project.table->FieldByName(QStringLiteral("Title")).SetString(title);
+    project.table->Post();
+    project.SetModified(true);
+}
+
+void ProjectTree::MoveToRecycleBin(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    NodeRec rec = GetNodeRec(node);
+    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+        return;
+    project.table->Edit();
+    project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
+    project.table->Post();
+    const NodeTreeOptions options = project.treeOptions();
+    SetNodeImage(node, 6, options.images);
+    if (options.showDeletedDocs) {
+        rec.Deleted = true;
+        SetNodeRec(node, rec);
+    } else {
+        delete node;
+        if (TformWithButton* window = project.WindowOf(rec.Pt))
+            window->CloseWindow();
+    }
+    project.SetModified(true);
+}
+
+void ProjectTree::DeleteDocument(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    const NodeRec rec = GetNodeRec(node);
+    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+        return;
+    project.table->Delete();
+    delete node;
+    if (TformWithButton* window = project.WindowOf(rec.Pt))
+        window->CloseWindow();
+    project.SetModified(true);
+}
+
+void ProjectTree::RestoreFromRecycleBin()
+{
+    if (!project.treeView || !project.treeView->currentItem())
+        return;
+    QTreeWidgetItem* node = project.treeView->currentItem();
+    NodeRec rec = GetNodeRec(node);
+    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+        return;
+    rec.Deleted = false;
+    SetNodeRec(node, rec);
+    project.table->Edit();
+    project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
+    project.table->Post();
+    SetNodeImage(node, 2, project.treeOptions().images);
+    project.SetModified(true);
+}
+
+void ProjectTree::RemoveNodes(QTreeWidgetItem* node)
+{
+    for (int i = node->childCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (GetNodeRec(child).Deleted)
+            delete child;
+        else
+            RemoveNodes(child);
+    }
+}
+
+int ProjectTree::EmptyRecycleBin()
+{
+    try {
+        if (!project.OpenTables())
+            return -1;
+        const int count =
+            project.table->DeleteWhere(TableFilter::Equals(QStringLiteral("Deleted"), true));
+        project.table->Close();
+        project.table->Open();
+        if (project.treeView) {
+            for (int i = project.treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                QTreeWidgetItem* item = project.treeView->topLevelItem(i);
+                if (GetNodeRec(item).Deleted)
+                    delete item;
+                else
+                    RemoveNodes(item);
+            }
+        }
+        project.SetModified(true);
+        return count;
+    } catch (const TableError&) {
+        return -1;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class ProjectFile;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The project's tree: built from the project table in tree or list view, and the record
+// operations on its nodes (title, recycle bin, deletion) that the tree shows at once.
+class ProjectTree
+{
+public:
+    explicit ProjectTree(ProjectFile& project) : project(project) {}
+
+    // Empties the tree; its nodes hold their records by value.
+    static void FreeNodes(QTreeWidget* tree);
+
+    void BuildTree();
+    void BuildCheckedTree();
+    void AddSubtree(QTreeWidget* tree, double key);
+    void SetDocTitle(double key, const QString& title);
+    void MoveToRecycleBin(QTreeWidgetItem* node);
+    void DeleteDocument(QTreeWidgetItem* node);
+    void RestoreFromRecycleBin();
+    int EmptyRecycleBin();
+
+private:
+    int CheckStatus() const;
+    void RemoveNodes(QTreeWidgetItem* node);
+
+    ProjectFile& project;
+};

@@ -1,0 +1,96 @@
+#include "platform/cellview/CellHeaderResize.h"
+
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellUndo.h"
+#include "platform/cellview/TCell.h"
+
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+CellHeaderResize::CellHeaderResize(TCell& cellView) : view(cellView) {}
+
+CellHeaderResize::Resize CellHeaderResize::borderAt(const QPoint& pos) const
+{
+    Resize border;
+    const QRect area = view.cellArea();
+    if (view.doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+        return border;
+    const int grip = 3;
+    auto nearest = [grip](const CellAxis& axis, int at) {
+        const int index = std::clamp(axis.indexAt(at), 0, axis.count() - 1);
+        if (axis.count() == 0)
+            return -1;
+        if (std::abs(at - axis.position(index + 1)) <= grip)
+            return index;
+        if (index > 0 && std::abs(at - axis.position(index)) <= grip)
+            return index - 1;
+        return -1;
+    };
+    if (pos.y() < area.top() && pos.x() >= area.left()) {
+        border.index =
+            nearest(view.cols, pos.x() - area.left() + view.horizontalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Col : Resize::None;
+    } else if (pos.x() < area.left() && pos.y() >= area.top()) {
+        border.index = nearest(view.rows, pos.y() - area.top() + view.verticalScrollBar()->value());
+        border.kind = border.index >= 0 ? Resize::Row : Resize::None;
+    }
+    return border;
+}
+
+bool CellHeaderResize::start(const QPoint& pos)
+{
+    Resize border = borderAt(pos);
+    if (border.kind == Resize::None)
+        return false;
+    const int s = view.sheetIndex();
+    border.start = border.kind == Resize::Col ? pos.x() : pos.y();
+    border.startSize = border.kind == Resize::Col ? view.doc->GetColWidth(0, border.index, s)
+                                                  : view.doc->GetRowHeight(0, border.index, s);
+    border.before = std::make_shared<CellSheet>(*view.doc->sheet(s));
+    border.place = view.place();
+    resizing = border;
+    return true;
+}
+
+void CellHeaderResize::move(const QPoint& pos)
+{
+    const int s = view.sheetIndex();
+    const double scale = view.doc->GetScreenScale(s);
+    const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
+    const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
+    view.cellUndo->runOwnUnguarded([&] {
+        if (resizing.kind == Resize::Col)
+            view.doc->SetColWidth(0, size, resizing.index, s);
+        else
+            view.doc->SetRowHeight(0, size, resizing.index, s);
+    });
+}
+
+void CellHeaderResize::finish()
+{
+    const Resize done = resizing;
+    resizing = Resize();
+    const int s = view.sheetIndex();
+    const CellSheet* now = view.doc->sheet(s);
+    if (!now || !done.before ||
+        (done.kind == Resize::Col
+             ? now->colWidth(done.index) == done.before->colWidth(done.index)
+             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
+        return;
+    auto after = std::make_shared<CellSheet>(*now);
+    QPointer<CellDocument> target(view.doc);
+    view.cellUndo->record(
+        done.kind == Resize::Col ? TCell::tr("列宽") : TCell::tr("行高"),
+        [target, s, after] {
+            if (target)
+                target->replaceSheet(s, *after);
+        },
+        [target, s, before = done.before] {
+            if (target)
+                target->replaceSheet(s, *before);
+        },
+        done.place, view.place(), true);
+}

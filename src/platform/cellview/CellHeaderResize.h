@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/cell/CellSheet.h"
+#include "platform/cellview/CellCommand.h"
+
+#include <QPoint>
+
+#include <memory>
+
+class TCell;
+
+// Dragging a border of a TCell's headings sets a column width or row height; the whole
+// drag is one undo step.
+class CellHeaderResize
+{
+public:
+    struct Resize
+    {
+        enum Kind { None, Col, Row } kind = None;
+        int index = -1;
+        int start = 0;
+        int startSize = 0;
+        std::shared_ptr<CellSheet> before;
+        CellCommand::Place place;
+    };
+
+    explicit CellHeaderResize(TCell& cellView);
+
+    // The border of a column (row) heading at pos, in the viewport; None when there is none
+    // or the document is read-only.
+    Resize borderAt(const QPoint& pos) const;
+    bool active() const { return resizing.kind != Resize::None; }
+    // Starts a drag when pos is on a border.
+    bool start(const QPoint& pos);
+    void move(const QPoint& pos);
+    void finish();
+
+private:
+    TCell& view;
+    Resize resizing;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/cell/CellSheet.h"
+#include "platform/cellview/CellCommand.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class CellDocument;
+class QUndoCommand;
+class QUndoStack;
+
+// A change of one cell's text inside a user action.
+struct CellTextChange
+{
+    int col;
+    int row;
+    QString before;
+    QString after;
+};
+
+// Records what the user changes in a document as steps of an undo stack, each with the
+// selection before and after, and runs the user's changes (their undo and redo included)
+// inside the owner's guard. The document's modified flag follows the stack.
+class CellUndo
+{
+public:
+    using ChangeGuard = std::function<void(const std::function<void()>& change)>;
+
+    // What the steps need of the view that shows the document.
+    struct View
+    {
+        // Where the user is, and putting that back.
+        std::function<CellCommand::Place()> place;
+        std::function<void(const CellCommand::Place&)> restore;
+        // Lays the current sheet out again after a change.
+        std::function<void()> relayout;
+        // The user changed the number of rows or columns of a sheet.
+        std::function<void()> shapeChanged;
+        // A step was recorded.
+        std::function<void()> changed;
+    };
+
+    CellUndo(CellDocument& document, QUndoStack& undoStack, View hooks);
+
+    void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+    // Runs a change the user makes (inside the guard) or the view makes (without it); the
+    // document's notices of it are not taken for the program's.
+    void runOwn(const std::function<void()>& change);
+    void runOwnUnguarded(const std::function<void()>& change);
+    bool isOwnChange() const { return ownChange; }
+
+    // Off forgets the steps; commands then just run.
+    void setEnabled(bool enable);
+    bool canUndo() const;
+    bool canRedo() const;
+    // false when there was nothing to undo (redo).
+    bool undo();
+    bool redo();
+    void beginGroup(const QString& caption);
+    void endGroup();
+    // A step of the owner's own joins the stack (or just runs without undo).
+    void push(QUndoCommand* command) { pushOrRun(command); }
+    // Forgets the steps; the document's modified flag stays.
+    void forget();
+    // Inside forget(): the stack's clean state says nothing about the document.
+    bool forgetting() const { return forgettingUndo; }
+
+    // Records a user action; applied: the change is already made (only redo replays it).
+    void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
+                const CellCommand::Place& before, const CellCommand::Place& after, bool applied);
+    // Applies changes of cell texts of the current sheet as one user action.
+    void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
+    void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
+    // A change of one sheet; change returns false to refuse it: the sheet is put back.
+    void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
+    // A row (rows true) or column command: count inserted at pos, or -count removed.
+    void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
+    // A change inside range of sheet and of its merges, undone by putting back that range.
+    void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
+                     const QString& caption);
+    // Sheets added at at, or removed from there, as one step.
+    void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
+                      std::vector<CellSheet> added, const CellCommand::Place& before);
+
+private:
+    void guarded(const std::function<void()>& change);
+    void pushOrRun(QUndoCommand* command);
+
+    CellDocument& doc;
+    QUndoStack& stack;
+    View view;
+    ChangeGuard changeGuard;
+    bool ownChange = false;
+    bool undoEnabled = true;
+    bool forgettingUndo = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class CellDocument;
+class DocumentHost;
+class ProjectFile;
+class TCell;
+
+// The commands that set a worksheet's cell rules: locking and unlocking the current cell,
+// binding it to a project property, switching the selection read-only, and filling the
+// property-bound cells from the project. A command that changed nothing returns false
+// after telling why; the window marks itself modified on true.
+class CellRuleCommands
+{
+public:
+    explicit CellRuleCommands(DocumentHost& host) : host(host) {}
+
+    void RefreshPropertyCells();
+    void SetCellLocked(int sheet, int col, int row);
+    void ClearCellLocked(int sheet, int col, int row);
+    bool LockCurrentCell();
+    bool UnlockCurrentCell();
+    // Asks for the property (the dialog may add one to project).
+    bool BindCurrentCellToProperty(ProjectFile* project);
+    bool SwitchReadOnly();
+
+private:
+    TCell& cell() const;
+    CellDocument& doc() const;
+    QString PropertyValue(const QString& name) const;
+
+    DocumentHost& host;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+class TformDocument;
+
+// The actions and menus of a worksheet window: their names, captions, hints and
+// shortcuts, the edit menu with its sheet submenu and the items shown under
+// "完全编辑", the tips' menu, the context menu's commands, and what each runs.
+class DocumentActions
+{
+public:
+    explicit DocumentActions(TformDocument& window) : window(window) {}
+
+    void createActions();
+    void createEditMenu();
+    void registerMenuCommands();
+
+private:
+    TformDocument& window;
+};
