@@ -20,6 +20,7 @@
 #include "core/ScoreSources.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformWithButton.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
@@ -886,7 +887,7 @@ int ProjectFile::CreateNew()
     fileName = workingCopy;
     tableName = RandomLetters(8) + QStringLiteral(".DB");
     const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+        Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
     if (source.isEmpty() || !QFile::copy(source, workDir + tableName)) {
         Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
         RemoveWorkDir();
@@ -1875,7 +1876,7 @@ int ProjectFile::ConvertOldFormat(const QString& target)
     const QString folder = conversion.path() + QLatin1Char('/');
     const QString newTable = RandomLetters(8) + QStringLiteral(".DB");
     const QString source =
-        Table::FindTableFile(GetAppDir() + templateLibDir, projectTableTemplateName);
+        Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
     if (source.isEmpty() || !QFile::copy(source, folder + newTable)) {
         Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
         return fail();

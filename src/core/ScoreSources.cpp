@@ -23,9 +23,8 @@ ScoreSources::ScoreSources(const ProjectFile& project) : project(project)
     folder = project.table->DatabaseName();
     Table cursor(folder, project.table->TableName());
     cursor.SetIndexFieldNames(QStringLiteral("Pt"));
-    cursor.SetFilter(parent && TableFilter::Equals(QStringLiteral("Deleted"), false));
-    cursor.SetFiltered(true);
-    cursor.Open();
+    // The few records wanted are chosen by the file, not among all in memory.
+    cursor.OpenWhere(parent && TableFilter::Equals(QStringLiteral("Deleted"), false));
     for (cursor.First(); !cursor.Eof(); cursor.Next()) {
         records.append({cursor.FieldByName(QStringLiteral("Pt")).AsFloat(),
                         cursor.FieldByName(QStringLiteral("Fpt")).AsFloat(),

@@ -43,10 +43,11 @@ void TformWithButton::ShowDocument()
         frame->showMaximized();
         frame->raise();
         // In front is not enough: the window that held the focus (a cell being typed in)
-        // would stay active and come back over it.
+        // would stay active and come back over it, at once or when the main window is
+        // active again after a dialog (the focus it remembers).
         if (QMdiArea* area = frame->mdiArea()) {
             area->setActiveSubWindow(frame);
-            const QWidget* focus = QApplication::focusWidget();
+            const QWidget* focus = frame->window()->focusWidget();
             if (focus && area->isAncestorOf(focus) && !frame->isAncestorOf(focus))
                 setFocus(Qt::OtherFocusReason);
         }

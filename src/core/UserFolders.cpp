@@ -69,17 +69,28 @@ QString UserFolders::writableFile(const QString& name)
     return own;
 }
 
+bool UserFolders::libraryReadOnly(const QStringList& tables)
+{
+    const QString shipped = GetAppDir() + templateLibDir;
+    bool readOnly = !writable(shipped);
+    for (const QString& table : tables) {
+        const QString file = Table::FindTableFile(shipped, table);
+        readOnly = readOnly || (!file.isEmpty() && !writable(file));
+    }
+    return readOnly;
+}
+
+QString UserFolders::ownLibraryFolder()
+{
+    return configDir() + templateLibDir;
+}
+
 QString UserFolders::libraryFolder(const QStringList& tables)
 {
     const QString shipped = GetAppDir() + templateLibDir;
-    bool own = !writable(shipped);
-    for (const QString& table : tables) {
-        const QString file = Table::FindTableFile(shipped, table);
-        own = own || (!file.isEmpty() && !writable(file));
-    }
-    if (!own)
+    if (!libraryReadOnly(tables))
         return shipped;
-    const QString folder = configDir() + templateLibDir;
+    const QString folder = ownLibraryFolder();
     QDir().mkpath(folder);
     for (const QString& table : tables) {
         const QString file = Table::FindTableFile(shipped, table);

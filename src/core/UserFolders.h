@@ -27,6 +27,11 @@ public:
     // program's "lib" while it can be written, else the user's own "lib" in the
     // configuration folder, where the tables are copied from the program's at first use.
     static QString libraryFolder(const QStringList& tables);
+    // Whether the program's "lib" folder, or one of the given tables in it, cannot be
+    // written.
+    static bool libraryReadOnly(const QStringList& tables);
+    // The user's own "lib" folder in the configuration folder (not made here).
+    static QString ownLibraryFolder();
     // The folder of the projects' working copies, made when missing. Empty when it cannot be
     // made.
     static QString workingCopyDir();

@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformWithButton.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
@@ -157,6 +158,19 @@ bool TemplateLibrary::IsCustomTemplate(Table& library, double key)
     return library.FieldByName(QStringLiteral("DirCode")).AsString().trimmed().isEmpty();
 }
 
+bool TemplateLibrary::UseChangeableLibrary()
+{
+    QString reason;
+    const QString folder = TemplateLibraryFolder::ForChange(&reason);
+    if (folder.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库不能修改。"),
+                       MessageKind::Error, MessageButton::OK, reason);
+        return false;
+    }
+    libraryDir = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return true;
+}
+
 QString TemplateLibrary::LibraryFile(double key, QString* base)
 {
     Table library(libraryDir, templateTableName);
@@ -265,6 +279,8 @@ void TemplateLibrary::EditTemplate(QTreeWidgetItem* node)
         MessageKind::Confirmation, MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
     if (answer != MessageResult::Yes && answer != MessageResult::No)
         return;
+    if (!UseChangeableLibrary())
+        return;
     QString fileBase;
     QString source = LibraryFile(l, &fileBase);
     if (source.isEmpty())
@@ -358,7 +374,7 @@ void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
                        MessageKind::Warning, MessageButton::Yes | MessageButton::No, QString(),
                        MessageUse::DestroysData) != MessageResult::Yes)
         return;
-    if (!CloseWindowsBelow(node))
+    if (!CloseWindowsBelow(node) || !UseChangeableLibrary())
         return;
     try {
         Table library(libraryDir, templateTableName);
@@ -508,6 +524,8 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
                                  QMessageBox::Critical);
             return;
         }
+        if (!UseChangeableLibrary())
+            return;
         const QString target = LibraryFile(rec.OriginPt);
         if (target.isEmpty())
             return;
@@ -554,6 +572,8 @@ void TemplateLibrary::InsertTemplate(QTreeWidgetItem* node, const ExchangeConten
     NewTemplate t;
     t.title = content.property.title;
     t.parent = intoFolder ? rec.Pt : rec.Fpt;
+    if (!UseChangeableLibrary())
+        return;
     try {
         Table library(libraryDir, templateTableName);
         Table mirror(libraryDir, projectTableTemplateName);

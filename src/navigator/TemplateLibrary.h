@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 class Table;
 struct ExchangeContent;
 
-// The template library of the program folder, changed from a template node (or folder) of
+// The template library (TemplateLibraryFolder), changed from a template node (or folder) of
 // a project: copy a template and start the template editor, delete a template the user
 // added, export a template to a ".kwm" file and import one, over a template or as a new
 // one. The library table, its mirror (the empty project table new projects copy) and the
@@ -68,6 +68,9 @@ private:
     bool KeepTitle(const QString& title, double replaced);
     void ReplaceTemplate(QTreeWidgetItem* node, const ExchangeContent& content);
     void InsertTemplate(QTreeWidgetItem* node, const ExchangeContent& content);
+    // Turns the commands to the library a change may go to (the user's copy of a read-only
+    // installation's); false after a message when there is none.
+    bool UseChangeableLibrary();
     // The library file of the template keyed key; empty (after a message) when missing.
     QString LibraryFile(double key, QString* base = nullptr);
     bool CloseWindowsBelow(QTreeWidgetItem* node);

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TPasswordDlg.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformMain.h"
 #include "core/TformProjectProperty.h"
 #include "core/TformWithButton.h"
@@ -411,10 +412,22 @@ void TformContent::createProjectPopup()
     connect(projectPopup, &QMenu::aboutToShow, this, &TformContent::projectPopupPopup);
 }
 
+void TformContent::followLibraryFolder()
+{
+    const QString folder = TemplateLibraryFolder::Read();
+    if (folder == libraryDir)
+        return;
+    const bool open = tblResource->Active();
+    tblResource->Close();
+    libraryDir = folder;
+    tblResource->SetDatabaseName(libraryDir);
+    if (open)
+        tblResource->Open();
+}
+
 void TformContent::readRootKeys()
 {
-    libraryDir = GetAppDir() + templateLibDir;
-    tblResource->SetDatabaseName(libraryDir);
+    followLibraryFolder();
     tblResource->SetTableName(templateTableName);
     tblResource->SetIndexFieldNames(QStringLiteral("Pt"));
     if (!Table::Exists(libraryDir, templateTableName)) {
@@ -1115,11 +1128,19 @@ void TformContent::treeItemChanged(QTreeWidgetItem* item, int column)
 void TformContent::renameTemplateInLibrary(double originPt, const QString& title)
 {
     // The template keeps its new title in every project opened afterwards.
+    QString reason;
+    const QString folder = TemplateLibraryFolder::ForChange(&reason);
+    if (folder.isEmpty()) {
+        ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板库中的模板名称没有修改。"),
+                       MessageKind::Error, MessageButton::OK, reason);
+        return;
+    }
+    followLibraryFolder();
     try {
         for (const QString& name : {projectTableTemplateName, templateTableName}) {
-            if (!Table::Exists(libraryDir, name))
+            if (!Table::Exists(folder, name))
                 continue;
-            Table table(libraryDir, name);
+            Table table(folder, name);
             table.UpdateWhere({{QStringLiteral("Title"), title}},
                               TableFilter::Equals(QStringLiteral("Pt"), originPt));
         }
@@ -1147,6 +1168,7 @@ void TformContent::onSelected(const QString& name, Command command)
         return;
     const LongStep step(name);
     command(*project, node);
+    followLibraryFolder();
     if (tblResource->Active())
         tblResource->Refresh();
 }

@@ -134,7 +134,7 @@ public:
     // Temporary worksheet files of the window's print commands; deleted with the window.
     QStringList tempFiles;
 
-    // The template library table ("lib" of the program folder).
+    // The template library table (TemplateLibraryFolder).
     std::unique_ptr<Table> tblResource;
     QString libraryDir;
     QList<QIcon> ilTreeViewStatus;
@@ -203,6 +203,8 @@ private:
     void createProjectPopup();
     void createImages();
     void readRootKeys();
+    // Points tblResource and libraryDir at the template library's current folder.
+    void followLibraryFolder();
     QTreeWidget* makeTab(QWidget*& sheet);
     void discardTab(QWidget* sheet);
     void prepareProject(ProjectFile& project);

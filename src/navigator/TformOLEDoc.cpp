@@ -84,6 +84,8 @@ void TformOLEDoc::RegisterDocumentFactory()
 TformOLEDoc::TformOLEDoc(QWidget* owner) : TformWithButton(owner)
 {
     setObjectName(QStringLiteral("formOLEDoc"));
+    // Its own caption until the document's title replaces it.
+    setWindowTitle(QStringLiteral("外部文档"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pnlText = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "core/CellFilePassword.h"
 #include "core/ProjectFile.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/Utility.h"
 #include "navigator/WorksheetFiles.h"
 #include "platform/cell/CellDocument.h"
@@ -50,7 +51,7 @@ bool WorksheetReader::OpenFile(ProjectFile& project, double pt, CellDocument& do
 
 QString WorksheetReader::TemplateFile(double libraryPt)
 {
-    const QString folder = GetAppDir() + templateLibDir;
+    const QString folder = TemplateLibraryFolder::Read();
     try {
         if (!Table::Exists(folder, templateTableName))
             return QString();

@@ -13,6 +13,7 @@
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
@@ -693,9 +694,9 @@ bool TformDocument::LoadDocument()
             doc->closefile();
     } else if (mode == 2) {
         if (!PathUtil::isPlainName(templateFile + QStringLiteral(".cll")) ||
-            !OpenCellFile(
-                PathUtil::join(GetAppDir() + templateLibDir, templateFile + QStringLiteral(".cll")),
-                GetBuiltInCellPassword()))
+            !OpenCellFile(PathUtil::join(TemplateLibraryFolder::Read(),
+                                         templateFile + QStringLiteral(".cll")),
+                          GetBuiltInCellPassword()))
             return false;
         doc->closefile();
     }
@@ -766,7 +767,7 @@ bool TformDocument::OpenCellFile(const QString& path, const QString& password)
 
 bool TformDocument::LoadTips(double originPt, QString* templateFile)
 {
-    const QString folder = GetAppDir() + templateLibDir;
+    const QString folder = TemplateLibraryFolder::Read();
     bool found = false;
     QByteArray tips;
     try {

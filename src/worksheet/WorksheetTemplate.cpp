@@ -1,6 +1,7 @@
 #include "worksheet/WorksheetTemplate.h"
 
 #include "core/Sysdatadef.h"
+#include "core/TemplateLibraryFolder.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -9,7 +10,7 @@
 
 QString WorksheetTemplate::FilePath(double originPt)
 {
-    const QString folder = PathUtil::join(GetAppDir(), templateLibDir);
+    const QString folder = TemplateLibraryFolder::Read();
     try {
         if (!Table::Exists(folder, templateTableName))
             return {};

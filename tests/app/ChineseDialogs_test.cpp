@@ -25,6 +25,8 @@
 #include "navigator/TformProjectSubItems.h"
 #include "navigator/TformSelectDoc.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/cellprint/CellPrinter.h"
+#include "platform/cellprint/PaperNames.h"
 #include "support/TestEnvironment.h"
 #include "support/VisibleTexts.h"
 #include "worksheet/TFormCellAlign.h"
@@ -43,7 +45,10 @@
 #include "worksheet/TformMultiCellRemark.h"
 #include "worksheet/TformSpecialChar.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QPageSize>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,6 +110,49 @@ TEST(ChineseDialogs, NoDialogShowsLatinOnlyTexts)
         const std::unique_ptr<QWidget> dialog = make();
         dialog->show();
         expectNoLatinOnlyText(*dialog);
+    }
+}
+
+// The page-setup dialog names papers as a Chinese desktop does: ISO and JIS codes as they
+// are, every other paper in Chinese, and a printer's own English names replaced.
+TEST(ChineseDialogs, PageSetupNamesPapersInChinese)
+{
+    CellDocument document;
+    QStringList papers;
+    CellPrinter::PrintPageSetup(
+        document,
+        [&papers](QDialog& dialog) {
+            dialog.show();
+            auto* box = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            EXPECT_NE(box, nullptr);
+            for (int i = 0; box && i < box->count(); ++i)
+                papers << box->itemText(i);
+            static const QRegularExpression code(QStringLiteral("^[AB][0-9]+( \\(JIS\\))?$"));
+            const QStringList codes = papers.filter(code);
+            expectNoLatinOnlyText(dialog, codes);
+            EXPECT_EQ(box ? box->currentText() : QString(), QStringLiteral("A4"));
+            return int(QDialog::Rejected);
+        },
+        nullptr);
+    for (const char* name : {"信纸", "法律专用纸", "A4", "B5 (JIS)", "16 开", "信封 DL"})
+        EXPECT_TRUE(papers.contains(QString::fromUtf8(name))) << name;
+
+    // As a printer reports them.
+    const struct
+    {
+        QSizeF mm;
+        const char* printersName;
+        const char* shown;
+    } reported[] = {
+        {{215.9, 279.4}, "Letter", "信纸"},
+        {{215.9, 355.6}, "US Legal", "法律专用纸"},
+        {{210, 297}, "A4", "A4"},
+        {{123, 234}, "Roll 123", "自定义 (123 × 234 毫米)"},
+    };
+    for (const auto& r : reported) {
+        const QPageSize size(r.mm, QPageSize::Millimeter, QString::fromUtf8(r.printersName),
+                             QPageSize::FuzzyMatch);
+        EXPECT_EQ(PaperNames::name(size), QString::fromUtf8(r.shown)) << r.printersName;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
+#include "core/TformInputQuery.h"
 #include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "platform/cellview/TCell.h"
@@ -132,6 +133,55 @@ TEST_F(WindowsInUseTest, FolderAfterAPreviewLeavesTheOpenWorksheetShown)
     EXPECT_TRUE(open->docCell->isVisible());
     EXPECT_FALSE(program->main->windowTitle().contains(excavation))
         << program->main->windowTitle().toStdString();
+}
+
+// The name box of 增加工作表 takes the focus from the main window while the cell editor of
+// the other worksheet holds typed text; the main window, active again, gives it back to the
+// new worksheet, not to the cell.
+TEST_F(WindowsInUseTest, NewWorksheetNamedInItsBoxComesToFrontWhenTheMainWindowIsActiveAgain)
+{
+    TformDocument* first = addFromTemplate(*program, excavation);
+    ASSERT_NE(first, nullptr);
+    program->main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program->main.get()));
+    std::optional<Spot> measured;
+    for (const auto& [cell, note] : notesOf(docOf(*first)))
+        if (!measured && limitOf(note, QStringLiteral("max")))
+            measured = cell;
+    ASSERT_TRUE(measured);
+    focusCell(*first, measured->col, measured->row);
+    QTest::keyClicks(first->docCell, QStringLiteral("12"));
+    ASSERT_TRUE(first->docCell->isEditing());
+
+    program->tree()->setCurrentItem(findNode(program->tree(), registration));
+    const size_t before = project->Documents().size();
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            auto* form = qobject_cast<TformInputQuery*>(&dialog);
+            return form ? ScriptedPrompt::click(dialog, form->OKBtn->text()) : 0;
+        });
+        program->content->ActionNewDoc->trigger();
+    }
+    ASSERT_EQ(project->Documents().size(), before + 1);
+    auto* second = qobject_cast<TformDocument*>(project->Documents().back().data());
+    ASSERT_NE(second, nullptr);
+    program->main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program->main.get()));
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(area()->activeSubWindow(), nullptr);
+    EXPECT_EQ(area()->activeSubWindow()->widget(), second);
+    EXPECT_TRUE(second->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_NE(program->tree()->currentItem(), nullptr);
+    EXPECT_EQ(program->tree()->currentItem()->text(0), second->title);
+    // The typed value is entered, not lost.
+    EXPECT_FALSE(first->docCell->isEditing());
+    EXPECT_TRUE(docOf(*first)
+                    .GetCellString(measured->col, measured->row, 0)
+                    .endsWith(QStringLiteral("12")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/TformRecoveryProject.h"
 #include "core/UserFolders.h"
+#include "support/FolderPermissions.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -15,36 +16,8 @@
 
 namespace {
 
-void setWritable(const QString& root, bool writable)
-{
-    const auto mode = [writable](bool folder) {
-        QFileDevice::Permissions p =
-            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        if (folder)
-            p |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        if (writable)
-            p |= QFileDevice::WriteOwner;
-        return p;
-    };
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString entry = it.next();
-        QFile::setPermissions(entry, mode(it.fileInfo().isDir()));
-    }
-    QFile::setPermissions(root, mode(true));
-}
-
-QStringList listing(const QString& root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << it.next();
-    out.sort();
-    return out;
-}
+using FolderPermissions::listing;
+using FolderPermissions::setWritable;
 
 class ReadOnlyProgramFolderTest : public ProjectFixture
 {

@@ -423,4 +423,10 @@ TEST_F(OutsideDocumentsTest, MissingRecordOpensNoWindow)
     EXPECT_TRUE(project->Documents().empty());
 }
 
+TEST_F(OutsideDocumentsTest, WindowCarriesItsOwnCaptionBeforeItsDocumentLoads)
+{
+    const TformOLEDoc window(nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("外部文档"));
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellPageEngine.h"
 #include "platform/cellprint/CellPreviewDialog.h"
+#include "platform/cellprint/PaperNames.h"
 
+#include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
@@ -109,6 +111,8 @@ int CellPrinter::PrintPageSetup(CellDocument& document, const ShowDialog& show, 
     QPrinter printer(QPrinter::HighResolution);
     applySetup(document.printSetup(), printer);
     QPageSetupDialog dialog(&printer, parent);
+    if (auto* papers = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+        PaperNames::relabel(*papers);
     if (show(dialog) != QDialog::Accepted)
         return 0;
     takeSetup(document, printer);

@@ -30,6 +30,12 @@ public:
             {"QAbstractFileIconProvider", "Shortcut", "快捷方式"},
             {"QAbstractFileIconProvider", "Unknown", "未知"},
             {"QColorDialog", "&HTML:", "颜色代码(&H)："},
+            {"QPrintDialog", "1 (1x1)", "1 (1×1)"},
+            {"QPrintDialog", "2 (2x1)", "2 (2×1)"},
+            {"QPrintDialog", "4 (2x2)", "4 (2×2)"},
+            {"QPrintDialog", "6 (2x3)", "6 (2×3)"},
+            {"QPrintDialog", "9 (3x3)", "9 (3×3)"},
+            {"QPrintDialog", "16 (4x4)", "16 (4×4)"},
         };
         for (const auto& text : texts) {
             if (qstrcmp(context, text.context) == 0 && qstrcmp(source, text.source) == 0)

@@ -144,7 +144,7 @@ bool Table::lessRow(const TableRow& a, const TableRow& b) const
 
 void Table::load()
 {
-    rows_ = connection_->readRows(kMaxRecords);
+    rows_ = connection_->readRows(kMaxRecords, where_);
     std::stable_sort(rows_.begin(), rows_.end(),
                      [this](const TableRow& a, const TableRow& b) { return lessRow(a, b); });
 }
@@ -197,12 +197,18 @@ const TableRow* Table::currentRow() const
 
 void Table::Open()
 {
+    OpenWhere({});
+}
+
+void Table::OpenWhere(const TableFilter& where)
+{
     if (Active())
         return;
     connection();
     try {
         resolveIndex();
         boundFilter_ = filter_.bound(connection_->fields());
+        where_ = where.bound(connection_->fields());
         load();
     } catch (...) {
         rows_.clear();

@@ -54,6 +54,9 @@ public:
     static bool Exists(const QString& folder, const QString& name);
 
     void Open();
+    // Opens on the records passing where alone: the file selects them, so no other record
+    // is read. Filter and Filtered apply on top; Refresh reads the same records again.
+    void OpenWhere(const TableFilter& where);
     void Close();
     bool Active() const { return state_ != State::Inactive; }
     State GetState() const { return state_; }
@@ -153,6 +156,8 @@ private:
     std::vector<bool> changed_;
     TableFilter filter_;
     TableFilter boundFilter_;
+    // Bound; chooses the records read from the file.
+    TableFilter where_;
     bool filtered_ = false;
     double key_ = 0;
     bool inTransaction_ = false;

@@ -300,11 +300,15 @@ QVariant TableConnection::columnValue(sqlite3_stmt* statement, int column, Field
     }
 }
 
-std::vector<TableRow> TableConnection::readRows(qsizetype maxRows)
+std::vector<TableRow> TableConnection::readRows(qsizetype maxRows, const TableFilter& where)
 {
-    sqlite3_stmt* statement =
-        prepare(QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoted(kTableName)));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoted(kTableName));
+    QList<QVariant> params;
+    if (!where.isEmpty())
+        sql += QLatin1String(" WHERE ") + where.toSql(fields_, params);
+    sqlite3_stmt* statement = prepare(sql);
     StatementUse use(statement);
+    bind(statement, params);
     std::vector<TableRow> rows;
     const size_t count = fields_.size();
     while (step(statement) == SQLITE_ROW) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/table/FieldDef.h"
+#include "platform/table/TableFilter.h"
 #include "platform/table/TableRow.h"
 
 #include <QHash>
@@ -37,8 +38,9 @@ public:
     // Runs a statement with bound parameters; returns the number of changed rows.
     int run(const QString& sql, const QList<QVariant>& params = {});
     qint64 lastInsertRowId() const;
-    // All records with every field but the blobs; at most maxRows of them.
-    std::vector<TableRow> readRows(qsizetype maxRows);
+    // The records passing where (bound to fields()), with every field but the blobs; at
+    // most maxRows of them.
+    std::vector<TableRow> readRows(qsizetype maxRows, const TableFilter& where = {});
     // One record; false when it no longer exists.
     bool readRow(qint64 rowid, TableRow& row);
     QVariant readBlob(qint64 rowid, int field);

@@ -172,12 +172,49 @@ TEST_F(TableTest, FiltersCountAndNumberTheFilteredSet)
             t.Last();
             EXPECT_EQ(t.RecNo(), c.keys.size());
         }
+        // The file chooses the same records as the filter in memory.
+        Table chosen(dir.path(), QStringLiteral("NODES"));
+        chosen.OpenWhere(c.filter);
+        EXPECT_EQ(keys(chosen), c.keys);
     }
     t.SetFiltered(false);
     EXPECT_EQ(t.RecordCount(), 5);
     EXPECT_THROW(t.SetFilter(TableFilter::Equals(QStringLiteral("nofield"), 1)), TableError);
     EXPECT_THROW(t.SetFilter(TableFilter::Equals(QStringLiteral("Pt"), QStringLiteral("abc"))),
                  TableError);
+}
+
+TEST_F(TableTest, OpenWhereKeepsItsRecordsUntilClosed)
+{
+    Table t(dir.path(), QStringLiteral("NODES"));
+    t.Open();
+    add(t, 4, 1, QStringLiteral("d"));
+    add(t, 1, 1, QStringLiteral("a"));
+    add(t, 2, 2, QStringLiteral("b"));
+    add(t, 3, 1, QStringLiteral("c"), 0, true);
+
+    Table part(dir.path(), QStringLiteral("NODES"));
+    part.OpenWhere(TableFilter::Equals(QStringLiteral("Fpt"), 1) &&
+                   TableFilter::Equals(QStringLiteral("Deleted"), false));
+    EXPECT_EQ(keys(part), (QList<double>{1, 4}));
+    part.SetFilter(TableFilter::Equals(QStringLiteral("Pt"), 4));
+    part.SetFiltered(true);
+    EXPECT_EQ(keys(part), QList<double>{4});
+    part.SetFiltered(false);
+    EXPECT_EQ(keys(part), (QList<double>{1, 4}));
+
+    // What another cursor writes is read again under the same condition.
+    add(t, 0.5, 1, QStringLiteral("e"));
+    add(t, 5, 2, QStringLiteral("f"));
+    part.Refresh();
+    EXPECT_EQ(keys(part), (QList<double>{0.5, 1, 4}));
+    part.Close();
+    part.Open();
+    EXPECT_EQ(keys(part), (QList<double>{0.5, 1, 2, 3, 4, 5}));
+
+    Table bad(dir.path(), QStringLiteral("NODES"));
+    EXPECT_THROW(bad.OpenWhere(TableFilter::Equals(QStringLiteral("nofield"), 1)), TableError);
+    EXPECT_FALSE(bad.Active());
 }
 
 TEST_F(TableTest, DeleteStandsOnTheFollowingRecord)

@@ -1,0 +1,84 @@
+#include "core/TemplateLibraryFolder.h"
+
+#include "core/Sysdatadef.h"
+#include "core/UserFolders.h"
+#include "core/Utility.h"
+#include "platform/table/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Copies source to target (which must not exist) through a partial file beside it, and
+// makes the copy the user's to change.
+bool copyWritable(const QString& source, const QString& target)
+{
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part))
+        return false;
+    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::ReadOwner |
+                                    QFileDevice::WriteOwner);
+    if (QFile::rename(part, target))
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+// The templates first, the library table last: a copy cut short is not taken for one, and
+// the next change completes it.
+bool copyLibrary(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (file.suffix().compare(QLatin1String("cll"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString target = to + QLatin1Char('/') + file.fileName();
+        if (!QFileInfo::exists(target) && !copyWritable(file.filePath(), target))
+            return false;
+    }
+    for (const QString& table : {projectTableTemplateName, templateTableName}) {
+        const QString source = Table::FindTableFile(from, table);
+        if (source.isEmpty())
+            continue;
+        const QString leftover = Table::FindTableFile(to, table);
+        if (!leftover.isEmpty() && !QFile::remove(leftover))
+            return false;
+        if (!copyWritable(source, to + QLatin1Char('/') + QFileInfo(source).fileName()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TemplateLibraryFolder::Read()
+{
+    const QString own = UserFolders::ownLibraryFolder();
+    return Table::Exists(own, templateTableName) ? own : GetAppDir() + templateLibDir;
+}
+
+QString TemplateLibraryFolder::ForChange(QString* reason)
+{
+    const QString own = UserFolders::ownLibraryFolder();
+    const QString shipped = GetAppDir() + templateLibDir;
+    if (Table::Exists(own, templateTableName) ||
+        !UserFolders::libraryReadOnly({templateTableName, projectTableTemplateName}))
+        return Read();
+    if (!Table::Exists(shipped, templateTableName)) {
+        if (reason)
+            *reason = QStringLiteral("没有找到模板库：") + QDir::toNativeSeparators(shipped);
+        return {};
+    }
+    if (!copyLibrary(shipped, own)) {
+        if (reason)
+            *reason =
+                QStringLiteral("无法在“%1”中建立模板库的副本。").arg(QDir::toNativeSeparators(own));
+        return {};
+    }
+    return own;
+}
