@@ -16,12 +16,13 @@ QString sourceRoot()
     return QDir::cleanPath(QStringLiteral(TOLVANE_TEST_DATA "/../../../src"));
 }
 
-// Window classes: the Tform* and TForm* windows and the main window's tool bar wiring.
+// Window classes: the Tform* and TForm* windows, the main window's tool bar wiring and the
+// worksheet window's link to the main window.
 bool isWindowFile(const QString& path)
 {
     const QString base = QFileInfo(path).completeBaseName();
     return base.startsWith(QLatin1String("Tform")) || base.startsWith(QLatin1String("TForm")) ||
-           base == QLatin1String("WorksheetToolBars");
+           base == QLatin1String("WorksheetToolBars") || base == QLatin1String("DocumentMainLink");
 }
 
 struct Hit
