@@ -438,14 +438,8 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         TDirItem item;
         TFXCZipCentralDir& c = item.CentralDir;
         c.Signature = centralSignature();
-        c.VersionMadeBy = c.VersionNeeded = h.VersionNeeded;
-        c.Flags = h.Flags;
-        c.Method = h.Method;
-        c.Time = h.Time;
-        c.Date = h.Date;
-        c.Crc = h.Crc;
-        c.CompressedSize = h.CompressedSize;
-        c.UncompressedSize = h.UncompressedSize;
+        static_cast<FXC::EntryFields&>(c) = h;
+        c.VersionMadeBy = h.VersionNeeded;
         c.ExtraLength = 0;
         c.ExternalAttributes =
             (h.UncompressedSize != 0 || (h.Flags & 8) != 0) ? AttrArchive : AttrDirectory;

@@ -1,5 +1,6 @@
 #include "navigator/TreePrinting.h"
 
+#include "core/BusyCursor.h"
 #include "core/CellFilePassword.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
@@ -20,7 +21,6 @@
 #include "worksheet/WorksheetPrintJob.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -37,15 +37,6 @@ CellPrinter::ShowDialog shower()
 {
     return [](QDialog& dialog) { return Prompt::current().exec(dialog); };
 }
-
-// The busy cursor for the length of a command.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
