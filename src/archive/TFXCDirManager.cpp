@@ -12,7 +12,7 @@ using namespace FXC;
 
 namespace {
 
-char fold(char c)
+char upperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -30,8 +30,9 @@ uint32_t crc32Of(const std::string& bytes)
 
 bool sameText(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return fold(x) == fold(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperAscii(x) == upperAscii(y);
+           });
 }
 
 // Finds one signature forward through a file, one window at a time, for searches whose
@@ -152,7 +153,7 @@ int TFXCDirManager::FileExists(const std::string& name) const
 std::string TFXCDirManager::IndexKey(const std::string& name)
 {
     std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), fold);
+    std::transform(key.begin(), key.end(), key.begin(), upperAscii);
     return key;
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/FXCMask.h"
 #include "archive/FXCNames.h"
+#include "archive/FXCRecords.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,10 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int AttrReadOnly = 0x01;
-constexpr int AttrDirectory = 0x10;
-constexpr int AttrArchive = 0x20;
 
 bool hasWildcards(const std::string& s)
 {
@@ -53,7 +50,7 @@ int fileAttributes(const std::string& path)
 {
     struct stat st = {};
     const bool readOnly = ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-    return AttrArchive | (readOnly ? AttrReadOnly : 0);
+    return FXC::AttrArchive | (readOnly ? FXC::AttrReadOnly : 0);
 }
 
 } // namespace
@@ -87,16 +84,16 @@ void TFXCFileScanner::AddFilesUnder(const std::string& folder, const std::string
         }
     }
     const Listing items = list(maskFolder);
-    const int fileAttr = searchAttr & ~AttrDirectory;
+    const int fileAttr = searchAttr & ~FXC::AttrDirectory;
     // Every file carries the archive bit: asking for it needs no look at the file.
-    const bool anyFile = (fileAttr & AttrArchive) != 0;
+    const bool anyFile = (fileAttr & FXC::AttrArchive) != 0;
     for (const std::string& name : items.files) {
         const std::string path = maskFolder + name;
         if (FXCMask::IsInternalFileMatchMask(name, maskName) &&
             (anyFile || (fileAttributes(path) & fileAttr) != 0))
             ConsiderFoundFile(path, false);
     }
-    if ((searchAttr & AttrDirectory) == 0 && !rec)
+    if ((searchAttr & FXC::AttrDirectory) == 0 && !rec)
         return;
     for (const std::string& name : items.folders) {
         const std::string path = maskFolder + name;
@@ -104,7 +101,7 @@ void TFXCFileScanner::AddFilesUnder(const std::string& folder, const std::string
             continue;
         const bool named =
             FXCMask::MatchesMask(name, maskName) || FXCMask::MatchesMask(name + ".", maskName);
-        if ((searchAttr & AttrDirectory) != 0 && named) {
+        if ((searchAttr & FXC::AttrDirectory) != 0 && named) {
             if (ConsiderFoundFile(path, true))
                 AddFilesUnder(path, "*.*", true);
         } else if (rec) {

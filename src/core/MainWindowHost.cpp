@@ -4,7 +4,7 @@
 
 namespace {
 
-MainWindowHost* installed = nullptr;
+MainWindowHost* installedHost = nullptr;
 
 } // namespace
 
@@ -59,12 +59,12 @@ QWidget* MainWindowHost::ActiveDocumentWindow()
 MainWindowHost& MainWindowHost::current()
 {
     static MainWindowHost none;
-    return installed ? *installed : none;
+    return installedHost ? *installedHost : none;
 }
 
 MainWindowHost* MainWindowHost::install(MainWindowHost* host)
 {
-    MainWindowHost* previous = installed;
-    installed = host;
+    MainWindowHost* previous = installedHost;
+    installedHost = host;
     return previous;
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string toStd(const QString& text)
-{
-    return text.toStdString();
-}
-
 } // namespace
 
 bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held)
@@ -34,10 +29,10 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     std::set<std::string> written;
     for (const TDirItem& item : archive.DirManager()->CurrentDir)
         written.insert(TFXCDirManager::IndexKey(item.Name));
-    const std::string tableFolder =
-        TFXCDirManager::IndexKey(toStd(QFileInfo(content.tableName).completeBaseName()) + "/");
+    const std::string tableFolder = TFXCDirManager::IndexKey(
+        QFileInfo(content.tableName).completeBaseName().toStdString() + "/");
     TFlexCompress source;
-    source.FileName = toStd(content.carryFrom);
+    source.FileName = content.carryFrom.toStdString();
     source.OpenArchive(TFlexCompress::fmOpenRead);
     const TFXCDirArray& entries = source.DirManager()->CurrentDir;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -50,16 +45,17 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         // An unlinked file: the data may be large, and nothing stays behind after a crash.
         const QString path = FileReplace::TempName(GetTempDir());
         auto data = std::make_unique<std::fstream>(
-            toStd(path), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+            path.toStdString(), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
         QFile::remove(path);
         if (path.isEmpty() || !*data)
-            throw std::runtime_error(toStd(QStringLiteral("无法创建临时文件。")));
+            throw std::runtime_error(QStringLiteral("无法创建临时文件。").toStdString());
         source.ExtractItemToStream(i, *data);
         data->flush();
         data->seekg(0);
         if (!*data)
-            throw std::runtime_error(toStd(QStringLiteral("无法读取工程文件中的\"%1\"。")
-                                               .arg(QString::fromStdString(item.Name))));
+            throw std::runtime_error(QStringLiteral("无法读取工程文件中的\"%1\"。")
+                                         .arg(QString::fromStdString(item.Name))
+                                         .toStdString());
         const std::time_t date = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
         const bool ok =
             archive.AddFromStream(item.Name, *data, 0, 0, item.CentralDir.ExternalAttributes,
@@ -81,7 +77,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
         return false;
-    const std::string t = toStd(QFileInfo(content.tableName).completeBaseName());
+    const std::string t = QFileInfo(content.tableName).completeBaseName().toStdString();
     archive.Options.Recurse = false;
     // One listing of the folder serves the four lookups.
     const QStringList entries = PathUtil::Entries(content.folder);
@@ -89,7 +85,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
         const QString found =
             PathUtil::findCaseInsensitive(entries, QString::fromStdString(t + ext));
         if (!found.isEmpty() && QFileInfo(content.folder + found).isFile() &&
-            !complete(archive.AddFiles(toStd(found))))
+            !complete(archive.AddFiles(found.toStdString())))
             return false;
     }
     if (!QDir(content.folder).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
@@ -106,8 +102,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
                                        const Progress& progress, const Entries& entries)
 {
     TFlexCompress archive;
-    archive.FileName = toStd(file);
-    archive.BaseDir = toStd(folder);
+    archive.FileName = file.toStdString();
+    archive.BaseDir = folder.toStdString();
     // Callers sync the file before it replaces anything (Commit does).
     archive.Options.FlushBuffers = false;
     // The first failing entry ends the update; the caller reports it once.

@@ -52,11 +52,6 @@ ProjectFile::DocumentFactory documentFactory(qint16 kind)
     return {};
 }
 
-std::string toStd(const QString& text)
-{
-    return text.toStdString();
-}
-
 } // namespace
 
 int ProjectFile::Open()
@@ -131,7 +126,8 @@ ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
     // The archive's own temporaries beside a project file or working copy are named by
     // their owner, so the next start or opening removes those a killed run left.
     TFXCFile::setTempPrefix(
-        toStd(QStringLiteral(".tolvane-") + FileReplace::OwnerTag() + QStringLiteral("-FC")));
+        (QStringLiteral(".tolvane-") + FileReplace::OwnerTag() + QStringLiteral("-FC"))
+            .toStdString());
     if (treeView)
         QObject::connect(treeView, &QTreeWidget::itemDoubleClicked, treeView,
                          [this] { TreeDblClick(); });

@@ -21,12 +21,6 @@ namespace {
 const QString openingKey = QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\OPENDINGPROJECT");
 
 // Days since 30 December 1899, the registry's date-time.
-double dateTimeValue(const QDateTime& time)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
-    return double(epoch.msecsTo(time)) / 86400000.0;
-}
-
 } // namespace
 
 void ProjectRecovery::RemoveDeadLeftovers()
@@ -137,7 +131,8 @@ void ProjectRecovery::RegisterOpenProject()
     values.emplace_back(QStringLiteral("TempFileName"), project.workingCopy);
     values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
     values.emplace_back(QStringLiteral("WorkDir"), project.workDir);
-    values.emplace_back(QStringLiteral("Time"), dateTimeValue(QDateTime::currentDateTime()));
+    values.emplace_back(QStringLiteral("Time"),
+                        RecoveryEntry::DateTimeValue(QDateTime::currentDateTime()));
     registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + project.recoveryKey,
                       values);
 }

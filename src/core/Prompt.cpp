@@ -6,7 +6,7 @@
 
 namespace {
 
-Prompt* installed = nullptr;
+Prompt* installedPrompt = nullptr;
 
 } // namespace
 
@@ -32,12 +32,12 @@ QString FileRequest::nameFilters() const
 Prompt& Prompt::current()
 {
     static DialogPrompt dialogs;
-    return installed ? *installed : dialogs;
+    return installedPrompt ? *installedPrompt : dialogs;
 }
 
 Prompt* Prompt::install(Prompt* prompt)
 {
-    Prompt* previous = installed;
-    installed = prompt;
+    Prompt* previous = installedPrompt;
+    installedPrompt = prompt;
     return previous;
 }

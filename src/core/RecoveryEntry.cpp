@@ -17,12 +17,6 @@
 
 namespace {
 
-double dateTimeValue(const QDateTime& time)
-{
-    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
-    return double(epoch.msecsTo(time)) / 86400000.0;
-}
-
 bool sameFile(const QString& a, const QString& b)
 {
     const QFileInfo left(a);
@@ -33,6 +27,12 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 } // namespace
+
+double RecoveryEntry::DateTimeValue(const QDateTime& time)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0), time.timeZone());
+    return double(epoch.msecsTo(time)) / 86400000.0;
+}
 
 QString RecoveryEntry::RootKey()
 {
@@ -130,7 +130,7 @@ std::optional<double> RecoveryEntry::CopyTime() const
     const QFileInfo info(copyName);
     if (copyName.isEmpty() || !info.isFile())
         return time;
-    return dateTimeValue(info.lastModified());
+    return DateTimeValue(info.lastModified());
 }
 
 bool RecoveryEntry::Discard() const

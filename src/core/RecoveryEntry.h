@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QDateTime;
 class QWidget;
 
 // One crash-recovery entry: the registry key an open project writes and a normal close
@@ -17,6 +18,8 @@ class RecoveryEntry
 public:
     // The full registry path of the entries' parent key.
     static QString RootKey();
+    // A time as the recovery entries keep it: days since 1899-12-30.
+    static double DateTimeValue(const QDateTime& time);
     static QString KeyPath(const QString& key);
     static QStringList Keys();
     static std::optional<RecoveryEntry> Load(const QString& key);

@@ -14,7 +14,7 @@ double radiusOf(QPoint a, QPoint b)
     return std::hypot(double(b.x()) - a.x(), double(b.y()) - a.y()) * 0.5;
 }
 
-QPoint shifted(QPoint p, QPoint d)
+QPoint offsetPoint(QPoint p, QPoint d)
 {
     return QPoint(ShapeMath::Add(p.x(), d.x()), ShapeMath::Add(p.y(), d.y()));
 }
@@ -248,9 +248,9 @@ void OGLSemiEllipse::DragHandle(int x0, int y0, int x1, int y1)
 {
     const QPoint d(ShapeMath::Add(x1, -x0), ShapeMath::Add(y1, -y0));
     if (GrabbedHandle == 1)
-        P1 = shifted(P1, d);
+        P1 = offsetPoint(P1, d);
     else if (GrabbedHandle == 2)
-        P2 = shifted(P2, d);
+        P2 = offsetPoint(P2, d);
     PointsMoved(true);
 }
 

@@ -42,11 +42,6 @@ private:
     qint64 limit;
 };
 
-std::string toStd(const QString& text)
-{
-    return text.toStdString();
-}
-
 // The entry's bytes, or false when it is missing or larger than limit.
 bool extract(TFlexCompress& archive, const std::string& mask, qint64 limit, QByteArray& out,
              QString& reason, const QString& what)
@@ -114,13 +109,13 @@ bool ExchangeArchive::Read(const QString& path, const QString& cellMask, Exchang
     }
     try {
         TFlexCompress archive;
-        archive.FileName = toStd(path);
+        archive.FileName = path.toStdString();
         archive.OpenArchive(TFlexCompress::fmOpenRead);
         QByteArray property;
         QByteArray cell;
         const bool ok = extract(archive, "property", ExchangeProperty::maxBytes, property, reason,
                                 QStringLiteral("属性项")) &&
-                        extract(archive, toStd(cellMask), maxCellBytes, cell, reason,
+                        extract(archive, cellMask.toStdString(), maxCellBytes, cell, reason,
                                 QStringLiteral("工作表项"));
         ExchangeContent read;
         const bool drawingsOk = !ok || !drawings || extractDrawings(archive, read, reason);
@@ -151,20 +146,20 @@ bool ExchangeArchive::Write(const QString& path, const QString& cellName,
     bool ok = false;
     try {
         TFlexCompress archive;
-        archive.FileName = toStd(temp);
+        archive.FileName = temp.toStdString();
         archive.OpenArchive(TFlexCompress::fmCreate);
         std::istringstream cell(content.cell.toStdString());
         const QByteArray propertyBytes = content.property.toBytes();
         std::istringstream property(propertyBytes.toStdString());
-        ok = archive.AddFromStream(toStd(cellName), cell, 0, 0, TFlexCompress::faArchive, 0) ==
-                 TFXCOutcome::Completed &&
+        ok = archive.AddFromStream(cellName.toStdString(), cell, 0, 0, TFlexCompress::faArchive,
+                                   0) == TFXCOutcome::Completed &&
              archive.AddFromStream("property", property, 0, 0, TFlexCompress::faArchive, 0) ==
                  TFXCOutcome::Completed;
         for (const auto& [name, bytes] : content.drawings) {
             std::istringstream drawing(bytes.toStdString());
             ok = ok && CellDrawingFile::IsName(name) &&
-                 archive.AddFromStream(toStd(name), drawing, 0, 0, TFlexCompress::faArchive, 0) ==
-                     TFXCOutcome::Completed;
+                 archive.AddFromStream(name.toStdString(), drawing, 0, 0, TFlexCompress::faArchive,
+                                       0) == TFXCOutcome::Completed;
         }
         archive.CloseArchive();
         if (!ok)

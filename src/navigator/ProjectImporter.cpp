@@ -22,7 +22,7 @@ struct ImportStopped
     QString reason;
 };
 
-const QString ptField = QStringLiteral("Pt");
+const QString importPtField = QStringLiteral("Pt");
 
 QString text(Table& table, const QString& field)
 {
@@ -72,7 +72,7 @@ void ProjectImporter::ReadTemplates()
     table.SetFiltered(false);
     std::map<double, double> lastChild;
     for (table.First(); !table.Eof(); table.Next()) {
-        const double pt = table.FieldByName(ptField).AsFloat();
+        const double pt = table.FieldByName(importPtField).AsFloat();
         const double fpt = table.FieldByName(QStringLiteral("Fpt")).AsFloat();
         auto& last = lastChild[fpt];
         last = std::max(last, pt);
@@ -210,7 +210,7 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
     written.insert(written.end(), drawings.begin(), drawings.end());
     if (!copied) {
         Table& table = *target.table;
-        table.DeleteWhere(TableFilter::Equals(ptField, *key));
+        table.DeleteWhere(TableFilter::Equals(importPtField, *key));
         for (const QString& path : drawings)
             QFile::remove(path);
         QFile::remove(file);

@@ -19,12 +19,12 @@ const QString supervisorResult = QStringLiteral("监理单位验收结论");
 const QString acceptance = QStringLiteral("工程质量验收");
 const QString lotSummary = QStringLiteral("_统表3");
 
-using Field = QString SummaryEntry::*;
+using EntryField = QString SummaryEntry::*;
 
 struct ColumnLabel
 {
     QString label;
-    Field field;
+    EntryField field;
 };
 
 std::vector<ColumnLabel> columnLabels(SummaryBuilder::Kind kind)
@@ -103,7 +103,7 @@ struct SummaryBuilder::Layout
     bool serialFound = false;
     int serialCol = 0;
     int firstRow = 0;
-    std::vector<std::pair<int, Field>> columns;
+    std::vector<std::pair<int, EntryField>> columns;
     struct Count
     {
         int col;
@@ -294,7 +294,7 @@ void SummaryBuilder::readValues(const CellDocument& doc, SummaryEntry& entry) co
                 serialRow = r;
                 continue;
             }
-            Field field = nullptr;
+            EntryField field = nullptr;
             if (kind == Kind::InspectionLots) {
                 if (text == lotCapacity)
                     field = &SummaryEntry::capacity;

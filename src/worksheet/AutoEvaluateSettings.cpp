@@ -6,12 +6,12 @@
 
 namespace {
 
-const QString section = QString::fromUtf8(SettingKeys::AutoEvaluate);
+const QString evaluateSection = QString::fromUtf8(SettingKeys::AutoEvaluate);
 
 int depth(const char* key)
 {
     const Settings settings;
-    const int value = settings.ini().readInteger(section, QString::fromUtf8(key), 3);
+    const int value = settings.ini().readInteger(evaluateSection, QString::fromUtf8(key), 3);
     // The pictures exist for depths 1 to 5 only.
     return value >= 1 && value <= 5 ? value : 3;
 }
@@ -19,7 +19,7 @@ int depth(const char* key)
 // A value that names no mark reads as the default.
 int mark(const IniFile& ini, const QString& key, int fallback)
 {
-    const int value = ini.readInteger(section, key, fallback);
+    const int value = ini.readInteger(evaluateSection, key, fallback);
     return value >= AutoEvaluateSettings::NoMark && value <= AutoEvaluateSettings::Circle
                ? value
                : fallback;
@@ -34,12 +34,14 @@ AutoEvaluateSettings AutoEvaluateSettings::read()
     AutoEvaluateSettings result;
     result.qualifiedMark = mark(ini, QStringLiteral("合格"), Circle);
     result.unqualifiedMark = mark(ini, QStringLiteral("不合格"), Triangle);
-    if (ini.readBool(section, QStringLiteral("警告限制"), true))
-        result.warningMultiple = ini.readFloat(section, QStringLiteral("警告倍数限制"), 1.5);
+    if (ini.readBool(evaluateSection, QStringLiteral("警告限制"), true))
+        result.warningMultiple =
+            ini.readFloat(evaluateSection, QStringLiteral("警告倍数限制"), 1.5);
     else
         result.warningMultiple = 0;
-    result.criticalColor = ini.readInteger(section, QStringLiteral("临界数字颜色"), 255);
-    result.unqualifiedColor = ini.readInteger(section, QStringLiteral("不合格数字颜色"), 255);
+    result.criticalColor = ini.readInteger(evaluateSection, QStringLiteral("临界数字颜色"), 255);
+    result.unqualifiedColor =
+        ini.readInteger(evaluateSection, QStringLiteral("不合格数字颜色"), 255);
     return result;
 }
 

@@ -19,7 +19,7 @@ const QString keyCircle = QStringLiteral("ImageIndexCircle");
 const QString keyTriangle = QStringLiteral("ImageIndexTrangle");
 
 // A number as the user or the limit wrote it; blanks around it are allowed.
-bool toNumber(const QString& text, double* value)
+bool trimmedNumber(const QString& text, double* value)
 {
     bool ok = false;
     *value = text.trimmed().toDouble(&ok);
@@ -31,7 +31,7 @@ bool limitNumber(const QString& limit, double* value)
 {
     if (limit.size() < 2)
         return false;
-    return toNumber(limit.mid(1, limit.size() - 2), value);
+    return trimmedNumber(limit.mid(1, limit.size() - 2), value);
 }
 
 QString numberText(double value)
@@ -84,7 +84,7 @@ std::optional<CellJudge::Reading> CellJudge::read(int col, int row, int sheet,
         (settings.qualifiedMark == AutoEvaluateSettings::NoMark &&
          settings.unqualifiedMark == AutoEvaluateSettings::NoMark))
         return std::nullopt;
-    if (!toNumber(value, &reading.value))
+    if (!trimmedNumber(value, &reading.value))
         return std::nullopt;
     return reading;
 }

@@ -17,7 +17,7 @@ const QString samplesTable = QStringLiteral("CellSample");
 const QString indexTable = QStringLiteral("CellSampleIndex");
 const QString idField = QStringLiteral("SampleId");
 
-TableFilter cellFilter(const SampleCell& cell)
+TableFilter sampleCellFilter(const SampleCell& cell)
 {
     return TableFilter::Equals(QStringLiteral("TemplateId"), cell.templateId) &&
            TableFilter::Equals(QStringLiteral("Sheet"), cell.sheet) &&
@@ -27,7 +27,7 @@ TableFilter cellFilter(const SampleCell& cell)
 
 TableFilter linkFilter(const SampleCell& cell, qint64 id)
 {
-    return cellFilter(cell) && TableFilter::Equals(idField, id);
+    return sampleCellFilter(cell) && TableFilter::Equals(idField, id);
 }
 
 int countWhere(const QString& folder, const TableFilter& filter)
@@ -52,7 +52,7 @@ QList<qint64> CellSampleStore::linkedIds(const SampleCell& cell) const
 {
     Table index(folder, indexTable);
     index.Open();
-    index.SetFilter(cellFilter(cell));
+    index.SetFilter(sampleCellFilter(cell));
     index.SetFiltered(true);
     QList<qint64> ids;
     for (index.First(); !index.Eof(); index.Next())

@@ -15,7 +15,7 @@ namespace {
 
 const QString tableName = QStringLiteral("remark");
 
-TableFilter cellFilter(double templatePt, int col, int row)
+TableFilter remarkCellFilter(double templatePt, int col, int row)
 {
     return TableFilter::Equals(QStringLiteral("type"), RemarkLibrary::Specific) &&
            TableFilter::Equals(QStringLiteral("templatePt"), templatePt) &&
@@ -24,6 +24,13 @@ TableFilter cellFilter(double templatePt, int col, int row)
 }
 
 } // namespace
+
+const QStringList& RemarkLibrary::verdicts()
+{
+    static const QStringList list = {QStringLiteral("合格"), QStringLiteral("不合格"),
+                                     QStringLiteral("/")};
+    return list;
+}
 
 QString RemarkLibrary::defaultFolder()
 {
@@ -35,7 +42,7 @@ RemarkLibrary::RemarkLibrary(QString folder) : folder(std::move(folder)) {}
 QList<RemarkLibrary::Remark> RemarkLibrary::SpecificRemarks(double templatePt, int col, int row,
                                                             Order order) const
 {
-    return read(cellFilter(templatePt, col, row), order);
+    return read(remarkCellFilter(templatePt, col, row), order);
 }
 
 QList<RemarkLibrary::Remark> RemarkLibrary::GeneralRemarks(Order order) const
@@ -45,9 +52,9 @@ QList<RemarkLibrary::Remark> RemarkLibrary::GeneralRemarks(Order order) const
 
 bool RemarkLibrary::IsKnown(const QString& text, double templatePt, int col, int row) const
 {
-    const TableFilter filter =
-        TableFilter::Equals(QStringLiteral("remarks"), text.trimmed()) &&
-        (TableFilter::Equals(QStringLiteral("type"), General) || cellFilter(templatePt, col, row));
+    const TableFilter filter = TableFilter::Equals(QStringLiteral("remarks"), text.trimmed()) &&
+                               (TableFilter::Equals(QStringLiteral("type"), General) ||
+                                remarkCellFilter(templatePt, col, row));
     return !read(filter, Order::LastUse).isEmpty();
 }
 

@@ -26,6 +26,9 @@ public:
         qint64 frequency = 0;
     };
 
+    // The verdicts a remark can carry: "合格", "不合格", "/".
+    static const QStringList& verdicts();
+
     // GetAppDir() + templateLibDir.
     static QString defaultFolder();
     explicit RemarkLibrary(QString folder = defaultFolder());

@@ -16,9 +16,6 @@
 
 namespace {
 
-const QStringList verdicts = {QStringLiteral("合格"), QStringLiteral("不合格"),
-                              QStringLiteral("/")};
-
 } // namespace
 
 TformAddRemarkConfirm::TformAddRemarkConfirm(QWidget* owner) : QDialog(owner)
@@ -46,8 +43,8 @@ TformAddRemarkConfirm::TformAddRemarkConfirm(QWidget* owner) : QDialog(owner)
     auto* verdictBox = new QGroupBox(QStringLiteral("评语结论"), this);
     auto* verdictLayout = new QGridLayout(verdictBox);
     rg2 = new QButtonGroup(this);
-    for (int i = 0; i < verdicts.size(); ++i) {
-        auto* button = new QRadioButton(verdicts[i], verdictBox);
+    for (int i = 0; i < RemarkLibrary::verdicts().size(); ++i) {
+        auto* button = new QRadioButton(RemarkLibrary::verdicts()[i], verdictBox);
         rg2->addButton(button, i);
         verdictLayout->addWidget(button, 0, i);
     }
@@ -67,7 +64,7 @@ int TformAddRemarkConfirm::Choice() const
 
 QString TformAddRemarkConfirm::Verdict() const
 {
-    return verdicts.value(rg2->checkedId(), QStringLiteral("/"));
+    return RemarkLibrary::verdicts().value(rg2->checkedId(), QStringLiteral("/"));
 }
 
 void TformAddRemarkConfirm::OfferRemark(QWidget* owner, RemarkLibrary& library, double templatePt,

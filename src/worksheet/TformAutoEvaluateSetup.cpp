@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString section = QString::fromUtf8(SettingKeys::AutoEvaluate);
+const QString setupSection = QString::fromUtf8(SettingKeys::AutoEvaluate);
 
 QColor toQColor(int color)
 {
@@ -159,10 +159,10 @@ void TformAutoEvaluateSetup::LoadSettings()
     };
     mark(stored.qualifiedMark, chkDrawQualified, cbbDrawQualified, 1);
     mark(stored.unqualifiedMark, chkDrawUnQualified, cbbDrawUnQualified, 0);
-    chkUpperWarning->setChecked(ini.readBool(section, QStringLiteral("警告限制"), true));
+    chkUpperWarning->setChecked(ini.readBool(setupSection, QStringLiteral("警告限制"), true));
     edtTimes->setEnabled(chkUpperWarning->isChecked());
     edtTimes->setText(
-        QString::number(ini.readFloat(section, QStringLiteral("警告倍数限制"), 1.5), 'g', 15));
+        QString::number(ini.readFloat(setupSection, QStringLiteral("警告倍数限制"), 1.5), 'g', 15));
     tbCircl->setValue(AutoEvaluateSettings::circleDepth());
     tbSanjiao->setValue(AutoEvaluateSettings::triangleDepth());
     tbCirclChange();
@@ -175,16 +175,17 @@ bool TformAutoEvaluateSetup::SaveSettings()
     IniFile& ini = settings.ini();
     bool written = true;
     auto put = [&](const char* key, int value) {
-        written = ini.writeInteger(section, QString::fromUtf8(key), value) && written;
+        written = ini.writeInteger(setupSection, QString::fromUtf8(key), value) && written;
     };
     put("合格", chkDrawQualified->isChecked() ? cbbDrawQualified->currentIndex()
                                               : int(AutoEvaluateSettings::NoMark));
     put("不合格", chkDrawUnQualified->isChecked() ? cbbDrawUnQualified->currentIndex()
                                                   : int(AutoEvaluateSettings::NoMark));
     written =
-        ini.writeBool(section, QStringLiteral("警告限制"), chkUpperWarning->isChecked()) && written;
+        ini.writeBool(setupSection, QStringLiteral("警告限制"), chkUpperWarning->isChecked()) &&
+        written;
     written =
-        ini.writeFloat(section, QStringLiteral("警告倍数限制"), edtTimes->text().toDouble()) &&
+        ini.writeFloat(setupSection, QStringLiteral("警告倍数限制"), edtTimes->text().toDouble()) &&
         written;
     put("临界数字颜色", SelectedColor(color1));
     put("不合格数字颜色", SelectedColor(color2));

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString section = QString::fromUtf8(SettingKeys::AutoFillNumbers);
+const QString fillSection = QString::fromUtf8(SettingKeys::AutoFillNumbers);
 
 } // namespace
 
@@ -47,9 +47,9 @@ TformAutoFillConfirm::TformAutoFillConfirm(QWidget* owner) : QDialog(owner)
 
     const Settings settings;
     lbledtRange->setText(
-        settings.ini().readString(section, QStringLiteral("Range"), QStringLiteral("1.0")));
+        settings.ini().readString(fillSection, QStringLiteral("Range"), QStringLiteral("1.0")));
     lbledtPrecision->setText(
-        settings.ini().readString(section, QStringLiteral("Precision"), QStringLiteral("0")));
+        settings.ini().readString(fillSection, QStringLiteral("Precision"), QStringLiteral("0")));
 }
 
 double TformAutoFillConfirm::Range() const
@@ -66,8 +66,8 @@ bool TformAutoFillConfirm::SaveSettings() const
 {
     Settings settings;
     const bool range =
-        settings.ini().writeString(section, QStringLiteral("Range"), lbledtRange->text());
-    return settings.ini().writeString(section, QStringLiteral("Precision"),
+        settings.ini().writeString(fillSection, QStringLiteral("Range"), lbledtRange->text());
+    return settings.ini().writeString(fillSection, QStringLiteral("Precision"),
                                       lbledtPrecision->text()) &&
            range;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString section = QString::fromUtf8(SettingKeys::AutoFillNumbers);
+const QString signSection = QString::fromUtf8(SettingKeys::AutoFillNumbers);
 
 } // namespace
 
@@ -31,17 +31,17 @@ TformAutoFillNumSetup::TformAutoFillNumSetup(QWidget* owner) : QDialog(owner)
     btnCancel = buttons.cancel;
 
     const Settings settings;
-    chkAddSign->setChecked(settings.ini().readBool(section, QStringLiteral("Signed"), true));
+    chkAddSign->setChecked(settings.ini().readBool(signSection, QStringLiteral("Signed"), true));
     chkNumNewLine->setChecked(
-        settings.ini().readBool(section, QStringLiteral("SignNewLine"), true));
+        settings.ini().readBool(signSection, QStringLiteral("SignNewLine"), true));
 }
 
 bool TformAutoFillNumSetup::SaveSettings() const
 {
     Settings settings;
     const bool sign =
-        settings.ini().writeBool(section, QStringLiteral("Signed"), chkAddSign->isChecked());
-    return settings.ini().writeBool(section, QStringLiteral("SignNewLine"),
+        settings.ini().writeBool(signSection, QStringLiteral("Signed"), chkAddSign->isChecked());
+    return settings.ini().writeBool(signSection, QStringLiteral("SignNewLine"),
                                     chkNumNewLine->isChecked()) &&
            sign;
 }

@@ -3,6 +3,7 @@
 #include "core/DialogButtons.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
+#include "worksheet/RemarkLibrary.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QStringList verdicts = {QStringLiteral("合格"), QStringLiteral("不合格"),
-                              QStringLiteral("/")};
 constexpr int snRole = Qt::UserRole + 1;
 
 } // namespace
@@ -50,7 +49,7 @@ TformCellRemarks::TformCellRemarks(RemarkLibrary& library, double templateKey, i
     {
         // The verdict column holds its box with the longest verdict whole, in any font.
         QComboBox sample;
-        sample.addItems(verdicts);
+        sample.addItems(RemarkLibrary::verdicts());
         dbgrdRemarks->setColumnWidth(1, std::max(60, sample.sizeHint().width()));
     }
     dbgrdRemarks->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -123,9 +122,9 @@ void TformCellRemarks::addRow(int at, const RemarkLibrary::Remark& remark)
     text->setData(snRole, remark.sn);
     dbgrdRemarks->setItem(at, 0, text);
     auto* verdict = new QComboBox(dbgrdRemarks);
-    verdict->addItems(verdicts);
+    verdict->addItems(RemarkLibrary::verdicts());
     // A new row has no verdict until one is picked.
-    verdict->setCurrentIndex(int(verdicts.indexOf(remark.qualified)));
+    verdict->setCurrentIndex(int(RemarkLibrary::verdicts().indexOf(remark.qualified)));
     dbgrdRemarks->setCellWidget(at, 1, verdict);
     connect(verdict, &QComboBox::currentIndexChanged, this, [this, text] {
         editedRows.insert(text->row());

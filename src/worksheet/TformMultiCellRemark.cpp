@@ -1,6 +1,7 @@
 #include "worksheet/TformMultiCellRemark.h"
 
 #include "core/DialogButtons.h"
+#include "worksheet/RemarkLibrary.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -12,9 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList verdicts = {QStringLiteral("合格"), QStringLiteral("不合格"),
-                              QStringLiteral("/")};
 
 } // namespace
 
@@ -29,8 +27,8 @@ TformMultiCellRemark::TformMultiCellRemark(QWidget* owner) : QDialog(owner)
     auto* verdictBox = new QGroupBox(QStringLiteral("评语结论"), this);
     auto* verdictLayout = new QHBoxLayout(verdictBox);
     rg1 = new QButtonGroup(this);
-    for (int i = 0; i < verdicts.size(); ++i) {
-        auto* button = new QRadioButton(verdicts[i], verdictBox);
+    for (int i = 0; i < RemarkLibrary::verdicts().size(); ++i) {
+        auto* button = new QRadioButton(RemarkLibrary::verdicts()[i], verdictBox);
         rg1->addButton(button, i);
         verdictLayout->addWidget(button);
     }
@@ -45,5 +43,5 @@ TformMultiCellRemark::TformMultiCellRemark(QWidget* owner) : QDialog(owner)
 
 QString TformMultiCellRemark::Verdict() const
 {
-    return verdicts.value(rg1->checkedId(), QStringLiteral("/"));
+    return RemarkLibrary::verdicts().value(rg1->checkedId(), QStringLiteral("/"));
 }

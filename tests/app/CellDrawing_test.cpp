@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
-
 } // namespace
 
 TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)

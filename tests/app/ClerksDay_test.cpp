@@ -39,10 +39,7 @@
 namespace {
 
 constexpr int jsdw = 1 << 0;
-constexpr int tj = 1 << 2;
 
-const QString registration = QStringLiteral("A2_建设工程质量监督注册登记表");
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
 const QString backfill = QStringLiteral("土方回填检验批质量验收记录");
 
 // What the clerk typed or picked, by cell, to be found again after the restart.

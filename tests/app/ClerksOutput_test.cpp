@@ -50,7 +50,6 @@ namespace {
 constexpr int kDisciplines =
     1 << 0 | 1 << 1 | 1 << 2 | 1 << 3 | 1 << 4 | 1 << 6 | 1 << 7 | 1 << 10 | 1 << 17;
 
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
 const QString brickwork = QStringLiteral("砖砌体检验批质量验收记录");
 const QString powerCheck = QStringLiteral("S2_施工用电检查评分表");
 

@@ -37,11 +37,6 @@
 
 namespace {
 
-constexpr int tj = 1 << 2;
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
-const QString lotSummary = QStringLiteral("模板分项工程质量验收记录_统表3");
-const QString lotTemplate = QStringLiteral("模板安装检验批质量验收记录");
-
 QString refusal(const QString& step)
 {
     return QStringLiteral("正在%1，请等待完成后再关闭。").arg(step);

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
-
 // The next dialog is one of our message boxes: its first button is pressed.
 void pressFirstButton(ScriptedPrompt& prompt)
 {

@@ -22,6 +22,13 @@
 #include <optional>
 #include <utility>
 
+// A discipline bit (土建) and templates of the installed library the steps work with.
+inline constexpr int tj = 1 << 2;
+inline const QString registration = QStringLiteral("A2_建设工程质量监督注册登记表");
+inline const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
+inline const QString lotTemplate = QStringLiteral("模板安装检验批质量验收记录");
+inline const QString lotSummary = QStringLiteral("模板分项工程质量验收记录_统表3");
+
 // Steps a clerk takes in the program's tree: making a project, finding a node, adding a
 // worksheet from a template and opening a worksheet again; and in a worksheet: typing,
 // clicking, picking.

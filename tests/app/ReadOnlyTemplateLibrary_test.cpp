@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
 const QString copyTitle = QStringLiteral("土方开挖（自编）");
 const QString importedTitle = QStringLiteral("回填土自编记录");
 const QString renamedTitle = QStringLiteral("回填土记录（自编）");

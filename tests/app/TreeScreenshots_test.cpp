@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int tj = 1 << 2;
-
 QString shot(const QString& name)
 {
     return QDir(TestEnvironment::outputDir()).filePath(name);

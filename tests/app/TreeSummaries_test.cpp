@@ -26,17 +26,8 @@
 #include <map>
 #include <memory>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << text.toStdString();
-}
-
 namespace {
 
-constexpr int tj = 1 << 2;
-
-const QString lotSummary = QStringLiteral("模板分项工程质量验收记录_统表3");
-const QString lotTemplate = QStringLiteral("模板安装检验批质量验收记录");
 const QString rebarSummary = QStringLiteral("钢筋分项工程质量验收记录_统表3");
 const QString subItemSummary = QStringLiteral("混凝土结构子分部工程质量验收记录_统表2");
 const QString divisionSummary = QStringLiteral("主体结构分部工程质量验收记录_统表1");

@@ -23,9 +23,6 @@
 
 namespace {
 
-const QString registration = QStringLiteral("A2_建设工程质量监督注册登记表");
-const QString excavation = QStringLiteral("土方开挖检验批质量验收记录");
-
 class WindowsInUseTest : public testing::Test
 {
 protected:

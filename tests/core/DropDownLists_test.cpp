@@ -7,6 +7,7 @@
 #include "core/TformMain.h"
 #include "core/Utility.h"
 #include "platform/text/Gb18030.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QAction>
@@ -21,41 +22,12 @@
 
 namespace {
 
-QByteArray gbk(const QString& text)
-{
-    const std::string bytes = Gb18030::fromUtf8(text.toStdString());
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QStringList texts(const QListWidget* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
-}
-
-// The next dialog is the input box: types text and presses OK.
-void answerInput(ScriptedPrompt& prompt, const QString& text)
-{
-    prompt.onDialog([text](QDialog& dialog) {
-        auto& input = dynamic_cast<TformInputQuery&>(dialog);
-        input.edtInputString->setText(text);
-        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-    });
 }
 
 class ListEditor : public testing::Test

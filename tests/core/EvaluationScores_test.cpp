@@ -33,7 +33,7 @@ void put(CellDocument& doc, const QString& label, const QString& text)
 }
 
 // Writes text into the next count empty cells of the areas, column by column.
-void fill(CellDocument& doc, const QStringList& areas, int count, const QString& text)
+void fillAreas(CellDocument& doc, const QStringList& areas, int count, const QString& text)
 {
     for (const QString& area : areas) {
         int c1, r1, c2, r2;
@@ -200,16 +200,16 @@ TEST(EvaluationScores, ScoresFromWorksheets)
         {"appearance 50 filled, 45 good",
          [](Project& p) {
              p.appearance = sheet();
-             fill(*p.appearance, appearanceAreas, 45, "○");
-             fill(*p.appearance, appearanceAreas, 5, "△");
+             fillAreas(*p.appearance, appearanceAreas, 45, "○");
+             fillAreas(*p.appearance, appearanceAreas, 5, "△");
          },
          A, "20"},
         {"appearance 50 filled, 40 good, 1 bad",
          [](Project& p) {
              p.appearance = sheet();
-             fill(*p.appearance, appearanceAreas, 40, "○");
-             fill(*p.appearance, appearanceAreas, 1, "×");
-             fill(*p.appearance, appearanceAreas, 9, "△");
+             fillAreas(*p.appearance, appearanceAreas, 40, "○");
+             fillAreas(*p.appearance, appearanceAreas, 1, "×");
+             fillAreas(*p.appearance, appearanceAreas, 9, "△");
          },
          A, "0"},
         {"appearance 10 filled, 8 good",
@@ -238,8 +238,8 @@ TEST(EvaluationScores, ScoresFromWorksheets)
         {"documents 11 failing",
          [](Project& p) {
              p.documents = sheet();
-             fill(*p.documents, documentAreas, 6, "不符合要求");
-             fill(*p.documents, documentAreas, 5, "缺项");
+             fillAreas(*p.documents, documentAreas, 6, "不符合要求");
+             fillAreas(*p.documents, documentAreas, 5, "缺项");
          },
          D, "0"},
         {"documents 3 failing",

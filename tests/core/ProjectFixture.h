@@ -32,11 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << text.toStdString();
-}
-
 // A worksheet window without the worksheet editor: it saves fixed bytes into the work
 // folder and can be told to fail.
 class FakeWorksheet : public TformWithButton

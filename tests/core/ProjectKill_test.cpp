@@ -39,11 +39,11 @@
 
 namespace {
 
-constexpr int sheetCount = 100;
+constexpr int killedSheetCount = 100;
 constexpr int trials = 50;
 constexpr int parallel = 10;
 constexpr unsigned seed = 20261212;
-const char childVariable[] = "TOLVANE_KILL_CHILD";
+const char killChildVariable[] = "TOLVANE_KILL_CHILD";
 
 QByteArray sheetBytes(int version, int sheet)
 {
@@ -54,7 +54,7 @@ QByteArray sheetBytes(int version, int sheet)
     return bytes;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -69,7 +69,7 @@ std::map<int, int> versions(const QString& archivePath)
         TFlexCompress archive;
         archive.FileName = archivePath.toStdString();
         archive.OpenArchive(TFlexCompress::fmOpenRead);
-        for (int i = 0; i < sheetCount; ++i) {
+        for (int i = 0; i < killedSheetCount; ++i) {
             std::ostringstream data;
             archive.ExtractToStream("W" + std::to_string(i) + ".cll", data);
             const auto match = pattern.match(QString::fromStdString(data.str()));
@@ -169,7 +169,7 @@ protected:
         ASSERT_EQ(project->CreateNew(), 1);
         Table& table = *project->table;
         table.Open();
-        for (int i = 0; i < sheetCount; ++i) {
+        for (int i = 0; i < killedSheetCount; ++i) {
             table.Append();
             table.FieldByName(QStringLiteral("Pt")).SetFloat(i + 1);
             table.FieldByName(QStringLiteral("Fpt")).SetFloat(0);
@@ -177,8 +177,8 @@ protected:
             table.FieldByName(QStringLiteral("FileName")).SetString(QStringLiteral("W%1").arg(i));
             table.FieldByName(QStringLiteral("Type")).SetInteger(0);
             table.Post();
-            ASSERT_TRUE(writeBytes(project->GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
-                                   sheetBytes(0, i)));
+            ASSERT_TRUE(writeAll(project->GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
+                                 sheetBytes(0, i)));
         }
         ScriptedPrompt prompt;
         prompt.answerFile(target);
@@ -189,7 +189,7 @@ protected:
     pid_t startChild(const Trial& trial, int delayUs)
     {
         QProcessEnvironment env;
-        env.insert(QString::fromLatin1(childVariable), trial.target());
+        env.insert(QString::fromLatin1(killChildVariable), trial.target());
         env.insert(QStringLiteral("KILL_DELAY_US"), QString::number(delayUs));
         env.insert(QStringLiteral("KILL_HOME"), trial.home());
         env.insert(QStringLiteral("KILL_CONFIG"), trial.config());
@@ -216,8 +216,8 @@ protected:
         SCOPED_TRACE("trial " + std::to_string(number));
         useTrial(trial);
         const std::map<int, int> before = versions(trial.target());
-        EXPECT_EQ(before.size(), size_t(sheetCount)) << "the project file does not open";
-        if (before.size() != size_t(sheetCount))
+        EXPECT_EQ(before.size(), size_t(killedSheetCount)) << "the project file does not open";
+        if (before.size() != size_t(killedSheetCount))
             return -1;
         const int fileVersion = before.begin()->second;
         for (const auto& [sheet, version] : before)
@@ -233,7 +233,7 @@ protected:
             if (!entry || !QFileInfo::exists(entry->copyName))
                 continue;
             const std::map<int, int> copy = versions(entry->copyName);
-            EXPECT_EQ(copy.size(), size_t(sheetCount));
+            EXPECT_EQ(copy.size(), size_t(killedSheetCount));
             for (const auto& [sheet, version] : copy)
                 EXPECT_GE(version, before.at(sheet)) << "the crash copy is older than the file";
         }
@@ -249,7 +249,7 @@ protected:
             }
         }
         const std::map<int, int> after = versions(trial.target());
-        EXPECT_EQ(after.size(), size_t(sheetCount));
+        EXPECT_EQ(after.size(), size_t(killedSheetCount));
         for (const auto& [sheet, version] : after)
             EXPECT_GE(version, before.at(sheet)) << "recovery brought back an older sheet";
         if (QFileInfo::exists(other)) {
@@ -297,7 +297,7 @@ protected:
 // Not a test of its own: the process the kill test starts and kills.
 TEST_F(ProjectKillTest, ChildSavesUntilKilled)
 {
-    const QString target = qEnvironmentVariable(childVariable);
+    const QString target = qEnvironmentVariable(killChildVariable);
     if (target.isEmpty())
         GTEST_SKIP() << "run by SavesKilledAtRandomMomentsLoseNothing";
     qputenv("TOLVANE_HOME", qgetenv("KILL_HOME"));
@@ -323,20 +323,20 @@ TEST_F(ProjectKillTest, ChildSavesUntilKilled)
     // Full saves write version 2v to every worksheet; a worksheet saved on its own in
     // between gets 2v+1, so every worksheet only ever grows.
     for (int v = 1;; ++v) {
-        for (int i = 0; i < sheetCount; ++i)
-            writeBytes(project.GetWorkDir() + QStringLiteral("W%1.cll").arg(i),
-                       sheetBytes(2 * v, i));
+        for (int i = 0; i < killedSheetCount; ++i)
+            writeAll(project.GetWorkDir() + QStringLiteral("W%1.cll").arg(i), sheetBytes(2 * v, i));
         project.SetModified(true);
         project.Save(v % 3 == 0);
-        const QString single = project.GetWorkDir() + QStringLiteral("W%1.cll").arg(v % sheetCount);
-        writeBytes(single, sheetBytes(2 * v + 1, v % sheetCount));
+        const QString single =
+            project.GetWorkDir() + QStringLiteral("W%1.cll").arg(v % killedSheetCount);
+        writeAll(single, sheetBytes(2 * v + 1, v % killedSheetCount));
         project.WorksheetSaved(single);
     }
 }
 
 TEST_F(ProjectKillTest, SavesKilledAtRandomMomentsLoseNothing)
 {
-    if (!qEnvironmentVariableIsEmpty(childVariable))
+    if (!qEnvironmentVariableIsEmpty(killChildVariable))
         GTEST_SKIP();
     ASSERT_TRUE(dir.isValid());
     const QByteArray home = qgetenv("TOLVANE_HOME");

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char childVariable[] = "TOLVANE_LOCK_RACE_CHILD";
+const char lockChildVariable[] = "TOLVANE_LOCK_RACE_CHILD";
 
 bool writeLock(const QString& project, const QString& owner)
 {
@@ -133,7 +133,7 @@ TEST_F(ProjectLockTest, TakeOverReplacesOnlyTheLockThatWasRead)
 // parent whether it got it and holds it until told to end.
 TEST_F(ProjectLockTest, ChildRacesForTheLock)
 {
-    const QString target = qEnvironmentVariable(childVariable);
+    const QString target = qEnvironmentVariable(lockChildVariable);
     if (target.isEmpty())
         GTEST_SKIP() << "run by OneOfManyRacersTakesAStaleLock";
     const int ready = qEnvironmentVariableIntValue("LOCK_READY_FD");
@@ -162,7 +162,7 @@ TEST_F(ProjectLockTest, ChildRacesForTheLock)
 
 TEST_F(ProjectLockTest, OneOfManyRacersTakesAStaleLock)
 {
-    if (!qEnvironmentVariableIsEmpty(childVariable))
+    if (!qEnvironmentVariableIsEmpty(lockChildVariable))
         GTEST_SKIP();
     constexpr int racers = 4;
     constexpr int rounds = 3;
@@ -175,7 +175,7 @@ TEST_F(ProjectLockTest, OneOfManyRacersTakesAStaleLock)
         ASSERT_EQ(::pipe(result), 0);
         ASSERT_EQ(::pipe(release), 0);
         QProcessEnvironment env;
-        env.insert(QString::fromLatin1(childVariable), project());
+        env.insert(QString::fromLatin1(lockChildVariable), project());
         env.insert(QStringLiteral("LOCK_READY_FD"), QString::number(ready[1]));
         env.insert(QStringLiteral("LOCK_GO_FD"), QString::number(go[0]));
         env.insert(QStringLiteral("LOCK_RESULT_FD"), QString::number(result[1]));

@@ -11,6 +11,8 @@
 #include "core/TformSelectDropDownList.h"
 #include "core/TframeProjProp.h"
 #include "platform/text/Gb18030.h"
+#include "support/ButtonTexts.h"
+#include "support/FileBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,29 +24,9 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
-
-QByteArray gbk(const QString& text)
-{
-    const std::string bytes = Gb18030::fromUtf8(text.toStdString());
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ButtonText::no;
+using ButtonText::ok;
+using ButtonText::yes;
 
 // The next dialog is a message box: its text is checked and button pressed.
 void expectBox(ScriptedPrompt& prompt, const QString& text, const QString& button)
@@ -53,14 +35,6 @@ void expectBox(ScriptedPrompt& prompt, const QString& text, const QString& butto
         auto& box = dynamic_cast<TFormShowMessage&>(dialog);
         EXPECT_EQ(box.Label1->text(), text);
         return ScriptedPrompt::click(dialog, button);
-    });
-}
-
-void answerInput(ScriptedPrompt& prompt, const QString& text)
-{
-    prompt.onDialog([text](QDialog& dialog) {
-        dynamic_cast<TformInputQuery&>(dialog).edtInputString->setText(text);
-        return ScriptedPrompt::click(dialog, ok);
     });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/TFormShowMessage.h"
+#include "core/TformInputQuery.h"
 #include "core/TolvaneApplication.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,5 +43,14 @@ inline void answerSystemError(ScriptedPrompt& prompt, const QString& text)
         EXPECT_EQ(box->icon(), QMessageBox::Critical);
         EXPECT_EQ(box->windowTitle(), TolvaneApplication::title());
         return int(QMessageBox::Ok);
+    });
+}
+
+// The next dialog is the input box: types text and presses OK.
+inline void answerInput(ScriptedPrompt& prompt, const QString& text)
+{
+    prompt.onDialog([text](QDialog& dialog) {
+        dynamic_cast<TformInputQuery&>(dialog).edtInputString->setText(text);
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
     });
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char childVariable[] = "TOLVANE_PROPERTY_SCREENSHOT_FILE";
+constexpr char screenshotChildVariable[] = "TOLVANE_PROPERTY_SCREENSHOT_FILE";
 const QSize screenSize(640, 480);
 
 QString screenshotFile()
@@ -33,9 +33,9 @@ QString screenshotFile()
 
 TEST(PropertyDialogScreenshot, PickListDrawnByXvfb)
 {
-    const QString target = XvfbRun::childTarget(childVariable);
+    const QString target = XvfbRun::childTarget(screenshotChildVariable);
     if (target.isEmpty()) {
-        if (!XvfbRun::runSelf(childVariable, screenshotFile(),
+        if (!XvfbRun::runSelf(screenshotChildVariable, screenshotFile(),
                               QStringLiteral("PropertyDialogScreenshot.PickListDrawnByXvfb"),
                               screenSize))
             GTEST_SKIP() << "Xvfb is not installed";

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char childVariable[] = "TOLVANE_RECOVERY_CHILD";
+const char recoveryChildVariable[] = "TOLVANE_RECOVERY_CHILD";
 
 class ProjectRecoveryTest : public ProjectFixture
 {
@@ -19,7 +19,7 @@ protected:
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(childVariable), target);
+        env.insert(QString::fromLatin1(recoveryChildVariable), target);
         env.insert(QStringLiteral("TMPDIR"), dir.path());
         // The child's test main makes its own folders; it takes over these.
         env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
@@ -35,7 +35,7 @@ protected:
 // Not a test of its own: the process that the recovery test starts and kills.
 TEST_F(ProjectRecoveryTest, ChildLeavesProjectOpen)
 {
-    const QString target = qEnvironmentVariable(childVariable);
+    const QString target = qEnvironmentVariable(recoveryChildVariable);
     if (target.isEmpty())
         GTEST_SKIP() << "run by RestoredFromTheWorkingCopyAfterAKill";
     qputenv("TOLVANE_HOME", qgetenv("RECOVERY_HOME"));
@@ -57,7 +57,7 @@ TEST_F(ProjectRecoveryTest, ChildLeavesProjectOpen)
 
 TEST_F(ProjectRecoveryTest, RestoredFromTheWorkingCopyAfterAKill)
 {
-    if (!qEnvironmentVariableIsEmpty(childVariable))
+    if (!qEnvironmentVariableIsEmpty(recoveryChildVariable))
         GTEST_SKIP();
     const QString target = path(QStringLiteral("crashed.kpj"));
     runKilledChild(target);
@@ -94,7 +94,7 @@ TEST_F(ProjectRecoveryTest, RestoredFromTheWorkingCopyAfterAKill)
 
 TEST_F(ProjectRecoveryTest, RefusedWhileTheProjectIsOpenAndRemovedOnRequest)
 {
-    if (!qEnvironmentVariableIsEmpty(childVariable))
+    if (!qEnvironmentVariableIsEmpty(recoveryChildVariable))
         GTEST_SKIP();
     // Entries left by an earlier run: one whose project is open now, one of a new project.
     ProjectFile* open = createProject(QStringLiteral("开着"));

@@ -42,13 +42,13 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void addLine(TOpenGLPanel& canvas)
+void addSomeLine(TOpenGLPanel& canvas)
 {
     canvas.InsertBelowPinned(
         std::make_unique<OGLLine>(canvas.Context(), QPoint(10, 20), QPoint(110, 70), 0, 1.0f));
 }
 
-void addText(TOpenGLPanel& canvas)
+void addSomeText(TOpenGLPanel& canvas)
 {
     canvas.InsertBelowPinned(std::make_unique<OGLTexture>(
         canvas.Context(), QStringLiteral("基础 A1"), 30, 40, 134, 0x0000FF, -13, "arial", 10, 0));
@@ -103,7 +103,7 @@ TEST(DrawingFile, GoldenBytesOfEachKindReadBackTheSame)
     }
     {
         DrawingSurface surface(QSize(400, 300));
-        addLine(surface.Canvas());
+        addSomeLine(surface.Canvas());
         const QByteArray line = surface.Canvas().SaveToBytes();
         ASSERT_EQ(line.size(), 159);
         EXPECT_EQ(i32At(line, 50), 1);
@@ -113,7 +113,7 @@ TEST(DrawingFile, GoldenBytesOfEachKindReadBackTheSame)
         EXPECT_EQ(i32At(line, 55 + 12), -1); // GroupId
         EXPECT_EQ(bytesAt(line, 55, 12), QByteArray(12, '\0'));
     }
-    const Golden kinds[] = {{"text", addText, 443},
+    const Golden kinds[] = {{"text", addSomeText, 443},
                             {"rectangle", addRectangle, 215},
                             {"ellipse", addEllipse, 275},
                             {"semicircle", addSemicircle, 211}};
@@ -135,7 +135,7 @@ TEST(DrawingFile, GoldenBytesOfEachKindReadBackTheSame)
     DrawingSurface all(QSize(400, 300));
     for (const Golden& kind : kinds)
         kind.add(all.Canvas());
-    addLine(all.Canvas());
+    addSomeLine(all.Canvas());
     const QByteArray written = all.Canvas().SaveToBytes();
     EXPECT_EQ(written.size(), 1071);
     const QString path = dir.filePath(QStringLiteral("all"));
@@ -169,7 +169,7 @@ TEST(DrawingFile, SavingAtZoomTwoWritesZoomOneAndReturnsToTheView)
 {
     DrawingSurface surface(QSize(400, 300));
     TOpenGLPanel& canvas = surface.Canvas();
-    addLine(canvas);
+    addSomeLine(canvas);
     canvas.SetZoom(2.0);
     canvas.Shapes[0]->Selected = true;
     canvas.Shapes[0]->MoveBy(0, 0, 10, 0);
@@ -193,7 +193,7 @@ TEST(DrawingFile, HiddenShapesAreLeftOutAndGroupsKept)
     const QString path = dir.filePath(QStringLiteral("cell"));
     DrawingSurface surface(QSize(400, 300));
     TOpenGLPanel& canvas = surface.Canvas();
-    addLine(canvas);
+    addSomeLine(canvas);
     addRectangle(canvas);
     addEllipse(canvas);
     addSemicircle(canvas);
@@ -238,7 +238,7 @@ TEST(DrawingFile, TheShapeEditedAloneIsWritten)
 {
     DrawingSurface surface(QSize(400, 300));
     TOpenGLPanel& canvas = surface.Canvas();
-    addLine(canvas);
+    addSomeLine(canvas);
     addRectangle(canvas);
     canvas.PickShape(canvas.Shapes[1].get());
     const QByteArray bytes = canvas.SaveToBytes();
@@ -318,7 +318,7 @@ TEST(DrawingFile, AFailedSaveReportsThePathAndKeepsTheView)
     ASSERT_TRUE(QDir().mkpath(path));
     DrawingSurface surface(QSize(400, 300));
     TOpenGLPanel& canvas = surface.Canvas();
-    addLine(canvas);
+    addSomeLine(canvas);
     canvas.SetZoom(1.5);
     canvas.Shapes[0]->Selected = true;
     const QRect view = canvas.geometry();

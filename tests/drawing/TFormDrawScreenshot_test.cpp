@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr char childVariable[] = "TOLVANE_DRAWING_FORM_SCREENSHOT_FILE";
+constexpr char formChildVariable[] = "TOLVANE_DRAWING_FORM_SCREENSHOT_FILE";
 
-QString screenshotFile()
+QString formScreenshotFile()
 {
     return QDir(TestEnvironment::outputDir()).filePath(QStringLiteral("drawing-form.png"));
 }
@@ -50,14 +50,14 @@ void drawOneOfEach(TOpenGLPanel& canvas)
 
 TEST(DrawingFormScreenshot, DrawnByXvfb)
 {
-    const QString target = XvfbRun::childTarget(childVariable);
+    const QString target = XvfbRun::childTarget(formChildVariable);
     if (target.isEmpty()) {
-        if (!XvfbRun::runSelf(childVariable, screenshotFile(),
+        if (!XvfbRun::runSelf(formChildVariable, formScreenshotFile(),
                               QStringLiteral("DrawingFormScreenshot.DrawnByXvfb"),
                               QSize(1024, 768)))
             GTEST_SKIP() << "Xvfb is not installed";
-        const QImage picture(screenshotFile());
-        ASSERT_FALSE(picture.isNull()) << "no picture at " << screenshotFile().toStdString();
+        const QImage picture(formScreenshotFile());
+        ASSERT_FALSE(picture.isNull()) << "no picture at " << formScreenshotFile().toStdString();
         EXPECT_EQ(picture.size(), QSize(832, 564));
         // The selected rectangle's light yellow fill is on the canvas.
         int filled = 0;

@@ -44,7 +44,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-OGLShape* addLine(TFormDraw& form, QPoint a, QPoint b)
+OGLShape* addLineShape(TFormDraw& form, QPoint a, QPoint b)
 {
     TOpenGLPanel* canvas = form.Canvas();
     OGLShape* line = canvas->InsertBelowPinned(
@@ -53,7 +53,7 @@ OGLShape* addLine(TFormDraw& form, QPoint a, QPoint b)
     return line;
 }
 
-OGLTexture* addText(TFormDraw& form, const QString& text, QPoint at)
+OGLTexture* addTextShape(TFormDraw& form, const QString& text, QPoint at)
 {
     TOpenGLPanel* canvas = form.Canvas();
     auto* shape = static_cast<OGLTexture*>(canvas->InsertBelowPinned(std::make_unique<OGLTexture>(
@@ -105,7 +105,7 @@ protected:
     {
         form.SetDrawingFileName(path("d"));
         form.SetExportFileName(path(picture));
-        addLine(form, QPoint(10, 10), QPoint(80, 30));
+        addLineShape(form, QPoint(10, 10), QPoint(80, 30));
     }
 
     QTemporaryDir dir;
@@ -190,7 +190,7 @@ TEST_F(TFormDrawTest, SaveWritesTheDrawingAndThePictureOfItsKind)
                           {"p.vsk", PictureFormat::Unknown}};
     for (const Case& c : cases) {
         TFormDraw form;
-        addLine(form, QPoint(10, 10), QPoint(60, 40));
+        addLineShape(form, QPoint(10, 10), QPoint(60, 40));
         form.SetDrawingFileName(path("drawing"));
         form.SetExportFileName(path(c.exportName));
         ASSERT_TRUE(form.Save()) << c.exportName;
@@ -209,7 +209,7 @@ TEST_F(TFormDrawTest, SaveWritesTheDrawingAndThePictureOfItsKind)
 
     // Without an extension only the drawing file is written.
     TFormDraw form;
-    addLine(form, QPoint(1, 1), QPoint(5, 5));
+    addLineShape(form, QPoint(1, 1), QPoint(5, 5));
     form.SetDrawingFileName(path("only"));
     form.SetExportFileName(path("noext"));
     ASSERT_TRUE(form.Save());
@@ -280,7 +280,7 @@ TEST_F(TFormDrawTest, SaveWithoutLeavingClearsTheChangeAndStaysOpen)
         EXPECT_FALSE(form.Canvas()->Modified);
         EXPECT_TRUE(QFile::exists(path("d")));
         // The toolbar's save, then 退出: nothing is asked after a save.
-        addLine(form, QPoint(5, 50), QPoint(90, 50));
+        addLineShape(form, QPoint(5, 50), QPoint(90, 50));
         QTest::mouseClick(form.btnSave, Qt::LeftButton);
         QTest::mouseClick(form.btnCopy, Qt::LeftButton);
     });
@@ -319,7 +319,7 @@ TEST_F(TFormDrawTest, FailedSaveKeepsTheFormOpenAndTheOldFiles)
         ASSERT_TRUE(form.Save());
         ASSERT_TRUE(form.ExportSaved());
         form.SetDrawingFileName(path("missing/d"));
-        addLine(form, QPoint(1, 1), QPoint(9, 9));
+        addLineShape(form, QPoint(1, 1), QPoint(9, 9));
         ScriptedPrompt prompt;
         QString message;
         const int result = runForm(form, prompt, [&] {
@@ -339,7 +339,7 @@ TEST_F(TFormDrawTest, ZoomButtonsActOnTheZoomInForce)
     TFormDraw form;
     form.show();
     TOpenGLPanel* canvas = form.Canvas();
-    addLine(form, QPoint(10, 10), QPoint(100, 60));
+    addLineShape(form, QPoint(10, 10), QPoint(100, 60));
     QTest::mouseClick(form.btnZoomin, Qt::LeftButton);
     QTest::mouseClick(form.btnZoomin, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(canvas->GetShapeZoom(), 1.44);
@@ -419,10 +419,10 @@ TEST_F(TFormDrawTest, CanvasMenuShowsWhatApplies)
                           form.mnuProperty->isVisible());
     };
     EXPECT_EQ(visible(), std::tuple(false, false, false));
-    OGLShape* line = addLine(form, QPoint(10, 10), QPoint(50, 10));
+    OGLShape* line = addLineShape(form, QPoint(10, 10), QPoint(50, 10));
     line->Selected = true;
     EXPECT_EQ(visible(), std::tuple(false, false, true));
-    addText(form, QStringLiteral("标高"), QPoint(20, 40));
+    addTextShape(form, QStringLiteral("标高"), QPoint(20, 40));
     EXPECT_EQ(visible(), std::tuple(false, true, true));
     QTest::mouseClick(form.btnCrop, Qt::LeftButton);
     EXPECT_EQ(visible(), std::tuple(false, true, true));
@@ -437,9 +437,9 @@ TEST_F(TFormDrawTest, CanvasMenuShowsWhatApplies)
 TEST_F(TFormDrawTest, FontCommandChangesTheSelectedTexts)
 {
     TFormDraw form;
-    OGLTexture* first = addText(form, QStringLiteral("一"), QPoint(10, 10));
-    OGLTexture* second = addText(form, QStringLiteral("二"), QPoint(10, 40));
-    OGLTexture* third = addText(form, QStringLiteral("三"), QPoint(10, 70));
+    OGLTexture* first = addTextShape(form, QStringLiteral("一"), QPoint(10, 10));
+    OGLTexture* second = addTextShape(form, QStringLiteral("二"), QPoint(10, 40));
+    OGLTexture* third = addTextShape(form, QStringLiteral("三"), QPoint(10, 70));
     second->Selected = true;
     third->Selected = true;
     third->SetFontSize(20);
@@ -468,8 +468,8 @@ TEST_F(TFormDrawTest, FontCommandChangesTheSelectedTexts)
 TEST_F(TFormDrawTest, SelectAllSkipsHiddenShapes)
 {
     TFormDraw form;
-    OGLShape* shown = addLine(form, QPoint(10, 10), QPoint(50, 10));
-    OGLShape* hidden = addLine(form, QPoint(10, 30), QPoint(50, 30));
+    OGLShape* shown = addLineShape(form, QPoint(10, 10), QPoint(50, 10));
+    OGLShape* hidden = addLineShape(form, QPoint(10, 30), QPoint(50, 30));
     hidden->Hidden = true;
     form.actEditSelectAll->trigger();
     EXPECT_TRUE(shown->Selected);
@@ -495,8 +495,8 @@ TEST_F(TFormDrawTest, PropertyDialogPanelTakesTheChosenColour)
 TEST_F(TFormDrawTest, PropertiesApplyLineColourAndWidthOnOk)
 {
     TFormDraw form;
-    auto* first = static_cast<OGLLine*>(addLine(form, QPoint(10, 10), QPoint(50, 10)));
-    auto* other = static_cast<OGLLine*>(addLine(form, QPoint(10, 30), QPoint(50, 30)));
+    auto* first = static_cast<OGLLine*>(addLineShape(form, QPoint(10, 10), QPoint(50, 10)));
+    auto* other = static_cast<OGLLine*>(addLineShape(form, QPoint(10, 30), QPoint(50, 30)));
     first->Selected = true;
     form.Canvas()->Modified = false;
     ScriptedPrompt prompt;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
 using Entries = std::map<std::string, std::string>;
 
 class ImportFromProjectTest : public NavigatorTest

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
-
 class MainWindowViewsTest : public NavigatorTest
 {
 protected:

@@ -35,10 +35,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << text.toStdString();
-}
+// The disciplines of a new project: the first three.
+inline constexpr int all3 = 7;
 
 // The next dialog is a message box (ours or the system's): its text goes to text and the
 // button named name ("btnYes", "btnNo", "btnOK", "btnCancel", "btnIgnore") is pressed.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
 constexpr double folderKey = 3.7;
 
 class OutsideDocumentsTest : public NavigatorTest

@@ -16,11 +16,6 @@
 #include <stdexcept>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << text.toStdString();
-}
-
 namespace {
 
 TEST(ParallelScanTest, EveryIndexRunsOnceAndTheLowestFailureIsRethrown)

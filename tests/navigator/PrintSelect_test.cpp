@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
-
 class PrintSelectTest : public NavigatorTest
 {
 protected:

@@ -8,11 +8,6 @@
 #include <map>
 #include <memory>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << text.toStdString();
-}
-
 namespace {
 
 TEST(SummaryText, StripsBlanksCodesAndNames)

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
-
 QList<double> keysOf(const QString& folder, const QString& name)
 {
     Table table(folder, name);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
-
 // A worksheet window without the worksheet editor.
 class StubWindow : public TformWithButton
 {

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int all3 = 7;
-
 class WorksheetExchangeTest : public NavigatorTest
 {
 protected:

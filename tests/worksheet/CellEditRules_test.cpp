@@ -1,5 +1,6 @@
 #include "worksheet/CellEditRules.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "core/CellNoteProps.h"
 #include "core/CustomDropDownList.h"
@@ -15,8 +16,8 @@
 
 namespace {
 
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
+using ButtonText::no;
+using ButtonText::yes;
 
 QString noteValue(const CellDocument& doc, int col, int row, const char* key)
 {

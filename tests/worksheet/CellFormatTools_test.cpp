@@ -1,6 +1,7 @@
 #include "worksheet/CellFormatTools.h"
 
 #include "../core/PromptAnswers.h"
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetWindowFixture.h"
 #include "core/CellNoteProps.h"
@@ -34,8 +35,8 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString cancel = QStringLiteral("取消(&C)");
+using ButtonText::cancel;
+using ButtonText::ok;
 
 class CellFormatToolsTest : public WorksheetWindowFixture
 {

@@ -1,5 +1,6 @@
 #include "worksheet/CellJudge.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "../support/TestEnvironment.h"
 #include "core/CellNoteProps.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
+using ButtonText::no;
+using ButtonText::yes;
 constexpr QRgb red = 0xffff0000;
 constexpr QRgb black = 0xff000000;
 

@@ -1,5 +1,6 @@
 #include "worksheet/CellSampleEditor.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "worksheet/CellSampleStore.h"
@@ -9,9 +10,9 @@
 
 namespace {
 
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
-const QString cancel = QStringLiteral("取消(&C)");
+using ButtonText::cancel;
+using ButtonText::no;
+using ButtonText::yes;
 const SampleCell here{3062, 0, 8, 8};
 const SampleCell other{3062, 0, 8, 11};
 

@@ -1,5 +1,6 @@
 #include "worksheet/DocumentInputAids.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "WorksheetFixture.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString yes = QStringLiteral("是(&Y)");
+using ButtonText::yes;
 
 // The worksheet window with its input aids, on the fixture's worksheet.
 class DocumentInputAidsTest : public WorksheetFixture

@@ -1,5 +1,6 @@
 #include "worksheet/FrequentPhrases.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
+using ButtonText::no;
+using ButtonText::ok;
+using ButtonText::yes;
 
 void writePhrases(const QStringList& phrases)
 {

@@ -1,5 +1,6 @@
 #include "worksheet/ReferenceContents.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "core/Settings.h"
 #include "platform/cell/CellDocument.h"
@@ -11,13 +12,13 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString yes = QStringLiteral("是(&Y)");
-const QString cancel = QStringLiteral("取消(&C)");
+using ButtonText::cancel;
+using ButtonText::ok;
+using ButtonText::yes;
 
 // A heading row: three merged read-only label cells, a merged value area after them; a
 // second label with a line break, its value cell empty.
-void fill(CellDocument& doc)
+void fillSheet(CellDocument& doc)
 {
     doc.SetCols(8, 0);
     doc.SetRows(4, 0);
@@ -40,7 +41,7 @@ void fill(CellDocument& doc)
 TEST(ReferenceContents, CollectsLabelsAndTheirValues)
 {
     CellDocument doc;
-    fill(doc);
+    fillSheet(doc);
     QStringList list = {QStringLiteral("施工单位=旧值"), QStringLiteral("监理=某公司")};
     ReferenceContents::Collect(doc, 0, 0, 0, 7, 3, list);
     // The known name without a value goes; the new one is appended.

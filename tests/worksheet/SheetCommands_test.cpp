@@ -1,6 +1,7 @@
 #include "worksheet/SheetCommands.h"
 
 #include "../core/PromptAnswers.h"
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "LibraryTables.h"
 #include "WorksheetWindowFixture.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
+using ButtonText::no;
+using ButtonText::ok;
+using ButtonText::yes;
 
 class SheetCommandsTest : public WorksheetWindowFixture
 {

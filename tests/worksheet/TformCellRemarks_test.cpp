@@ -12,7 +12,7 @@
 
 namespace {
 
-const QDateTime day(QDate(2026, 3, 1), QTime(8, 0));
+const QDateTime remarkDay(QDate(2026, 3, 1), QTime(8, 0));
 
 class TformCellRemarksTest : public ::testing::Test
 {
@@ -21,7 +21,7 @@ protected:
     {
         LibraryTables::createRemarks(dir.path());
         LibraryTables::addRemark(dir.path(), 1, QStringLiteral("同意验收。"),
-                                 QStringLiteral("合格"), day, 5);
+                                 QStringLiteral("合格"), remarkDay, 5);
     }
 
     QTemporaryDir dir;
@@ -85,8 +85,8 @@ TEST_F(TformCellRemarksTest, OpensOnGeneralWithoutSpecificRemarksAndAddsToTheSho
 
 TEST_F(TformCellRemarksTest, OpensOnSpecificWhenTheCellHasRemarks)
 {
-    LibraryTables::addRemark(dir.path(), 2, QStringLiteral("本格"), QStringLiteral("/"), day, 0,
-                             3062, 3, 14);
+    LibraryTables::addRemark(dir.path(), 2, QStringLiteral("本格"), QStringLiteral("/"), remarkDay,
+                             0, 3062, 3, 14);
     TformCellRemarks dialog(library, 3062, 3, 14);
     EXPECT_EQ(dialog.tbc1->currentIndex(), 0);
     EXPECT_EQ(dialog.CurrentRemark(), QStringLiteral("本格"));

@@ -15,8 +15,8 @@
 
 namespace {
 
-const SampleCell here{3062, 0, 8, 8};
-const SampleCell other{3062, 0, 8, 11};
+const SampleCell sampleHere{3062, 0, 8, 8};
+const SampleCell sampleOther{3062, 0, 8, 11};
 
 class TformCellSampleTest : public ::testing::Test
 {
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(TformCellSampleTest, TypedSampleIsSavedWithItsLines)
 {
-    TformCellSample dialog(store, here);
+    TformCellSample dialog(store, sampleHere);
     EXPECT_EQ(dialog.tbc1->count(), 1);
     EXPECT_EQ(dialog.tbc1->tabText(0), QStringLiteral("新建"));
     EXPECT_FALSE(dialog.mmo1->isReadOnly());
@@ -45,7 +45,7 @@ TEST_F(TformCellSampleTest, TypedSampleIsSavedWithItsLines)
     dialog.btnSave->click();
     EXPECT_EQ(dialog.tbc1->tabText(0), QStringLiteral("1"));
     EXPECT_FALSE(dialog.btnSave->isEnabled());
-    const auto linked = store.Linked(here);
+    const auto linked = store.Linked(sampleHere);
     ASSERT_EQ(linked.size(), 1);
     EXPECT_EQ(linked[0].content, QStringLiteral("line one\r\nline two"));
     EXPECT_EQ(dialog.MemoText(), QStringLiteral("line one\r\nline two"));
@@ -62,14 +62,14 @@ TEST_F(TformCellSampleTest, LibraryListOffersOnlyUnlinkedTextsAndShortCaptions)
 {
     const QString forty(20, QChar(0x4e00));               // 40 bytes
     const QString fortyOne = QStringLiteral("a") + forty; // 41 bytes
-    store.Link(here, store.Insert(QStringLiteral("已经在本格")));
-    store.Link(other, store.Insert(forty));
-    store.Link(other, store.Insert(fortyOne));
+    store.Link(sampleHere, store.Insert(QStringLiteral("已经在本格")));
+    store.Link(sampleOther, store.Insert(forty));
+    store.Link(sampleOther, store.Insert(fortyOne));
     EXPECT_EQ(TformCellSampleList::Caption(forty), forty);
     EXPECT_EQ(TformCellSampleList::Caption(fortyOne),
               QStringLiteral("a") + QString(18, QChar(0x4e00)) + QStringLiteral("..."));
 
-    TformCellSample dialog(store, here);
+    TformCellSample dialog(store, sampleHere);
     dialog.tbc1->setCurrentIndex(1); // the "新建" tab
     ScriptedPrompt prompt;
     prompt.onDialog([&](QDialog& d) {

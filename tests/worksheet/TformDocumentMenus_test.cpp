@@ -1,5 +1,6 @@
 #include "worksheet/TformDocument.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "../support/TestEnvironment.h"
 #include "WorksheetMainFixture.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
+using ButtonText::ok;
 
 class TformDocumentMenusTest : public WorksheetMainFixture
 {

@@ -1,5 +1,6 @@
 #include "worksheet/TformDocument.h"
 
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
 #include "core/CellFilePassword.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString yes = QStringLiteral("是(&Y)");
-const QString no = QStringLiteral("否(&N)");
-const QString cancel = QStringLiteral("取消(&C)");
+using ButtonText::cancel;
+using ButtonText::no;
+using ButtonText::ok;
+using ButtonText::yes;
 
 class TformDocumentTest : public WorksheetFixture
 {

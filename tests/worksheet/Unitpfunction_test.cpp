@@ -1,12 +1,6 @@
 #include "worksheet/Unitpfunction.h"
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "../support/TestEnvironment.h"
 #include "LibraryTables.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-const QString ok = QStringLiteral("确定(&O)");
-const QString no = QStringLiteral("否(&N)");
+using ButtonText::no;
+using ButtonText::ok;
 
 // The fixture's worksheet in the main window, with the settings file as installed beside the
 // program (signed numbers on two lines, the shipped fill range).

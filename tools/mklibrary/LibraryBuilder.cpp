@@ -66,14 +66,6 @@ void writeNodes(const QString& dir, const char* name, const QList<FieldDef>& fie
     transaction.Commit();
 }
 
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SourceError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
-}
-
 // Replaces the folder target by the finished folder source.
 void moveInto(const QString& source, const QString& target)
 {
@@ -360,7 +352,7 @@ void LibraryBuilder::buildIni(const QString& source, const QString& target)
                 QStringLiteral("%1: section %2: %3").arg(target, section, ini.errorString()));
         entries.clear();
     };
-    const QStringList lines = readText(source).split('\n');
+    const QStringList lines = TemplateSource::readText(source).split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(';'))

@@ -14,14 +14,6 @@ constexpr int kMaxCols = 64;
 constexpr int kMaxRows = 500;
 constexpr int kTitleHeight = 40;
 
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SourceError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
-}
-
 int toNumber(const QString& text, bool& ok)
 {
     const int value = text.toInt(&ok);
@@ -30,6 +22,14 @@ int toNumber(const QString& text, bool& ok)
 }
 
 } // namespace
+
+QString TemplateSource::readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SourceError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
 
 TemplateSpec TemplateSource::readFile(const QString& path)
 {

@@ -17,6 +17,8 @@ class TemplateSource
 public:
     static TemplateSpec readFile(const QString& path);
     static TemplateSpec parse(const QString& name, const QString& text, const QString& partsDir);
+    // A library source file as UTF-8 text; a SourceError when it cannot be read.
+    static QString readText(const QString& path);
 
 private:
     struct Line

@@ -18,10 +18,16 @@ struct CellBorderLine
 // file can keep one table of distinct styles and cells refer to it by number.
 struct CellStyle
 {
-    // Input type: 1 normal, 5 read-only.
-    int input = 1;
-    // Cell type: 0 plain, 3 drop-down list, 4 check box.
-    int type = 0;
+    static constexpr int kNormalInput = 1;
+    static constexpr int kReadOnly = 5;
+    static constexpr int kPlain = 0;
+    static constexpr int kDropDown = 3;
+    static constexpr int kCheckBox = 4;
+
+    // Input type: kNormalInput or kReadOnly.
+    int input = kNormalInput;
+    // Cell type: kPlain, kDropDown (a drop-down list) or kCheckBox.
+    int type = kPlain;
     // Font palette index, -1 the default font.
     int font = -1;
     // Point size; 0 the default size.

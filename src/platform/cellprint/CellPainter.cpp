@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kReadOnly = 5;
-constexpr int kDropDown = 3;
-constexpr int kCheckBox = 4;
-
 // A cell that was never written paints nothing of its own.
 const Cell& emptyCell()
 {
@@ -295,7 +291,7 @@ void CellPainter::paintBackground(QPainter& painter, const Cell& cell, const Ite
     QColor color;
     if (cell.style.backColor >= 0 && m_options.cellBackgrounds)
         color = paletteColor(cell.style.backColor, QColor());
-    else if (cell.style.input == kReadOnly)
+    else if (cell.style.input == CellStyle::kReadOnly)
         color = readOnlyColor();
     // White on printed paper, with nothing painted below it yet, is no paint at all.
     if (!color.isValid() || (m_options.forPrint && !m_options.gridLines && color == Qt::white))
@@ -393,11 +389,11 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     QString text = m_document.GetCellString(col, row, sheet);
     QRectF rect = item.rect;
     const CellStyle& style = cell.style;
-    if (style.type == kCheckBox) {
+    if (style.type == CellStyle::kCheckBox) {
         paintCheckBox(painter, text, cell, rect, scale);
         return;
     }
-    if (style.type == kDropDown && !m_options.forPrint && m_options.dropDownButtons) {
+    if (style.type == CellStyle::kDropDown && !m_options.forPrint && m_options.dropDownButtons) {
         paintDropButton(painter, rect, scale);
         rect.setRight(rect.right() - std::min(16 * scale, rect.width() / 2));
     }

@@ -68,8 +68,6 @@ uint8_t borderStyle(int style)
     }
 }
 
-constexpr int kDropDownList = 3;
-constexpr int kCheckBox = 4;
 // Excel keeps 15 significant digits; a list validation holds at most 255 characters.
 constexpr int kExcelDigits = 15;
 constexpr int kMaxListLength = 255;
@@ -379,7 +377,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
 {
     const lxw_row_t row = lxw_row_t(area.row1);
     const lxw_col_t col = lxw_col_t(area.col1);
-    if (cell.style.type == kCheckBox) {
+    if (cell.style.type == CellStyle::kCheckBox) {
         const QString box =
             CellPainter::isChecked(cell.text) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
         worksheet_write_string(ws, row, col, box.toUtf8().constData(), format(cell, look));
@@ -414,7 +412,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
 
 void SheetWriter::writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell)
 {
-    if (cell.style.type != kDropDownList)
+    if (cell.style.type != CellStyle::kDropDown)
         return;
     const QStringList items = QString(cell.dropItems)
                                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))

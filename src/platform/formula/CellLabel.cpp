@@ -11,12 +11,18 @@ bool isLetter(QChar c)
            (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
-bool isDigit(QChar c)
+} // namespace
+
+bool CellLabel::isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-} // namespace
+bool CellLabel::isWordChar(QChar c)
+{
+    return isLetter(c) || isDigit(c) || c == QLatin1Char('$') || c == QLatin1Char('_') ||
+           c == QLatin1Char('.');
+}
 
 QString CellLabel::columnName(int col)
 {

@@ -19,4 +19,9 @@ public:
     // Reads "G5", "g5" or "$G$5"; false (col and row untouched) for anything else,
     // including columns past "XFD" and rows past 1048576.
     static bool fromLabel(QStringView label, int* col, int* row);
+
+    static bool isDigit(QChar c);
+    // A character of a word a formula reads whole: a label, a name or a number
+    // (letters, digits, "$", "_", ".").
+    static bool isWordChar(QChar c);
 };

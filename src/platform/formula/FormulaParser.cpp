@@ -13,19 +13,6 @@ namespace {
 // Bounds recursion in the parser and in the evaluation of the tree.
 constexpr int maxDepth = 200;
 
-bool isWordChar(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$') ||
-           c == QLatin1Char('_') || c == QLatin1Char('.');
-}
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 bool join(FormulaNode* out, FormulaNode::Kind kind, FormulaNode::Op op, FormulaNode left,
           FormulaNode right)
 {
@@ -215,9 +202,9 @@ bool FormulaParser::primary(FormulaNode* out)
         out->text = FormulaErrors::reference();
         return true;
     }
-    if (isDigit(c) || c == QLatin1Char('.'))
+    if (CellLabel::isDigit(c) || c == QLatin1Char('.'))
         return numberLiteral(out);
-    if (isWordChar(c))
+    if (CellLabel::isWordChar(c))
         return word(out);
     return false;
 }
@@ -225,11 +212,11 @@ bool FormulaParser::primary(FormulaNode* out)
 bool FormulaParser::numberLiteral(FormulaNode* out)
 {
     const qsizetype start = pos;
-    while (isDigit(peek()))
+    while (CellLabel::isDigit(peek()))
         ++pos;
     if (peek() == QLatin1Char('.')) {
         ++pos;
-        while (isDigit(peek()))
+        while (CellLabel::isDigit(peek()))
             ++pos;
     }
     if (peek() == QLatin1Char('e') || peek() == QLatin1Char('E')) {
@@ -237,9 +224,9 @@ bool FormulaParser::numberLiteral(FormulaNode* out)
         ++pos;
         if (peek() == QLatin1Char('+') || peek() == QLatin1Char('-'))
             ++pos;
-        if (!isDigit(peek()))
+        if (!CellLabel::isDigit(peek()))
             pos = mark;
-        while (isDigit(peek()))
+        while (CellLabel::isDigit(peek()))
             ++pos;
     }
     bool ok = false;
@@ -275,7 +262,7 @@ bool FormulaParser::textLiteral(FormulaNode* out)
 bool FormulaParser::word(FormulaNode* out)
 {
     const qsizetype start = pos;
-    while (isWordChar(peek()))
+    while (CellLabel::isWordChar(peek()))
         ++pos;
     const QStringView name = src.sliced(start, pos - start);
     skipSpaces();
@@ -295,7 +282,7 @@ bool FormulaParser::word(FormulaNode* out)
         return true;
     skipSpaces();
     const qsizetype second = pos;
-    while (isWordChar(peek()))
+    while (CellLabel::isWordChar(peek()))
         ++pos;
     int col = 0;
     int row = 0;

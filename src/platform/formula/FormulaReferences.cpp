@@ -6,14 +6,6 @@
 
 namespace {
 
-bool isWordChar(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('$') ||
-           c == QLatin1Char('_') || c == QLatin1Char('.');
-}
-
 // One label as written: where its "$" markers stand, so they survive the rewrite.
 struct Label
 {
@@ -113,12 +105,12 @@ void scanReferences(QStringView formula, Visit&& visit)
             }
             continue;
         }
-        if (!isWordChar(c)) {
+        if (!CellLabel::isWordChar(c)) {
             ++i;
             continue;
         }
         const qsizetype start = i;
-        while (i < n && isWordChar(formula[i]))
+        while (i < n && CellLabel::isWordChar(formula[i]))
             ++i;
         qsizetype look = i;
         while (look < n && formula[look].isSpace())
@@ -133,7 +125,7 @@ void scanReferences(QStringView formula, Visit&& visit)
             while (s2 < n && formula[s2].isSpace())
                 ++s2;
             qsizetype e2 = s2;
-            while (e2 < n && isWordChar(formula[e2]))
+            while (e2 < n && CellLabel::isWordChar(formula[e2]))
                 ++e2;
             second = Label::read(formula.sliced(s2, e2 - s2));
             if (second)

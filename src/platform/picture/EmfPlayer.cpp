@@ -32,7 +32,7 @@ QPointF readPoint(ByteReader& r, qsizetype at)
 }
 
 // `count` points of 32 or 16 bits at `at`; empty when they do not fit in the record.
-QPolygonF readPoints(ByteReader& r, qsizetype at, uint32_t count, bool small)
+QPolygonF readEmfPoints(ByteReader& r, qsizetype at, uint32_t count, bool small)
 {
     const qsizetype each = small ? 4 : 8;
     if (!r.has(at, qsizetype(count) * each))
@@ -54,7 +54,7 @@ std::vector<QPolygonF> readPolyPolygon(ByteReader& r, bool small)
     if (!r.has(countsAt, qsizetype(polygons) * 4))
         return {};
     const qsizetype pointsAt = countsAt + qsizetype(polygons) * 4;
-    const QPolygonF all = readPoints(r, pointsAt, total, small);
+    const QPolygonF all = readEmfPoints(r, pointsAt, total, small);
     if (all.size() != qsizetype(total))
         return {};
     std::vector<QPolygonF> result;
@@ -130,28 +130,28 @@ void textOut(MetafileDc& dc, ByteReader& r, bool wide)
     dc.text(reference, text);
 }
 
-void playRecord(MetafileDc& dc, uint32_t type, ByteReader& r)
+void playEmfRecord(MetafileDc& dc, uint32_t type, ByteReader& r)
 {
     switch (type) {
     case 2:  // POLYBEZIER
     case 85: // POLYBEZIER16
-        dc.polyBezier(readPoints(r, 28, r.u32(24), type == 85), false);
+        dc.polyBezier(readEmfPoints(r, 28, r.u32(24), type == 85), false);
         break;
     case 5:  // POLYBEZIERTO
     case 88: // POLYBEZIERTO16
-        dc.polyBezier(readPoints(r, 28, r.u32(24), type == 88), true);
+        dc.polyBezier(readEmfPoints(r, 28, r.u32(24), type == 88), true);
         break;
     case 3:  // POLYGON
     case 86: // POLYGON16
-        dc.polygon(readPoints(r, 28, r.u32(24), type == 86));
+        dc.polygon(readEmfPoints(r, 28, r.u32(24), type == 86));
         break;
     case 4:  // POLYLINE
     case 87: // POLYLINE16
-        dc.polyline(readPoints(r, 28, r.u32(24), type == 87));
+        dc.polyline(readEmfPoints(r, 28, r.u32(24), type == 87));
         break;
     case 6:  // POLYLINETO
     case 89: // POLYLINETO16
-        dc.polylineTo(readPoints(r, 28, r.u32(24), type == 89));
+        dc.polylineTo(readEmfPoints(r, 28, r.u32(24), type == 89));
         break;
     case 7:  // POLYPOLYLINE
     case 90: // POLYPOLYLINE16
@@ -360,7 +360,7 @@ bool EmfPlayer::play(const QByteArray& data, QPainter& painter, const QRectF& ta
         if (type == kEofRecord)
             break;
         ByteReader record = whole.sub(at, size);
-        playRecord(dc, type, record);
+        playEmfRecord(dc, type, record);
         at += size;
     }
     painter.restore();

@@ -15,7 +15,7 @@ COLORREF colorRef(QColor c)
     return RGB(c.red(), c.green(), c.blue());
 }
 
-int penStyle(Qt::PenStyle style)
+int emfPenStyle(Qt::PenStyle style)
 {
     switch (style) {
     case Qt::NoPen:
@@ -42,7 +42,7 @@ std::vector<POINT> points(const QPolygon& polygon)
     return result;
 }
 
-double angleOn(const QRect& r, QPoint p)
+double angleOnRect(const QRect& r, QPoint p)
 {
     const double rx = r.width() / 2.0;
     const double ry = r.height() / 2.0;
@@ -60,8 +60,8 @@ QPolygon arcPoints(const QRect& r, QPoint start, QPoint end)
     const double ry = r.height() / 2.0;
     const double cx = r.left() + rx;
     const double cy = r.top() + ry;
-    const double a0 = angleOn(r, start);
-    double sweep = angleOn(r, end) - a0;
+    const double a0 = angleOnRect(r, start);
+    double sweep = angleOnRect(r, end) - a0;
     if (sweep <= 0)
         sweep += 2 * M_PI;
     constexpr int steps = 64;
@@ -140,7 +140,7 @@ bool EmfWriter::isValid() const
 void EmfWriter::setPen(QColor color, int width, Qt::PenStyle style)
 {
     if (d->dc)
-        d->replace(d->pen, CreatePen(penStyle(style), std::max(width, 0), colorRef(color)));
+        d->replace(d->pen, CreatePen(emfPenStyle(style), std::max(width, 0), colorRef(color)));
 }
 
 void EmfWriter::setGeometricPen(QColor color, int width, Qt::PenStyle style)
@@ -149,7 +149,7 @@ void EmfWriter::setGeometricPen(QColor color, int width, Qt::PenStyle style)
         return;
     LOGBRUSH brush{BS_SOLID, colorRef(color), 0};
     const DWORD penStyleBits =
-        DWORD(PS_GEOMETRIC | penStyle(style) | PS_ENDCAP_ROUND | PS_JOIN_ROUND);
+        DWORD(PS_GEOMETRIC | emfPenStyle(style) | PS_ENDCAP_ROUND | PS_JOIN_ROUND);
     d->replace(d->pen, ExtCreatePen(penStyleBits, DWORD(std::max(width, 1)), &brush, 0, nullptr));
 }
 

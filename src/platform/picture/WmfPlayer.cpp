@@ -20,7 +20,7 @@ QRectF readBox(ByteReader& r, qsizetype at)
     return QRectF(QPointF(r.i16(at + 6), r.i16(at + 4)), QPointF(r.i16(at + 2), r.i16(at)));
 }
 
-QPolygonF readPoints(ByteReader& r, qsizetype at, int count)
+QPolygonF readWmfPoints(ByteReader& r, qsizetype at, int count)
 {
     if (count < 0 || !r.has(at, qsizetype(count) * 4))
         return {};
@@ -40,7 +40,7 @@ std::vector<QPolygonF> readPolyPolygon(ByteReader& r)
     std::vector<QPolygonF> result;
     for (int i = 0; i < polygons; ++i) {
         const int n = r.u16(P + 2 + i * 2);
-        QPolygonF points = readPoints(r, at, n);
+        QPolygonF points = readWmfPoints(r, at, n);
         if (points.size() != n)
             return {};
         result.push_back(points);
@@ -77,7 +77,7 @@ QString readText(ByteReader& r, qsizetype at, int count, int charset)
     return MetafileText::decode(QByteArray(r.data() + at, count), charset);
 }
 
-void playRecord(MetafileDc& dc, uint16_t function, ByteReader& r)
+void playWmfRecord(MetafileDc& dc, uint16_t function, ByteReader& r)
 {
     switch (function) {
     case 0x020B: // SETWINDOWORG
@@ -125,10 +125,10 @@ void playRecord(MetafileDc& dc, uint16_t function, ByteReader& r)
         break;
     }
     case 0x0324: // POLYGON
-        dc.polygon(readPoints(r, P + 2, r.i16(P)));
+        dc.polygon(readWmfPoints(r, P + 2, r.i16(P)));
         break;
     case 0x0325: // POLYLINE
-        dc.polyline(readPoints(r, P + 2, r.i16(P)));
+        dc.polyline(readWmfPoints(r, P + 2, r.i16(P)));
         break;
     case 0x0538: // POLYPOLYGON
         dc.polyPolygon(readPolyPolygon(r));
@@ -276,8 +276,9 @@ bool WmfPlayer::play(const QByteArray& data, QPainter& painter, const QRectF& ta
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    walkRecords(data, header->recordsAt,
-                [&](uint16_t function, ByteReader& record) { playRecord(dc, function, record); });
+    walkRecords(data, header->recordsAt, [&](uint16_t function, ByteReader& record) {
+        playWmfRecord(dc, function, record);
+    });
     painter.restore();
     return true;
 }

@@ -30,7 +30,7 @@ std::vector<int16_t> colorParams(QColor c)
     return {int16_t(ref & 0xFFFF), int16_t(ref >> 16)};
 }
 
-int penStyle(Qt::PenStyle style)
+int wmfPenStyle(Qt::PenStyle style)
 {
     switch (style) {
     case Qt::NoPen:
@@ -111,7 +111,7 @@ void WmfWriter::replace(int& current, int object)
 
 void WmfWriter::setPen(QColor color, int width, Qt::PenStyle style)
 {
-    std::vector<int16_t> params{int16_t(penStyle(style)), clamp16(std::max(width, 0)), 0};
+    std::vector<int16_t> params{int16_t(wmfPenStyle(style)), clamp16(std::max(width, 0)), 0};
     const auto c = colorParams(color);
     params.insert(params.end(), c.begin(), c.end());
     replace(m_pen, createObject(0x02FA, params));

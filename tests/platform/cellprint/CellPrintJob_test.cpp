@@ -48,7 +48,7 @@ CellPrintJob::Status printToPdf(CellPrintJob& job, const QString& path)
     return job.print(printer);
 }
 
-QImage paint(const CellDocument& doc, const CellPainter::Options& options)
+QImage paintFirstPage(const CellDocument& doc, const CellPainter::Options& options)
 {
     CellPageEngine engine(doc);
     engine.setScope(CellPrintScope::oneSheet(0));
@@ -166,14 +166,14 @@ TEST(CellPrintJob, ColoursHiddenCellsAndFramesArePainterOptions)
     // 15 mm left, 10 mm top at 96 dpi, A 150 wide: A2 at (56.7, 59.8), B3 at (206.7, 81.8);
     // B ends at 278.7.
     const QPoint caption(80, 70), coloured(230, 92);
-    const QImage screen = paint(*doc, {});
+    const QImage screen = paintFirstPage(*doc, {});
     EXPECT_EQ(screen.pixelColor(caption), QColor(0xEE, 0xEE, 0xEE));
     EXPECT_EQ(screen.pixelColor(coloured), QColor(Qt::yellow));
 
     CellPainter::Options paper;
     paper.readOnlyColor = Qt::white;
     paper.cellBackgrounds = false;
-    const QImage white = paint(*doc, paper);
+    const QImage white = paintFirstPage(*doc, paper);
     EXPECT_EQ(white.pixelColor(caption), QColor(Qt::white));
     EXPECT_EQ(white.pixelColor(coloured), QColor(Qt::white));
 
@@ -182,13 +182,13 @@ TEST(CellPrintJob, ColoursHiddenCellsAndFramesArePainterOptions)
     framed.hideCell = [](int sheet, int col, int row) {
         return sheet == 0 && col == 1 && row == 1;
     };
-    const QImage frames = paint(*doc, framed);
+    const QImage frames = paintFirstPage(*doc, framed);
     int dark = 0;
     for (int y = 40; y < 100; ++y)
         dark += qGray(frames.pixel(278, y)) < 128 || qGray(frames.pixel(279, y)) < 128;
     EXPECT_GT(dark, 50) << "no frame line where the sheet has no border";
-    EXPECT_GE(qGray(paint(*doc, {}).pixel(278, 70)), 128);
-    EXPECT_GE(qGray(paint(*doc, {}).pixel(279, 70)), 128);
+    EXPECT_GE(qGray(paintFirstPage(*doc, {}).pixel(278, 70)), 128);
+    EXPECT_GE(qGray(paintFirstPage(*doc, {}).pixel(279, 70)), 128);
 
     QTemporaryDir dir;
     auto document = CellPrintJob::documentOf(doc, CellPrintScope::oneSheet(0));

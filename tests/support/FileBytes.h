@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/text/Gb18030.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <gtest/gtest.h>
+
+// A file's bytes, read or written whole; text as the GBK bytes older files hold.
+
+// Empty when the file cannot be read.
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes the folder when it is missing.
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+inline QByteArray gbk(const QString& text)
+{
+    const std::string bytes = Gb18030::fromUtf8(text.toStdString());
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
