@@ -127,7 +127,7 @@ TEST_F(ListEditor, ItemBoxTakesAUnitNameWhole)
 TEST_F(ListEditor, MissingFileIsCreatedWithTheTwoEmptyLists)
 {
     auto form = open();
-    EXPECT_EQ(readBytes(file), gbk(QStringLiteral("[常用人名]\r\n[常用单位名称]\r\n")));
+    EXPECT_EQ(ReadAll(file), gbk(QStringLiteral("[常用人名]\r\n[常用单位名称]\r\n")));
     EXPECT_EQ(texts(form->lstDropListName),
               QStringList({QStringLiteral("常用人名"), QStringLiteral("常用单位名称")}));
     EXPECT_EQ(form->lstDropListName->currentRow(), 0);
@@ -137,7 +137,8 @@ TEST_F(ListEditor, MissingFileIsCreatedWithTheTwoEmptyLists)
 
 TEST_F(ListEditor, ItemEditsAreCheckedAndReachTheFileOnOk)
 {
-    writeBytes(file, gbk(QStringLiteral("[人名]\r\n张三=\r\n李四=\r\n[单位]\r\n一建=\r\n")));
+    ASSERT_TRUE(
+        WriteAll(file, gbk(QStringLiteral("[人名]\r\n张三=\r\n李四=\r\n[单位]\r\n一建=\r\n"))));
     auto form = open();
     EXPECT_EQ(texts(form->ListBox1), QStringList({QStringLiteral("张三"), QStringLiteral("李四")}));
     struct Case
@@ -203,7 +204,7 @@ TEST_F(ListEditor, ItemEditsAreCheckedAndReachTheFileOnOk)
 
 TEST_F(ListEditor, DeletingAListErasesItAtOnceAndLeavesNothingSelected)
 {
-    writeBytes(file, gbk(QStringLiteral("[a]\r\n1=\r\n[b]\r\n2=\r\n[c]\r\n3=\r\n")));
+    ASSERT_TRUE(WriteAll(file, gbk(QStringLiteral("[a]\r\n1=\r\n[b]\r\n2=\r\n[c]\r\n3=\r\n"))));
     auto form = open();
     select(*form, 1);
     {
@@ -242,14 +243,14 @@ TEST_F(ListEditor, DeletingAListErasesItAtOnceAndLeavesNothingSelected)
 
 TEST_F(ListEditor, ExportAndImportWithChineseFileNames)
 {
-    writeBytes(file, gbk(QStringLiteral("[常用人名]\r\n张三=\r\n[空表]\r\n")));
+    ASSERT_TRUE(WriteAll(file, gbk(QStringLiteral("[常用人名]\r\n张三=\r\n[空表]\r\n"))));
     auto form = open();
     select(*form, 0);
     press(*form, form->btnAdd, QStringLiteral("未保存"), false);
     const QString target = dir.filePath(QStringLiteral("岱衡列表"));
     // A file that exists keeps the sections the form does not hold.
-    writeBytes(target + QStringLiteral(".dpd"),
-               gbk(QStringLiteral("[其他]\r\n甲=\r\n[常用人名]\r\n旧=\r\n")));
+    ASSERT_TRUE(WriteAll(target + QStringLiteral(".dpd"),
+                         gbk(QStringLiteral("[其他]\r\n甲=\r\n[常用人名]\r\n旧=\r\n"))));
     {
         ScriptedPrompt prompt;
         prompt.answerFile(target);
@@ -261,12 +262,13 @@ TEST_F(ListEditor, ExportAndImportWithChineseFileNames)
         EXPECT_EQ(prompt.fileRequests.value(0).filter,
                   QStringLiteral("岱衡列表导出文件(*.dpd)|*.dpd|所有文件(*.*)|*.*"));
     }
-    EXPECT_EQ(readBytes(target + QStringLiteral(".dpd")),
+    EXPECT_EQ(ReadAll(target + QStringLiteral(".dpd")),
               gbk(QStringLiteral("[其他]\r\n甲=\r\n[常用人名]\r\n张三=\r\n未保存=\r\n[空表]\r\n")));
 
     // Import replaces the file at once, also when Cancel follows.
     const QString source = dir.filePath(QStringLiteral("导入.dpd"));
-    writeBytes(source, gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n=空\r\n二建=\r\n")));
+    ASSERT_TRUE(
+        WriteAll(source, gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n=空\r\n二建=\r\n"))));
     {
         ScriptedPrompt prompt;
         prompt.answerFile(source);
@@ -276,15 +278,15 @@ TEST_F(ListEditor, ExportAndImportWithChineseFileNames)
     EXPECT_EQ(texts(form->lstDropListName), QStringList({QStringLiteral("单位")}));
     EXPECT_EQ(texts(form->ListBox1), QStringList({QStringLiteral("一建"), QStringLiteral("二建")}));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    EXPECT_EQ(readBytes(file), gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n")));
+    EXPECT_EQ(ReadAll(file), gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n")));
 }
 
 TEST_F(ListEditor, FailedImportKeepsTheFileAndTheForm)
 {
     const QByteArray before = gbk(QStringLiteral("[人名]\r\n张三=\r\n"));
-    writeBytes(file, before);
+    ASSERT_TRUE(WriteAll(file, before));
     const QString noLists = dir.filePath(QStringLiteral("无列表.dpd"));
-    writeBytes(noLists, "just text\r\nno=sections\r\n");
+    ASSERT_TRUE(WriteAll(noLists, "just text\r\nno=sections\r\n"));
     const QString tooLarge = dir.filePath(QStringLiteral("大.dpd"));
     {
         QFile big(tooLarge);
@@ -302,7 +304,7 @@ TEST_F(ListEditor, FailedImportKeepsTheFileAndTheForm)
         QTest::mouseClick(form->btnImport, Qt::LeftButton);
         EXPECT_TRUE(shown.startsWith(QStringLiteral("导入文件失败:"))) << shown.toStdString();
         EXPECT_GT(shown.size(), QStringLiteral("导入文件失败:").size());
-        EXPECT_EQ(readBytes(file), before);
+        EXPECT_EQ(ReadAll(file), before);
         EXPECT_EQ(texts(form->lstDropListName), QStringList({QStringLiteral("人名")}));
     }
 }
@@ -339,7 +341,7 @@ TEST_F(ListEditor, ReaderChecksNamesAndWriterKeepsOtherSections)
     const QString path = dir.filePath(QStringLiteral("t.dpd"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());
-        writeBytes(path, c.bytes);
+        ASSERT_TRUE(WriteAll(path, c.bytes));
         QString error;
         const auto lists = DropDownListFile::Read(path, error);
         EXPECT_EQ(lists ? int(lists->size()) : -1, c.lists);

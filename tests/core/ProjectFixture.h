@@ -13,6 +13,7 @@
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QCryptographicHash>
@@ -77,19 +78,6 @@ inline QString DeadOwnerTag()
     EXPECT_EQ(::waitpid(pid, nullptr, 0), pid);
     return QString::number(pid) + QLatin1Char('@') +
            FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
-}
-
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 class ProjectFixture : public ::testing::Test

@@ -45,8 +45,8 @@ protected:
     {
         ProjectFixture::SetUp();
         QFile::remove(Settings::fileName());
-        writeBytes(CustomDropDownList::defaultFileName(),
-                   gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n[人名]\r\n")));
+        ASSERT_TRUE(WriteAll(CustomDropDownList::defaultFileName(),
+                             gbk(QStringLiteral("[单位]\r\n一建=\r\n二建=\r\n[人名]\r\n"))));
         PropertyDefinitions::Define(QStringLiteral("工程名称"), QString());
         PropertyDefinitions::Define(QStringLiteral("施工单位"), QStringLiteral("单位"));
         PropertyDefinitions::Define(QStringLiteral("监理"), QStringLiteral("人名"));
@@ -159,7 +159,7 @@ TEST_F(ProjectProperties, AddRefusesBadAndTakenNamesBeforeWritingSettings)
     TformProjectProperty page;
     TframeProjProp& frame = *page.frmProjProp;
     page.LoadDefinitions();
-    const QByteArray settingsBefore = readBytes(Settings::fileName());
+    const QByteArray settingsBefore = ReadAll(Settings::fileName());
     struct Case
     {
         QString name;
@@ -186,7 +186,7 @@ TEST_F(ProjectProperties, AddRefusesBadAndTakenNamesBeforeWritingSettings)
         });
         frame.actionAdd->trigger();
     }
-    EXPECT_EQ(readBytes(Settings::fileName()), settingsBefore);
+    EXPECT_EQ(ReadAll(Settings::fileName()), settingsBefore);
     EXPECT_EQ(frame.RowCount(), 3);
 
     // A project-only property with a list, then a global free-text one.
@@ -381,14 +381,15 @@ TEST_F(ProjectProperties, ExportAndImportWithChineseNames)
         EXPECT_EQ(prompt.fileRequests.value(0).filter,
                   QStringLiteral("工程属性输出文件(*.prp)|*.prp|所有文件(*.*)|*.*"));
     }
-    EXPECT_EQ(readBytes(target + QStringLiteral(".prp")),
+    EXPECT_EQ(ReadAll(target + QStringLiteral(".prp")),
               gbk(QStringLiteral("[可用类型]\r\n工程名称=\r\n施工单位=单位\r\n监理=人名\r\n"
                                  "[Properties]\r\n工程名称=滨江花园\r\n施工单位=一建\r\n")));
 
     const QString source = folder.filePath(QStringLiteral("导入.txt"));
-    writeBytes(source, gbk(QStringLiteral("[可用类型]\r\n工程名称=人名\r\n施工单位=人名\r\n"
-                                          "新定义=单位\r\n[Properties]\r\n施工单位=二建\r\n"
-                                          "不是行=1\r\n")));
+    ASSERT_TRUE(
+        WriteAll(source, gbk(QStringLiteral("[可用类型]\r\n工程名称=人名\r\n施工单位=人名\r\n"
+                                            "新定义=单位\r\n[Properties]\r\n施工单位=二建\r\n"
+                                            "不是行=1\r\n"))));
     {
         ScriptedPrompt prompt;
         prompt.answerFile(source);

@@ -7,24 +7,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <gtest/gtest.h>
 
 // A file's bytes, read or written whole; text as the GBK bytes older files hold.
 
 // Empty when the file cannot be read.
-inline QByteArray readBytes(const QString& path)
+inline QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Makes the folder when it is missing.
-inline void writeBytes(const QString& path, const QByteArray& bytes)
+inline bool WriteAll(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 inline QByteArray gbk(const QString& text)
