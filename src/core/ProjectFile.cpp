@@ -13,6 +13,7 @@
 #include "core/ProjectSaveJob.h"
 #include "core/ProjectSaver.h"
 #include "core/ProjectTree.h"
+#include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/ScoreSources.h"
 #include "core/TformWithButton.h"
@@ -331,6 +332,16 @@ void ProjectFile::WaitForAutoSave()
 QString ProjectFile::FileFilter()
 {
     return QStringLiteral("资料管理工程文件(*.kpj)|*.kpj|所有文件(*.*)|*.*");
+}
+
+FileRequest ProjectFile::SaveRequest(QWidget* parent, const QString& title)
+{
+    FileRequest request;
+    request.parent = parent;
+    request.title = title;
+    request.filter = FileFilter();
+    request.defaultSuffix = QStringLiteral("kpj");
+    return request;
 }
 
 void ProjectFile::WorksheetSaved(const QString& cellFile)

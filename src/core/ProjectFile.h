@@ -17,6 +17,7 @@
 class QTabWidget;
 
 class ProjectSaveJob;
+struct FileRequest;
 class QTreeWidgetItem;
 class Table;
 class TformWithButton;
@@ -45,6 +46,8 @@ public:
     static void RemoveDeadLeftovers();
     // The file dialogs' filter of project files, one type name wherever they are chosen.
     static QString FileFilter();
+    // A save dialog for a project file: that filter, ".kpj" added to a bare name.
+    static FileRequest SaveRequest(QWidget* parent, const QString& title);
 
     // The tab sheet and the tree are the navigator's; neither is owned.
     ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);

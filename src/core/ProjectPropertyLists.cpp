@@ -1,41 +1,34 @@
 #include "core/ProjectPropertyLists.h"
 
+#include "core/NameValueList.h"
 #include "core/ProjectPassword.h"
 #include "platform/text/Gb18030.h"
 
 namespace {
 
+// The lists match names as NameValueList does (letter case ignored, the first line wins) but
+// store any name and value as given.
 QString valueOf(const QStringList& list, const QString& name)
 {
-    for (const QString& line : list) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return {};
+    return NameValueList(list).value(name);
 }
 
 void setValue(QStringList& list, const QString& name, const QString& value)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qsizetype eq = list[i].indexOf(QLatin1Char('='));
-        if (eq >= 0 && list[i].left(eq).compare(name, Qt::CaseInsensitive) == 0) {
-            if (value.isEmpty())
-                list.removeAt(i);
-            else
-                list[i] = name + QLatin1Char('=') + value;
-            return;
-        }
-    }
-    list << name + QLatin1Char('=') + value;
+    const int i = NameValueList(list).indexOf(name);
+    if (i < 0)
+        list << name + QLatin1Char('=') + value;
+    else if (value.isEmpty())
+        list.removeAt(i);
+    else
+        list[i] = name + QLatin1Char('=') + value;
 }
 
+// Every line with the name.
 void removeValue(QStringList& list, const QString& name)
 {
-    list.removeIf([&](const QString& line) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        return eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0;
-    });
+    for (int i; (i = NameValueList(list).indexOf(name)) >= 0;)
+        list.removeAt(i);
 }
 
 } // namespace
@@ -85,11 +78,8 @@ void ProjectPropertyLists::Remove(const QString& name)
 
 bool ProjectPropertyLists::Append(const QString& name)
 {
-    for (const QString& line : std::as_const(properties)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return false;
-    }
+    if (NameValueList(properties).contains(name))
+        return false;
     properties << name + QLatin1Char('=');
     return true;
 }

@@ -360,13 +360,9 @@ int ProjectSaver::OfferSaveAs(const QString& text)
 QString ProjectSaver::AskSaveAsName()
 {
     Settings settings;
-    FileRequest request;
-    request.title = QStringLiteral("请指定文件名:");
+    FileRequest request = ProjectFile::SaveRequest(nullptr, QStringLiteral("请指定文件名:"));
     request.directory = UserFolders::projectDialogDir();
     request.fileName = project.GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
-    request.filter = ProjectFile::FileFilter();
-    request.defaultSuffix = QStringLiteral("kpj");
-    request.overwritePrompt = true;
     QString chosen = MainWindowHost::current().dlgSave(request);
     if (chosen.isEmpty())
         return {};

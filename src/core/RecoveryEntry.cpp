@@ -167,12 +167,7 @@ bool RecoveryEntry::CopyTo(const QString& target) const
 QString RecoveryEntry::AskOtherName(QWidget* parent, const QString& avoid) const
 {
     for (;;) {
-        FileRequest request;
-        request.parent = parent;
-        request.title = QStringLiteral("备份另存为");
-        request.filter = ProjectFile::FileFilter();
-        request.defaultSuffix = QStringLiteral("kpj");
-        request.overwritePrompt = true;
+        FileRequest request = ProjectFile::SaveRequest(parent, QStringLiteral("备份另存为"));
         if (!avoid.isEmpty()) {
             const QFileInfo info(avoid);
             request.directory = info.path();

@@ -1056,9 +1056,7 @@ void TformMain::FileSaveAsActionExecute()
             content->SetActivePageCaption(QFileInfo(project->GetShownName()).fileName());
         return;
     }
-    FileRequest request;
-    request.filter = ProjectFile::FileFilter();
-    request.defaultSuffix = QStringLiteral("kpj");
+    FileRequest request = ProjectFile::SaveRequest(nullptr, {});
     request.fileName = project->GetShownName();
     const QString chosen = dlgSave(request);
     if (chosen.isEmpty())

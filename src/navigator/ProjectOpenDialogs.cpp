@@ -53,13 +53,8 @@ bool ProjectOpenDialogs::convertOldFormat(ProjectFile& project)
     if (answer == QMessageBox::Yes) {
         target = project.GetFileName();
     } else if (answer == QMessageBox::No) {
-        FileRequest request;
-        request.parent = parent;
-        request.title = QStringLiteral("选择一个新的工程文件名");
-        request.filter = ProjectFile::FileFilter();
-        request.defaultSuffix = QStringLiteral("kpj");
-        request.overwritePrompt = true;
-        target = Prompt::current().saveFileName(request);
+        target = Prompt::current().saveFileName(
+            ProjectFile::SaveRequest(parent, QStringLiteral("选择一个新的工程文件名")));
     }
     return !target.isEmpty() && project.ConvertOldFormat(target) == 1;
 }
