@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TFXCFile;
+
 enum TFXCProcessOperation {
     poNone,
     poAdd,
@@ -50,6 +52,12 @@ struct TDirItem
     std::shared_ptr<const std::string> SourceData;
     bool Tagged = false;
     std::string DiskFileName;
+    // An entry copied as it is stored in another open archive, never expanded: its data
+    // starts at StoredDataOffset of StoredSource, and StoredLocalExtra is its local extra
+    // field without ZIP64 values.
+    const TFXCFile* StoredSource = nullptr;
+    uint64_t StoredDataOffset = 0;
+    std::string StoredLocalExtra;
     int CompressionMode = 1;
     TFXCProcessOperation Operation = poNone;
     // Index of this entry in the directory as it was when the running update began.

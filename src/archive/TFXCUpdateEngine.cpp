@@ -150,7 +150,7 @@ void TFXCUpdateEngine::planEntries(size_t k)
     for (size_t i = k; i < dir.CurrentDir.size(); ++i) {
         const TDirItem& item = dir.CurrentDir[i];
         if (!item.Modified || item.Operation == poRename || item.Operation == poChangeAttr ||
-            item.Operation == poChangeComment || item.SourceStream ||
+            item.Operation == poChangeComment || item.SourceStream || item.StoredSource ||
             (!item.SourceData && item.isFolder()))
             continue;
         plans.push_back({item.Name, item.SourceData, item.SourceData ? "" : item.DiskFileName,
@@ -165,7 +165,10 @@ bool TFXCUpdateEngine::WriteEntry(size_t i, bool retry, TFXCAction& action)
     TDirItem& item = dir.CurrentDir[i];
     const uint64_t offset = archive.position();
     try {
-        writeEntryData(item, retry);
+        if (item.StoredSource)
+            writeStoredEntry(item);
+        else
+            writeEntryData(item, retry);
         ++processed;
         return true;
     } catch (const EFXCException& e) {
@@ -270,6 +273,62 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     }
     if (archive.writeAt(offset, bytes.data(), bytes.size()) != bytes.size())
         throw error(34, {std::to_string(size), std::to_string(size)});
+}
+
+void TFXCUpdateEngine::writeStoredEntry(TDirItem& item)
+{
+    const TFXCZipCentralDir& c = item.CentralDir;
+    const bool zip64 = c.CompressedSize == Max32 || c.UncompressedSize == Max32;
+    const uint64_t offset = archive.position();
+    item.UseZip64 = zip64;
+    item.setLocalHeaderOffset(offset);
+    if ((zip64 || offset >= Max32) && Zip64Mode == zmDisabled)
+        throw error(43, {item.Name});
+    const uint64_t size = item.compressedSize();
+    // A new local header from the directory's values, so both agree whatever the old one
+    // held; the extra blocks other than ZIP64 are kept.
+    std::string extra;
+    if (zip64) {
+        put16(extra, 1);
+        put16(extra, 16);
+        put64(extra, item.uncompressedSize());
+        put64(extra, size);
+    }
+    if (extra.size() + item.StoredLocalExtra.size() <= 0xFFFF)
+        extra += item.StoredLocalExtra;
+    const std::string name =
+        item.RawNameValid ? item.RawName : FXCNames::encode(item.Name, c.Flags);
+    TFXCZipFileHeader local;
+    static_cast<EntryFields&>(local) = static_cast<const EntryFields&>(c);
+    local.Signature = dir.localSignature();
+    if (zip64)
+        local.CompressedSize = local.UncompressedSize = Max32;
+    local.NameLength = static_cast<uint16_t>(name.size());
+    local.ExtraLength = static_cast<uint16_t>(extra.size());
+    std::string bytes;
+    local.encode(bytes);
+    bytes += name;
+    bytes += extra;
+    if (archive.write(bytes.data(), bytes.size()) != bytes.size() ||
+        !archive.copyFrom(*item.StoredSource, item.StoredDataOffset, size))
+        throw error(46);
+    if ((c.Flags & 8) != 0) {
+        // The entry says a data descriptor follows its data: one with the directory's values.
+        bytes.clear();
+        put32(bytes, DataDescriptorSignature);
+        put32(bytes, c.Crc);
+        if (zip64) {
+            put64(bytes, size);
+            put64(bytes, item.uncompressedSize());
+        } else {
+            put32(bytes, c.CompressedSize);
+            put32(bytes, c.UncompressedSize);
+        }
+        if (archive.write(bytes.data(), bytes.size()) != bytes.size())
+            throw error(46);
+    }
+    if (OnProgress && !OnProgress(item, size, size, processed, total))
+        cancelled = true;
 }
 
 uint64_t TFXCUpdateEngine::tailEntryLength(const TDirItem& saved, uint64_t at) const

@@ -47,6 +47,7 @@ private:
     void planEntries(size_t k);
     bool WriteEntry(size_t i, bool retry, TFXCAction& action);
     void writeEntryData(TDirItem& item, bool retry);
+    void writeStoredEntry(TDirItem& item);
     void CopyEntryBack(size_t i);
     uint64_t tailEntryLength(const TDirItem& saved, uint64_t at) const;
     void RollbackUpdate();

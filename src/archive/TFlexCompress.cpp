@@ -7,6 +7,7 @@
 #include "archive/FXCSafeFolder.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFXCEntryExtractor.h"
+#include "archive/TFXCEntrySpans.h"
 #include "archive/TFXCFile.h"
 #include "archive/TFXCFileScanner.h"
 #include "archive/TFXCPipeline.h"
@@ -311,6 +312,7 @@ void TFlexCompress::releaseSources()
         for (TDirItem& item : *array) {
             item.SourceStream = nullptr;
             item.SourceData.reset();
+            item.StoredSource = nullptr;
         }
 }
 
@@ -451,6 +453,49 @@ TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
         TFXCDirManager::NameIndex names = dirManager->IndexNames();
         for (const TFXCFileScanner::Found& found : scanner.scan(baseFolder(), mask))
             AddFileInit(found.path, true, &names);
+        return EndUpdate();
+    } catch (...) {
+        CancelUpdate();
+        throw;
+    }
+}
+
+TFXCOutcome TFlexCompress::AddStoredEntries(const TFlexCompress& source,
+                                            const std::vector<size_t>& indexes,
+                                            std::vector<size_t>& leftOut)
+{
+    CheckInactive();
+    source.CheckInactive();
+    const TFXCDirArray& from = source.dirManager->CurrentDir;
+    const TFXCEntrySpans spans(*source.archiveStream, from, source.dirManager->DirStart);
+    BeginUpdate();
+    try {
+        for (const size_t index : indexes) {
+            if (index >= from.size())
+                throw error(16);
+            const TFXCEntrySpans::Span& span = spans[index];
+            if (!span.copyable) {
+                leftOut.push_back(index);
+                continue;
+            }
+            TDirItem item = from[index];
+            TFXCZipCentralDir& c = item.CentralDir;
+            c.Signature = dirManager->centralSignature();
+            // Where it lies is this archive's: one file, the offset set when it is written.
+            c.DiskNumberStart = 0;
+            item.Zip64DiskNumber = 0;
+            item.Modified = true;
+            item.Operation = poAdd;
+            item.SavedIndex = -1;
+            item.Tagged = false;
+            item.SourceStream = nullptr;
+            item.SourceData.reset();
+            item.DiskFileName.clear();
+            item.StoredSource = source.archiveStream.get();
+            item.StoredDataOffset = span.dataStart;
+            item.StoredLocalExtra = span.localExtra;
+            dirManager->CurrentDir.push_back(std::move(item));
+        }
         return EndUpdate();
     } catch (...) {
         CancelUpdate();

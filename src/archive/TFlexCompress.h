@@ -113,6 +113,14 @@ public:
                               std::time_t date = 0);
     TFXCOutcome DeleteFiles(const std::string& mask, int searchAttr = faDefault,
                             const std::string& exclusionMask = std::string());
+    // Adds copies of the entries `indexes` of the open archive `source` as they are stored,
+    // never expanded: their compressed data, CRC, sizes, method, flags, attributes, date,
+    // name, extra fields and comment. Their bytes are read from `source` when the update is
+    // written, so it stays open and unchanged until then. An entry whose bytes cannot be
+    // copied (no local header where the directory says, data past the directory's start,
+    // bytes shared with another entry) is left out and its index put in `leftOut`.
+    TFXCOutcome AddStoredEntries(const TFlexCompress& source, const std::vector<size_t>& indexes,
+                                 std::vector<size_t>& leftOut);
 
     void BeginUpdate();
     TFXCOutcome EndUpdate();

@@ -1,6 +1,5 @@
 #include "core/ProjectArchiveWriter.h"
 
-#include "archive/FXCDosTime.h"
 #include "archive/TDirItem.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
@@ -12,17 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
-namespace {
-
-} // namespace
-
-bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held)
+bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held,
+                                        QStringList& leftOut)
 {
     if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
         return true;
@@ -31,47 +26,36 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         written.insert(TFXCDirManager::IndexKey(item.Name));
     const std::string tableFolder = TFXCDirManager::IndexKey(
         QFileInfo(content.tableName).completeBaseName().toStdString() + "/");
-    TFlexCompress source;
-    source.FileName = content.carryFrom.toStdString();
-    source.OpenArchive(TFlexCompress::fmOpenRead);
-    const TFXCDirArray& entries = source.DirManager()->CurrentDir;
+    auto source = std::make_unique<TFlexCompress>();
+    source->FileName = content.carryFrom.toStdString();
+    source->OpenArchive(TFlexCompress::fmOpenRead);
+    const TFXCDirArray& entries = source->DirManager()->CurrentDir;
+    // Foreign entries are copied as stored, never expanded: one whose data is damaged or
+    // in a form we cannot read is kept as it was, and costs no more than its stored bytes.
+    // Those with the same name in another letter case are all kept.
+    std::vector<size_t> foreign;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const TDirItem& item = entries[i];
-        const std::string key = TFXCDirManager::IndexKey(item.Name);
+        const std::string& name = entries[i].Name;
         // Folder entries hold no data; the files below them are carried.
-        if (item.Name.empty() || item.Name.back() == '/' || written.count(key) ||
-            key.starts_with(tableFolder))
+        if (name.empty() || name.back() == '/' || written.count(TFXCDirManager::IndexKey(name)) ||
+            TFXCDirManager::IndexKey(name).starts_with(tableFolder))
             continue;
-        // An unlinked file: the data may be large, and nothing stays behind after a crash.
-        const QString path = FileReplace::TempName(GetTempDir());
-        auto data = std::make_unique<std::fstream>(
-            path.toStdString(), std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
-        QFile::remove(path);
-        if (path.isEmpty() || !*data)
-            throw std::runtime_error(QStringLiteral("无法创建临时文件。").toStdString());
-        source.ExtractItemToStream(i, *data);
-        data->flush();
-        data->seekg(0);
-        if (!*data)
-            throw std::runtime_error(QStringLiteral("无法读取工程文件中的\"%1\"。")
-                                         .arg(QString::fromStdString(item.Name))
-                                         .toStdString());
-        const std::time_t date = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
-        const bool ok =
-            archive.AddFromStream(item.Name, *data, 0, 0, item.CentralDir.ExternalAttributes,
-                                  date) == TFXCOutcome::Completed;
-        held.push_back(std::move(data));
-        if (!ok)
-            return false;
-        written.insert(key);
+        foreign.push_back(i);
     }
-    source.CloseArchive();
-    return true;
+    if (foreign.empty())
+        return true;
+    std::vector<size_t> notCopied;
+    const bool added =
+        archive.AddStoredEntries(*source, foreign, notCopied) == TFXCOutcome::Completed;
+    for (const size_t i : notCopied)
+        leftOut << QString::fromStdString(entries[i].Name);
+    held.push_back(std::move(source));
+    return added;
 }
 
 bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& content,
                                         std::istringstream& props, std::istringstream& sys,
-                                        Held& held)
+                                        Held& held, QStringList& leftOut)
 {
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
@@ -95,7 +79,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten && CarryEntries(archive, content, held);
+    return folderWritten && CarryEntries(archive, content, held, leftOut);
 }
 
 bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folder,
@@ -130,7 +114,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 }
 
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
-                                        const Progress& progress, QString& error)
+                                        const Progress& progress, QString& error,
+                                        QStringList* leftOut)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -145,9 +130,10 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream props(content.properties);
     std::istringstream sys(content.sysProps);
     Held held;
+    QStringList notCopied;
     try {
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
-            return WriteEntries(archive, content, props, sys, held);
+            return WriteEntries(archive, content, props, sys, held, notCopied);
         });
         if (!ok)
             error = QStringLiteral("保存工程文件时发生错误：") + target;
@@ -162,13 +148,15 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         QFile::remove(temp);
         return {};
     }
+    if (leftOut)
+        *leftOut = notCopied;
     return temp;
 }
 
 bool ProjectArchiveWriter::Write(const Content& content, const QString& target,
-                                 const Progress& progress, QString& error)
+                                 const Progress& progress, QString& error, QStringList* leftOut)
 {
-    const QString temp = WriteTemp(content, target, progress, error);
+    const QString temp = WriteTemp(content, target, progress, error, leftOut);
     if (temp.isEmpty())
         return false;
     if (!FileReplace::Commit(temp, target)) {

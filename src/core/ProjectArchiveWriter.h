@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -34,12 +35,14 @@ public:
 
     // Writes the whole archive to a temporary file beside target and returns its path; empty
     // (with error) when it could not, with nothing left behind. The file is not yet synced:
-    // FileReplace::Commit syncs it.
+    // FileReplace::Commit syncs it. leftOut, when given, receives the names of the entries of
+    // content.carryFrom that could not be copied and are not in the new archive.
     static QString WriteTemp(const Content& content, const QString& target,
-                             const Progress& progress, QString& error);
+                             const Progress& progress, QString& error,
+                             QStringList* leftOut = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
-                      QString& error);
+                      QString& error, QStringList* leftOut = nullptr);
 
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or
@@ -49,10 +52,13 @@ public:
                             const Entries& entries);
 
 private:
-    using Held = std::vector<std::unique_ptr<std::iostream>>;
+    using Held = std::vector<std::unique_ptr<TFlexCompress>>;
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
-                             std::istringstream& props, std::istringstream& sys, Held& held);
-    // Adds the entries of content.carryFrom that archive does not hold yet; their data stays
-    // in held until the update is written.
-    static bool CarryEntries(TFlexCompress& archive, const Content& content, Held& held);
+                             std::istringstream& props, std::istringstream& sys, Held& held,
+                             QStringList& leftOut);
+    // Adds the entries of content.carryFrom that archive does not hold yet, copied as they
+    // are stored; their archive stays open in held until the update is written. Those that
+    // cannot be copied are named in leftOut.
+    static bool CarryEntries(TFlexCompress& archive, const Content& content, Held& held,
+                             QStringList& leftOut);
 };

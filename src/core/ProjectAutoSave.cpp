@@ -43,7 +43,9 @@ void ProjectAutoSave::AutoSaveEnded()
 {
     bool again = project.autoSaveAgain || project.sheetsPending;
     project.autoSaveAgain = false;
-    if (!project.saveJob->Succeeded()) {
+    if (project.saveJob->Succeeded()) {
+        ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), project.saveJob->LeftOut());
+    } else {
         // The working copy misses what the snapshot held until a save writes it.
         project.sheetsPending = true;
         project.errorText = project.saveJob->ErrorText();

@@ -87,6 +87,7 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     snapshotBase = GetTempDir() + QStringLiteral("snapshot-XXXXXX");
     succeeded = false;
     errorText.clear();
+    leftOut.clear();
     running = true;
     worker = std::thread([this] { Run(); });
     return true;
@@ -116,7 +117,7 @@ void ProjectSaveJob::Run()
     if (errorText.isEmpty()) {
         ProjectArchiveWriter::Content copy = content;
         copy.folder = into;
-        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText);
+        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
     }
     snapshot.remove();
     const quint64 one = 1;

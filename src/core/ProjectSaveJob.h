@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <thread>
 
 // Writes a project archive on a worker thread, so the window stays live while it is written.
@@ -34,6 +35,8 @@ public:
     // The outcome of the last job once it finished; target is unchanged after a failure.
     bool Succeeded() const { return succeeded; }
     QString ErrorText() const { return errorText; }
+    // The entries of the carried file that could not be copied into the last archive.
+    QStringList LeftOut() const { return leftOut; }
 
 signals:
     // On the starting thread, after the worker has ended.
@@ -54,4 +57,5 @@ private:
     QString snapshotBase;
     bool succeeded = false;
     QString errorText;
+    QStringList leftOut;
 };

@@ -121,7 +121,7 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
 QString ProjectSaver::WriteArchiveTemp(const QString& target)
 {
     return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
-                                           ProjectFile::ShowProgress, project.errorText);
+                                           ProjectFile::ShowProgress, project.errorText, &leftOut);
 }
 
 bool ProjectSaver::WriteArchive(const QString& target)
@@ -216,6 +216,18 @@ bool ProjectSaver::AskRetry(const QString& target)
                           project.errorText) == MessageResult::Retry;
 }
 
+void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    ShowMessageBox(QStringLiteral("警告"),
+                   saved + QStringLiteral("\r\n但是原文件中有%1项不属于本程序的内容已经损坏，无法"
+                                          "复制，没有保存进去。")
+                               .arg(names.size()),
+                   MessageKind::Warning, MessageButton::OK,
+                   QStringLiteral("没有保存的内容：\r\n") + names.join(QStringLiteral("\r\n")));
+}
+
 int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
 {
     bool copyUpdated = false;
@@ -233,6 +245,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
             return 0;
         }
     }
+    ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
         const QString reason = project.SpaceShortage(project.workingCopy, QFileInfo(target).size());

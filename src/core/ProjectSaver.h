@@ -4,6 +4,7 @@
 #include "platform/paths/FileIdentity.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class FileChangeCheck;
@@ -31,6 +32,9 @@ public:
     bool WriteArchive(const QString& target);
     // Tells of a failed save; true when the user wants to try again after making room.
     bool AskRetry(const QString& target);
+    // Tells, after a save that said saved, of the entries of the previous file that could
+    // not be copied and are not in the saved one.
+    static void ReportLeftOut(const QString& saved, const QStringList& names);
 
 private:
     static QString GroupRefusal(const QString& target);
@@ -54,4 +58,6 @@ private:
     // while the bytes were copied; else empty.
     FileIdentity writtenIdentity;
     bool targetWasChanged = false;
+    // The entries the last archive written could not carry over.
+    QStringList leftOut;
 };

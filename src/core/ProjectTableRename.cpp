@@ -1,5 +1,6 @@
 #include "core/ProjectTableRename.h"
 
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 #include "core/Utility.h"
 #include "platform/paths/FileReplace.h"
@@ -35,29 +36,30 @@ QString findTable(TFlexCompress& archive)
     return {};
 }
 
-// Renames the table inside the archive at path; false with error when a step fails.
-int renameInside(const QString& path, QString& newName, QString& error)
+// Writes into the file at copy the archive at path with its table renamed; the other entries
+// are copied as they are stored, never expanded, so entries of other programs that we
+// cannot read go along. One whose bytes cannot be copied at all is left out: the Save As
+// that renames the table has named it already.
+int renameInto(const QString& path, const QString& copy, QString& newName, QString& error)
 {
     QTemporaryDir folder(GetTempDir() + QStringLiteral("rename-XXXXXX"));
     if (!folder.isValid()) {
         error = QStringLiteral("无法建立临时文件夹。");
         return 0;
     }
-    TFlexCompress archive;
-    archive.FileName = utf8(path);
-    archive.BaseDir = utf8(folder.path());
-    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-    const QString table = findTable(archive);
-    if (table.isEmpty()) {
-        archive.CloseArchive();
+    TFlexCompress source;
+    source.FileName = utf8(path);
+    source.BaseDir = utf8(folder.path());
+    source.OpenArchive(TFlexCompress::fmOpenRead);
+    const QString table = findTable(source);
+    if (table.isEmpty())
         return -1;
-    }
     QString fresh;
     do {
         fresh = RandomLetters(8);
     } while (fresh.compare(table, Qt::CaseInsensitive) == 0);
-    if (archive.ExtractFiles(utf8(table + QStringLiteral(".*"))) != TFXCOutcome::Completed) {
-        archive.CloseArchive();
+    const std::string tableMask = utf8(table + QStringLiteral(".*"));
+    if (source.ExtractFiles(tableMask) != TFXCOutcome::Completed) {
         error = QStringLiteral("无法取出工程表文件。");
         return 0;
     }
@@ -66,24 +68,32 @@ int renameInside(const QString& path, QString& newName, QString& error)
         const QString from = dir.filePath(table + QLatin1String(extension));
         if (QFileInfo::exists(from) &&
             !QFile::rename(from, dir.filePath(fresh + QLatin1String(extension)))) {
-            archive.CloseArchive();
             error = QStringLiteral("无法改名工程表文件。");
             return 0;
         }
     }
+    // Every entry but the table's, in their order; the renamed table follows them.
+    std::vector<bool> isTable(source.DirManager()->CurrentDir.size(), false);
+    TFXCArchiveItem item;
+    for (bool found = source.FindFirst(tableMask, item, TFlexCompress::faDefault); found;
+         found = source.FindNext(item))
+        isTable[size_t(item.Handle.Index)] = true;
+    std::vector<size_t> others;
+    for (size_t i = 0; i < isTable.size(); ++i)
+        if (!isTable[i])
+            others.push_back(i);
+    TFlexCompress archive;
+    archive.FileName = utf8(copy);
+    archive.BaseDir = utf8(folder.path());
+    archive.Options.FlushBuffers = false;
+    archive.OpenArchive(TFlexCompress::fmCreate);
     archive.BeginUpdate();
-    const bool deleted =
-        archive.DeleteFiles(utf8(table + QStringLiteral(".*"))) == TFXCOutcome::Completed;
+    std::vector<size_t> leftOut;
     const bool added =
-        deleted && archive.AddFiles(utf8(fresh + QStringLiteral(".*"))) == TFXCOutcome::Completed;
-    if (!added) {
+        archive.AddStoredEntries(source, others, leftOut) == TFXCOutcome::Completed &&
+        archive.AddFiles(utf8(fresh + QStringLiteral(".*"))) == TFXCOutcome::Completed;
+    if (!added || archive.EndUpdate() != TFXCOutcome::Completed) {
         archive.CancelUpdate();
-        archive.CloseArchive();
-        error = QStringLiteral("无法写入工程表文件。");
-        return 0;
-    }
-    if (archive.EndUpdate() != TFXCOutcome::Completed) {
-        archive.CloseArchive();
         error = QStringLiteral("无法写入工程表文件。");
         return 0;
     }
@@ -101,27 +111,14 @@ int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QSt
     // named by its owner, so a later run removes it once this one has ended.
     QTemporaryFile copy(info.absolutePath() + QStringLiteral("/.tolvane-") +
                         FileReplace::OwnerTag() + QStringLiteral("-XXXXXX.kpj"));
-    QFile source(projectFile);
-    if (!copy.open() || !source.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法复制工程文件“%1”。").arg(projectFile);
-        return 0;
-    }
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 20);
-        if (block.isEmpty() || copy.write(block) != block.size()) {
-            error = QStringLiteral("无法复制工程文件“%1”。").arg(projectFile);
-            return 0;
-        }
-    }
-    source.close();
-    if (!copy.flush()) {
+    if (!copy.open()) {
         error = QStringLiteral("无法复制工程文件“%1”。").arg(projectFile);
         return 0;
     }
     copy.close();
     int result = 0;
     try {
-        result = renameInside(copy.fileName(), newName, error);
+        result = renameInto(projectFile, copy.fileName(), newName, error);
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
         return 0;

@@ -4,8 +4,8 @@
 
 // Gives the project table inside a project file a fresh name: the table's files (the first
 // "*.DB" entry and its companions) are taken out into a private temporary folder, renamed
-// and put back. The file is changed through a copy that replaces it only when every step
-// succeeded, so a failure leaves it as it was.
+// and put back. The file is written anew beside it, its other entries copied as they are
+// stored, and replaces it only when every step succeeded, so a failure leaves it as it was.
 class ProjectTableRename
 {
 public:
