@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <future>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +34,19 @@ std::function<void(const QString&)>& beforeReplaceHook()
 {
     static std::function<void(const QString&)> hook;
     return hook;
+}
+
+// Another name for the file at target, beside it, so that it can come back after target was
+// replaced; empty when there is no such file or it could not be kept.
+QString keepAside(const QString& target)
+{
+    if (!QFileInfo::exists(target))
+        return {};
+    const QString aside = FileReplace::TempName(QFileInfo(target).absolutePath());
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0 ||
+        QFile::copy(target, aside))
+        return aside;
+    return {};
 }
 
 } // namespace
@@ -414,8 +428,12 @@ int ProjectSaver::SaveAs(const QString& chosen)
     if (!CheckSaveTarget(target, next))
         return 0;
     // The project file is copied first, so whatever the project file holds beyond the
-    // project's own entries goes along.
+    // project's own entries goes along. A file it replaces comes back if the save fails.
+    const bool existed = QFileInfo::exists(target);
+    const QString aside = keepAside(target);
     if (!FileReplace::CopyOver(project.fileName, target)) {
+        if (!aside.isEmpty())
+            QFile::remove(aside);
         const QString shortage = project.SpaceShortage(target, QFileInfo(project.fileName).size());
         ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
                        MessageKind::Error, MessageButton::OK,
@@ -439,14 +457,34 @@ int ProjectSaver::SaveAs(const QString& chosen)
     project.readOnly = false;
     follow(target, shown);
     if (Save(false) != 1 && project.lastSaveFailed) {
-        // The copy stays usable; the project goes on in its previous file.
+        // The project goes on in its previous file, and the chosen name holds what it held.
         project.lock = std::move(previousLock);
         follow(previous, previousShown);
         project.knownIdentity = previousIdentity;
         ProjectRecovery(project).RecordFileIdentity();
+        PutBack(target, aside, existed);
         return 0;
     }
+    if (!aside.isEmpty())
+        QFile::remove(aside);
     return 1;
+}
+
+void ProjectSaver::PutBack(const QString& target, const QString& aside, bool existed)
+{
+    const QByteArray name = QFile::encodeName(target);
+    if (aside.isEmpty() ? !existed && ::unlink(name.constData()) == 0
+                        : ::rename(QFile::encodeName(aside).constData(), name.constData()) == 0)
+        return;
+    if (!QFileInfo::exists(target))
+        return;
+    if (!aside.isEmpty())
+        QFile::remove(aside);
+    ShowMessageBox(QStringLiteral("警告"),
+                   QStringLiteral("文件\"%1\"中现在是工程\"%2\"上次保存的内容，不是这次没能"
+                                  "保存的内容。")
+                       .arg(target, project.fileName),
+                   MessageKind::Warning, MessageButton::OK);
 }
 
 bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)

@@ -41,6 +41,9 @@ private:
     int FirstSave();
     int SaveNamed();
     int SaveAsTarget(const QString& target);
+    // After a failed Save As: the file kept aside comes back to target, or target goes when
+    // there was none; where neither can be done, the user is told what target now holds.
+    void PutBack(const QString& target, const QString& aside, bool existed);
     bool CheckSaveTarget(const QString& target, ProjectLock& next);
     // 1 saved, 0 failed or cancelled, targetChanged: target was no longer as known, nothing
     // was written.

@@ -2,12 +2,14 @@
 #include "PromptAnswers.h"
 #include "core/ProjectTableRename.h"
 #include "core/TPasswordDlg.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace {
@@ -144,6 +146,44 @@ TEST_F(FileCommandsTest, FailedSaveAsKeepsBothFilesAndThePreviousName)
     prompt.answerFile(QString());
     main->FileSaveAsActionExecute();
     EXPECT_EQ(project->GetFileName(), path(QStringLiteral("keep.kpj")));
+}
+
+// A Save As whose save fails leaves the chosen name as it was: no file where there was
+// none, the file that was there where there was one.
+TEST_F(FileCommandsTest, FailedSaveAsLeavesTheChosenNameAsItWas)
+{
+    ProjectFile* project = savedProject(QStringLiteral("keep.kpj"));
+    ASSERT_NE(project, nullptr);
+    const QByteArray before = ReadAll(path(QStringLiteral("keep.kpj")));
+    ASSERT_TRUE(WriteAll(path(QStringLiteral("other.kpj")), "someone else's file"));
+    // A large worksheet meets a file-size limit while the new archive is written.
+    addRecord(*project, 2, 0, QStringLiteral("第二张"), QStringLiteral("W2"));
+    QByteArray big(300000, '\0');
+    QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(big.data()), big.size() / 4);
+    ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("W2.cll"), big));
+    for (const QString& name : {QStringLiteral("new.kpj"), QStringLiteral("other.kpj")}) {
+        const bool existed = QFileInfo::exists(path(name));
+        const QByteArray held = ReadAll(path(name));
+        ScriptedPrompt prompt;
+        prompt.answerFile(path(name));
+        QString message;
+        answerMessage(prompt, message);
+        {
+            FileSizeLimit limit(200000);
+            main->FileSaveAsActionExecute();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("保存工程失败，原文件没有改变。")))
+            << message.toStdString();
+        EXPECT_EQ(QFileInfo::exists(path(name)), existed) << name.toStdString();
+        EXPECT_EQ(ReadAll(path(name)), held) << name.toStdString();
+        EXPECT_EQ(project->GetFileName(), path(QStringLiteral("keep.kpj")));
+        EXPECT_EQ(ReadAll(path(QStringLiteral("keep.kpj"))), before);
+        EXPECT_TRUE(project->IsModified());
+    }
+    // Nothing kept aside is left behind.
+    EXPECT_TRUE(QDir(dir.path())
+                    .entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST_F(FileCommandsTest, TableRenameOfAFileWithoutTableChangesNothing)
