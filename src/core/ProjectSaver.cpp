@@ -1,5 +1,6 @@
 #include "core/ProjectSaver.h"
 
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/LongStep.h"
@@ -23,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <future>
 #include <sstream>
@@ -59,21 +61,34 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
     const QString temp = FileReplace::TempBeside(target);
     if (temp.isEmpty())
         return project.Fail(QStringLiteral("无法写入文件") + target);
-    QFile::remove(temp);
-    bool ok = QFile::copy(target, temp);
     std::istringstream userLines(project.props.LinesText());
     std::istringstream sysLines(project.props.SysLinesText());
+    bool ok = false;
     try {
-        TFlexCompress archive;
-        archive.FileName = temp.toStdString();
-        if (ok) {
-            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
-                                       0) == TFXCOutcome::Completed &&
-                 archive.AddFromStream("sysProp", sysLines, 0, 0, TFlexCompress::faArchive, 0) ==
-                     TFXCOutcome::Completed;
-            archive.CloseArchive();
-        }
+        // The two entries anew, then every other entry copied as it is stored, so entries
+        // of other programs, damaged or not, go along unread.
+        TFlexCompress source;
+        source.FileName = target.toStdString();
+        source.OpenArchive(TFlexCompress::fmOpenRead);
+        const TFXCDirManager& dir = *source.DirManager();
+        const int replaced[] = {dir.FileExists("properties"), dir.FileExists("sysProp")};
+        std::vector<size_t> others;
+        for (size_t i = 0; i < dir.CurrentDir.size(); ++i)
+            if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced))
+                others.push_back(i);
+        ok = ProjectArchiveWriter::WriteUpdate(
+            temp, project.workDir, {}, [&](TFlexCompress& archive) {
+                std::vector<size_t> notCopied;
+                const bool written =
+                    archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
+                                          0) == TFXCOutcome::Completed &&
+                    archive.AddFromStream("sysProp", sysLines, 0, 0, TFlexCompress::faArchive, 0) ==
+                        TFXCOutcome::Completed &&
+                    archive.AddStoredEntries(source, others, notCopied) == TFXCOutcome::Completed;
+                for (const size_t i : notCopied)
+                    leftOut << QString::fromStdString(dir.CurrentDir[i].Name);
+                return written;
+            });
     } catch (const std::exception& error) {
         ok = project.Fail(QString::fromStdString(error.what()));
     }
@@ -111,9 +126,12 @@ bool ProjectSaver::WriteProperties()
             return false;
         project.knownIdentity = FileIdentity::Of(project.fileName);
         ProjectRecovery(project).RecordFileIdentity();
-        return true;
+    } else if (!UpdateProperties(project.workingCopy)) {
+        return false;
     }
-    return UpdateProperties(project.workingCopy);
+    leftOut.removeDuplicates();
+    ReportLeftOut(QStringLiteral("工程属性已保存。"), leftOut);
+    return true;
 }
 
 ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target)

@@ -10,7 +10,8 @@
 #include <tuple>
 
 // Entries another program put into a project file, some of them damaged, through a save, an
-// auto-save and Save As of the opened project, with one and with eight archive workers.
+// auto-save, Save As and a write of the properties of the opened project, with one and with
+// eight archive workers.
 
 namespace {
 
@@ -43,7 +44,7 @@ const std::vector<std::pair<std::string, std::function<void(FXC::EntryFields&)>>
 };
 const std::string pastTheEnd = "外来/越界.bin";
 
-enum class SavePath { Save, AutoSave, SaveAs };
+enum class SavePath { Save, AutoSave, SaveAs, Properties };
 
 class ProjectForeignEntriesTest : public ProjectFixture,
                                   public ::testing::WithParamInterface<std::tuple<SavePath, int>>
@@ -244,6 +245,10 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
         ASSERT_EQ(project->GetFileName(), written);
         EXPECT_FALSE(project->IsModified());
         break;
+    case SavePath::Properties:
+        answerReport();
+        ASSERT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
+        break;
     }
     EXPECT_FALSE(project->LastSaveFailed());
     // The work is in, every foreign entry that could be copied is there byte for byte, and
@@ -256,12 +261,12 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     EXPECT_EQ(prompt.dialogsShown, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("1项"))) << text.toStdString();
     EXPECT_TRUE(detail.contains(QString::fromStdString(pastTheEnd))) << detail.toStdString();
-    if (how != SavePath::AutoSave) {
+    if (how == SavePath::Save || how == SavePath::SaveAs) {
         EXPECT_TRUE(text.contains(written)) << text.toStdString();
     }
 
     // The saved file opens, and a later save carries the entries again without a word.
-    if (how == SavePath::AutoSave)
+    if (how == SavePath::AutoSave || how == SavePath::Properties)
         return;
     ASSERT_EQ(project->Close(), 1);
     ProjectFile* again = openProject(written);
@@ -275,14 +280,15 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
 
 std::string caseName(const ::testing::TestParamInfo<ProjectForeignEntriesTest::ParamType>& info)
 {
-    static const char* const paths[] = {"Save", "AutoSave", "SaveAs"};
+    static const char* const paths[] = {"Save", "AutoSave", "SaveAs", "Properties"};
     return std::string(paths[int(std::get<0>(info.param))]) + "Workers" +
            std::to_string(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, ProjectForeignEntriesTest,
                          ::testing::Combine(::testing::Values(SavePath::Save, SavePath::AutoSave,
-                                                              SavePath::SaveAs),
+                                                              SavePath::SaveAs,
+                                                              SavePath::Properties),
                                             ::testing::Values(1, 8)),
                          caseName);
 
