@@ -1,9 +1,12 @@
 // Opens and saves a generated project of 1,000 worksheets (about 30 MB) beside Info-ZIP's
 // unzip and zip -1 on the same files, with one archive worker and with one per core, and
-// measures the longest stall of the event loop while an auto-save runs. Times are the best
-// of three rounds.
+// measures the longest stall of the event loop while an auto-save runs. Then saves the same
+// project with and without one large entry of another program in its file (768 MiB of
+// zeros), which a save copies as stored. Times are the best of three rounds.
 #include "BenchProject.h"
 #include "BenchPrompt.h"
+
+#include "archive/TFlexCompress.h"
 
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -136,6 +139,46 @@ bool measureRounds(ProjectFile& project, const QString& target, Figures& figures
     return true;
 }
 
+constexpr qint64 foreignSize = qint64(768) << 20;
+
+// Adds to the project file an entry that the program does not know: foreignSize zeros.
+bool addForeignEntry(const QString& file, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile zeros(folder + QStringLiteral("/zeros.bin"));
+    if (!zeros.open(QIODevice::WriteOnly) || !zeros.resize(foreignSize))
+        return false;
+    zeros.close();
+    TFlexCompress archive;
+    archive.FileName = file.toStdString();
+    archive.BaseDir = folder.toStdString();
+    archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+    const bool added = archive.AddFiles("zeros.bin") == TFXCOutcome::Completed;
+    archive.CloseArchive();
+    zeros.remove();
+    return added;
+}
+
+// The best time of saving the project file, opened once, after a change; -1 on failure.
+double saveTime(const QString& file)
+{
+    auto project = std::make_unique<ProjectFile>(nullptr, nullptr);
+    project->SetFileName(file);
+    if (project->Open() != 1)
+        return -1;
+    double best = -1;
+    for (int round = 0; round < rounds; ++round) {
+        project->SetModified(true);
+        QElapsedTimer timer;
+        timer.start();
+        if (project->Save(false) != 1)
+            return -1;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        best = round == 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +254,18 @@ int main(int argc, char** argv)
     if (!measureRounds(*project, target, all))
         return 1;
 
+    // The same project file with and without one large foreign entry, each opened anew.
+    const QString plain = root.filePath(QStringLiteral("plain.kpj"));
+    const QString foreign = root.filePath(QStringLiteral("foreign.kpj"));
+    if (!QFile::copy(target, plain) || !QFile::copy(target, foreign) ||
+        !addForeignEntry(foreign, root.filePath(QStringLiteral("zeros"))))
+        return 1;
+    const double foreignStored = double(QFileInfo(foreign).size() - QFileInfo(plain).size());
+    const double plainMs = saveTime(plain);
+    const double foreignMs = saveTime(foreign);
+    if (plainMs < 0 || foreignMs < 0)
+        return 1;
+
     std::printf("%d cores; project of %d worksheets, %.1f MB, archive %.1f MB\n", cores,
                 worksheetCount, double(worksheetCount) * worksheetSize / 1048576.0,
                 double(QFileInfo(target).size()) / 1048576.0);
@@ -226,6 +281,10 @@ int main(int argc, char** argv)
     std::printf("auto-save      %8.1f ms %8.1f ms   (on its worker; the window's stall when "
                 "it was written on the window's thread)\n",
                 one.autoSaveMs, all.autoSaveMs);
+    std::printf("save with a foreign entry of %lld MiB (%.1f MB stored), %d workers: %.1f ms, "
+                "without: %.1f ms, ratio %.2f   goal <= 1.1\n",
+                foreignSize >> 20, foreignStored / 1e6, cores, foreignMs, plainMs,
+                foreignMs / plainMs);
     project.reset();
     Prompt::install(nullptr);
     return 0;
