@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/FXCFileState.h"
 #include "archive/FXCRecords.h"
 
 #include <cstdint>
@@ -50,6 +51,8 @@ struct TDirItem
     std::shared_ptr<const std::string> SourceData;
     bool Tagged = false;
     std::string DiskFileName;
+    // The disk file as it was when it was listed: the entry stands for that content.
+    FXCFileState DiskState;
     int CompressionMode = 1;
     TFXCProcessOperation Operation = poNone;
     // Index of this entry in the directory as it was when the running update began.

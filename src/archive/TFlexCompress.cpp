@@ -343,6 +343,7 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const s
     const std::time_t when = disk ? disk->st_mtime : std::time(nullptr);
     item.Modified = true;
     item.DiskFileName = path;
+    item.DiskState = disk && !isFolder ? FXCFileState::of(*disk) : FXCFileState{};
     item.CompressionMode = isFolder ? 0 : compressionMode;
     item.SourceStream = nullptr;
     item.SourceData.reset();
