@@ -113,6 +113,40 @@ private:
     uint64_t hit = NotFound;
 };
 
+// Local headers read at rising positions through one window of the file: a directory of
+// many small entries costs a read per window, not one per entry.
+class HeaderWindow
+{
+public:
+    explicit HeaderWindow(const TFXCFile& file) : file(file), size(file.size()) {}
+
+    // The local header's bytes at `position`; nullptr when the file ends first.
+    const unsigned char* at(uint64_t position)
+    {
+        if (position > size || size - position < LocalHeaderSize)
+            return nullptr;
+        if (position < start || position + LocalHeaderSize > start + length) {
+            length = static_cast<size_t>(std::min<uint64_t>(Window, size - position));
+            buffer.resize(Window);
+            if (file.readAt(position, buffer.data(), length) != length) {
+                length = 0;
+                return nullptr;
+            }
+            start = position;
+        }
+        return &buffer[position - start];
+    }
+
+private:
+    static constexpr size_t Window = 65536;
+
+    const TFXCFile& file;
+    const uint64_t size;
+    std::vector<unsigned char> buffer;
+    uint64_t start = 0;
+    size_t length = 0;
+};
+
 } // namespace
 
 TFXCDirManager::TFXCDirManager(TFXCFile& stream) : Stream(stream)
@@ -284,23 +318,33 @@ void TFXCDirManager::parseEntries(const std::string& dir)
 
 void TFXCDirManager::CheckOverlaps() const
 {
-    // Each entry's header and data end before the next entry begins: entries that share
-    // data would expand a small file into a huge one.
-    std::vector<std::pair<uint64_t, uint64_t>> spans;
-    spans.reserve(CurrentDir.size());
+    // Each entry's local header, name, extra field and data end before the next entry
+    // begins: entries that share data, or whose headers hide in another's name or extra
+    // field, would expand a small file into a huge one.
+    std::vector<std::pair<uint64_t, const TDirItem*>> starts;
+    starts.reserve(CurrentDir.size());
     for (const TDirItem& item : CurrentDir) {
         if (item.isFolder() && item.compressedSize() == 0)
             continue;
-        const uint64_t start = item.localHeaderOffset();
-        const uint64_t length = LocalHeaderSize + item.compressedSize();
-        if (length > UINT64_MAX - start)
-            throw EFXCException(48);
-        spans.emplace_back(start, start + length);
+        starts.emplace_back(item.localHeaderOffset(), &item);
     }
-    std::sort(spans.begin(), spans.end());
-    for (size_t i = 1; i < spans.size(); ++i) {
-        if (spans[i].first < spans[i - 1].second)
+    std::sort(starts.begin(), starts.end());
+    HeaderWindow headers(Stream);
+    uint64_t end = 0;
+    for (const auto& [start, item] : starts) {
+        if (start < end)
             throw EFXCException(48);
+        // The lengths a reader skips are the local header's; one that cannot be read leaves
+        // the entry to fail when it is read.
+        uint64_t length = LocalHeaderSize;
+        if (const unsigned char* raw = headers.at(start)) {
+            const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
+            length += uint64_t(local.NameLength) + local.ExtraLength;
+        }
+        if (item->compressedSize() > UINT64_MAX - length ||
+            length + item->compressedSize() > UINT64_MAX - start)
+            throw EFXCException(48);
+        end = start + length + item->compressedSize();
     }
 }
 

@@ -287,6 +287,58 @@ TEST_F(Corruption, EntriesSharingDataAreRefusedOnEveryPath)
     }
 }
 
+// Entry "b"'s header hides in entry "a"'s extra field, right after where a's header and data
+// would end if a's name and extra field were not counted, and b's extra field ends where a's
+// data begins: both entries would expand the same data. Refused as damage on both paths.
+TEST_F(Corruption, HeaderInsideAnotherEntrysExtraFieldIsRefused)
+{
+    const std::string data(40, 'x');
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto header = [&](uint16_t extraLength) {
+        TFXCZipFileHeader h;
+        h.VersionNeeded = 20;
+        h.Crc = crc;
+        h.CompressedSize = h.UncompressedSize = static_cast<uint32_t>(data.size());
+        h.NameLength = 1;
+        h.ExtraLength = extraLength;
+        return h;
+    };
+    const uint32_t aAt = 0;
+    const uint32_t bAt = LocalHeaderSize + static_cast<uint32_t>(data.size());
+    const uint32_t dataAt = 231;
+    std::string body(dataAt, '\0');
+    std::string bytes;
+    header(static_cast<uint16_t>(dataAt - LocalHeaderSize - 1)).encode(bytes);
+    body.replace(aAt, bytes.size() + 1, bytes + "a");
+    bytes.clear();
+    header(static_cast<uint16_t>(dataAt - bAt - LocalHeaderSize - 1)).encode(bytes);
+    body.replace(bAt, bytes.size() + 1, bytes + "b");
+    body += data;
+    std::string central;
+    for (const auto& [name, offset] : {std::make_pair("a", aAt), std::make_pair("b", bAt)}) {
+        TFXCZipCentralDir c;
+        static_cast<EntryFields&>(c) = header(0);
+        c.VersionMadeBy = 20;
+        c.ExternalAttributes = AttrArchive;
+        c.LocalHeaderOffset = offset;
+        c.encode(central);
+        central += name;
+    }
+    TFXCZipCentralDirEnd end;
+    end.EntriesOnDisk = end.TotalEntries = 2;
+    end.DirSize = static_cast<uint32_t>(central.size());
+    end.DirOffset = static_cast<uint32_t>(body.size());
+    std::string withDirectory = body + central;
+    end.encode(withDirectory);
+    for (const std::string& archive : {withDirectory, body}) {
+        writeFile(path("bomb.kpj"), archive);
+        EXPECT_EQ(errorOf([&] { names(path("bomb.kpj")); }),
+                  "Archive is damaged. Open failed - Native error: 00048")
+            << archive.size();
+    }
+}
+
 // Each header of the scan is an entry of its own: a file of nothing but headers is refused
 // beyond the entry limit, as a directory of that many entries is.
 TEST_F(Corruption, RecoveryScanStopsAtTheEntryLimit)
