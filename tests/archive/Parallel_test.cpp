@@ -561,6 +561,22 @@ TEST_F(Parallel, FileRewrittenAtTheSameSizeFailsAsWithoutWorkers)
     }
 }
 
+// The scan takes an empty file's header for a folder; a damaged file of the same name then
+// cannot be made, and that is what both engines report, before its data is looked at.
+TEST_F(Parallel, TargetThatCannotBeMadeFailsBeforeItsDataAsWithoutWorkers)
+{
+    writeFile(path("a.kpj"),
+              readFile(TOLVANE_TEST_DATA + std::string("/hostile/empty-file-then-same-name.kpj")));
+    for (const int workers : {1, Eight}) {
+        SCOPED_TRACE(workers);
+        answers = Answers{{fxaIgnore}, {}, {}};
+        EXPECT_EQ(extractAll(path("a.kpj"), path("out"), workers), TFXCOutcome::Incomplete);
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"d 19"});
+        EXPECT_EQ(treeOf(path("out")), (Tree{{"d/", ""}}));
+        fs::remove_all(path("out"));
+    }
+}
+
 // Every regression archive of libzip and every damaged seed opens or fails alike, and
 // extracts to the same files with the same failures, with and without workers.
 TEST_F(Parallel, RegressionArchivesExtractAlikeWithAnyWorkerCount)
