@@ -508,6 +508,9 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         }
         CurrentDir.push_back(std::move(item));
     }
+    // Signatures with no header that passes are no archive, not an empty one.
+    if (CurrentDir.empty())
+        throw EFXCException(35);
     // Headers found inside another entry's data would share it, as in a damaged directory.
     CheckOverlaps();
 }

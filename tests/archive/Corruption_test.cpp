@@ -103,9 +103,18 @@ TEST_F(Corruption, FilesThatAreNoArchive)
     countTooLarge[good.size() - 14] = '\x50';
     std::string sizeTooLarge = good;
     patch32(sizeTooLarge, good.size() - 10, 0x7FFFFFFF);
+    // Nothing but signature words: no header among them passes.
+    std::string ownSignatures;
+    std::string zipSignatures;
+    for (int i = 0; i < 64; ++i) {
+        put32(ownSignatures, OwnLocalSignature);
+        put32(zipSignatures, ZipLocalSignature);
+    }
     const Case cases[] = {
         {"", "Invalid archive file. - Native error: 00035"},
         {std::string(5000, 'x'), "Invalid archive file. - Native error: 00035"},
+        {ownSignatures, "Invalid archive file. - Native error: 00035"},
+        {zipSignatures, "Invalid archive file. - Native error: 00035"},
         {zip64Locator, "Cannot find Zip64 directory end record - Native error: 00040"},
         {countTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
         {sizeTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
