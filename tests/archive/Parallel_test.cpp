@@ -269,9 +269,12 @@ TEST_F(Parallel, SourceFailureEndsAsWithoutWorkers)
         for (const int workers : {1, Many}) {
             answers = Answers{c.actions, {}, {}};
             const bool restore = c.outcome == TFXCOutcome::Completed;
+            // Retry stores the file with its time then: the same time on both sides.
             answers.onRetry = [&] {
-                if (restore)
+                if (restore) {
                     writeFile(path("in/W120.cll"), files["W120.cll"]);
+                    fixTime(path("in/W120.cll"));
+                }
             };
             const std::string file = path("a" + std::to_string(workers) + ".kpj");
             const TFXCOutcome outcome =
