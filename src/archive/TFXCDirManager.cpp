@@ -113,21 +113,29 @@ private:
     uint64_t hit = NotFound;
 };
 
-// Local headers read at rising positions through one window of the file: a directory of
-// many small entries costs a read per window, not one per entry.
+// The local headers at rising positions, read a window at a time: headers close together
+// cost one read for many, headers far apart a small read each.
 class HeaderWindow
 {
 public:
-    explicit HeaderWindow(const TFXCFile& file) : file(file), size(file.size()) {}
-
-    // The local header's bytes at `position`; nullptr when the file ends first.
-    const unsigned char* at(uint64_t position)
+    HeaderWindow(const TFXCFile& file, const std::vector<uint64_t>& positions)
+        : file(file), size(file.size()), positions(positions)
     {
+    }
+
+    // The bytes of the header at positions[i]; nullptr when the file ends first.
+    const unsigned char* at(size_t i)
+    {
+        const uint64_t position = positions[i];
         if (position > size || size - position < LocalHeaderSize)
             return nullptr;
         if (position < start || position + LocalHeaderSize > start + length) {
-            length = static_cast<size_t>(std::min<uint64_t>(Window, size - position));
-            buffer.resize(Window);
+            uint64_t reach = position + LocalHeaderSize;
+            for (size_t j = i + 1;
+                 j < positions.size() && positions[j] - position <= Window - LocalHeaderSize; ++j)
+                reach = positions[j] + LocalHeaderSize;
+            length = static_cast<size_t>(std::min(reach, size) - position);
+            buffer.resize(length);
             if (file.readAt(position, buffer.data(), length) != length) {
                 length = 0;
                 return nullptr;
@@ -138,10 +146,11 @@ public:
     }
 
 private:
-    static constexpr size_t Window = 65536;
+    static constexpr uint64_t Window = 65536;
 
     const TFXCFile& file;
     const uint64_t size;
+    const std::vector<uint64_t>& positions;
     std::vector<unsigned char> buffer;
     uint64_t start = 0;
     size_t length = 0;
@@ -321,30 +330,34 @@ void TFXCDirManager::CheckOverlaps() const
     // Each entry's local header, name, extra field and data end before the next entry
     // begins: entries that share data, or whose headers hide in another's name or extra
     // field, would expand a small file into a huge one.
-    std::vector<std::pair<uint64_t, const TDirItem*>> starts;
-    starts.reserve(CurrentDir.size());
+    std::vector<std::pair<uint64_t, uint64_t>> entries;
+    entries.reserve(CurrentDir.size());
     for (const TDirItem& item : CurrentDir) {
         if (item.isFolder() && item.compressedSize() == 0)
             continue;
-        starts.emplace_back(item.localHeaderOffset(), &item);
+        entries.emplace_back(item.localHeaderOffset(), item.compressedSize());
     }
-    std::sort(starts.begin(), starts.end());
-    HeaderWindow headers(Stream);
+    std::sort(entries.begin(), entries.end());
+    std::vector<uint64_t> starts;
+    starts.reserve(entries.size());
+    for (const auto& entry : entries)
+        starts.push_back(entry.first);
+    HeaderWindow headers(Stream, starts);
     uint64_t end = 0;
-    for (const auto& [start, item] : starts) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto [start, compressed] = entries[i];
         if (start < end)
             throw EFXCException(48);
         // The lengths a reader skips are the local header's; one that cannot be read leaves
         // the entry to fail when it is read.
         uint64_t length = LocalHeaderSize;
-        if (const unsigned char* raw = headers.at(start)) {
+        if (const unsigned char* raw = headers.at(i)) {
             const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
             length += uint64_t(local.NameLength) + local.ExtraLength;
         }
-        if (item->compressedSize() > UINT64_MAX - length ||
-            length + item->compressedSize() > UINT64_MAX - start)
+        if (compressed > UINT64_MAX - length || length + compressed > UINT64_MAX - start)
             throw EFXCException(48);
-        end = start + length + item->compressedSize();
+        end = start + length + compressed;
     }
 }
 
