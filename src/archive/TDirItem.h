@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/FXCFileState.h"
 #include "archive/FXCRecords.h"
 
 #include <cstdint>
@@ -58,6 +59,8 @@ struct TDirItem
     const TFXCFile* StoredSource = nullptr;
     uint64_t StoredDataOffset = 0;
     std::string StoredLocalExtra;
+    // The disk file as it was when it was listed: the entry stands for that content.
+    FXCFileState DiskState;
     int CompressionMode = 1;
     TFXCProcessOperation Operation = poNone;
     // Index of this entry in the directory as it was when the running update began.

@@ -113,6 +113,49 @@ private:
     uint64_t hit = NotFound;
 };
 
+// The local headers at rising positions, read a window at a time: headers close together
+// cost one read for many, headers far apart a small read each.
+class HeaderWindow
+{
+public:
+    HeaderWindow(const TFXCFile& file, const std::vector<uint64_t>& positions)
+        : file(file), size(file.size()), positions(positions)
+    {
+    }
+
+    // The bytes of the header at positions[i]; nullptr when the file ends first.
+    const unsigned char* at(size_t i)
+    {
+        const uint64_t position = positions[i];
+        if (position > size || size - position < LocalHeaderSize)
+            return nullptr;
+        if (position < start || position + LocalHeaderSize > start + length) {
+            uint64_t reach = position + LocalHeaderSize;
+            for (size_t j = i + 1;
+                 j < positions.size() && positions[j] - position <= Window - LocalHeaderSize; ++j)
+                reach = positions[j] + LocalHeaderSize;
+            length = static_cast<size_t>(std::min(reach, size) - position);
+            buffer.resize(length);
+            if (file.readAt(position, buffer.data(), length) != length) {
+                length = 0;
+                return nullptr;
+            }
+            start = position;
+        }
+        return &buffer[position - start];
+    }
+
+private:
+    static constexpr uint64_t Window = 65536;
+
+    const TFXCFile& file;
+    const uint64_t size;
+    const std::vector<uint64_t>& positions;
+    std::vector<unsigned char> buffer;
+    uint64_t start = 0;
+    size_t length = 0;
+};
+
 } // namespace
 
 TFXCDirManager::TFXCDirManager(TFXCFile& stream) : Stream(stream)
@@ -284,23 +327,37 @@ void TFXCDirManager::parseEntries(const std::string& dir)
 
 void TFXCDirManager::CheckOverlaps() const
 {
-    // Each entry's header and data end before the next entry begins: entries that share
-    // data would expand a small file into a huge one.
-    std::vector<std::pair<uint64_t, uint64_t>> spans;
-    spans.reserve(CurrentDir.size());
+    // Each entry's local header, name, extra field and data end before the next entry
+    // begins: entries that share data, or whose headers hide in another's name or extra
+    // field, would expand a small file into a huge one.
+    std::vector<std::pair<uint64_t, uint64_t>> entries;
+    entries.reserve(CurrentDir.size());
     for (const TDirItem& item : CurrentDir) {
         if (item.isFolder() && item.compressedSize() == 0)
             continue;
-        const uint64_t start = item.localHeaderOffset();
-        const uint64_t length = LocalHeaderSize + item.compressedSize();
-        if (length > UINT64_MAX - start)
-            throw EFXCException(48);
-        spans.emplace_back(start, start + length);
+        entries.emplace_back(item.localHeaderOffset(), item.compressedSize());
     }
-    std::sort(spans.begin(), spans.end());
-    for (size_t i = 1; i < spans.size(); ++i) {
-        if (spans[i].first < spans[i - 1].second)
+    std::sort(entries.begin(), entries.end());
+    std::vector<uint64_t> starts;
+    starts.reserve(entries.size());
+    for (const auto& entry : entries)
+        starts.push_back(entry.first);
+    HeaderWindow headers(Stream, starts);
+    uint64_t end = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto [start, compressed] = entries[i];
+        if (start < end)
             throw EFXCException(48);
+        // The lengths a reader skips are the local header's; one that cannot be read leaves
+        // the entry to fail when it is read.
+        uint64_t length = LocalHeaderSize;
+        if (const unsigned char* raw = headers.at(i)) {
+            const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
+            length += uint64_t(local.NameLength) + local.ExtraLength;
+        }
+        if (compressed > UINT64_MAX - length || length + compressed > UINT64_MAX - start)
+            throw EFXCException(48);
+        end = start + length + compressed;
     }
 }
 
@@ -464,6 +521,9 @@ void TFXCDirManager::RecoverDirFromLocalHeaders()
         }
         CurrentDir.push_back(std::move(item));
     }
+    // Signatures with no header that passes are no archive, not an empty one.
+    if (CurrentDir.empty())
+        throw EFXCException(35);
     // Headers found inside another entry's data would share it, as in a damaged directory.
     CheckOverlaps();
 }

@@ -52,15 +52,16 @@ std::unique_ptr<TFXCSource> TFXCSource::fromFile(const std::string& path)
     if (source->fd < 0 || ::fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw EFXCException(33, {path});
     source->length = static_cast<uint64_t>(st.st_size);
+    source->opened = FXCFileState::of(st);
     return source;
 }
 
-uint64_t TFXCSource::currentSize() const
+FXCFileState TFXCSource::currentState() const
 {
     struct stat st = {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
-        return length;
-    return static_cast<uint64_t>(st.st_size);
+        return {};
+    return FXCFileState::of(st);
 }
 
 size_t TFXCSource::read(char* buffer, size_t count)

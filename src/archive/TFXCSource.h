@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/FXCFileState.h"
+
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -21,9 +23,9 @@ public:
 
     // The size when the source was opened.
     uint64_t size() const { return length; }
-    // The size of a file source now, which differs from size() when the file changed since
-    // it was opened; size() for the other sources.
-    uint64_t currentSize() const;
+    // A file source's state when it was opened, and now; not known for the other sources.
+    const FXCFileState& openedState() const { return opened; }
+    FXCFileState currentState() const;
     // Fills up to `count` bytes; fewer only at the end or on a read error.
     size_t read(char* buffer, size_t count);
     // As read, from `at`, leaving the position alone: data and file sources only, and safe
@@ -39,4 +41,5 @@ private:
     int fd = -1;
     uint64_t length = 0;
     uint64_t offset = 0;
+    FXCFileState opened;
 };

@@ -1,6 +1,7 @@
 #include "archive/TFXCUpdateEngine.h"
 
 #include "archive/EFXCException.h"
+#include "archive/FXCDosTime.h"
 #include "archive/FXCNames.h"
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCDirManager.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace FXC;
 
@@ -197,10 +199,19 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     } else if (item.SourceStream) {
         source = TFXCSource::fromStream(*item.SourceStream, item.Name);
     } else if (!item.isFolder()) {
+        // Retry takes the file as it is now.
+        if (retry)
+            relist(item);
         source = TFXCSource::fromFile(item.DiskFileName);
     }
     if (source)
         size = source->size();
+    // The entry stands for the file as it was listed: one changed since is not stored, by
+    // either engine, however far it was read ahead.
+    const TFXCSource* read = ahead ? compressor->begunSource() : source.get();
+    const FXCFileState expected = read ? expectedState(item, *read) : FXCFileState{};
+    if (read && read->openedState() != expected)
+        throw error(34, {std::to_string(size), "0"});
 
     const uint64_t offset = archive.position();
     item.UseZip64 = false;
@@ -250,11 +261,12 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
         cancelled = true;
         return;
     }
-    // A file that changed size while it was read is not stored in part, whoever read it.
-    const TFXCSource* read = ahead ? compressor->begunSource() : source.get();
-    const uint64_t now = read ? read->currentSize() : size;
-    if (now != size)
-        throw error(34, {std::to_string(now), std::to_string(result.uncompressedSize)});
+    // Nor one changed while it was read: the data would be a mix that never existed.
+    if (read) {
+        const FXCFileState now = read->currentState();
+        if (now != expected)
+            throw error(34, {std::to_string(now.size), std::to_string(result.uncompressedSize)});
+    }
     if (Zip64Mode == zmDisabled && result.compressedSize >= Max32)
         throw error(41, {item.DiskFileName});
     item.CentralDir.Crc = result.crc;
@@ -329,6 +341,23 @@ void TFXCUpdateEngine::writeStoredEntry(TDirItem& item)
     }
     if (OnProgress && !OnProgress(item, size, size, processed, total))
         cancelled = true;
+}
+
+FXCFileState TFXCUpdateEngine::expectedState(const TDirItem& item, const TFXCSource& source)
+{
+    return item.DiskState.known && source.openedState().known ? item.DiskState
+                                                              : source.openedState();
+}
+
+void TFXCUpdateEngine::relist(TDirItem& item)
+{
+    struct stat st = {};
+    if (::stat(item.DiskFileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        item.DiskState = {};
+        return;
+    }
+    item.DiskState = FXCFileState::of(st);
+    FXCDosTime::fromTime(st.st_mtime, item.CentralDir.Date, item.CentralDir.Time);
 }
 
 uint64_t TFXCUpdateEngine::tailEntryLength(const TDirItem& saved, uint64_t at) const

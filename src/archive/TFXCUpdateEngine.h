@@ -12,6 +12,7 @@ class EFXCException;
 class TFXCDirManager;
 class TFXCEntryCompressor;
 class TFXCFile;
+class TFXCSource;
 
 // Writes one update: the archive is cut at the first changed entry, the tail kept in a
 // temporary file beside the archive, the entries from the cut on written anew or copied
@@ -48,6 +49,10 @@ private:
     bool WriteEntry(size_t i, bool retry, TFXCAction& action);
     void writeEntryData(TDirItem& item, bool retry);
     void writeStoredEntry(TDirItem& item);
+    // What a file source must still be once read: as listed, or else as opened.
+    static FXCFileState expectedState(const TDirItem& item, const TFXCSource& source);
+    // Takes the entry's disk file as it is now: its state and its time.
+    static void relist(TDirItem& item);
     void CopyEntryBack(size_t i);
     uint64_t tailEntryLength(const TDirItem& saved, uint64_t at) const;
     void RollbackUpdate();

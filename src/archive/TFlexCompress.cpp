@@ -345,6 +345,7 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const s
     const std::time_t when = disk ? disk->st_mtime : std::time(nullptr);
     item.Modified = true;
     item.DiskFileName = path;
+    item.DiskState = disk && !isFolder ? FXCFileState::of(*disk) : FXCFileState{};
     item.CompressionMode = isFolder ? 0 : compressionMode;
     item.SourceStream = nullptr;
     item.SourceData.reset();
@@ -806,14 +807,20 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
 void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out,
                                   const std::string& target)
 {
-    if (prepared.error)
-        std::rethrow_exception(prepared.error);
-    if (prepared.writeError != 0)
-        throw writeFailure(target, prepared.writeError);
-    if (!prepared.ok && !ExtractCorruptedFiles)
-        throw error(8);
-    // The expanded file takes the place of whatever file had its name.
     const std::string file = FXCNames::fileNamePart(prepared.item.Name);
+    if (prepared.error || prepared.writeError != 0 || (!prepared.ok && !ExtractCorruptedFiles)) {
+        // The target is made before the data is found bad, as without workers: a target that
+        // cannot be made is the failure told, whatever the data.
+        out = FXCSafeFolder::createFile(dirFd, file);
+        if (out < 0)
+            throw error(19, {target});
+        if (prepared.error)
+            std::rethrow_exception(prepared.error);
+        if (prepared.writeError != 0)
+            throw writeFailure(target, prepared.writeError);
+        throw error(8);
+    }
+    // The expanded file takes the place of whatever file had its name.
     if (prepared.fd >= 0) {
         FXCSafeFolder::removeFile(dirFd, file);
         if (TFXCEntryExtractor::link(prepared, dirFd, file)) {

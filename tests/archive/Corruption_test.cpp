@@ -103,9 +103,18 @@ TEST_F(Corruption, FilesThatAreNoArchive)
     countTooLarge[good.size() - 14] = '\x50';
     std::string sizeTooLarge = good;
     patch32(sizeTooLarge, good.size() - 10, 0x7FFFFFFF);
+    // Nothing but signature words: no header among them passes.
+    std::string ownSignatures;
+    std::string zipSignatures;
+    for (int i = 0; i < 64; ++i) {
+        put32(ownSignatures, OwnLocalSignature);
+        put32(zipSignatures, ZipLocalSignature);
+    }
     const Case cases[] = {
         {"", "Invalid archive file. - Native error: 00035"},
         {std::string(5000, 'x'), "Invalid archive file. - Native error: 00035"},
+        {ownSignatures, "Invalid archive file. - Native error: 00035"},
+        {zipSignatures, "Invalid archive file. - Native error: 00035"},
         {zip64Locator, "Cannot find Zip64 directory end record - Native error: 00040"},
         {countTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
         {sizeTooLarge, "Archive is damaged. Open failed - Native error: 00048"},
@@ -284,6 +293,58 @@ TEST_F(Corruption, EntriesSharingDataAreRefusedOnEveryPath)
         writeFile(path("bomb.kpj"), bytes);
         EXPECT_NE(errorOf([&] { names(path("bomb.kpj")); }).find("00048"), std::string::npos)
             << bytes.size();
+    }
+}
+
+// Entry "b"'s header hides in entry "a"'s extra field, right after where a's header and data
+// would end if a's name and extra field were not counted, and b's extra field ends where a's
+// data begins: both entries would expand the same data. Refused as damage on both paths.
+TEST_F(Corruption, HeaderInsideAnotherEntrysExtraFieldIsRefused)
+{
+    const std::string data(40, 'x');
+    const auto crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto header = [&](uint16_t extraLength) {
+        TFXCZipFileHeader h;
+        h.VersionNeeded = 20;
+        h.Crc = crc;
+        h.CompressedSize = h.UncompressedSize = static_cast<uint32_t>(data.size());
+        h.NameLength = 1;
+        h.ExtraLength = extraLength;
+        return h;
+    };
+    const uint32_t aAt = 0;
+    const uint32_t bAt = LocalHeaderSize + static_cast<uint32_t>(data.size());
+    const uint32_t dataAt = 231;
+    std::string body(dataAt, '\0');
+    std::string bytes;
+    header(static_cast<uint16_t>(dataAt - LocalHeaderSize - 1)).encode(bytes);
+    body.replace(aAt, bytes.size() + 1, bytes + "a");
+    bytes.clear();
+    header(static_cast<uint16_t>(dataAt - bAt - LocalHeaderSize - 1)).encode(bytes);
+    body.replace(bAt, bytes.size() + 1, bytes + "b");
+    body += data;
+    std::string central;
+    for (const auto& [name, offset] : {std::make_pair("a", aAt), std::make_pair("b", bAt)}) {
+        TFXCZipCentralDir c;
+        static_cast<EntryFields&>(c) = header(0);
+        c.VersionMadeBy = 20;
+        c.ExternalAttributes = AttrArchive;
+        c.LocalHeaderOffset = offset;
+        c.encode(central);
+        central += name;
+    }
+    TFXCZipCentralDirEnd end;
+    end.EntriesOnDisk = end.TotalEntries = 2;
+    end.DirSize = static_cast<uint32_t>(central.size());
+    end.DirOffset = static_cast<uint32_t>(body.size());
+    std::string withDirectory = body + central;
+    end.encode(withDirectory);
+    for (const std::string& archive : {withDirectory, body}) {
+        writeFile(path("bomb.kpj"), archive);
+        EXPECT_EQ(errorOf([&] { names(path("bomb.kpj")); }),
+                  "Archive is damaged. Open failed - Native error: 00048")
+            << archive.size();
     }
 }
 

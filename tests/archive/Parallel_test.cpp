@@ -269,9 +269,12 @@ TEST_F(Parallel, SourceFailureEndsAsWithoutWorkers)
         for (const int workers : {1, Many}) {
             answers = Answers{c.actions, {}, {}};
             const bool restore = c.outcome == TFXCOutcome::Completed;
+            // Retry stores the file with its time then: the same time on both sides.
             answers.onRetry = [&] {
-                if (restore)
+                if (restore) {
                     writeFile(path("in/W120.cll"), files["W120.cll"]);
+                    fixTime(path("in/W120.cll"));
+                }
             };
             const std::string file = path("a" + std::to_string(workers) + ".kpj");
             const TFXCOutcome outcome =
@@ -496,6 +499,84 @@ TEST_F(Parallel, FileChangingSizeWhileAddedFailsAsWithoutWorkers)
         EXPECT_EQ(seen[Eight], seen[1]);
         EXPECT_EQ(bytes[Eight], bytes[1]);
         EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
+    }
+}
+
+// A file rewritten at the same size after it was listed, before or while its own data is
+// read, fails with native 34 whoever read it: nothing of it is stored, old, new or a mix.
+// Retry stores the file as it is then, with its time then.
+TEST_F(Parallel, FileRewrittenAtTheSameSizeFailsAsWithoutWorkers)
+{
+    const std::string old = sample(3 * 0x80000 + 1000, 2);
+    const std::string fresh = sample(old.size(), 5);
+    const Tree files{{"a.cll", sample(5000, 1)}, {"big.DB", old}, {"z.cll", sample(6000, 3)}};
+    makeInput(files);
+    struct Case
+    {
+        const char* label;
+        bool whileRead;
+        TFXCAction answer;
+        TFXCOutcome outcome;
+    };
+    const Case cases[] = {
+        {"after listing", false, fxaIgnore, TFXCOutcome::Incomplete},
+        {"while read", true, fxaIgnore, TFXCOutcome::Incomplete},
+        {"while read, retried", true, fxaRetry, TFXCOutcome::Completed},
+    };
+    const auto rewrite = [&] { writeFile(path("in/big.DB"), fresh); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::map<int, std::string> bytes;
+        for (const int workers : {1, Eight}) {
+            answers = Answers{{c.answer}, {}, [&] { fixTime(path("in/big.DB")); }};
+            const std::string file = path("a" + std::to_string(workers) + ".kpj");
+            TFlexCompress archive;
+            archive.FileName = file;
+            archive.BaseDir = path("in");
+            archive.SetWorkers(workers);
+            archive.OnProcessFileFailure = std::ref(answers);
+            bool rewritten = false;
+            // After the first block: the serial engine has read it, the workers perhaps all.
+            archive.OnFileProgress = [&](const std::string& name, double percent, bool&) {
+                if (c.whileRead && name == "big.DB" && percent > 0 && !rewritten) {
+                    rewritten = true;
+                    rewrite();
+                }
+            };
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            archive.BeginUpdate();
+            archive.AddFiles("*.*");
+            if (!c.whileRead)
+                rewrite();
+            EXPECT_EQ(archive.EndUpdate(), c.outcome);
+            archive.CloseArchive();
+            EXPECT_EQ(answers.seen, std::vector<std::string>{"big.DB 34"});
+            bytes[workers] = readFile(file);
+            writeFile(path("in/big.DB"), old);
+            fixTime(path("in/big.DB"));
+        }
+        EXPECT_EQ(bytes[Eight], bytes[1]);
+        if (c.outcome == TFXCOutcome::Completed) {
+            EXPECT_EQ(extract(path("a1.kpj"), "big.DB"), fresh);
+        } else {
+            EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
+        }
+    }
+}
+
+// The scan takes an empty file's header for a folder; a damaged file of the same name then
+// cannot be made, and that is what both engines report, before its data is looked at.
+TEST_F(Parallel, TargetThatCannotBeMadeFailsBeforeItsDataAsWithoutWorkers)
+{
+    writeFile(path("a.kpj"),
+              readFile(TOLVANE_TEST_DATA + std::string("/hostile/empty-file-then-same-name.kpj")));
+    for (const int workers : {1, Eight}) {
+        SCOPED_TRACE(workers);
+        answers = Answers{{fxaIgnore}, {}, {}};
+        EXPECT_EQ(extractAll(path("a.kpj"), path("out"), workers), TFXCOutcome::Incomplete);
+        EXPECT_EQ(answers.seen, std::vector<std::string>{"d 19"});
+        EXPECT_EQ(treeOf(path("out")), (Tree{{"d/", ""}}));
+        fs::remove_all(path("out"));
     }
 }
 
