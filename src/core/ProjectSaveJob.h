@@ -34,6 +34,8 @@ public:
     // The outcome of the last job once it finished; target is unchanged after a failure.
     bool Succeeded() const { return succeeded; }
     QString ErrorText() const { return errorText; }
+    // A path on the disk that the failed job found full; empty when it did not.
+    QString FullAt() const { return fullAt; }
 
 signals:
     // On the starting thread, after the worker has ended.
@@ -54,4 +56,5 @@ private:
     QString snapshotBase;
     bool succeeded = false;
     QString errorText;
+    QString fullAt;
 };

@@ -134,9 +134,17 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
                                     FileChangeCheck* check)
 {
     writtenIdentity = {};
+    fullAt.clear();
+    sourceBusy = false;
     const QString temp = WriteArchiveTemp(target);
-    if (temp.isEmpty())
+    if (temp.isEmpty()) {
+        if (FileReplace::NoSpace(errno))
+            fullAt = target;
+        // The project file read for what it holds beyond the project's entries is being
+        // written by someone else.
+        sourceBusy = errno == EWOULDBLOCK;
         return false;
+    }
     // The target's content was hashed while the archive was written.
     if (check && !check->Unchanged()) {
         QFile::remove(temp);
@@ -173,6 +181,8 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
             return false;
         if (syncError != 0)
             errno = syncError;
+        if (FileReplace::NoSpace(errno))
+            fullAt = target;
         if (errno == EPERM && !FileReplace::MayKeepGroup(target))
             return project.Fail(GroupRefusal(target));
         return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
@@ -198,13 +208,28 @@ qint64 ProjectSaver::WorkDirBytes() const
     return total;
 }
 
-bool ProjectSaver::AskRetry(const QString& target)
+bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
 {
-    // The target's folder, or the temporary folder a save also writes to.
-    QString shortage = project.SpaceShortage(target, WorkDirBytes());
+    // Where the failure found the disk full; else the target's folder, or the temporary
+    // folder a save also writes to, when they lack room now.
+    QString shortage;
+    if (!fullAt.isEmpty()) {
+        const QFileInfo full(fullAt);
+        shortage =
+            QStringLiteral("磁盘空间不足：") +
+            QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath() : full.absolutePath());
+    }
+    if (shortage.isEmpty())
+        shortage = project.SpaceShortage(target, WorkDirBytes());
     if (shortage.isEmpty() && !GetTempDir().isEmpty())
         shortage = project.SpaceShortage(GetTempDir(), WorkDirBytes());
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
+    if (shortage.isEmpty() && sourceBusy) {
+        text +=
+            QStringLiteral("\r\n工程文件正被其他程序或用户写入，现在不能读取。\r\n请稍候重试。");
+        return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
+                              MessageButton::Retry | MessageButton::Cancel) == MessageResult::Retry;
+    }
     if (shortage.isEmpty()) {
         ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
                        project.errorText);
@@ -228,7 +253,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
             break;
         if (targetWasChanged)
             return targetChanged;
-        if (!AskRetry(target)) {
+        if (!AskRetry(target, fullAt)) {
             project.lastSaveFailed = true;
             return 0;
         }
@@ -454,8 +479,15 @@ bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)
         return false;
     }
     ProjectLock::Holder holder;
-    const ProjectLock::Result taken =
+    ProjectLock::Result taken =
         target != project.fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
+    // A full disk is asked about as in every save: the user may make room and go on.
+    while (taken == ProjectLock::Result::FolderFull && AskRetry(target, target))
+        taken = next.Acquire(target, holder);
+    if (taken == ProjectLock::Result::FolderFull) {
+        project.lastSaveFailed = true;
+        return false;
+    }
     if (taken != ProjectLock::Result::Taken) {
         ShowMessageBox(QStringLiteral("警告"),
                        taken == ProjectLock::Result::Busy

@@ -30,7 +30,9 @@ public:
     ProjectArchiveWriter::Content ArchiveContent(const QString& target);
     bool WriteArchive(const QString& target);
     // Tells of a failed save; true when the user wants to try again after making room.
-    bool AskRetry(const QString& target);
+    // fullAt, when given, is a path on the disk the failure itself found full: the question
+    // names it even when others have freed space since.
+    bool AskRetry(const QString& target, const QString& fullAt = {});
 
 private:
     static QString GroupRefusal(const QString& target);
@@ -54,4 +56,9 @@ private:
     // while the bytes were copied; else empty.
     FileIdentity writtenIdentity;
     bool targetWasChanged = false;
+    // Where the last WriteProjectFile found the disk full; empty when it did not.
+    QString fullAt;
+    // The last WriteProjectFile could not read the file it carries entries from: a writer
+    // held it.
+    bool sourceBusy = false;
 };
