@@ -347,16 +347,13 @@ int ProjectSaver::SaveNamed()
             QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(project.fileName));
     if (!FileReplace::MayKeepGroup(project.fileName))
         return OfferSaveAs(GroupRefusal(project.fileName));
-    const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
-                                           "覆盖别人的改动，本次没有保存。")
-                                .arg(project.fileName);
     // The file's content is hashed while the new archive is written beside it.
     FileChangeCheck check(project.fileName, project.knownIdentity);
     if (check.ChangedAtOnce())
-        return OfferSaveAs(changed);
+        return OfferSaveAs(ChangedRefusal());
     const int written = WriteAndReport(project.fileName, &check);
     if (written == targetChanged)
-        return OfferSaveAs(changed);
+        return OfferSaveAs(ChangedRefusal());
     if (written != 1)
         return 0;
     project.knownIdentity =
@@ -364,6 +361,20 @@ int ProjectSaver::SaveNamed()
     ProjectRecovery(project).RecordFileIdentity();
     project.SetModified(false);
     return 1;
+}
+
+QString ProjectSaver::ChangedRefusal() const
+{
+    // Someone who took the project over after a warning is named, not taken for a change
+    // nobody saw.
+    ProjectLock::Holder holder;
+    if (project.lock.Held() && !project.lock.StillHeld() &&
+        ProjectLock::HeldByOther(project.fileName, holder))
+        return QStringLiteral("工程文件\"%1\"已被%2接管，为了不覆盖别人的改动，本次没有保存。")
+            .arg(project.fileName, ProjectLockPrompt::HolderText(holder));
+    return QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不覆盖别人的改动，"
+                          "本次没有保存。")
+        .arg(project.fileName);
 }
 
 int ProjectSaver::OfferSaveAs(const QString& text)

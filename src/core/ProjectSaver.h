@@ -47,6 +47,8 @@ private:
     bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
+    // Why a save over the project file was refused: it changed, or its lock was taken over.
+    QString ChangedRefusal() const;
     qint64 WorkDirBytes() const;
     QString WriteArchiveTemp(const QString& target);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);

@@ -534,6 +534,21 @@ TEST_F(ProjectDurabilityTest, ProjectInAReadOnlyFolderOpensReadOnly)
     ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
 }
 
+// A holder whose lock another user took over (after the warning) is told who has the project
+// now, and its save goes nowhere near the file.
+TEST_F(ProjectDurabilityTest, HolderWhoseLockWasTakenOverIsToldWho)
+{
+    const QString file = path(QStringLiteral("taken.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("taken.kpj"), "mine");
+    ASSERT_NE(project, nullptr);
+    const QString place = FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+    writeLock(file, deadOwner().section(QLatin1Char('@'), 0, 0) + QStringLiteral("@box2+") +
+                        place.section(QLatin1Char('+'), 1));
+    change(*project, "not saved");
+    expectSaveRefused(*project, QStringLiteral("已被wang（计算机 box2"));
+    EXPECT_EQ(recoveredSheet(file), "mine");
+}
+
 // Other users reading the project file never stop an opening or a save; a writer that holds
 // it at that moment is told in Chinese, and Retry goes on once it has let go.
 TEST_F(ProjectDurabilityTest, ReadersShareTheProjectFileAndAWriterIsWaitedFor)
