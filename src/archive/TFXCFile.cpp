@@ -41,12 +41,19 @@ std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable,
     if (fd < 0)
         fail(create ? "Cannot create file" : "Cannot open file", path);
     std::unique_ptr<TFXCFile> file(new TFXCFile(fd, path, false));
-    if (lock == Lock::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (lock != Lock::None &&
+        ::flock(fd, (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
         fail("File is in use by another program:", path);
     // Cut only once the lock is ours, so a file someone else holds is never emptied.
     if (create && ::ftruncate(fd, 0) != 0)
         fail("Cannot create file", path);
     return file;
+}
+
+bool TFXCFile::isBusy(const std::system_error& error)
+{
+    return error.code() == std::errc::resource_unavailable_try_again ||
+           error.code() == std::errc::operation_would_block;
 }
 
 namespace {
@@ -126,8 +133,10 @@ size_t TFXCFile::writeAt(uint64_t offset, const void* buffer, size_t count)
         const ssize_t n = ::pwrite(fd, in + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            writeError = n < 0 ? errno : EIO;
             break;
+        }
         done += static_cast<size_t>(n);
     }
     // Start writing back what is written so far, so a later sync has less left to wait for.
@@ -141,12 +150,18 @@ size_t TFXCFile::writeAt(uint64_t offset, const void* buffer, size_t count)
 
 bool TFXCFile::truncate(uint64_t length)
 {
-    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
+        return true;
+    writeError = errno;
+    return false;
 }
 
 bool TFXCFile::flush()
 {
-    return ::fdatasync(fd) == 0;
+    if (::fdatasync(fd) == 0)
+        return true;
+    writeError = errno;
+    return false;
 }
 
 bool TFXCFile::copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count)

@@ -1,24 +1,31 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 
 // A file held open by descriptor, read and written at a position of its own. Reads and
 // writes report how many bytes they moved; callers decide what a short count means.
 class TFXCFile
 {
 public:
-    enum class Lock { None, Exclusive };
+    // Readers share the file; a writer holds it alone.
+    enum class Lock { None, Shared, Exclusive };
 
     ~TFXCFile();
     TFXCFile(const TFXCFile&) = delete;
     TFXCFile& operator=(const TFXCFile&) = delete;
 
     // Opens (or with `create` creates, cutting it to length 0) and takes the advisory lock
-    // in place of the Windows share mode. Throws std::system_error when either fails.
+    // in place of the Windows share mode, without waiting. Throws std::system_error when
+    // either fails; with the code std::errc::resource_unavailable_try_again when another
+    // holds a lock that excludes this one (isBusy tells).
     static std::unique_ptr<TFXCFile> open(const std::string& path, bool writable, bool create,
                                           Lock lock);
+    // Whether an error of open says that another holds the file's lock.
+    static bool isBusy(const std::system_error& error);
     // A new, uniquely named file in `folder`, deleted when the object goes: the name prefix
     // (by default "FC") followed by six random characters.
     static std::unique_ptr<TFXCFile> createTemp(const std::string& folder);
@@ -39,6 +46,8 @@ public:
     size_t writeAt(uint64_t offset, const void* buffer, size_t count);
     bool truncate(uint64_t length);
     bool flush();
+    // The errno of the last write, cut or flush that failed since the last call; 0 for none.
+    int takeWriteError() { return writeError.exchange(0); }
     // The file stays on disk when the object goes.
     void keep() { removeOnClose = false; }
     // Copies `count` bytes from `offset` of `source` to this file's position.
@@ -60,4 +69,5 @@ private:
     // Bytes written since write-back was last started.
     static constexpr uint64_t WritebackStep = 4 << 20;
     uint64_t unsynced = 0;
+    std::atomic<int> writeError{0};
 };

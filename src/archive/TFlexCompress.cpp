@@ -156,9 +156,12 @@ void TFlexCompress::OpenArchive(uint16_t mode)
         dirManager = std::make_unique<TFXCDirManager>(*archiveStream);
         return;
     }
-    const auto lock =
-        (mode & fmShareDenyNone) != 0 ? TFXCFile::Lock::None : TFXCFile::Lock::Exclusive;
-    archiveStream = TFXCFile::open(FileName, (mode & 3) != 0, false, lock);
+    // Readers share the file; only a writer holds it alone.
+    const bool write = (mode & 3) != 0;
+    const auto lock = (mode & fmShareDenyNone) != 0 ? TFXCFile::Lock::None
+                      : write                       ? TFXCFile::Lock::Exclusive
+                                                    : TFXCFile::Lock::Shared;
+    archiveStream = TFXCFile::open(FileName, write, false, lock);
     auto manager = std::make_unique<TFXCDirManager>(*archiveStream);
     try {
         manager->LoadDir();
@@ -270,10 +273,20 @@ TFXCOutcome TFlexCompress::ForceUpdate()
     if (updateCount <= 0)
         return TFXCOutcome::Completed;
     updateCount = 0;
+    // A failed write of the archive itself tells its cause (a full disk) with the failure.
+    archiveStream->takeWriteError();
+    const auto withCause = [this](const EFXCException& e) {
+        EFXCException failure = e;
+        const int cause = archiveStream->takeWriteError();
+        if (failure.SystemError() == 0 && cause != 0)
+            failure.SetSystemError(cause);
+        return failure;
+    };
     TFXCUpdateEngine engine(
         *archiveStream, *dirManager,
-        [this](const std::string& name, TFXCProcessOperation op, const EFXCException& e) {
-            return DoOnProcessFileFailure(name, op, e);
+        [this, &withCause](const std::string& name, TFXCProcessOperation op,
+                           const EFXCException& e) {
+            return DoOnProcessFileFailure(name, op, withCause(e));
         },
         Options.FlushBuffers);
     engine.Zip64Mode = Zip64Mode;
@@ -288,7 +301,12 @@ TFXCOutcome TFlexCompress::ForceUpdate()
             progressOperation = item.Operation;
             return reportFileProgress(item.Name, done, size);
         };
-    const TFXCOutcome outcome = engine.run();
+    TFXCOutcome outcome = TFXCOutcome::Completed;
+    try {
+        outcome = engine.run();
+    } catch (const EFXCException& e) {
+        throw withCause(e);
+    }
     haveSnapshot = false;
     releaseSources();
     return outcome;

@@ -1,5 +1,7 @@
 #include "core/ProjectArchiveWriter.h"
 
+#include "archive/EFXCException.h"
+#include "archive/FXCDosTime.h"
 #include "archive/TDirItem.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
@@ -11,10 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held,
                                         QStringList& leftOut)
@@ -90,8 +95,13 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
     archive.BaseDir = folder.toStdString();
     // Callers sync the file before it replaces anything (Commit does).
     archive.Options.FlushBuffers = false;
-    // The first failing entry ends the update; the caller reports it once.
-    archive.OnProcessFileFailure = nullptr;
+    // The first failing entry ends the update; the caller reports it once, told by errno
+    // whether a write failed for lack of space.
+    int failedWith = 0;
+    archive.OnProcessFileFailure = [&failedWith](const TFXCFailure& failure) {
+        failedWith = failure.SystemError;
+        return fxaAbort;
+    };
     archive.OpenArchive(TFlexCompress::fmCreate);
     archive.BeginUpdate();
     std::optional<ArchiveProgress> shown;
@@ -110,6 +120,7 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
     if (archive.InUpdate())
         archive.CancelUpdate();
     archive.CloseArchive();
+    errno = ok ? 0 : failedWith;
     return ok;
 }
 
@@ -121,11 +132,14 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     // flushed archive may replace it.
     const QString temp = FileReplace::TempBeside(target);
     if (temp.isEmpty()) {
+        const int cause = errno;
         error =
             QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
+        errno = cause;
         return {};
     }
     bool ok = false;
+    int cause = 0;
     // The archive reads the two texts when the update is written: they outlive it.
     std::istringstream props(content.properties);
     std::istringstream sys(content.sysProps);
@@ -135,10 +149,15 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
             return WriteEntries(archive, content, props, sys, held, notCopied);
         });
+        cause = errno;
         if (!ok)
             error = QStringLiteral("保存工程文件时发生错误：") + target;
     } catch (const std::exception& failure) {
         ok = false;
+        if (const auto* system = dynamic_cast<const std::system_error*>(&failure))
+            cause = system->code().value();
+        else if (const auto* archiveError = dynamic_cast<const EFXCException*>(&failure))
+            cause = archiveError->SystemError();
         error = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
                 QString::fromStdString(failure.what());
     }
@@ -146,6 +165,7 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         progress(0);
     if (!ok) {
         QFile::remove(temp);
+        errno = cause;
         return {};
     }
     if (leftOut)
@@ -160,8 +180,10 @@ bool ProjectArchiveWriter::Write(const Content& content, const QString& target,
     if (temp.isEmpty())
         return false;
     if (!FileReplace::Commit(temp, target)) {
+        const int cause = errno;
         error =
             QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") + GetLastErrorText();
+        errno = cause;
         return false;
     }
     return true;

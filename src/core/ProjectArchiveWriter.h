@@ -37,17 +37,21 @@ public:
     // (with error) when it could not, with nothing left behind. The file is not yet synced:
     // FileReplace::Commit syncs it. leftOut, when given, receives the names of the entries of
     // content.carryFrom that could not be copied and are not in the new archive.
+    // (with error) when it could not, with nothing left behind, and errno the error of the
+    // system call that failed (ENOSPC for a full disk), or 0. The file is not yet synced:
+    // FileReplace::Commit syncs it.
     static QString WriteTemp(const Content& content, const QString& target,
                              const Progress& progress, QString& error,
                              QStringList* leftOut = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
+    // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
                       QString& error, QStringList* leftOut = nullptr);
 
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or
     // throws (the exception is passed on). True when the whole archive was written; the
-    // caller syncs it.
+    // caller syncs it. False with errno the system error of the entry that failed, or 0.
     static bool WriteUpdate(const QString& file, const QString& folder, const Progress& progress,
                             const Entries& entries);
 

@@ -49,7 +49,7 @@ void ProjectAutoSave::AutoSaveEnded()
         // The working copy misses what the snapshot held until a save writes it.
         project.sheetsPending = true;
         project.errorText = project.saveJob->ErrorText();
-        again = ProjectSaver(project).AskRetry(project.workingCopy);
+        again = ProjectSaver(project).AskRetry(project.workingCopy, project.saveJob->FullAt());
         if (!again)
             project.lastSaveFailed = true;
     }

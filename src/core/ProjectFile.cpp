@@ -151,6 +151,7 @@ ProjectFile::~ProjectFile()
 bool ProjectFile::Fail(const QString& text)
 {
     errorText = text;
+    errorTold = false;
     return false;
 }
 

@@ -122,6 +122,9 @@ public:
     bool IsReadOnly() const { return readOnly; }
     bool LastSaveFailed() const { return lastSaveFailed; }
     QString ErrorText() const { return errorText; }
+    // The user has already been told why the last step failed, or chose to stop it: no
+    // second message follows.
+    bool ErrorTold() const { return errorTold; }
     void SetModified(bool value);
     QWidget* TabSheet() const { return tabSheet; }
     QTreeWidget* TreeView() const { return treeView; }
@@ -232,6 +235,7 @@ private:
     FileIdentity knownIdentity;
     ProjectLock lock;
     QString errorText;
+    bool errorTold = false;
     bool treeMode = true;
     std::array<double, disciplineCount> rootKeys{};
     std::function<NodeTreeOptions()> treeOptions = [] { return NodeTreeOptions(); };

@@ -209,18 +209,26 @@ ProjectLock::Result ProjectLock::Acquire(const QString& projectFile, Holder& hol
             placed = text;
             return Result::Taken;
         }
-        if (errno != EEXIST)
+        const int error = errno;
+        // A full disk takes no new lock, but a lock placed before still tells who holds it.
+        const bool full = FileReplace::NoSpace(error);
+        if (error != EEXIST && !full)
             // Other folders that take no lock file do not stop the project.
-            return isReadOnlyError(errno) ? Result::FolderReadOnly : Result::Taken;
+            return isReadOnlyError(error) ? Result::FolderReadOnly : Result::Taken;
         QString heldBy;
         holder = Holder();
-        if (!ReadHolder(name, holder, heldBy))
+        if (!ReadHolder(name, holder, heldBy)) {
+            if (full)
+                return Result::FolderFull;
             continue;
+        }
         // This process holds it already: the same project opened twice.
         if (heldBy == FileReplace::OwnerTag())
             return Result::Taken;
         if (!heldBy.isEmpty() && FileReplace::OwnerAlive(heldBy))
             return Result::Busy;
+        if (full)
+            return Result::FolderFull;
         // Stale: its process has ended.
         const Result result = Replace(name, holder.text, holder);
         if (result != Result::Busy || !holder.text.isEmpty())
@@ -268,6 +276,8 @@ ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& 
     const QByteArray text = LockText();
     if (!placeNew(claim, text)) {
         // No claim can be made here: the lock stays as it is.
+        if (FileReplace::NoSpace(errno))
+            return Result::FolderFull;
         if (errno != EEXIST)
             return Result::Busy;
         // Another process takes it over right now, or one died doing so.
@@ -294,9 +304,12 @@ ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& 
             placed = text;
             result = Result::Taken;
         } else {
+            const bool full = FileReplace::NoSpace(errno);
             if (!temp.isEmpty())
                 QFile::remove(temp);
             holder = now;
+            if (full)
+                result = Result::FolderFull;
         }
     }
     QFile::remove(claim);

@@ -39,6 +39,9 @@ public:
         Busy,
         // The folder cannot be written: the project can only be read.
         FolderReadOnly,
+        // The disk of the folder is full: no lock can be placed, so the project can only
+        // be read (no live holder was found).
+        FolderFull,
     };
 
     static QString LockFileName(const QString& projectFile);

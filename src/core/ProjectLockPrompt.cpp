@@ -62,6 +62,13 @@ bool ProjectLockPrompt::Take(ProjectLock& lock, const QString& target, bool& rea
                                       "（只能另存为其他文件）。")
                            .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
                        MessageKind::Warning, MessageButton::OK);
+    if (result == ProjectLock::Result::FolderFull)
+        ShowMessageBox(QStringLiteral("警告"),
+                       QStringLiteral("工程文件所在的文件夹\"%1\"磁盘空间不足，无法记下谁在使用这个"
+                                      "工程，工程以只读方式打开（只能另存为其他文件）。\r\n请腾出"
+                                      "空间后重新打开工程。")
+                           .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
+                       MessageKind::Warning, MessageButton::OK);
     readOnly = result != ProjectLock::Result::Taken;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/ProjectOpener.h"
 
 #include "archive/TFXCDirManager.h"
+#include "archive/TFXCFile.h"
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/LongStep.h"
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <optional>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -96,12 +98,35 @@ bool ProjectOpener::MakeWorkDir()
     return project.Fail(QStringLiteral("无法创建临时文件夹。"));
 }
 
+bool ProjectOpener::OpenShared(TFlexCompress& archive)
+{
+    for (;;) {
+        try {
+            archive.OpenArchive(TFlexCompress::fmOpenRead);
+            return true;
+        } catch (const std::system_error& error) {
+            if (!TFXCFile::isBusy(error))
+                throw;
+        }
+        const QString text =
+            QStringLiteral("工程文件\"%1\"正被其他程序或用户写入，现在不能读取。\r\n请稍候重试。")
+                .arg(QDir::toNativeSeparators(project.GetShownName()));
+        if (ShowMessageBox(QStringLiteral("提示"), text, MessageKind::Warning,
+                           MessageButton::Retry | MessageButton::Cancel) != MessageResult::Retry) {
+            project.Fail(text);
+            project.errorTold = true;
+            return false;
+        }
+    }
+}
+
 bool ProjectOpener::ReadProperties(bool sysPropOnly)
 {
     try {
         TFlexCompress archive;
         archive.FileName = project.fileName.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        if (!OpenShared(archive))
+            return false;
         const char* names[] = {"properties", "sysProp"};
         for (int i = 0; i < 2; ++i) {
             TFXCArchiveItem item;
@@ -177,7 +202,8 @@ bool ProjectOpener::ExtractArchive()
     try {
         TFlexCompress archive;
         archive.FileName = project.fileName.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        if (!OpenShared(archive))
+            return false;
         QString base;
         if (!CheckEntries(archive, base)) {
             archive.CloseArchive();
@@ -278,8 +304,9 @@ int ProjectOpener::Open()
             QFile::remove(project.workingCopy);
         project.workingCopy.clear();
         MainWindowHost::current().StopBusy(QString());
-        ShowSystemMessageBox(project.errorText.isEmpty() ? badFormat : project.errorText,
-                             QStringLiteral("错误"), QMessageBox::Critical);
+        if (!project.errorTold)
+            ShowSystemMessageBox(project.errorText.isEmpty() ? badFormat : project.errorText,
+                                 QStringLiteral("错误"), QMessageBox::Critical);
         return 0;
     }
     MainWindowHost::current().StopBusy(QStringLiteral("打开完成。"));

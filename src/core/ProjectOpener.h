@@ -23,6 +23,9 @@ public:
 private:
     void ResolveFileName();
     bool CheckEntries(TFlexCompress& archive, QString& foundTable);
+    // Opens the project file for reading, shared with other readers. While a writer holds
+    // it the user may try again; false (told, with the error text) when not.
+    bool OpenShared(TFlexCompress& archive);
     bool CheckWorksheetNames();
     bool MakeWorkDir();
     bool UnpackWithWorkingCopy(bool& copied);

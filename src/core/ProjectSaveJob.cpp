@@ -1,6 +1,7 @@
 #include "core/ProjectSaveJob.h"
 
 #include "core/Utility.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "platform/table/TableSnapshot.h"
@@ -88,6 +89,7 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     succeeded = false;
     errorText.clear();
     leftOut.clear();
+    fullAt.clear();
     running = true;
     worker = std::thread([this] { Run(); });
     return true;
@@ -108,8 +110,11 @@ void ProjectSaveJob::Run()
             if (!table.isEmpty())
                 TableSnapshot::Copy(content.folder, content.tableName,
                                     into + QFileInfo(table).fileName());
-            if (!LinkFiles(content.folder, QFileInfo(content.tableName).completeBaseName(), into))
+            if (!LinkFiles(content.folder, QFileInfo(content.tableName).completeBaseName(), into)) {
+                if (FileReplace::NoSpace(errno))
+                    fullAt = GetTempDir();
                 errorText = failed + GetLastErrorText();
+            }
         } catch (const TableError& error) {
             errorText = failed + error.text();
         }
@@ -118,6 +123,9 @@ void ProjectSaveJob::Run()
         ProjectArchiveWriter::Content copy = content;
         copy.folder = into;
         succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
+        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText);
+        if (!succeeded && FileReplace::NoSpace(errno))
+            fullAt = target;
     }
     snapshot.remove();
     const quint64 one = 1;

@@ -37,6 +37,8 @@ public:
     QString ErrorText() const { return errorText; }
     // The entries of the carried file that could not be copied into the last archive.
     QStringList LeftOut() const { return leftOut; }
+    // A path on the disk that the failed job found full; empty when it did not.
+    QString FullAt() const { return fullAt; }
 
 signals:
     // On the starting thread, after the worker has ended.
@@ -58,4 +60,5 @@ private:
     bool succeeded = false;
     QString errorText;
     QStringList leftOut;
+    QString fullAt;
 };

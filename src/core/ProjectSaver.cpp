@@ -166,9 +166,17 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
                                     FileChangeCheck* check)
 {
     writtenIdentity = {};
+    fullAt.clear();
+    sourceBusy = false;
     const QString temp = WriteArchiveTemp(target);
-    if (temp.isEmpty())
+    if (temp.isEmpty()) {
+        if (FileReplace::NoSpace(errno))
+            fullAt = target;
+        // The project file read for what it holds beyond the project's entries is being
+        // written by someone else.
+        sourceBusy = errno == EWOULDBLOCK;
         return false;
+    }
     // The target's content was hashed while the archive was written.
     if (check && !check->Unchanged()) {
         QFile::remove(temp);
@@ -205,6 +213,8 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
             return false;
         if (syncError != 0)
             errno = syncError;
+        if (FileReplace::NoSpace(errno))
+            fullAt = target;
         if (errno == EPERM && !FileReplace::MayKeepGroup(target))
             return project.Fail(GroupRefusal(target));
         return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
@@ -230,13 +240,28 @@ qint64 ProjectSaver::WorkDirBytes() const
     return total;
 }
 
-bool ProjectSaver::AskRetry(const QString& target)
+bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
 {
-    // The target's folder, or the temporary folder a save also writes to.
-    QString shortage = project.SpaceShortage(target, WorkDirBytes());
+    // Where the failure found the disk full; else the target's folder, or the temporary
+    // folder a save also writes to, when they lack room now.
+    QString shortage;
+    if (!fullAt.isEmpty()) {
+        const QFileInfo full(fullAt);
+        shortage =
+            QStringLiteral("磁盘空间不足：") +
+            QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath() : full.absolutePath());
+    }
+    if (shortage.isEmpty())
+        shortage = project.SpaceShortage(target, WorkDirBytes());
     if (shortage.isEmpty() && !GetTempDir().isEmpty())
         shortage = project.SpaceShortage(GetTempDir(), WorkDirBytes());
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
+    if (shortage.isEmpty() && sourceBusy) {
+        text +=
+            QStringLiteral("\r\n工程文件正被其他程序或用户写入，现在不能读取。\r\n请稍候重试。");
+        return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
+                              MessageButton::Retry | MessageButton::Cancel) == MessageResult::Retry;
+    }
     if (shortage.isEmpty()) {
         ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
                        project.errorText);
@@ -272,7 +297,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
             break;
         if (targetWasChanged)
             return targetChanged;
-        if (!AskRetry(target)) {
+        if (!AskRetry(target, fullAt)) {
             project.lastSaveFailed = true;
             return 0;
         }
@@ -367,16 +392,13 @@ int ProjectSaver::SaveNamed()
             QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(project.fileName));
     if (!FileReplace::MayKeepGroup(project.fileName))
         return OfferSaveAs(GroupRefusal(project.fileName));
-    const QString changed = QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不"
-                                           "覆盖别人的改动，本次没有保存。")
-                                .arg(project.fileName);
     // The file's content is hashed while the new archive is written beside it.
     FileChangeCheck check(project.fileName, project.knownIdentity);
     if (check.ChangedAtOnce())
-        return OfferSaveAs(changed);
+        return OfferSaveAs(ChangedRefusal());
     const int written = WriteAndReport(project.fileName, &check);
     if (written == targetChanged)
-        return OfferSaveAs(changed);
+        return OfferSaveAs(ChangedRefusal());
     if (written != 1)
         return 0;
     project.knownIdentity =
@@ -384,6 +406,20 @@ int ProjectSaver::SaveNamed()
     ProjectRecovery(project).RecordFileIdentity();
     project.SetModified(false);
     return 1;
+}
+
+QString ProjectSaver::ChangedRefusal() const
+{
+    // Someone who took the project over after a warning is named, not taken for a change
+    // nobody saw.
+    ProjectLock::Holder holder;
+    if (project.lock.Held() && !project.lock.StillHeld() &&
+        ProjectLock::HeldByOther(project.fileName, holder))
+        return QStringLiteral("工程文件\"%1\"已被%2接管，为了不覆盖别人的改动，本次没有保存。")
+            .arg(project.fileName, ProjectLockPrompt::HolderText(holder));
+    return QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不覆盖别人的改动，"
+                          "本次没有保存。")
+        .arg(project.fileName);
 }
 
 int ProjectSaver::OfferSaveAs(const QString& text)
@@ -523,8 +559,15 @@ bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)
         return false;
     }
     ProjectLock::Holder holder;
-    const ProjectLock::Result taken =
+    ProjectLock::Result taken =
         target != project.fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
+    // A full disk is asked about as in every save: the user may make room and go on.
+    while (taken == ProjectLock::Result::FolderFull && AskRetry(target, target))
+        taken = next.Acquire(target, holder);
+    if (taken == ProjectLock::Result::FolderFull) {
+        project.lastSaveFailed = true;
+        return false;
+    }
     if (taken != ProjectLock::Result::Taken) {
         ShowMessageBox(QStringLiteral("警告"),
                        taken == ProjectLock::Result::Busy

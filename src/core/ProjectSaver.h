@@ -30,11 +30,13 @@ public:
     // archive written to target.
     ProjectArchiveWriter::Content ArchiveContent(const QString& target);
     bool WriteArchive(const QString& target);
-    // Tells of a failed save; true when the user wants to try again after making room.
-    bool AskRetry(const QString& target);
     // Tells, after a save that said saved, of the entries of the previous file that could
     // not be copied and are not in the saved one.
     static void ReportLeftOut(const QString& saved, const QStringList& names);
+    // Tells of a failed save; true when the user wants to try again after making room.
+    // fullAt, when given, is a path on the disk the failure itself found full: the question
+    // names it even when others have freed space since.
+    bool AskRetry(const QString& target, const QString& fullAt = {});
 
 private:
     static QString GroupRefusal(const QString& target);
@@ -52,6 +54,8 @@ private:
     bool WriteProjectFile(const QString& target, bool& copyUpdated, FileChangeCheck* check);
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
+    // Why a save over the project file was refused: it changed, or its lock was taken over.
+    QString ChangedRefusal() const;
     qint64 WorkDirBytes() const;
     QString WriteArchiveTemp(const QString& target);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
@@ -63,4 +67,9 @@ private:
     bool targetWasChanged = false;
     // The entries the last archive written could not carry over.
     QStringList leftOut;
+    // Where the last WriteProjectFile found the disk full; empty when it did not.
+    QString fullAt;
+    // The last WriteProjectFile could not read the file it carries entries from: a writer
+    // held it.
+    bool sourceBusy = false;
 };

@@ -22,8 +22,9 @@ QString appTitle()
 bool ProjectOpenDialogs::Unlock(ProjectFile& project)
 {
     if (!project.ReadProperties()) {
-        ShowSystemMessageBox(QStringLiteral("工程文件的格式不正确！"), appTitle(),
-                             QMessageBox::Critical);
+        if (!project.ErrorTold())
+            ShowSystemMessageBox(QStringLiteral("工程文件的格式不正确！"), appTitle(),
+                                 QMessageBox::Critical);
         return false;
     }
     if (project.HasProjectPassword()) {

@@ -118,8 +118,9 @@ bool TformImportFromProject::OpenClosedProject(const QString& fileName)
     source->SetFileName(QFileInfo(fileName).absoluteFilePath());
     const auto refuse = [this]() {
         const QString reason = source->ErrorText();
-        ShowMessageBox(QString(), badFormat, MessageKind::Error, MessageButton::OK,
-                       reason == badFormat ? QString() : reason);
+        if (!source->ErrorTold())
+            ShowMessageBox(QString(), badFormat, MessageKind::Error, MessageButton::OK,
+                           reason == badFormat ? QString() : reason);
         source.reset();
         return false;
     };

@@ -647,7 +647,7 @@ void TformDocument::closeEvent(QCloseEvent* event)
     }
     RemoveScratchFiles();
     if (project && project->IsNamed())
-        RecentLists::AddDocument(project->GetFileName(), title, pt);
+        RecentLists::AddDocument(project->GetShownName(), title, pt);
     ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();

@@ -1,6 +1,10 @@
 #include "ArchiveFixture.h"
 
 #include "archive/FXCDosTime.h"
+#include "archive/TFXCFile.h"
+
+#include <memory>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -80,6 +84,39 @@ TEST_F(Component, OpenWithoutModeIsReadOnlyWhileAnotherHoldsTheFile)
     // Opening again through the same component closes it first.
     reader.OpenArchive();
     EXPECT_EQ(reader.OpenMode(), TFlexCompress::fmOpenReadWrite | TFlexCompress::fmShareDenyWrite);
+}
+
+// Readers share the file and never stop each other; a writer holds it alone, and a lock
+// that cannot be had is told by its own error, without waiting.
+TEST_F(Component, ReadersShareTheFileAWriterHoldsItAlone)
+{
+    makeArchive(path("a.kpj"), {{"x", "data"}});
+    const auto open = [&](uint16_t mode) {
+        auto archive = std::make_unique<TFlexCompress>();
+        archive->FileName = path("a.kpj");
+        archive->OpenArchive(mode);
+        return archive;
+    };
+    const auto busy = [&](uint16_t mode) {
+        try {
+            open(mode);
+        } catch (const std::system_error& error) {
+            return TFXCFile::isBusy(error);
+        }
+        return false;
+    };
+    {
+        auto first = open(TFlexCompress::fmOpenRead);
+        auto second = open(TFlexCompress::fmOpenRead);
+        std::ostringstream out;
+        second->ExtractToStream("x", out);
+        EXPECT_EQ(out.str(), "data");
+        EXPECT_TRUE(busy(TFlexCompress::fmOpenReadWrite));
+    }
+    auto writer = open(TFlexCompress::fmOpenReadWrite);
+    EXPECT_TRUE(busy(TFlexCompress::fmOpenRead));
+    writer.reset();
+    EXPECT_FALSE(busy(TFlexCompress::fmOpenRead));
 }
 
 TEST_F(Component, FindFirstByNameMaskAndFolder)

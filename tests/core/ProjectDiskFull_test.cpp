@@ -1,11 +1,15 @@
 #include "ProjectFixture.h"
 
+#include "archive/TFlexCompress.h"
+#include "core/ProjectLock.h"
 #include "core/TFormShowMessage.h"
+#include "platform/paths/FileReplace.h"
 
 #include <QDirIterator>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -218,6 +222,94 @@ TEST_F(ProjectDiskFullTest, BothFull)
     fill();
     expectOneFailureThenRetry(this, *project, file, mountPoint, [this] { freeSpace(); });
     EXPECT_EQ(sheet(project->GetWorkingCopy(), 5), QString::fromLatin1(noise(4005).toHex()));
+}
+
+// A folder too full for a lock file: the project opens read-only, saying why, unless a live
+// holder's lock was placed before the disk filled; then that holder is asked about as ever.
+TEST_F(ProjectDiskFullTest, FullFolderTakesNoLockAndOpensReadOnly)
+{
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    ProjectFile* saved = bigProject(file);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    fill(mountPoint, 0);
+    const QString lock = ProjectLock::LockFileName(file);
+    struct Case
+    {
+        const char* what;
+        bool liveHolder;
+        const char* told;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"no lock", false, "磁盘空间不足", "确定(&O)"},
+        {"a live holder's lock", true, "正被", "是(&Y)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.liveHolder) {
+            freeSpace();
+            // The first process of the machine never ends while the test runs.
+            WriteAll(lock, QStringLiteral("user=wang\nhost=h\npid=1\nowner=1.%1@%2\n")
+                               .arg(FileReplace::ProcessStart(1))
+                               .arg(FileReplace::OwnerTag().section(QLatin1Char('@'), 1))
+                               .toUtf8());
+            fill(mountPoint, 0);
+        }
+        ScriptedPrompt prompt;
+        QString text;
+        prompt.onDialog([&text, &c](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            return ScriptedPrompt::click(dialog, QString::fromUtf8(c.button));
+        });
+        ProjectFile* project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told)) &&
+                    text.contains(QStringLiteral("只读")))
+            << text.toStdString();
+        EXPECT_TRUE(project->IsReadOnly());
+        EXPECT_EQ(QFileInfo::exists(lock), c.liveHolder);
+        ASSERT_EQ(project->Close(), 1);
+    }
+}
+
+// A save that fails for lack of space asks the disk-full question even when the space is
+// free again by the time it asks, as when the saves of other users fail beside it: here a
+// large entry another program added takes the room the estimate does not count.
+TEST_F(ProjectDiskFullTest, DiskFullIsAskedAboutAfterTheSpaceCameBack)
+{
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    {
+        ProjectFile* saved = createProject(QStringLiteral("满盘"));
+        ASSERT_NE(saved, nullptr);
+        addRecord(*saved, 1, 0, QStringLiteral("表1"), QStringLiteral("W1"));
+        WriteAll(saved->GetWorkDir() + QStringLiteral("W1.cll"), noise(1));
+        ScriptedPrompt prompt;
+        prompt.answerFile(file);
+        ASSERT_EQ(saved->Save(false), 1);
+        ASSERT_EQ(saved->Close(), 1);
+    }
+    {
+        QByteArray bytes;
+        for (quint32 seed = 100; seed < 400; ++seed)
+            bytes += noise(seed);
+        std::istringstream extra(bytes.toStdString());
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        archive.SetCompressionMode(0);
+        ASSERT_EQ(archive.AddFromStream("other/extra.bin", extra), TFXCOutcome::Completed);
+        archive.CloseArchive();
+    }
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), noise(2));
+    project->SetModified(true);
+    fill(mountPoint, 400 * 1024);
+    expectOneFailureThenRetry(this, *project, file, mountPoint, [this] { freeSpace(); });
+    EXPECT_EQ(sheet(file, 1), QString::fromLatin1(noise(2).toHex()));
 }
 
 // An auto-save whose temporary folder is full says so, with the folder, and retries.

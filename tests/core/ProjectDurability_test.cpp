@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -531,6 +532,78 @@ TEST_F(ProjectDurabilityTest, ProjectInAReadOnlyFolderOpensReadOnly)
     prompt.pressButton(QStringLiteral("否(&N)"));
     ASSERT_EQ(project->Close(), 1);
     ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+}
+
+// A holder whose lock another user took over (after the warning) is told who has the project
+// now, and its save goes nowhere near the file.
+TEST_F(ProjectDurabilityTest, HolderWhoseLockWasTakenOverIsToldWho)
+{
+    const QString file = path(QStringLiteral("taken.kpj"));
+    ProjectFile* project = savedProject(QStringLiteral("taken.kpj"), "mine");
+    ASSERT_NE(project, nullptr);
+    const QString place = FileReplace::OwnerTag().section(QLatin1Char('@'), 1);
+    writeLock(file, deadOwner().section(QLatin1Char('@'), 0, 0) + QStringLiteral("@box2+") +
+                        place.section(QLatin1Char('+'), 1));
+    change(*project, "not saved");
+    expectSaveRefused(*project, QStringLiteral("已被wang（计算机 box2"));
+    EXPECT_EQ(recoveredSheet(file), "mine");
+}
+
+// Other users reading the project file never stop an opening or a save; a writer that holds
+// it at that moment is told in Chinese, and Retry goes on once it has let go.
+TEST_F(ProjectDurabilityTest, ReadersShareTheProjectFileAndAWriterIsWaitedFor)
+{
+    const QString file = path(QStringLiteral("shared.kpj"));
+    ProjectFile* saved = savedProject(QStringLiteral("shared.kpj"), "one");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Close(), 1);
+    // Another program's hold on the file, as it opens or saves the project.
+    const int other = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+
+    ScriptedPrompt prompt;
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    change(*project, "two");
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(prompt.dialogsShown, 0);
+    EXPECT_EQ(recoveredSheet(file), "two");
+    ASSERT_EQ(project->Close(), 1);
+
+    // A writer holds the file (the save replaces it by name, so this is the one it read).
+    ::close(other);
+    const int writer = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    QString text;
+    answerBox(prompt, text, QStringLiteral("取消(&C)"));
+    EXPECT_EQ(openProject(file), nullptr);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("正被其他程序或用户写入")) &&
+                text.contains(QDir::toNativeSeparators(file)))
+        << text.toStdString();
+    prompt.onDialog([&](QDialog& dialog) {
+        ::flock(writer, LOCK_UN);
+        return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+    });
+    project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    EXPECT_EQ(prompt.dialogsShown, 2);
+
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    change(*project, "three");
+    answerBox(prompt, text, QStringLiteral("重试(&R)"));
+    prompt.onDialog([&](QDialog& dialog) {
+        ::flock(writer, LOCK_UN);
+        return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+    });
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(prompt.dialogsShown, 4);
+    EXPECT_TRUE(text.contains(QStringLiteral("正被其他程序或用户写入"))) << text.toStdString();
+    EXPECT_EQ(recoveredSheet(file), "three");
+    ::close(writer);
+    ASSERT_EQ(project->Close(), 1);
 }
 
 // A file replaced from outside at the last moment of a save is refused like any outside

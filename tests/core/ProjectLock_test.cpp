@@ -14,6 +14,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,7 @@
 namespace {
 
 const char lockChildVariable[] = "TOLVANE_LOCK_RACE_CHILD";
+const char holdChildVariable[] = "TOLVANE_LOCK_HOLD_CHILD";
 
 bool writeLock(const QString& project, const QString& owner)
 {
@@ -48,6 +51,30 @@ QString deadProcess()
     return QString::number(pid);
 }
 
+// Run in a child before its exec: the process that execs becomes the first of a pid
+// namespace of its own with its own /proc, as in a container, and with a host name of its
+// own when asked; the process in between passes on its exit status. Exit status 126: the
+// machine allows no such namespace. Async-signal-safe calls only.
+void enterContainer(bool ownHostName)
+{
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS | (ownHostName ? CLONE_NEWUTS : 0)) != 0)
+        ::_exit(126);
+    const pid_t inner = ::fork();
+    if (inner < 0)
+        ::_exit(126);
+    if (inner > 0) {
+        int status = 0;
+        while (::waitpid(inner, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+    }
+    static const char name[] = "container2";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 ||
+        (ownHostName && ::sethostname(name, sizeof name - 1) != 0))
+        ::_exit(126);
+}
+
 class ProjectLockTest : public ::testing::Test
 {
 protected:
@@ -65,6 +92,7 @@ TEST_F(ProjectLockTest, HolderIdentityTellsLiveLocksFromStaleOnes)
     const QString machine = place.section(QLatin1Char('+'), 1, 1);
     const QString boot = place.section(QLatin1Char('+'), 2, 2);
     ASSERT_FALSE(machine.isEmpty()) << "this machine has no machine id";
+    const QString live = QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1));
     const QString dead = deadProcess();
     const QString reused = QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1) + 1);
     struct Case
@@ -78,8 +106,16 @@ TEST_F(ProjectLockTest, HolderIdentityTellsLiveLocksFromStaleOnes)
         {"another computer with our host name",
          tagWith(dead + QStringLiteral(".5"), host + QStringLiteral("+0123456789ab+") + boot),
          ProjectLock::Result::Busy, true},
-        {"a live process", tagWith(QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1))),
-         ProjectLock::Result::Busy, false},
+        {"a live process", tagWith(live), ProjectLock::Result::Busy, false},
+        // Containers of this computer: its machine and boot, their own names and numbers.
+        {"another host name on this machine",
+         tagWith(dead + QStringLiteral(".5"), QStringLiteral("box2+") + machine + QLatin1Char('+') +
+                                                  boot + QStringLiteral("+4026532001")),
+         ProjectLock::Result::Busy, true},
+        {"another pid namespace under our host name",
+         tagWith(dead + QStringLiteral(".5"), host + QLatin1Char('+') + machine + QLatin1Char('+') +
+                                                  boot + QStringLiteral("+1")),
+         ProjectLock::Result::Busy, true},
         {"a process number used again", tagWith(reused), ProjectLock::Result::Taken, false},
         {"an earlier boot",
          tagWith(QStringLiteral("1.%1").arg(FileReplace::ProcessStart(1)),
@@ -126,6 +162,73 @@ TEST_F(ProjectLockTest, TakeOverReplacesOnlyTheLockThatWasRead)
     EXPECT_FALSE(mine.StillHeld());
     mine.Release();
     EXPECT_TRUE(theirs.StillHeld());
+}
+
+// Not a test of its own: the holder the container test starts. It takes the lock, tells the
+// parent whether it got it and holds it until told to end.
+TEST_F(ProjectLockTest, ChildHoldsTheLock)
+{
+    const QString target = qEnvironmentVariable(holdChildVariable);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by LiveHolderInAnotherContainerIsNotTakenForDead";
+    ProjectLock lock;
+    ProjectLock::Holder holder;
+    const char got = lock.Acquire(target, holder) == ProjectLock::Result::Taken ? 'T' : 'B';
+    ASSERT_EQ(::write(qEnvironmentVariableIntValue("LOCK_RESULT_FD"), &got, 1), 1);
+    char byte = 0;
+    while (::read(qEnvironmentVariableIntValue("LOCK_RELEASE_FD"), &byte, 1) < 0 &&
+           errno == EINTR) {
+    }
+}
+
+// A program in another container of this computer shares its machine and boot ids; its
+// process number means nothing here. Its live lock is asked about, as one of another
+// computer, and never taken over in silence.
+TEST_F(ProjectLockTest, LiveHolderInAnotherContainerIsNotTakenForDead)
+{
+    if (!qEnvironmentVariableIsEmpty(holdChildVariable))
+        GTEST_SKIP();
+    for (const bool ownHostName : {true, false}) {
+        SCOPED_TRACE(ownHostName ? "another host name" : "our host name");
+        int result[2], release[2];
+        ASSERT_EQ(::pipe(result), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(holdChildVariable), project());
+        env.insert(QStringLiteral("LOCK_RESULT_FD"), QString::number(result[1]));
+        env.insert(QStringLiteral("LOCK_RELEASE_FD"), QString::number(release[0]));
+        const pid_t child =
+            StartTestChild(QStringLiteral("ProjectLockTest.ChildHoldsTheLock"), env, [&] {
+                ::close(result[0]);
+                ::close(release[1]);
+                enterContainer(ownHostName);
+            });
+        ASSERT_GT(child, 0);
+        ::close(result[1]);
+        ::close(release[0]);
+        char got = 0;
+        const bool answered = ::read(result[0], &got, 1) == 1;
+        ProjectLock::Result mine = ProjectLock::Result::FolderReadOnly;
+        ProjectLock::Holder holder;
+        ProjectLock lock;
+        if (answered)
+            mine = lock.Acquire(project(), holder);
+        ::close(release[1]);
+        ::close(result[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (!answered && WIFEXITED(status) && WEXITSTATUS(status) == 126)
+            GTEST_SKIP() << "this machine allows no pid namespace of our own";
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(got, 'T');
+        EXPECT_EQ(mine, ProjectLock::Result::Busy);
+        EXPECT_TRUE(holder.elsewhere);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(holder.pid, 1);
+        // The holder's lock went with it.
+        EXPECT_FALSE(QFileInfo::exists(ProjectLock::LockFileName(project())));
+    }
 }
 
 // Not a test of its own: one of the processes the race test starts. It stops right after

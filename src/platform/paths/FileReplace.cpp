@@ -89,12 +89,37 @@ QString bootId()
     return id;
 }
 
-// "+<machine>+<boot>", or nothing where the machine has no id.
+// The number of this process's pid namespace ("pid:[4026531836]"); empty where it cannot be
+// read. A process never leaves the namespace it started in.
+QString pidNamespace()
+{
+    static const QString id = [] {
+        char link[64] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+        if (n <= 0)
+            return QString();
+        const QString text = QString::fromLatin1(link, n);
+        const qsizetype open = text.indexOf(QLatin1Char('['));
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (open < 0 || close <= open + 1)
+            return QString();
+        const QString number = text.mid(open + 1, close - open - 1);
+        for (const QChar c : number) {
+            if (!c.isDigit())
+                return QString();
+        }
+        return number;
+    }();
+    return id;
+}
+
+// "+<machine>+<boot>+<pid namespace>", or nothing where the machine has no id.
 QString machinePart()
 {
     if (machineId().isEmpty())
         return {};
-    return QLatin1Char('+') + machineId() + QLatin1Char('+') + bootId();
+    return QLatin1Char('+') + machineId() + QLatin1Char('+') + bootId() + QLatin1Char('+') +
+           pidNamespace();
 }
 
 struct OwnerParts
@@ -105,6 +130,7 @@ struct OwnerParts
     QString host;
     QString machine;
     QString boot;
+    QString pidNamespace;
 };
 
 OwnerParts parseOwner(const QString& tag)
@@ -127,6 +153,7 @@ OwnerParts parseOwner(const QString& tag)
     parts.host = place.value(0);
     parts.machine = place.value(1);
     parts.boot = place.value(2);
+    parts.pidNamespace = place.value(3);
     parts.valid = !parts.host.isEmpty();
     return parts;
 }
@@ -225,9 +252,15 @@ bool FileReplace::OwnerElsewhere(const QString& tag)
     const OwnerParts parts = parseOwner(tag);
     if (!parts.valid)
         return false;
-    if (!parts.machine.isEmpty() && !machineId().isEmpty())
-        return parts.machine != machineId();
-    return parts.host != hostName();
+    // Containers of one computer share its machine and boot ids but not its host name or
+    // process numbers: a process of another host name or pid namespace is looked up
+    // nowhere here.
+    if (parts.host != hostName())
+        return true;
+    if (!parts.machine.isEmpty() && !machineId().isEmpty() && parts.machine != machineId())
+        return true;
+    const bool sameBoot = !parts.boot.isEmpty() && parts.boot == bootId();
+    return sameBoot && !parts.pidNamespace.isEmpty() && parts.pidNamespace != pidNamespace();
 }
 
 bool FileReplace::OwnerAlive(const QString& tag)

@@ -13,16 +13,19 @@ class FileIdentity;
 class FileReplace
 {
 public:
-    // "<pid>.<start>@<host>+<machine>+<boot>" of this process: its start time (clock ticks
-    // since boot) tells it from a later process of the same number, the machine and boot
-    // ids from a process of another computer of the same host name or of an earlier boot.
-    // The host keeps only letters, digits, "." and "_"; the ids are short hex digests.
+    // "<pid>.<start>@<host>+<machine>+<boot>+<pidns>" of this process: its start time (clock
+    // ticks since boot) tells it from a later process of the same number, the machine and
+    // boot ids from a process of another computer of the same host name or of an earlier
+    // boot, the pid namespace (a number) from a process of another container. The host keeps
+    // only letters, digits, "." and "_"; the machine and boot ids are short hex digests.
     static QString OwnerTag();
     // Whether the process an owner tag names may still run. A process of another computer
-    // counts as running: nothing here can tell. Tags of older builds ("<pid>@<host>") are
-    // judged by host and process number.
+    // or container counts as running: nothing here can tell. Tags of older builds
+    // ("<pid>@<host>") are judged by host and process number.
     static bool OwnerAlive(const QString& tag);
-    // Whether the tag names a process of another computer.
+    // Whether the tag names a process whose number means nothing here: one of another
+    // computer, or of another container of this one (another host name or, in this boot,
+    // another pid namespace).
     static bool OwnerElsewhere(const QString& tag);
     // The start time of process pid in clock ticks since boot; -1 when it does not run.
     static qint64 ProcessStart(qint64 pid);
