@@ -123,7 +123,6 @@ void ProjectSaveJob::Run()
         ProjectArchiveWriter::Content copy = content;
         copy.folder = into;
         succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
-        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText);
         if (!succeeded && FileReplace::NoSpace(errno))
             fullAt = target;
     }
