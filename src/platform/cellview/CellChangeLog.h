@@ -48,6 +48,8 @@ public:
     void put(bool after);
     // Whether a sheet's rows or columns or the list of sheets changed.
     bool reshaped() const { return !sheets.empty() || book.has_value(); }
+    // Whether more than cells changed: the view's layout then follows.
+    bool laidOut() const { return reshaped() || !sizes.empty() || !outlines.empty(); }
 
 private:
     struct Outline

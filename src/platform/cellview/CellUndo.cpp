@@ -111,7 +111,9 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
         return;
     if (log->reshaped())
         view.shapeChanged();
-    view.relayout();
+    // Cells alone leave the layout as it is; it costs a walk over every row.
+    if (log->laidOut())
+        view.relayout();
     QPointer<CellDocument> target(&doc);
     const auto put = [target, log](bool after) {
         if (target)
