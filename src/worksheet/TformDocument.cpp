@@ -645,8 +645,7 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 return;
             }
         } else {
-            // The worksheet file stays as last saved: so do the drawing files.
-            docCell->RevertOwnStepsToSaved();
+            DiscardUnsaved();
         }
     }
     RemoveScratchFiles();
@@ -655,6 +654,12 @@ void TformDocument::closeEvent(QCloseEvent* event)
     ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();
+}
+
+void TformDocument::DiscardUnsaved()
+{
+    // The worksheet file stays as last saved: so do the drawing files.
+    docCell->RevertOwnStepsToSaved();
 }
 
 void TformDocument::RemoveScratchFiles()
