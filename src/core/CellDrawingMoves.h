@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/cellview/CellOwnStep.h"
+
 #include <QString>
 #include <QTemporaryDir>
-#include <QUndoCommand>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -14,7 +15,7 @@ class ProjectFile;
 // the control's undo stack inside the command's group, so cells and files are one step.
 // A file the step took away is parked outside the saved folders until no undo step can
 // bring it back (the command is dropped from the stack).
-class CellDrawingMoves : public QUndoCommand
+class CellDrawingMoves : public CellOwnStep
 {
 public:
     // The drawings of the worksheet `pt` in `project`'s table folder.

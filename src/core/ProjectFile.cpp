@@ -371,6 +371,8 @@ int ProjectFile::Close()
         // A worksheet that could not be saved keeps its window and the project open.
         if (answer == MessageResult::Yes && window->SaveDocument(false) != 1)
             return 0;
+        if (answer != MessageResult::Yes)
+            window->DiscardUnsaved();
         window->SetModified(false);
     }
     const auto closeWindows = [this] {

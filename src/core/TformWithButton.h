@@ -33,6 +33,9 @@ public:
     // Saves the document into the project's work folder: 1 saved (or nothing to save), 0
     // failed after telling the user. keepModified leaves the window marked modified.
     virtual int SaveDocument(bool keepModified);
+    // The user chose not to save: what the window keeps beside its file (a worksheet's
+    // drawing files) goes back to the state of the last save.
+    virtual void DiscardUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     virtual void SetTreeNode(QTreeWidgetItem*) {}

@@ -1,5 +1,6 @@
 #include "worksheet/CellDrawingCommand.h"
 
+#include "core/CellDrawingChange.h"
 #include "core/CellDrawingFile.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -55,6 +58,8 @@ bool CellDrawingCommand::Execute(DocumentHost& host, const ProjectFile& project,
         return false;
     }
 
+    // What the editor writes over is kept for undo.
+    auto fileStep = std::make_unique<CellDrawingChange>(project, drawing);
     TFormDraw form(host.DialogParent());
     form.SetDrawingFileName(drawing);
     form.SetExportFileName(scratch.filePath(QStringLiteral("drawing.emf")));
@@ -75,16 +80,28 @@ bool CellDrawingCommand::Execute(DocumentHost& host, const ProjectFile& project,
         Tell(QStringLiteral("绘图没有生成图片，单元格未改变。"));
         return false;
     }
+    // The picture and the drawing file are one undo step.
     const int current = doc.GetCellImageIndex(col, row, sheet);
+    bool placed = false;
+    cell->beginUndoGroup(QStringLiteral("即时作图"));
     if (current >= 0 && OwnsPicture(host, col, row, sheet, current, markImages)) {
-        if (doc.UpdateImage(current, picture) != 1)
-            return false;
+        placed = cell->UpdateImage(current, picture) == 1;
     } else {
-        const int index = doc.AddImage(picture);
-        if (index < 0)
-            return false;
-        doc.SetCellImage(col, row, sheet, index, 0, 2, 2);
+        cell->applySheet(
+            sheet,
+            [&] {
+                const int index = doc.AddImage(picture);
+                placed = index >= 0;
+                if (placed)
+                    doc.SetCellImage(col, row, sheet, index, 0, 2, 2);
+            },
+            QStringLiteral("即时作图"));
     }
+    if (fileStep->Taken())
+        cell->PushUndoStep(fileStep.release());
+    cell->endUndoGroup();
+    if (!placed)
+        return false;
     host.SetModified(true);
     return true;
 }

@@ -77,7 +77,7 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     connect(cell, &TCell::OnAllowDelCell, this, &DocumentInputAids::docCellAllowDelCell);
     connect(cell, &TCell::OnAllowClearCell, this, &DocumentInputAids::docCellAllowClearCell);
     connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
-    connect(cell, &TCell::OnChangeCell, this, &DocumentInputAids::docCellChangeCell);
+    connect(cell, &TCell::OnToggleCell, this, &DocumentInputAids::docCellToggleCell);
     // Another sheet (picked, appended or cloned) has its own remark and sample cells.
     connect(cell->document(), &CellDocument::currentSheetChanged, this,
             [this, cell](int) { ShowCellButtons(cell->GetCurrentCol(), cell->GetCurrentRow()); });
@@ -165,8 +165,9 @@ void DocumentInputAids::docCellAllowClearCell(int col, int row, int& approve)
     approve = rules.AllowClearCell(col, row, window->docCell->document()->GetCurSheet());
 }
 
-void DocumentInputAids::docCellChangeCell(int col, int row)
+void DocumentInputAids::docCellToggleCell(int col, int row)
 {
+    // Runs inside the tick's undo step, so its undo takes back what the rules wrote.
     CellDocument& doc = *window->docCell->document();
     if (col < 0 || row < 0 || !Editing())
         return;

@@ -30,8 +30,8 @@ public:
     void docCellAllowDelCell(int col, int row, int& approve);
     void docCellAllowClearCell(int col, int row, int& approve);
     void docCellSelChanged(int oldCol, int oldRow, int newCol, int newRow);
-    // The user toggled a check box (or changed another cell).
-    void docCellChangeCell(int col, int row);
+    // The user ticked or cleared a check box: its rules write the cells it drives.
+    void docCellToggleCell(int col, int row);
     void calPickerClick(const QDate& date);
     // A text into the current cell through the edit rules, as one undo step.
     void PasteText(const QString& text, const QString& caption);

@@ -278,6 +278,7 @@ void TformDocument::connectCell()
         CellRules::KeepWorksheetNotes(*doc, change);
     });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
+    connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,
             [this](int, int, int area) { docCellMenuStart(area); });
     connect(docCell, &TCell::OnMenuCommand, this,
@@ -643,6 +644,8 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 event->ignore();
                 return;
             }
+        } else {
+            DiscardUnsaved();
         }
     }
     RemoveScratchFiles();
@@ -651,6 +654,12 @@ void TformDocument::closeEvent(QCloseEvent* event)
     ReleaseFromProject();
     UpdateMainWindowOnClose();
     event->accept();
+}
+
+void TformDocument::DiscardUnsaved()
+{
+    // The worksheet file stays as last saved: so do the drawing files.
+    docCell->RevertOwnStepsToSaved();
 }
 
 void TformDocument::RemoveScratchFiles()

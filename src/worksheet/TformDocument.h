@@ -60,6 +60,7 @@ public:
     bool IsModified() const override { return modified; }
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
+    void DiscardUnsaved() override;
     void ShowDocument() override;
     // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
     void HideSheet();

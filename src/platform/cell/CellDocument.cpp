@@ -61,6 +61,8 @@ CellSheet* CellDocument::writableSheet(int col, int row, int sheet)
 {
     if (!validSheet(sheet) || !data.sheets[sheet].contains(col, row))
         return nullptr;
+    if (changes)
+        changes->cellChanging(sheet, col, row);
     return &data.sheets[sheet];
 }
 
@@ -115,6 +117,8 @@ void CellDocument::setSheetLayout(int sheet, const CellSheet::Layout& layout)
 {
     if (!validSheet(sheet))
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     CellSheet& s = data.sheets[sheet];
     s.setLayout(layout);
     s.calculationPending = !s.formulaKeys().empty();
@@ -125,8 +129,59 @@ void CellDocument::replaceSheet(int sheet, const CellSheet& content)
 {
     if (!validSheet(sheet))
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     data.sheets[sheet] = content;
     data.sheets[sheet].calculationPending = !content.formulaKeys().empty();
+    emit structureChanged(sheet);
+}
+
+void CellDocument::replaceSheets(const std::vector<CellSheet>& sheets)
+{
+    if (sheets.empty())
+        return;
+    if (changes)
+        changes->sheetsChanging();
+    const int before = data.currentSheet;
+    data.sheets = sheets;
+    for (CellSheet& s : data.sheets)
+        s.calculationPending = !s.formulaKeys().empty();
+    if (!validSheet(data.currentSheet))
+        data.currentSheet = GetTotalSheets() - 1;
+    emit structureChanged(-1);
+    if (before != data.currentSheet)
+        emit currentSheetChanged(data.currentSheet);
+}
+
+void CellDocument::setSizes(int sheet, bool rowsAxis, const std::vector<std::pair<int, int>>& sizes)
+{
+    if (!validSheet(sheet) || sizes.empty())
+        return;
+    CellSheet& s = data.sheets[sheet];
+    for (const auto& [index, size] : sizes) {
+        if (changes)
+            changes->sizeChanging(sheet, rowsAxis, index);
+        rowsAxis ? s.setRowHeight(index, size) : s.setColWidth(index, size);
+    }
+    emit structureChanged(sheet);
+}
+
+void CellDocument::setSheetOutline(int sheet, const std::vector<CellRange>& merges,
+                                   const std::set<int>& rowBreaks, const std::set<int>& colBreaks,
+                                   const std::vector<CellDiagonal>& diagonals)
+{
+    if (!validSheet(sheet))
+        return;
+    if (changes)
+        changes->outlineChanging(sheet);
+    CellSheet& s = data.sheets[sheet];
+    CellSheet::Layout layout = s.layout();
+    layout.merges = merges;
+    layout.rowBreaks = rowBreaks;
+    layout.colBreaks = colBreaks;
+    layout.diagonals = diagonals;
+    s.setLayout(layout);
+    s.calculationPending = !s.formulaKeys().empty();
     emit structureChanged(sheet);
 }
 
@@ -138,6 +193,8 @@ int CellDocument::loadBook(CellFileError result, CellBook& loaded, bool isProtec
     error = result;
     if (result != CellFileError::None)
         return 0;
+    if (changes)
+        changes->sheetsChanging();
     data = std::move(loaded);
     if (!validSheet(data.currentSheet))
         data.currentSheet = 0;
@@ -145,6 +202,7 @@ int CellDocument::loadBook(CellFileError result, CellBook& loaded, bool isProtec
         s.calculationPending = false;
     password = isProtected ? usedPassword : QString();
     emit structureChanged(-1);
+    emit contentReplaced();
     emit currentSheetChanged(data.currentSheet);
     SetModified(false);
     return 1;
@@ -201,12 +259,15 @@ void CellDocument::copyContent(const CellDocument& other)
 {
     if (&other == this)
         return;
+    if (changes)
+        changes->sheetsChanging();
     data = other.data;
     fileName.clear();
     lastSaved.clear();
     password.clear();
     error = CellFileError::None;
     emit structureChanged(-1);
+    emit contentReplaced();
     emit currentSheetChanged(data.currentSheet);
     SetModified(false);
 }
@@ -227,6 +288,8 @@ int CellDocument::appendFrom(const QString& path, const QString& filePassword, i
     error = CellFile::readFile(path, filePassword, other);
     if (error != CellFileError::None)
         return 0;
+    if (changes)
+        changes->sheetsChanging();
     if (data.appendSheetsFrom(other, first, count) <= 0)
         return 0;
     emit structureChanged(-1);
@@ -246,12 +309,15 @@ int CellDocument::AppendSheetFromFileEx(const QString& path, const QString& file
 
 void CellDocument::ResetContent()
 {
+    if (changes)
+        changes->sheetsChanging();
     data = CellBook();
     fileName.clear();
     lastSaved.clear();
     password.clear();
     error = CellFileError::None;
     emit structureChanged(-1);
+    emit contentReplaced();
     emit currentSheetChanged(0);
     SetModified(false);
 }
@@ -298,6 +364,8 @@ void CellDocument::SetSheetLabel(int sheet, const QString& label)
 {
     if (!validSheet(sheet) || data.sheets[sheet].label == label)
         return;
+    if (changes)
+        changes->outlineChanging(sheet);
     data.sheets[sheet].label = label;
     emit structureChanged(-1);
 }
@@ -310,6 +378,8 @@ void CellDocument::InsertSheet(int sheet, int count)
     count = std::min(count, CellBook::kMaxSheets - total);
     if (count <= 0)
         return;
+    if (changes)
+        changes->sheetsChanging();
     for (int i = 0; i < count; ++i)
         data.sheets.insert(data.sheets.begin() + sheet + i,
                            CellSheet(10, 20, QStringLiteral("第%1页").arg(total + i + 1)));
@@ -327,6 +397,8 @@ void CellDocument::DeleteSheet(int first, int count)
     count = std::min(count, total - 1); // the last sheet stays
     if (count <= 0)
         return;
+    if (changes)
+        changes->sheetsChanging();
     data.sheets.erase(data.sheets.begin() + first, data.sheets.begin() + first + count);
     const int before = data.currentSheet;
     if (data.currentSheet >= first + count)
@@ -342,6 +414,8 @@ void CellDocument::CopySheet(int target, int source)
 {
     if (!validSheet(target) || !validSheet(source) || target == source)
         return;
+    if (changes)
+        changes->sheetChanging(target);
     const QString label = data.sheets[target].label;
     data.sheets[target] = data.sheets[source];
     data.sheets[target].label = label;
@@ -364,6 +438,8 @@ void CellDocument::SetCols(int cols, int sheet)
 {
     if (!validSheet(sheet) || cols < 1)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     CellSheet& s = data.sheets[sheet];
     s.setSize(cols, s.rows);
     emit structureChanged(sheet);
@@ -373,6 +449,8 @@ void CellDocument::SetRows(int rows, int sheet)
 {
     if (!validSheet(sheet) || rows < 1)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     CellSheet& s = data.sheets[sheet];
     s.setSize(s.cols, rows);
     emit structureChanged(sheet);
@@ -382,6 +460,8 @@ void CellDocument::InsertCol(int col, int count, int sheet, CellSheet::Rewritten
 {
     if (!validSheet(sheet) || count <= 0)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     data.sheets[sheet].insertCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -391,6 +471,8 @@ void CellDocument::InsertRow(int row, int count, int sheet, CellSheet::Rewritten
 {
     if (!validSheet(sheet) || count <= 0)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     data.sheets[sheet].insertRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -400,6 +482,8 @@ void CellDocument::DeleteCol(int col, int count, int sheet, CellSheet::Rewritten
 {
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].cols - count < 1)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     data.sheets[sheet].deleteCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -409,6 +493,8 @@ void CellDocument::DeleteRow(int row, int count, int sheet, CellSheet::Rewritten
 {
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].rows - count < 1)
         return;
+    if (changes)
+        changes->sheetChanging(sheet);
     data.sheets[sheet].deleteRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -432,6 +518,8 @@ void CellDocument::SetColWidth(int, int width, int col, int sheet)
 {
     if (!validSheet(sheet) || col < 0 || col >= data.sheets[sheet].cols || width < 0)
         return;
+    if (changes)
+        changes->sizeChanging(sheet, false, col);
     data.sheets[sheet].setColWidth(col, std::min(width, 10000));
     emit structureChanged(sheet);
 }
@@ -440,6 +528,8 @@ void CellDocument::SetRowHeight(int, int height, int row, int sheet)
 {
     if (!validSheet(sheet) || row < 0 || row >= data.sheets[sheet].rows || height < 0)
         return;
+    if (changes)
+        changes->sizeChanging(sheet, true, row);
     data.sheets[sheet].setRowHeight(row, std::min(height, 10000));
     emit structureChanged(sheet);
 }
@@ -489,6 +579,8 @@ void CellDocument::SetRowPageBreak(int row, int flag, int sheet)
 {
     if (!validSheet(sheet) || row < 0 || row > data.sheets[sheet].rows)
         return;
+    if (changes)
+        changes->outlineChanging(sheet);
     if (flag)
         data.sheets[sheet].rowBreaks.insert(row);
     else
@@ -500,6 +592,8 @@ void CellDocument::SetColPageBreak(int col, int flag, int sheet)
 {
     if (!validSheet(sheet) || col < 0 || col > data.sheets[sheet].cols)
         return;
+    if (changes)
+        changes->outlineChanging(sheet);
     if (flag)
         data.sheets[sheet].colBreaks.insert(col);
     else
@@ -599,8 +693,11 @@ void CellDocument::ClearArea(int col1, int row1, int col2, int row2, int sheet)
     for (const auto& [k, c] : s.cells())
         if (r.contains(CellSheet::colOf(k), CellSheet::rowOf(k)))
             doomed.push_back(k);
-    for (CellSheet::Key k : doomed)
+    for (CellSheet::Key k : doomed) {
+        if (changes)
+            changes->cellChanging(sheet, CellSheet::colOf(k), CellSheet::rowOf(k));
         s.erase(CellSheet::colOf(k), CellSheet::rowOf(k));
+    }
     if (!s.formulaKeys().empty())
         s.calculationPending = true;
     emit cellsChanged(sheet, r.col1, r.row1, r.col2, r.row2);
@@ -803,6 +900,8 @@ void CellDocument::DrawGridLine(int col1, int row1, int col2, int row2, int kind
     if (r.col2 < r.col1 || r.row2 < r.row1)
         return;
     if (kind == CellDiagonal::Slash || kind == CellDiagonal::Backslash) {
+        if (changes)
+            changes->outlineChanging(sheet);
         std::erase_if(s.diagonals,
                       [&](const CellDiagonal& d) { return d.range == r && d.kind == kind; });
         if (style > 0)
@@ -813,6 +912,8 @@ void CellDocument::DrawGridLine(int col1, int row1, int col2, int row2, int kind
     const CellBorderLine line{std::max(style, 0), style > 0 ? color : -1};
     for (int c = r.col1; c <= r.col2; ++c) {
         for (int row = r.row1; row <= r.row2; ++row) {
+            if (changes)
+                changes->cellChanging(sheet, c, row);
             Cell& cell = s.at(c, row);
             auto& b = cell.style.borders;
             switch (kind) {
@@ -857,6 +958,8 @@ void CellDocument::ClearGridLine(int col1, int row1, int col2, int row2, int kin
         if (!validSheet(sheet))
             return;
         const CellRange r = CellRange{col1, row1, col2, row2}.normalized();
+        if (changes)
+            changes->outlineChanging(sheet);
         std::erase_if(data.sheets[sheet].diagonals, [&](const CellDiagonal& d) {
             return d.kind == kind && d.range.intersects(r);
         });
@@ -877,6 +980,8 @@ void CellDocument::MergeCells(int col1, int row1, int col2, int row2, int sheet)
 {
     if (!validSheet(sheet))
         return;
+    if (changes)
+        changes->outlineChanging(sheet);
     if (data.sheets[sheet].merge({col1, row1, col2, row2})) {
         data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
         emit structureChanged(sheet);
@@ -892,6 +997,8 @@ void CellDocument::UnmergeCells(int col1, int row1, int col2, int row2, int shee
 {
     if (!validSheet(sheet))
         return;
+    if (changes)
+        changes->outlineChanging(sheet);
     data.sheets[sheet].unmerge({col1, row1, col2, row2});
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -1007,9 +1114,16 @@ int CellDocument::UpdateImage(int index, const QString& path)
     QByteArray bytes;
     if (!readPicture(path, bytes))
         return 0;
-    data.pictures[index] = {bytes, QFileInfo(path).suffix().toLower()};
-    emit structureChanged(-1);
+    setPicture(index, {bytes, QFileInfo(path).suffix().toLower()});
     return 1;
+}
+
+void CellDocument::setPicture(int index, const CellPicture& picture)
+{
+    if (index < 0 || index >= GetImageCount())
+        return;
+    data.pictures[size_t(index)] = picture;
+    emit structureChanged(-1);
 }
 
 int CellDocument::GetImageCount() const

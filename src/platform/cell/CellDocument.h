@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/cell/CellBook.h"
+#include "platform/cell/CellChangeRecorder.h"
 #include "platform/cell/CellFileError.h"
 
 #include <QObject>
@@ -34,6 +35,19 @@ public:
     void setCell(int col, int row, int sheet, const Cell& cell);
     // Replaces a sheet as a whole (undo of structural commands).
     void replaceSheet(int sheet, const CellSheet& content);
+    // Replaces every sheet (undo of a change of the sheet list); current sheet kept if it
+    // still exists.
+    void replaceSheets(const std::vector<CellSheet>& sheets);
+    // Puts back column widths (rowsAxis false) or row heights, (index, size) each.
+    void setSizes(int sheet, bool rowsAxis, const std::vector<std::pair<int, int>>& sizes);
+    // Puts back the merges, page breaks and diagonals of a sheet.
+    void setSheetOutline(int sheet, const std::vector<CellRange>& merges,
+                         const std::set<int>& rowBreaks, const std::set<int>& colBreaks,
+                         const std::vector<CellDiagonal>& diagonals);
+    // Told before every change of cells, sizes, merges and sheets; nullptr for none. The
+    // recorder must outlive its use.
+    void setRecorder(CellChangeRecorder* recorder) { changes = recorder; }
+    CellChangeRecorder* recorder() const { return changes; }
     // Size, row and column sizes, page breaks, merges and diagonals of a sheet, to put back
     // after undoing a row or column command.
     CellSheet::Layout sheetLayout(int sheet) const;
@@ -203,6 +217,8 @@ public:
     int addImageData(const QByteArray& bytes, const QString& suffix);
     // Replaces picture index by the file's content. 1 done.
     int UpdateImage(int index, const QString& path);
+    // Puts a picture in place of picture index (undo of a replacement).
+    void setPicture(int index, const CellPicture& picture);
     int GetImageCount() const;
     // Shows picture index in the cell (-1 removes it); style and positions as CellImageRef.
     void SetCellImage(int col, int row, int sheet, int index, int style, int horizontal,
@@ -261,6 +277,9 @@ signals:
     void structureChanged(int sheet);
     void currentSheetChanged(int sheet);
     void modifiedChanged(bool modified);
+    // The whole content was replaced (a file loaded, a copy taken, the document emptied);
+    // sent after structureChanged(-1).
+    void contentReplaced();
 
 private:
     bool validSheet(int sheet) const;
@@ -280,4 +299,5 @@ private:
     QString password;
     bool modifiedFlag = false;
     CellFileError error = CellFileError::None;
+    CellChangeRecorder* changes = nullptr;
 };

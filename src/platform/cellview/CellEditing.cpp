@@ -194,7 +194,15 @@ void CellEditing::toggleCheckBox(int col, int row)
     const int s = view.sheetIndex();
     const QString old = storedText(col, row, s);
     const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
-    view.cellUndo->applyTexts({{col, row, old, now}}, TCell::tr("勾选"));
+    // The tick and whatever the handler's rules write with it are one undo step.
+    view.cellUndo->applySheetIf(
+        s,
+        [&] {
+            view.doc->SetCellString(col, row, s, now);
+            emit view.OnToggleCell(col, row);
+            return true;
+        },
+        TCell::tr("勾选"));
 }
 
 void CellEditing::openDropList()

@@ -49,7 +49,6 @@ bool CellHeaderResize::start(const QPoint& pos)
     border.start = border.kind == Resize::Col ? pos.x() : pos.y();
     border.startSize = border.kind == Resize::Col ? view.doc->GetColWidth(0, border.index, s)
                                                   : view.doc->GetRowHeight(0, border.index, s);
-    border.before = std::make_shared<CellSheet>(*view.doc->sheet(s));
     border.place = view.place();
     resizing = border;
     return true;
@@ -74,23 +73,19 @@ void CellHeaderResize::finish()
     const Resize done = resizing;
     resizing = Resize();
     const int s = view.sheetIndex();
-    const CellSheet* now = view.doc->sheet(s);
-    if (!now || !done.before ||
-        (done.kind == Resize::Col
-             ? now->colWidth(done.index) == done.before->colWidth(done.index)
-             : now->rowHeight(done.index) == done.before->rowHeight(done.index)))
+    const bool rows = done.kind == Resize::Row;
+    if (done.kind == Resize::None || !view.doc->sheet(s))
         return;
-    auto after = std::make_shared<CellSheet>(*now);
+    const int after =
+        rows ? view.doc->GetRowHeight(0, done.index, s) : view.doc->GetColWidth(0, done.index, s);
+    if (after == done.startSize)
+        return;
     QPointer<CellDocument> target(view.doc);
+    const auto put = [target, s, rows, index = done.index](int size) {
+        if (target)
+            target->setSizes(s, rows, {{index, size}});
+    };
     view.cellUndo->record(
-        done.kind == Resize::Col ? TCell::tr("列宽") : TCell::tr("行高"),
-        [target, s, after] {
-            if (target)
-                target->replaceSheet(s, *after);
-        },
-        [target, s, before = done.before] {
-            if (target)
-                target->replaceSheet(s, *before);
-        },
-        done.place, view.place(), true);
+        rows ? TCell::tr("行高") : TCell::tr("列宽"), [put, after] { put(after); },
+        [put, before = done.startSize] { put(before); }, done.place, view.place(), true);
 }

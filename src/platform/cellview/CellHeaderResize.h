@@ -1,16 +1,13 @@
 #pragma once
 
-#include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellCommand.h"
 
 #include <QPoint>
 
-#include <memory>
-
 class TCell;
 
 // Dragging a border of a TCell's headings sets a column width or row height; the whole
-// drag is one undo step.
+// drag is one undo step, which keeps that one size before and after.
 class CellHeaderResize
 {
 public:
@@ -20,7 +17,6 @@ public:
         int index = -1;
         int start = 0;
         int startSize = 0;
-        std::shared_ptr<CellSheet> before;
         CellCommand::Place place;
     };
 

@@ -1,58 +1,14 @@
 #include "platform/cellview/CellUndo.h"
 
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellChangeLog.h"
+#include "platform/cellview/CellOwnStep.h"
 
 #include <QPointer>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-// Whether two states of a sheet agree in everything but their cells (view options aside).
-bool sameLayout(const CellSheet& a, const CellSheet& b)
-{
-    return a.cols == b.cols && a.rows == b.rows && a.label == b.label && a.merges() == b.merges() &&
-           a.diagonals == b.diagonals && a.colWidths() == b.colWidths() &&
-           a.rowHeights() == b.rowHeights() && a.rowBreaks == b.rowBreaks &&
-           a.colBreaks == b.colBreaks;
-}
-
-// A cell as it was and as it is; an empty Cell stands for one not stored.
-struct CellEdit
-{
-    CellSheet::Key key;
-    Cell before;
-    Cell after;
-};
-
-// The cells that differ between two states of a sheet, in key order.
-std::vector<CellEdit> changedCells(const CellSheet& a, const CellSheet& b)
-{
-    std::vector<CellEdit> edits;
-    const CellMap& was = a.cells();
-    const CellMap& now = b.cells();
-    auto i = was.begin();
-    auto j = now.begin();
-    while (i != was.end() || j != now.end()) {
-        if (j == now.end() || (i != was.end() && i->first < j->first)) {
-            edits.push_back({i->first, i->second, Cell()});
-            ++i;
-        } else if (i == was.end() || j->first < i->first) {
-            edits.push_back({j->first, Cell(), j->second});
-            ++j;
-        } else {
-            if (!(i->second == j->second))
-                edits.push_back({i->first, i->second, j->second});
-            ++i;
-            ++j;
-        }
-    }
-    return edits;
-}
-
-} // namespace
 
 CellUndo::CellUndo(CellDocument& document, QUndoStack& undoStack, View hooks)
     : doc(document), stack(undoStack), view(std::move(hooks))
@@ -101,16 +57,13 @@ void CellUndo::record(const QString& caption, std::function<void()> apply,
 void CellUndo::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
 {
     const int s = doc.GetCurSheet();
-    QPointer<CellDocument> target(&doc);
-    auto write = [target, s, changes](bool forward) {
-        if (!target)
-            return;
-        for (const CellTextChange& ch : changes)
-            target->SetCellString(ch.col, ch.row, s, forward ? ch.after : ch.before);
-    };
-    record(
-        caption, [write] { write(true); }, [write] { write(false); }, view.place(), view.place(),
-        false);
+    applyRecorded(
+        [&] {
+            for (const CellTextChange& ch : changes)
+                doc.SetCellString(ch.col, ch.row, s, ch.after);
+            return true;
+        },
+        caption);
 }
 
 void CellUndo::applySheet(int sheet, const std::function<void()>& change, const QString& caption)
@@ -126,58 +79,48 @@ void CellUndo::applySheet(int sheet, const std::function<void()>& change, const 
 
 void CellUndo::applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption)
 {
-    const CellSheet* current = doc.sheet(sheet);
-    if (!current)
-        return;
-    auto old = std::make_shared<CellSheet>(*current);
+    if (doc.sheet(sheet))
+        applyRecorded(change, caption);
+}
+
+void CellUndo::applyRecorded(const std::function<bool()>& change, const QString& caption)
+{
     const CellCommand::Place before = view.place();
+    auto log = std::make_shared<CellChangeLog>(doc);
+    CellChangeLog* outer = activeLog;
     bool kept = false;
-    bool layoutKept = true;
-    auto edits = std::make_shared<std::vector<CellEdit>>();
     {
         const bool wasOwn = std::exchange(ownChange, true);
-        guarded([&] {
-            kept = change();
-            const CellSheet* after = doc.sheet(sheet);
-            if (!after)
-                return;
-            layoutKept = sameLayout(*old, *after);
-            *edits = changedCells(*old, *after);
-            if (!kept && (!layoutKept || !edits->empty()))
-                doc.replaceSheet(sheet, *old);
-        });
+        activeLog = log.get();
+        doc.setRecorder(log.get());
+        guarded([&] { kept = change(); });
+        activeLog = outer;
+        doc.setRecorder(outer);
+        if (!kept)
+            guarded([&] { log->put(false); });
         ownChange = wasOwn;
     }
-    if (!kept || (layoutKept && edits->empty()))
+    if (!kept)
         return;
-    view.relayout();
-    QPointer<CellDocument> target(&doc);
-    if (layoutKept) {
-        // Only the cells the change wrote go back and forth: what the program writes
-        // elsewhere on the sheet meanwhile stays.
-        const auto put = [target, sheet, edits](bool forward) {
-            if (!target)
-                return;
-            for (const CellEdit& edit : *edits)
-                target->setCell(CellSheet::colOf(edit.key), CellSheet::rowOf(edit.key), sheet,
-                                forward ? edit.after : edit.before);
-        };
-        record(
-            caption, [put] { put(true); }, [put] { put(false); }, before, view.place(), true);
+    if (outer) {
+        // A step inside a step: one step for the user.
+        outer->absorb(*log);
         return;
     }
-    auto now = std::make_shared<CellSheet>(*doc.sheet(sheet));
+    if (!log->finish())
+        return;
+    if (log->reshaped())
+        view.shapeChanged();
+    // Cells alone leave the layout as it is; it costs a walk over every row.
+    if (log->laidOut())
+        view.relayout();
+    QPointer<CellDocument> target(&doc);
+    const auto put = [target, log](bool after) {
+        if (target)
+            log->put(after);
+    };
     record(
-        caption,
-        [target, sheet, now] {
-            if (target)
-                target->replaceSheet(sheet, *now);
-        },
-        [target, sheet, old] {
-            if (target)
-                target->replaceSheet(sheet, *old);
-        },
-        before, view.place(), true);
+        caption, [put] { put(true); }, [put] { put(false); }, before, view.place(), true);
 }
 
 void CellUndo::guarded(const std::function<void()>& change)
@@ -198,55 +141,6 @@ struct AxisUndo
     // The formulas the change rewrote, as they were (the reverse change puts the others back).
     CellSheet::Rewritten formulas;
 };
-
-// The cells of a range with the sheet's merges, as they stand.
-struct RegionState
-{
-    std::vector<std::pair<CellSheet::Key, Cell>> cells;
-    std::vector<CellRange> merges;
-};
-
-RegionState takeRegion(const CellDocument& doc, int sheet, const CellRange& range)
-{
-    RegionState state;
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return state;
-    state.merges = s->merges();
-    for (int r = range.row1; r <= range.row2; ++r) {
-        const CellMap& cells = s->storedCells();
-        for (auto it = cells.lower_bound(CellSheet::key(range.col1, r));
-             it != cells.end() && CellSheet::rowOf(it->first) == r &&
-             CellSheet::colOf(it->first) <= range.col2;
-             ++it)
-            state.cells.emplace_back(
-                it->first, *s->find(CellSheet::colOf(it->first), CellSheet::rowOf(it->first)));
-    }
-    return state;
-}
-
-void putRegion(CellDocument& doc, int sheet, const CellRange& range, const RegionState& state)
-{
-    const CellSheet* s = doc.sheet(sheet);
-    if (!s)
-        return;
-    CellSheet::Layout layout = doc.sheetLayout(sheet);
-    layout.merges = state.merges;
-    doc.setSheetLayout(sheet, layout);
-    size_t next = 0;
-    for (int r = range.row1; r <= range.row2; ++r) {
-        for (int c = range.col1; c <= range.col2; ++c) {
-            const CellSheet::Key k = CellSheet::key(c, r);
-            if (next < state.cells.size() && state.cells[next].first == k) {
-                if (doc.cell(c, r, sheet) != state.cells[next].second)
-                    doc.setCell(c, r, sheet, state.cells[next].second);
-                ++next;
-            } else if (s->find(c, r)) {
-                doc.setCell(c, r, sheet, Cell());
-            }
-        }
-    }
-}
 
 } // namespace
 
@@ -325,30 +219,8 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
 void CellUndo::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                            const QString& caption)
 {
-    if (!doc.sheet(sheet))
-        return;
-    const CellRange area = range.normalized();
-    auto old = std::make_shared<RegionState>(takeRegion(doc, sheet, area));
-    const CellCommand::Place before = view.place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(change);
-        ownChange = wasOwn;
-    }
-    auto now = std::make_shared<RegionState>(takeRegion(doc, sheet, area));
-    view.relayout();
-    QPointer<CellDocument> target(&doc);
-    record(
-        caption,
-        [target, sheet, area, now] {
-            if (target)
-                putRegion(*target, sheet, area, *now);
-        },
-        [target, sheet, area, old] {
-            if (target)
-                putRegion(*target, sheet, area, *old);
-        },
-        before, view.place(), true);
+    Q_UNUSED(range);
+    applySheet(sheet, change, caption);
 }
 
 void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
@@ -414,6 +286,54 @@ void CellUndo::forget()
     if (modified)
         stack.resetClean();
     forgettingUndo = false;
+}
+
+namespace {
+
+// The owner's steps within a step, newest first when undoing.
+void settleOwn(const QUndoCommand* command, bool undoing)
+{
+    if (auto* own = dynamic_cast<const CellOwnStep*>(command)) {
+        // The stack owns its steps; it hands them out read-only.
+        auto* step = const_cast<CellOwnStep*>(own);
+        undoing ? step->undo() : step->redo();
+        return;
+    }
+    const int count = command->childCount();
+    for (int k = 0; k < count; ++k)
+        settleOwn(command->child(undoing ? count - 1 - k : k), undoing);
+}
+
+} // namespace
+
+void CellUndo::settleOwnSteps()
+{
+    const int saved = std::max(0, stack.cleanIndex());
+    for (int i = stack.index() - 1; i >= saved; --i)
+        settleOwn(stack.command(i), true);
+    for (int i = stack.index(); i < saved; ++i)
+        settleOwn(stack.command(i), false);
+}
+
+int CellUndo::replacePicture(int index, const QString& path, const QString& caption)
+{
+    if (index < 0 || index >= doc.GetImageCount())
+        return 0;
+    auto before = std::make_shared<CellPicture>(doc.book().pictures[size_t(index)]);
+    int done = 0;
+    runOwn([&] { done = doc.UpdateImage(index, path); });
+    if (done != 1)
+        return 0;
+    auto after = std::make_shared<CellPicture>(doc.book().pictures[size_t(index)]);
+    QPointer<CellDocument> target(&doc);
+    const auto put = [target, index](const CellPicture& picture) {
+        if (target)
+            target->setPicture(index, picture);
+    };
+    record(
+        caption, [put, after] { put(*after); }, [put, before] { put(*before); }, view.place(),
+        view.place(), true);
+    return 1;
 }
 
 void CellUndo::setEnabled(bool enable)

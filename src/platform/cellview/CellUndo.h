@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CellChangeLog;
 class CellDocument;
 class QUndoCommand;
 class QUndoStack;
@@ -67,20 +68,28 @@ public:
     void push(QUndoCommand* command) { pushOrRun(command); }
     // Forgets the steps; the document's modified flag stays.
     void forget();
+    // Takes the owner's own steps (CellOwnStep) back or forward to the last save.
+    void settleOwnSteps();
+    // Replaces a picture of the document by a file's content as one step. 1 done.
+    int replacePicture(int index, const QString& path, const QString& caption);
     // Inside forget(): the stack's clean state says nothing about the document.
     bool forgetting() const { return forgettingUndo; }
 
     // Records a user action; applied: the change is already made (only redo replays it).
     void record(const QString& caption, std::function<void()> apply, std::function<void()> revert,
                 const CellCommand::Place& before, const CellCommand::Place& after, bool applied);
+    // The steps below record what the change touches, wherever it writes (CellChangeLog):
+    // the cells before and after, the sizes and merges it changes. A step that changes
+    // nothing is not recorded; a step inside a step joins the outer one.
     // Applies changes of cell texts of the current sheet as one user action.
     void applyTexts(const QList<CellTextChange>& changes, const QString& caption);
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
-    // A change of one sheet; change returns false to refuse it: the sheet is put back.
+    // A change the user makes; change returns false to refuse it: what it wrote is put back.
     void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
+    void applyRecorded(const std::function<bool()>& change, const QString& caption);
     // A row (rows true) or column command: count inserted at pos, or -count removed.
     void applyAxis(int sheet, bool rows, int pos, int count, const QString& caption);
-    // A change inside range of sheet and of its merges, undone by putting back that range.
+    // A change of cells and merges, meant for range of sheet.
     void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                      const QString& caption);
     // Sheets added at at, or removed from there, as one step.
@@ -96,6 +105,8 @@ private:
     View view;
     ChangeGuard changeGuard;
     bool ownChange = false;
+    // The record of the step whose change runs, if any.
+    CellChangeLog* activeLog = nullptr;
     bool undoEnabled = true;
     bool forgettingUndo = false;
 };

@@ -86,6 +86,13 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
         relayout();
     });
     connect(doc, &CellDocument::modifiedChanged, this, &TCell::documentModifiedChanged);
+    connect(doc, &CellDocument::contentReplaced, this, [this] {
+        cellUndo->forget();
+        // The edit would land in a document that is no longer there.
+        cancelEdit();
+    });
+    connect(undo, &QUndoStack::canUndoChanged, this, &TCell::undoStateChanged);
+    connect(undo, &QUndoStack::canRedoChanged, this, &TCell::undoStateChanged);
     connect(undo, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (!cellUndo->forgetting())
             doc->SetModified(!clean);
@@ -564,6 +571,16 @@ void TCell::ApplyToRange(int col1, int row1, int col2, int row2,
     cellUndo->applyRegion(sheetIndex(), CellRange{col1, row1, col2, row2}, change, caption);
 }
 
+int TCell::UpdateImage(int index, const QString& path)
+{
+    return cellUndo->replacePicture(index, path, tr("更换图片"));
+}
+
+void TCell::RevertOwnStepsToSaved()
+{
+    cellUndo->settleOwnSteps();
+}
+
 void TCell::beginUndoGroup(const QString& caption)
 {
     SaveEdit();
@@ -635,15 +652,12 @@ std::vector<std::pair<int, int>> TCell::shape() const
 
 void TCell::documentStructureChanged(int sheet)
 {
-    // A program change of the document or of a sheet's size makes the recorded positions
-    // meaningless; merges, sizes and view options leave them valid.
+    // A program change of the number of sheets or of a sheet's size makes the recorded
+    // positions meaningless; pictures, labels, merges, sizes and view options leave them
+    // valid.
     auto now = shape();
-    if (!cellUndo->isOwnChange() && (sheet < 0 || now != knownShape)) {
+    if (!cellUndo->isOwnChange() && now != knownShape)
         cellUndo->forget();
-        // The edit would land in a document or place that is no longer there.
-        if (sheet < 0)
-            cancelEdit();
-    }
     if (now.size() != knownShape.size()) {
         sel.forgetSheets();
         shownSheet = -1;

@@ -41,10 +41,12 @@ class QUndoStack;
 // so never connect them queued. The events come from the user's actions only: writes
 // through document() or through the program calls below fire none of them.
 //
-// Undo. Every user action that changes cells is one command on undoStack(); the
+// Undo. Every user action that changes cells is one command on undoStack(), which keeps
+// only what the action changed (CellChangeLog); at most 200 are kept. The
 // document's modified flag follows the stack, so undoing back to the state of the last
 // save (or of SetModified(false)) clears it again. Program writes to the document are not
-// recorded; a program change of a sheet's rows, columns or sheets clears the stack.
+// recorded; a program change of a sheet's rows, columns or sheets, or a new content (a
+// file loaded), clears the stack.
 //
 // Editing. Typing replaces the current cell's text, F2 or a double click edits it; Enter
 // finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
@@ -138,7 +140,7 @@ public:
               const std::function<void(const CellRange& pasted)>& finish = {});
 
     // A change the program makes to a range of the current sheet for the user (formats,
-    // texts) as one undo step; undo puts back that range.
+    // texts) as one undo step; undo puts back what it changed.
     void ApplyToRange(int col1, int row1, int col2, int row2, const std::function<void()>& change,
                       const QString& caption);
     // Several commands of the user as one undo step (groups nest).
@@ -147,6 +149,13 @@ public:
     // A step of the owner's own (files that follow the cells) joins the undo stack, inside
     // the open group; without undo it just runs. The stack takes it.
     void PushUndoStep(QUndoCommand* command);
+    // Before the document is thrown away unsaved: the owner's own steps (CellOwnStep) are
+    // undone or redone, newest first, to where the document was last saved (all of them
+    // undone when no step leads there), so what they keep outside matches the saved file.
+    void RevertOwnStepsToSaved();
+    // Replaces picture index of the document by the file's content as one undo step of the
+    // user (the picture before and after). 1 done.
+    int UpdateImage(int index, const QString& path);
     // Runs around every change the user's commands make to the document, their undo and
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
     using ChangeGuard = CellUndo::ChangeGuard;
@@ -154,9 +163,9 @@ public:
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A value the user enters through the program (pasted, picked, chosen in a dialog) with
-    // whatever the input rules do with it, as one undo step that puts the sheet back as it
-    // was. change returns false to refuse: the sheet is put back at once. No step is
-    // recorded when the sheet ends as it was.
+    // whatever the input rules do with it, as one undo step that keeps what it changed (the
+    // cells it wrote, sizes and merges, on any sheet). change returns false to refuse: what
+    // it wrote is put back at once. No step is recorded when nothing changed.
     void applySheetIf(int sheet, const std::function<bool()>& change, const QString& caption);
     // Inside OnDropCellSelected: takes the picked value back, with nothing recorded.
     void RefuseChange();
@@ -203,6 +212,11 @@ signals:
     void OnExit();
     // After an undo or redo of the user.
     void OnUndoRedo();
+    // A check box was ticked or cleared by the user; what the handler writes joins the same
+    // undo step. Undo and redo fire it not.
+    void OnToggleCell(int col, int row);
+    // GetUndoState or GetRedoState may have changed (a step, an undo, the steps forgotten).
+    void undoStateChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -823,3 +823,89 @@ TEST_F(TCellTest, DoubleClickOnARowBorderFitsTheRow)
 }
 
 } // namespace
+
+namespace {
+
+// A step keeps what its change wrote wherever it wrote it: cells of any sheet, sizes,
+// merges, a step run inside it, and whole sheets when rows or sheets change; nothing else.
+TEST_F(TCellTest, AStepKeepsWhatItsChangeWroteAnywhere)
+{
+    doc()->InsertSheet(1, 1);
+    doc()->SetCurSheet(0);
+    doc()->SetCellString(0, 0, 0, QStringLiteral("keep"));
+    const auto merged = [this](int col, int row) {
+        int c1, r1, c2, r2;
+        doc()->GetMergeRange(col, row, 0, c1, r1, c2, r2);
+        return c2 > c1;
+    };
+    cell->applySheetIf(
+        0,
+        [&] {
+            doc()->SetCellString(1, 1, 0, QStringLiteral("x"));
+            doc()->SetCellString(2, 2, 1, QStringLiteral("y"));
+            doc()->SetColWidth(0, 120, 3, 0);
+            doc()->MergeCells(4, 4, 5, 5, 0);
+            cell->applySheet(
+                0, [&] { doc()->SetCellNote(1, 1, 0, QStringLiteral("n")); }, QStringLiteral("内"));
+            return true;
+        },
+        QStringLiteral("外"));
+    ASSERT_EQ(cell->undoStack()->count(), 1) << "the inner step joins the outer one";
+    // A program write elsewhere is no part of the step.
+    doc()->SetCellString(6, 6, 0, QStringLiteral("program"));
+    const auto state = [&] {
+        return QStringList{text(1, 1),
+                           doc()->GetCellString(2, 2, 1),
+                           QString::number(doc()->GetColWidth(0, 3, 0)),
+                           merged(4, 4) ? QStringLiteral("merged") : QString(),
+                           doc()->GetCellNote(1, 1, 0),
+                           text(6, 6),
+                           text(0, 0)};
+    };
+    const QStringList done{QStringLiteral("x"),      QStringLiteral("y"), QStringLiteral("120"),
+                           QStringLiteral("merged"), QStringLiteral("n"), QStringLiteral("program"),
+                           QStringLiteral("keep")};
+    EXPECT_EQ(state(), done);
+    cell->Undo();
+    EXPECT_EQ(state(), (QStringList{QString(), QString(), QStringLiteral("72"), QString(),
+                                    QString(), QStringLiteral("program"), QStringLiteral("keep")}));
+    cell->Redo();
+    EXPECT_EQ(state(), done);
+
+    // Refused: what it wrote goes back at once, and no step is kept.
+    cell->applySheetIf(
+        0,
+        [&] {
+            doc()->SetCellString(7, 7, 0, QStringLiteral("z"));
+            doc()->SetRowHeight(0, 50, 7, 0);
+            return false;
+        },
+        QStringLiteral("拒绝"));
+    EXPECT_EQ(text(7, 7), QString());
+    EXPECT_EQ(doc()->GetRowHeight(0, 7, 0), CellSheet::kDefaultRowHeight);
+    EXPECT_EQ(cell->undoStack()->count(), 1);
+
+    // Rows and sheets changed inside a step: undo puts the sheets back whole.
+    cell->applySheet(
+        0,
+        [&] {
+            doc()->SetCellString(0, 3, 0, QStringLiteral("a"));
+            doc()->InsertRow(0, 2, 0);
+            doc()->SetCellString(0, 0, 0, QStringLiteral("b"));
+            doc()->InsertSheet(2, 1);
+        },
+        QStringLiteral("形状"));
+    ASSERT_EQ(doc()->GetTotalSheets(), 3);
+    EXPECT_EQ(doc()->GetRows(0), 32);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 2);
+    EXPECT_EQ(doc()->GetRows(0), 30);
+    EXPECT_EQ(state(), done);
+    EXPECT_EQ(text(0, 3), QString());
+    cell->Redo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 3);
+    EXPECT_EQ(text(0, 0), QStringLiteral("b"));
+    EXPECT_EQ(text(0, 5), QStringLiteral("a"));
+}
+
+} // namespace

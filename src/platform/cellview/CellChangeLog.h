@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/cell/Cell.h"
+#include "platform/cell/CellChangeRecorder.h"
+#include "platform/cell/CellDiagonal.h"
+#include "platform/cell/CellRange.h"
+#include "platform/cell/CellSheet.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+class CellDocument;
+
+// What one step of the user changed in a document, place by place: the cells it touched,
+// the column widths and row heights, the merges, breaks, diagonals and labels of the sheets
+// whose outline it changed, each as it was before and after. A change of rows, columns or
+// sheets inside a step is kept as the whole sheet (or all sheets): rare, and the places
+// above would no longer say where things are.
+//
+// Installed as the document's recorder while the step's change runs; finish() then reads
+// what the places hold now.
+class CellChangeLog : public CellChangeRecorder
+{
+public:
+    explicit CellChangeLog(CellDocument& document);
+    CellChangeLog(const CellChangeLog&) = delete;
+    CellChangeLog& operator=(const CellChangeLog&) = delete;
+
+    void cellChanging(int sheet, int col, int row) override;
+    void sizeChanging(int sheet, bool rowsAxis, int index) override;
+    void outlineChanging(int sheet) override;
+    void sheetChanging(int sheet) override;
+    void sheetsChanging() override;
+
+    // Takes in the places of a log that ran inside this one and that this one lacks: their
+    // state before is the state before this step too.
+    void absorb(CellChangeLog& inner);
+    // After the change: reads what the places hold now and drops those that hold what they
+    // held. False when nothing changed.
+    bool finish();
+    // Puts every place as it was before the change (after false) or after it.
+    void put(bool after);
+    // Whether a sheet's rows or columns or the list of sheets changed.
+    bool reshaped() const { return !sheets.empty() || book.has_value(); }
+    // Whether more than cells changed: the view's layout then follows.
+    bool laidOut() const { return reshaped() || !sizes.empty() || !outlines.empty(); }
+
+private:
+    struct Outline
+    {
+        QString label;
+        std::vector<CellRange> merges;
+        std::set<int> rowBreaks;
+        std::set<int> colBreaks;
+        std::vector<CellDiagonal> diagonals;
+        bool operator==(const Outline&) const = default;
+    };
+    template <typename T>
+    struct Change
+    {
+        T before;
+        T after;
+    };
+    using CellKey = std::pair<int, CellSheet::Key>;
+    using SizeKey = std::tuple<int, bool, int>;
+
+    Cell storedCell(int sheet, CellSheet::Key key) const;
+    int storedSize(const SizeKey& key) const;
+    Outline storedOutline(int sheet) const;
+    // Puts the places kept one by one at their state before or after.
+    void putPlaces(bool after);
+    // Writes the state before of the places of sheet into copy, a copy of that sheet as it
+    // stands, and forgets them: copy is then the sheet as it was before the step.
+    void foldPlaces(int sheet, CellSheet& copy);
+    bool keptWhole(int sheet) const { return book || sheets.count(sheet) != 0; }
+
+    CellDocument& doc;
+    std::map<CellKey, Change<Cell>> cells;
+    std::map<SizeKey, Change<int>> sizes;
+    std::map<int, Change<Outline>> outlines;
+    std::map<int, Change<CellSheet>> sheets;
+    std::optional<Change<std::vector<CellSheet>>> book;
+};
