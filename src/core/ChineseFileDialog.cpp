@@ -4,8 +4,11 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QHeaderView>
 #include <QListView>
 #include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,6 +29,17 @@ ChineseFileDialog::ChineseFileDialog(const FileRequest& request, FileMode mode, 
     setOption(DontConfirmOverwrite, !request.overwritePrompt);
     if (!request.fileName.isEmpty())
         selectFile(request.fileName);
+    // The date column holds a whole date and time, the longest of their form.
+    if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        const int margin =
+            2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+        const int wanted =
+            details->fontMetrics().horizontalAdvance(QStringLiteral("8888/88/88 88:88")) + margin +
+            8;
+        if (details->header()->count() > 3)
+            details->header()->resizeSection(3,
+                                             std::max(details->header()->sectionSize(3), wanted));
+    }
     setSidebarUrls({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())});
     if (auto* sidebar = findChild<QListView*>(QStringLiteral("sidebar"))) {
         // The side bar names its places after their folders; it renames them when the

@@ -22,6 +22,8 @@ constexpr int siteMargin = 10;
 NavigatorDock::NavigatorDock(QMainWindow* main) : QDockWidget(main), main(main)
 {
     setObjectName(QStringLiteral("panelLeft"));
+    // The title of the floating window, where the desktop names it.
+    setWindowTitle(QStringLiteral("导航窗口"));
     setAllowedAreas(Qt::LeftDockWidgetArea);
     setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
 

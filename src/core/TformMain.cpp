@@ -783,9 +783,8 @@ void TformMain::showStartTip()
         return;
     auto* tip = new TformTips(*tblTips, this);
     tip->setAttribute(Qt::WA_DeleteOnClose);
-    tip->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(tip, &QDialog::finished, tip, &QWidget::close);
-    tip->show();
+    tip->ShowOnTopUntilADialogOpens();
 }
 
 void TformMain::closeEvent(QCloseEvent* event)

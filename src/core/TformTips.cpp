@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/TipsTable.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -69,6 +70,23 @@ TformTips::TformTips(TipsTable& tips, QWidget* parent) : QDialog(parent), m_tips
     chkAutoTipGoes->setChecked(settings.read(SettingKeys::ViewScrollTips));
     m_tips.refresh();
     showCurrent();
+}
+
+void TformTips::ShowOnTopUntilADialogOpens()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    qApp->installEventFilter(this);
+    show();
+}
+
+bool TformTips::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* shown = static_cast<QWidget*>(watched);
+        if (shown->isWindow() && shown->isModal())
+            close();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TformTips::showCurrent()

@@ -17,6 +17,9 @@ class TformTips : public QDialog
 
 public:
     TformTips(TipsTable& tips, QWidget* parent = nullptr);
+    // Shows the tip modeless above the other windows; it closes when a modal dialog opens,
+    // which would otherwise lie under it and keep it from being closed.
+    void ShowOnTopUntilADialogOpens();
 
     QLabel* imgTip;
     QLabel* txtTipTitle;
@@ -26,6 +29,9 @@ public:
     QToolButton* btnPrevious;
     QToolButton* btnNext;
     QPushButton* btnOK;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCurrent();

@@ -457,8 +457,15 @@ void TFormDraw::SetPanelColor(QPushButton* panel, const QColor& color)
     if (panel == pnlText)
         style += QStringLiteral("color:%1;").arg(textColor.name());
     panel->setStyleSheet(style + QLatin1Char('}'));
-    if (panel == pnlText)
-        panel->setFont(textFont);
+    if (panel == pnlText) {
+        // The chosen face, in the button's own size: a large size would not fit.
+        QFont face = textFont;
+        if (font().pointSizeF() > 0)
+            face.setPointSizeF(font().pointSizeF());
+        else
+            face.setPixelSize(font().pixelSize());
+        panel->setFont(face);
+    }
 }
 
 void TFormDraw::pnlBgColorClick(QObject* sender)

@@ -67,8 +67,11 @@ void NodePreview::Hide()
     for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
         auto* window = qobject_cast<TformWithButton*>((*it)->widget());
         if ((*it)->isVisible() && window) {
-            mdiArea->setActiveSubWindow(*it);
-            window->ShowDocument();
+            // The tree keeps the node the user clicked.
+            if (auto* document = qobject_cast<TformDocument*>(window))
+                document->ShowKeepingTreeSelection();
+            else
+                window->ShowDocument();
             return;
         }
     }

@@ -532,6 +532,8 @@ bool TformContent::OpenProject(const QString& fileName)
     QWidget* sheet = nullptr;
     QTreeWidget* tree = makeTab(sheet);
     auto project = std::make_unique<ProjectFile>(sheet, tree);
+    // Before it opens: opening marks the tab with the tree options' pictures.
+    prepareProject(*project);
     const auto discard = [&] {
         project.reset();
         discardTab(sheet);
@@ -557,7 +559,6 @@ bool TformContent::OpenProject(const QString& fileName)
     ProjectFile* opened = c->GetProject(index);
     LoadCheckStatus();
     opened->SetSysProperty(QStringLiteral("CheckStatus"), QString::number(CheckMask()));
-    prepareProject(*opened);
     opened->BuildTree();
     return true;
 }

@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+#include <optional>
 
 namespace {
 
@@ -187,31 +188,47 @@ CellPrintJob::Status TreePrinting::PrintSelection(const std::vector<NodeRec>& ch
     });
     job.setCopies(copies);
 
-    // The job blocks the windows until it is done or cancelled.
-    QProgressDialog progress(QStringLiteral("正在生成打印内容..."), QStringLiteral("取消"), 0, 100,
-                             parent);
-    progress.setObjectName(QStringLiteral("printProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    job.setProgress([&](int done, int total) {
-        const int percent = total > 0 ? done * 100 / total : 0;
-        progress.setValue(percent);
-        status(QStringLiteral("正在生成打印内容...%1%").arg(percent), percent);
-        return !progress.wasCanceled();
-    });
     CellPrintSetup first;
     if (const std::shared_ptr<CellDocument> doc = load(items.front())) {
         CellPrintJob::Document document = printed(doc, items.front().isTemplate);
         setupOf(document);
         first = document.setup;
     }
-    const CellPrintJob::Status result = CellPrinter::print(job, first, chooser(parent));
-    progress.close();
+    // The progress box comes once the printer is chosen: nothing may cover the print
+    // dialog. It blocks the windows until the job is done or cancelled.
+    std::optional<QProgressDialog> progress;
+    const CellPrinter::ChoosePrinter choose = chooser(parent);
+    const auto chooseThenShowProgress = [&](QPrinter& printer) {
+        if (!choose(printer))
+            return false;
+        progress.emplace(QStringLiteral("正在生成打印内容..."), QStringLiteral("取消"), 0, 100,
+                         parent);
+        progress->setObjectName(QStringLiteral("printProgress"));
+        progress->setWindowTitle(QStringLiteral("正在打印"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        return true;
+    };
+    job.setProgress([&](int done, int total) {
+        const int percent = total > 0 ? done * 100 / total : 0;
+        if (progress)
+            progress->setValue(percent);
+        status(QStringLiteral("正在生成打印内容...%1%").arg(percent), percent);
+        return !progress || !progress->wasCanceled();
+    });
+    const CellPrintJob::Status result = CellPrinter::print(job, first, chooseThenShowProgress);
+    progress.reset();
     if (result == CellPrintJob::Status::Printed)
         status(QStringLiteral("正在等待打印机打印完成"), 100);
-    status(QStringLiteral("就绪"), 0);
+    status(result == CellPrintJob::Status::Cancelled ? QStringLiteral("打印已取消")
+           : result == CellPrintJob::Status::Failed  ? QStringLiteral("打印失败")
+                                                     : QStringLiteral("就绪"),
+           0);
+    if (result == CellPrintJob::Status::Failed)
+        ShowSystemMessageBox(QStringLiteral("打印失败：打印内容没能送到打印机或写入文件。"),
+                             TolvaneApplication::title(), QMessageBox::Critical);
     if (!job.skipped().empty()) {
         QStringList names;
         for (const int k : job.skipped())

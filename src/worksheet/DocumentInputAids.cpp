@@ -29,7 +29,6 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QCursor>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -52,15 +51,7 @@ QPushButton* cornerButton(QWidget* parent, const QString& text)
 DocumentInputAids::DocumentInputAids(TformDocument* window)
     : QObject(window), window(window), rules(*window->docCell->document(), makeHooks())
 {
-    calPicker = new QCalendarWidget(window);
-    calPicker->setFirstDayOfWeek(Qt::Monday);
-    // Chinese calendars count days, not weeks.
-    calPicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calPicker->hide();
-    const QDate last =
-        QDate::fromString(Settings().ini().readString(sysProperty, lastSelectedDate), Qt::ISODate);
-    if (last.isValid())
-        calPicker->setSelectedDate(last);
+    calPicker = new DatePopup(window);
     connect(calPicker, &QCalendarWidget::clicked, this, &DocumentInputAids::calPickerClick);
     btnRemarks = cornerButton(window, QStringLiteral("评语..."));
     btnCellSample = cornerButton(window, QStringLiteral("示范..."));
@@ -195,23 +186,22 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
         window->SetModified(true);
     }
 
-    if (doc.GetProperty(CellBook::WorkbookReadonly) == 0 &&
-        SelectionRules::IsDateCell(doc, sheet, c, r)) {
-        const QPoint mouse = window->mapFromGlobal(QCursor::pos());
-        const QRect area = window->docCell->geometry();
-        // Measured now, with the font and locale it is shown in, so it is shown whole.
-        calPicker->ensurePolished();
-        calPicker->resize(calPicker->sizeHint());
-        const QSize size = calPicker->size();
-        const int x =
-            mouse.x() + size.width() < area.right() ? mouse.x() : mouse.x() - size.width();
-        const int y =
-            mouse.y() + size.height() < area.bottom() ? mouse.y() : mouse.y() - size.height();
-        calPicker->move(std::max(0, x), std::max(0, y));
-        calPicker->show();
-        calPicker->raise();
-    }
+    ShowCalendar(c, r);
     window->ShowCellFont(c, r, sheet);
+}
+
+void DocumentInputAids::ShowCalendar(int col, int row)
+{
+    CellDocument& doc = *window->docCell->document();
+    const int sheet = doc.GetCurSheet();
+    if (doc.GetProperty(CellBook::WorkbookReadonly) != 0 ||
+        !SelectionRules::IsDateCell(doc, sheet, col, row))
+        return;
+    // Beside the cell, not under the pointer: the click that selected the cell must not
+    // land on the calendar.
+    const QRect cell = window->docCell->cellRect(col, row);
+    calPicker->showFor(QRect(window->docCell->mapToGlobal(cell.topLeft()), cell.size()),
+                       doc.GetCellString(col, row, sheet));
 }
 
 void DocumentInputAids::calPickerClick(const QDate& date)
@@ -223,8 +213,10 @@ void DocumentInputAids::calPickerClick(const QDate& date)
     if (col < 0 || row < 0)
         return;
     const QString text = SelectionRules::FormatPickedDate(date);
-    if (text == doc.GetCellString(col, row, sheet))
+    if (text == doc.GetCellString(col, row, sheet)) {
+        calPicker->hide();
         return;
+    }
     if (!CellNoteProps::IsReadOnlyCell(doc, sheet, col, row) &&
         doc.GetProperty(CellBook::WorkbookReadonly) == 0) {
         calPicker->hide();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "worksheet/CellEditRules.h"
+#include "worksheet/DatePopup.h"
 
 #include <QObject>
 #include <QPoint>
@@ -10,7 +11,6 @@
 #include <tuple>
 
 class QAction;
-class QCalendarWidget;
 class QPushButton;
 class TformDocument;
 
@@ -42,7 +42,7 @@ public:
     // remark cells in the worksheet and in its library template.
     void actSetSpecRemarksExecute();
 
-    QCalendarWidget* calPicker = nullptr;
+    DatePopup* calPicker = nullptr;
     QPushButton* btnRemarks = nullptr;
     QPushButton* btnCellSample = nullptr;
     QAction* actSetSpecRemarks = nullptr;
@@ -55,6 +55,8 @@ private:
     std::optional<double> RecordKey(const QString& field) const;
     // The library template's file of this worksheet; empty when there is none.
     QString TemplateFile(double originPt) const;
+    // The calendar of a date cell, beside it.
+    void ShowCalendar(int col, int row);
     void PlaceAtCorner(QPushButton* button, int col, int row);
     bool HasSamples(int sheet, int col, int row);
     // The remark and sample buttons at the cell's corner, when it has remarks or samples.

@@ -58,6 +58,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
@@ -485,6 +486,12 @@ void TformDocument::ShowDocument()
     docCell->Invalidate();
 }
 
+void TformDocument::ShowKeepingTreeSelection()
+{
+    const QScopedValueRollback keep(selectsTreeNode, false);
+    ShowDocument();
+}
+
 void TformDocument::SetZoom(double scale)
 {
     screenScale = scale;
@@ -747,7 +754,8 @@ void TformDocument::FormActivate()
     UpdateCellActions();
 
     if (project) {
-        SelectTreeNode();
+        if (selectsTreeNode)
+            SelectTreeNode();
     } else {
         docCell->hide();
         spl1->hide();

@@ -62,6 +62,8 @@ public:
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
     void ShowDocument() override;
+    // As ShowDocument, leaving the tree's selection where the user put it.
+    void ShowKeepingTreeSelection();
     // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
     void HideSheet();
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
@@ -229,6 +231,8 @@ public:
 
     QString cellFileName;
     bool loaded = false;
+    // Activation selects the window's node in the tree.
+    bool selectsTreeNode = true;
     bool busy = false;
     // The record's parent key, read on loading.
     double recordFpt = -1;

@@ -401,6 +401,12 @@ TEST_F(TFormDrawTest, ColoursSwapAndFontsReachTheCanvas)
     EXPECT_EQ(canvas->Font.Style, fsBold);
     EXPECT_EQ(canvas->FontColor, ShapeMath::FromQColor(QColor(0, 128, 0)));
     EXPECT_FALSE(canvas->Modified);
+    // The button shows the face in its own size, its caption whole.
+    EXPECT_EQ(form.pnlText->font().family(), QStringLiteral("黑体"));
+    EXPECT_TRUE(form.pnlText->font().bold());
+    EXPECT_EQ(form.pnlText->font().pointSizeF(), form.font().pointSizeF());
+    EXPECT_LE(form.pnlText->fontMetrics().horizontalAdvance(form.pnlText->text()),
+              form.pnlText->contentsRect().width());
 
     // Any other sender is a program error.
     QString message;

@@ -217,6 +217,10 @@ TEST_F(DisciplinesTest, OpeningActivatesAnOpenProjectAndReadsItsCheckStatus)
     ASSERT_TRUE(content->OpenProject(path));
     EXPECT_EQ(content->PageCount(), 1);
     EXPECT_EQ(content->CheckMask(), jl | tj);
+    // The reopened tab shows the picture of a saved project.
+    EXPECT_FALSE(content->PageControl1->tabIcon(0).isNull());
+    EXPECT_EQ(content->PageControl1->tabIcon(0).cacheKey(),
+              content->ilTreeViewStatus.value(0).cacheKey());
     EXPECT_EQ(topTitles(tree()), (QStringList{QStringLiteral("监理"), QStringLiteral("土建")}));
     newProject(jsdw);
     EXPECT_EQ(content->CheckMask(), jsdw);

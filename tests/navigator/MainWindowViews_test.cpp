@@ -245,6 +245,27 @@ TEST_F(MainWindowViewsTest, OpenWorksheetsFollowRenamingSearchingAndTheBottomBar
     saveBy(main->mnuSaveAllDoc, second, first);
 }
 
+// After a template preview, a click on a folder brings the open worksheet back; the tree
+// keeps the folder the clerk clicked.
+TEST_F(MainWindowViewsTest, AFolderClickAfterAPreviewBringsTheWorksheetBackAndKeepsTheFolder)
+{
+    main->show();
+    ProjectFile& project = *content->ActiveProject();
+    TformDocument* window = openWorksheet(project, QStringLiteral("砂浆"));
+    ASSERT_NE(window, nullptr);
+    main->mnuAutoPreviewTemplate->setChecked(true);
+    select(project, QStringLiteral("钢筋原材料"));
+    content->tvSysStructureClick();
+    ASSERT_TRUE(TformContent::PreviewDocument);
+    ASSERT_EQ(main->mdiArea->activeSubWindow(), TformContent::PreviewDocument->parentWidget());
+
+    select(project, QStringLiteral("土建"));
+    content->tvSysStructureClick();
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), window->parentWidget());
+    ASSERT_NE(project.TreeView()->currentItem(), nullptr);
+    EXPECT_EQ(project.TreeView()->currentItem()->text(0), QStringLiteral("土建"));
+}
+
 TEST_F(MainWindowViewsTest, TipsSwitchActsOnTheActiveWorksheetOnly)
 {
     ProjectFile& project = *content->ActiveProject();

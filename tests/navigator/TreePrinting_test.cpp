@@ -150,7 +150,17 @@ TEST_F(TreePrintingTest, OnlyFoldersPrintNothingAndACancelLeavesNoFile)
     });
     content->mnuPrint->trigger();
     EXPECT_FALSE(QFile::exists(pdf));
-    EXPECT_EQ(statuses.last(), QStringLiteral("就绪"));
+    EXPECT_EQ(statuses.last(), QStringLiteral("打印已取消"));
+
+    // A file that cannot be written is a failure the clerk is told of.
+    answerSelection(prompt, {QStringLiteral("土建")}, QStringLiteral("1"), true);
+    prompt.answerPrinter(dir.filePath(QStringLiteral("missing/folder.pdf")));
+    QString text;
+    answerBox(prompt, QStringLiteral("btnOK"), &text);
+    content->SetStatusSink([&](const QString& status, int) { statuses << status; });
+    content->mnuPrint->trigger();
+    EXPECT_EQ(statuses.last(), QStringLiteral("打印失败"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("打印失败"))) << text.toStdString();
 }
 
 TEST_F(TreePrintingTest, ATemplateNodePreviewsTheLibraryTemplateAndPrintsFromThePreview)

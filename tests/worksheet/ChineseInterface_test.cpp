@@ -29,6 +29,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -211,10 +213,26 @@ TEST_F(ChineseDialogsPicture, SaveDialogAndCalendar)
     request.directory = TestEnvironment::programDir();
     request.fileName = QStringLiteral("阳光花园一期.kpj");
     request.filter = ProjectFile::FileFilter();
+    {
+        QFile listed(QDir(request.directory).filePath(QStringLiteral("二号楼.kpj")));
+        ASSERT_TRUE(listed.open(QIODevice::WriteOnly));
+    }
     ChineseFileDialog files(request, QFileDialog::AnyFile, QFileDialog::AcceptSave);
     files.resize(720, 460);
     files.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+    // Every date and time shows whole.
+    auto* details = files.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) > 0);
+    const int margin =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+    for (int r = 0; r < details->model()->rowCount(details->rootIndex()); ++r) {
+        const QString date = details->model()->index(r, 3, details->rootIndex()).data().toString();
+        EXPECT_LE(details->fontMetrics().horizontalAdvance(date) + margin,
+                  details->header()->sectionSize(3))
+            << date.toStdString();
+    }
     EXPECT_TRUE(files.grab().save(outputFile(QStringLiteral("save-dialog.png"))));
     // The places are named in full.
     auto* places = files.findChild<QListView*>(QStringLiteral("sidebar"));
@@ -241,9 +259,9 @@ TEST_F(ChineseDialogsPicture, SaveDialogAndCalendar)
     // Days only, no week numbers; every text Chinese or a number.
     EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
     expectNoLatinOnlyText(*calendar);
-    // Whole: as large as it asks to be, inside the window, every day column in view.
+    // Whole: as large as it asks to be, on the screen, every day column in view.
     EXPECT_EQ(calendar->size(), calendar->sizeHint());
-    EXPECT_TRUE(window.rect().contains(calendar->geometry()));
+    EXPECT_TRUE(calendar->screen()->geometry().contains(calendar->frameGeometry()));
     auto* days = calendar->findChild<QTableView*>();
     ASSERT_NE(days, nullptr);
     EXPECT_LE(days->horizontalHeader()->length(), days->viewport()->width());

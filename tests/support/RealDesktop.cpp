@@ -1,0 +1,129 @@
+#include "support/RealDesktop.h"
+
+#include "support/XvfbRun.h"
+
+#include <QCursor>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+constexpr char desktopVariable[] = "TOLVANE_REAL_DESKTOP";
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000)) {
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        tool.kill();
+        tool.waitForFinished();
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The X window of widget's window as the server knows it now (a widget's own id can be
+// stale once its window was made again, as for a dock widget that floats).
+WId windowOf(const QWidget* widget)
+{
+    const QWindow* window = widget->window()->windowHandle();
+    return window ? window->winId() : widget->window()->winId();
+}
+
+} // namespace
+
+bool RealDesktop::here()
+{
+    return qEnvironmentVariable(desktopVariable) == QLatin1String("1");
+}
+
+QString RealDesktop::runCurrentTest(QSize screen)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const QString name =
+        QString::fromStdString(std::string(test->test_suite_name()) + '.' + test->name());
+    return XvfbRun::runSelfOnDesktop(desktopVariable, name, screen);
+}
+
+QString RealDesktop::xdotool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments);
+}
+
+void RealDesktop::moveTo(QPoint global)
+{
+    // Asked of the server: the pointer is there once the server says so.
+    if (QCursor::pos() == global)
+        return;
+    xdotool(
+        {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    if (!waitFor([global] { return QCursor::pos() == global; }, 5000))
+        ADD_FAILURE() << "the pointer did not reach " << global.x() << ',' << global.y();
+}
+
+void RealDesktop::click(QPoint global)
+{
+    moveTo(global);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void RealDesktop::click(const QWidget* widget, QPoint at)
+{
+    ASSERT_NE(widget, nullptr);
+    click(widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at));
+}
+
+void RealDesktop::doubleClick(QPoint global)
+{
+    moveTo(global);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void RealDesktop::key(const QString& name)
+{
+    xdotool({QStringLiteral("key"), name});
+}
+
+WId RealDesktop::activeWindow()
+{
+    return xdotool({QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+QList<WId> RealDesktop::stacking()
+{
+    const QString said =
+        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                          QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<WId> windows;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& match : id.globalMatch(said))
+        windows << match.captured().toULongLong(nullptr, 16);
+    return windows;
+}
+
+bool RealDesktop::above(const QWidget* upper, const QWidget* lower)
+{
+    const QList<WId> order = stacking();
+    const qsizetype up = order.indexOf(windowOf(upper));
+    const qsizetype down = order.indexOf(windowOf(lower));
+    return up >= 0 && down >= 0 && up > down;
+}
+
+QString RealDesktop::title(const QWidget* widget)
+{
+    return xdotool({QStringLiteral("getwindowname"), QString::number(windowOf(widget))});
+}
+
+bool RealDesktop::waitFor(const std::function<bool()>& condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+bool RealDesktop::waitActive(const QWidget* widget, int ms)
+{
+    const WId id = windowOf(widget);
+    return waitFor([id] { return activeWindow() == id; }, ms);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// A test on an X server of its own with a window manager (openbox): the pointer and the
+// keys go through the server's XTest extension (xdotool), and what the server and the
+// window manager say is read back: the active window, the stacking order, window titles.
+// Start a test with TOLVANE_ON_REAL_DESKTOP(); the rest of it then runs on the desktop.
+class RealDesktop
+{
+public:
+    // True in the run on the desktop.
+    static bool here();
+    // Runs the current test once more on a desktop of its own. Empty when it ran, else why
+    // no desktop could be started.
+    static QString runCurrentTest(QSize screen);
+
+    // Moves the pointer to a point of the screen.
+    static void moveTo(QPoint global);
+    // A press and release of the left button at a point of the screen, or at a point of
+    // widget (its centre by default).
+    static void click(QPoint global);
+    static void click(const QWidget* widget, QPoint at = QPoint(-1, -1));
+    static void doubleClick(QPoint global);
+    // One key by its X name: "Escape", "Return", "space".
+    static void key(const QString& name);
+
+    // The window the window manager made active, 0 for none.
+    static WId activeWindow();
+    // Every managed window, bottom to top.
+    static QList<WId> stacking();
+    // Whether upper's window lies above lower's in the window manager's stacking order.
+    static bool above(const QWidget* upper, const QWidget* lower);
+    // The title the window manager shows for widget's window.
+    static QString title(const QWidget* widget);
+    // Serves events until condition holds or `ms` have passed; whether it held.
+    static bool waitFor(const std::function<bool()>& condition, int ms = 10000);
+    // Serves events until the window of widget is the active one.
+    static bool waitActive(const QWidget* widget, int ms = 10000);
+
+private:
+    static QString xdotool(const QStringList& arguments);
+};
+
+#define TOLVANE_ON_REAL_DESKTOP(screen)                                                            \
+    if (!RealDesktop::here()) {                                                                    \
+        const QString notStarted = RealDesktop::runCurrentTest(screen);                            \
+        if (!notStarted.isEmpty())                                                                 \
+            GTEST_SKIP() << "no desktop: " << notStarted.toStdString();                            \
+        return;                                                                                    \
+    }
