@@ -465,13 +465,6 @@ void TformDocument::resizeEvent(QResizeEvent* event)
     tipsPane->Apply();
 }
 
-void TformDocument::HideSheet()
-{
-    docCell->hide();
-    redtTips->hide();
-    spl1->hide();
-}
-
 void TformDocument::ShowDocument()
 {
     docCell->show();

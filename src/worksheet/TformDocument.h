@@ -61,8 +61,6 @@ public:
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void ShowDocument() override;
-    // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
-    void HideSheet();
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
