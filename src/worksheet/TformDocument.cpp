@@ -26,7 +26,6 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/AutoFillCommand.h"
-#include "worksheet/CellContextMenu.h"
 #include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRuleCommands.h"
@@ -40,6 +39,7 @@
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformCellTaodaSetup.h"
+#include "worksheet/WorksheetContextMenu.h"
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
@@ -95,7 +95,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     cellRules = std::make_unique<CellRuleCommands>(*this);
-    contextMenu = std::make_unique<CellContextMenu>();
+    contextMenu = std::make_unique<WorksheetContextMenu>();
     cellTools = std::make_unique<CellFormatTools>(*this);
     DocumentActions actions(*this);
     actions.createActions();

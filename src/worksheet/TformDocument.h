@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class CellContextMenu;
+class WorksheetContextMenu;
 class CellFormatTools;
 class CellRuleCommands;
 class CellDocument;
@@ -276,7 +276,7 @@ private:
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
     std::unique_ptr<CellRuleCommands> cellRules;
-    std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<WorksheetContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
     std::unique_ptr<TemplateTipsPane> tipsPane;
     DocumentMode mode = 1;
