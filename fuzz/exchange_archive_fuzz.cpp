@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const QString path = QString::fromStdString(file);
-    for (const QString& mask : {QStringLiteral("*.cll"), QStringLiteral("cell")}) {
+    for (const bool worksheet : {true, false}) {
         ExchangeContent content;
         QString reason;
-        if (ExchangeArchive::Read(path, mask, content, reason))
+        const QString mask = worksheet ? QStringLiteral("*.cll") : QStringLiteral("cell");
+        if (ExchangeArchive::Read(path, mask, content, reason, worksheet, worksheet))
             (void)ExchangeArchive::MakeReadable(content.cell, QString(), reason);
     }
     std::error_code ec;

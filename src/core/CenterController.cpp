@@ -50,7 +50,11 @@ CenterController::~CenterController()
         settings.ini().replaceSection(QString::fromUtf8(SettingKeys::RefContents), entries);
     }
     autoSaveTimer.reset();
-    projects.clear();
+    while (!projects.empty()) {
+        const std::unique_ptr<ProjectFile> project = std::move(projects.front());
+        projects.erase(projects.begin());
+        emit ProjectClosing(project.get());
+    }
 }
 
 int CenterController::SaveAll(bool autoSave)
@@ -141,6 +145,7 @@ void CenterController::RemoveProject(const QString& fileName)
         // Out of the list first: the destructor may close windows that look the project up.
         std::unique_ptr<ProjectFile> project = std::move(projects[size_t(index)]);
         projects.erase(projects.begin() + index);
+        emit ProjectClosing(project.get());
         project.reset();
     }
     LayoutDocButtons();

@@ -61,6 +61,8 @@ signals:
     void WaitingForAutoSave(bool waiting);
     // Every auto-save started has ended.
     void AutoSavesEnded();
+    // The project is out of the list and about to be deleted.
+    void ProjectClosing(ProjectFile* project);
 
 private:
     std::vector<std::unique_ptr<ProjectFile>> projects;

@@ -76,6 +76,19 @@ double highestKey(Table& dataset)
     return key;
 }
 
+// The highest key among the records under parent, or parent itself when it has none.
+double lastChildKey(Table& dataset, double parent)
+{
+    Field pt = dataset.FieldByName(QStringLiteral("Pt"));
+    Field fpt = dataset.FieldByName(QStringLiteral("Fpt"));
+    double last = parent;
+    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
+        if (fpt.AsFloat() == parent)
+            last = std::max(last, pt.AsFloat());
+    }
+    return last;
+}
+
 } // namespace
 
 NodeRec GetNodeRec(const QTreeWidgetItem* item)
@@ -360,8 +373,11 @@ QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChil
         dataset.Open();
     dataset.SetFiltered(false);
     QTreeWidgetItem* selected = tree ? tree->currentItem() : nullptr;
+    // A new child is shown last, so its key follows the last child's.
     const std::optional<double> drawn =
-        selected ? NewKeyAfter(dataset, GetNodeRec(selected).Pt) : std::nullopt;
+        !selected ? std::nullopt
+                  : NewKeyAfter(dataset, asChild ? lastChildKey(dataset, GetNodeRec(selected).Pt)
+                                                 : GetNodeRec(selected).Pt);
     if (!drawn) {
         dataset.SetFiltered(wasFiltered);
         return nullptr;

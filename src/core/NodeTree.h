@@ -62,8 +62,9 @@ double Fix14(double k);
 // A free key after the record ref of the unfiltered dataset and before the next key of the
 // table; none when ref has no record. The cursor moves.
 std::optional<double> NewKeyAfter(Table& dataset, double ref);
-// Appends a record keyed after the selected node's record (before the next key of the
-// table) as its child or next sibling, adds and selects its node and returns it; the new
+// Appends a record keyed after the selected node's record (a child: after the record of its
+// last child) and before the next key of the table, as its child or next sibling, adds and
+// selects its node, last among its siblings, and returns it; the new
 // key goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when
 // the selected node has no record.
 QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChild,

@@ -100,7 +100,7 @@ bool extractDrawings(TFlexCompress& archive, ExchangeContent& content, QString& 
 } // namespace
 
 bool ExchangeArchive::Read(const QString& path, const QString& cellMask, ExchangeContent& content,
-                           QString& reason, bool drawings)
+                           QString& reason, bool drawings, bool keysRequired)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -122,7 +122,8 @@ bool ExchangeArchive::Read(const QString& path, const QString& cellMask, Exchang
         archive.CloseArchive();
         if (!ok || !drawingsOk)
             return false;
-        const std::optional<ExchangeProperty> parsed = ExchangeProperty::parse(property, &reason);
+        const std::optional<ExchangeProperty> parsed =
+            ExchangeProperty::parse(property, &reason, keysRequired);
         if (!parsed)
             return false;
         content.cell = std::move(cell);

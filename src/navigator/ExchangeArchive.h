@@ -28,9 +28,10 @@ public:
 
     // Reads the first entry matching cellMask and the entry "property", and with drawings
     // every entry named as a cell drawing. False, with the reason, when either is missing,
-    // too large, damaged or unusable, or when the file is no archive.
+    // too large, damaged or unusable, or when the file is no archive. keysRequired as for
+    // ExchangeProperty::parse.
     static bool Read(const QString& path, const QString& cellMask, ExchangeContent& content,
-                     QString& reason, bool drawings = false);
+                     QString& reason, bool drawings, bool keysRequired);
     // Writes the worksheet entry cellName, then "property", then the drawings, to a temporary
     // file beside path that replaces path only when complete. False, with the reason, when it
     // failed; path is then as before.

@@ -56,7 +56,8 @@ QByteArray ExchangeProperty::toBytes() const
     return QByteArray(legacy.data(), qsizetype(legacy.size()));
 }
 
-std::optional<ExchangeProperty> ExchangeProperty::parse(const QByteArray& bytes, QString* reason)
+std::optional<ExchangeProperty> ExchangeProperty::parse(const QByteArray& bytes, QString* reason,
+                                                        bool keysRequired)
 {
     const auto fail = [reason](const QString& why) {
         if (reason)
@@ -75,10 +76,10 @@ std::optional<ExchangeProperty> ExchangeProperty::parse(const QByteArray& bytes,
     ExchangeProperty property;
     const std::optional<double> parent = keyOf(lines, QStringLiteral("parent"));
     const std::optional<double> origin = keyOf(lines, QStringLiteral("origin"));
-    if (!parent || !origin)
+    if (keysRequired && (!parent || !origin))
         return fail(QStringLiteral("属性项中的节点号不是有效的数字。"));
-    property.parent = *parent;
-    property.origin = *origin;
+    property.parent = parent.value_or(0);
+    property.origin = origin.value_or(0);
     property.title = cleanTitle(valueOf(lines, QStringLiteral("title")));
     if (property.title.isEmpty())
         return fail(QStringLiteral("属性项中没有标题。"));

@@ -17,8 +17,11 @@ struct ExchangeProperty
     QString title;
 
     QByteArray toBytes() const;
-    // Empty, with the reason, unless both keys are finite numbers and the title is usable.
-    static std::optional<ExchangeProperty> parse(const QByteArray& bytes, QString* reason);
+    // Empty, with the reason, unless the title is usable and, with keysRequired, both keys are
+    // finite numbers. Without keysRequired (a template, whose import reads only the title) a
+    // missing or unreadable key reads as 0.
+    static std::optional<ExchangeProperty> parse(const QByteArray& bytes, QString* reason,
+                                                 bool keysRequired = true);
     // The shortest text that reads back as the same double.
     static QString keyText(double key);
     // Without control characters, trimmed.

@@ -106,14 +106,10 @@ void NodePreview::Show(ProjectFile& project, double pt, int mode)
     }
 }
 
-void NodePreview::ForgetClosed(const CenterController& controller)
+void NodePreview::Forget(const ProjectFile& project)
 {
-    if (!Document || !Document->project)
+    if (!Document || Document->project != &project)
         return;
-    for (int i = 0; i < controller.ProjectCount(); ++i) {
-        if (controller.GetProject(i) == Document->project)
-            return;
-    }
     Document->SetProject(nullptr);
     Document->hide();
     if (QWidget* frame = Document->parentWidget())

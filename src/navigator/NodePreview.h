@@ -31,8 +31,8 @@ public:
     // The window under the preview comes forward with its own title.
     void Hide();
     void Show(ProjectFile& project, double pt, int mode);
-    // The preview must not keep a project that closed.
-    static void ForgetClosed(const CenterController& controller);
+    // The preview lets go of a project that is closing.
+    static void Forget(const ProjectFile& project);
 
 private:
     QMdiArea* mdiArea;

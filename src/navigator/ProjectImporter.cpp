@@ -245,7 +245,7 @@ bool ProjectImporter::WriteFile(Table& source, const QString& sourceDir, const S
     QByteArray content;
     if (!sheet.fileName.isEmpty()) {
         in.setFileName(WorksheetFiles::FindCll(sourceDir, sheet.fileName));
-        if (in.fileName().isEmpty() || !in.open(QIODevice::ReadOnly))
+        if (in.fileName().isEmpty() || !in.open(QIODevice::ReadOnly) || in.size() == 0)
             return false;
     } else {
         // Old projects kept a worksheet in the table; it becomes a file as conversion makes it.
@@ -255,6 +255,9 @@ bool ProjectImporter::WriteFile(Table& source, const QString& sourceDir, const S
         } catch (const TableError&) {
             return false;
         }
+        // No bytes make no worksheet: an empty file would not open.
+        if (content.isEmpty())
+            return false;
     }
     QFile out(file);
     const auto stop = [&out, &file]() {

@@ -131,7 +131,6 @@ TformContent::TformContent(QWidget* parent)
         panelUserProject->setVisible(!any);
         // The closing project leaves the controller's list after its tab.
         QMetaObject::invokeMethod(this, &TformContent::LoadCheckStatus, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(this, &TformContent::forgetClosedPreview, Qt::QueuedConnection);
     });
 
     popUserProjectTab = new QMenu(this);
@@ -140,6 +139,8 @@ TformContent::TformContent(QWidget* parent)
         popUserProjectTab->addAction(formMain->FileCloseAction);
         popUserProjectTab->setDefaultAction(formMain->FileSaveAction);
         formMain->controller->SetPageControl(PageControl1);
+        connect(formMain->controller.get(), &CenterController::ProjectClosing, this,
+                [](ProjectFile* project) { NodePreview::Forget(*project); });
     }
     connect(PageControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const int index =
@@ -610,12 +611,6 @@ bool TformContent::NewProject()
     prepareProject(*created);
     created->BuildTree();
     return true;
-}
-
-void TformContent::forgetClosedPreview()
-{
-    if (CenterController* c = controller())
-        NodePreview::ForgetClosed(*c);
 }
 
 void TformContent::LoadCheckStatus()

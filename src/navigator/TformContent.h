@@ -221,7 +221,6 @@ private:
     void treeGone(QTreeWidget* tree);
     void moveNode(bool down);
     void enableTreeSignals(QTreeWidget* tree);
-    void forgetClosedPreview();
     WorksheetAddCommands addCommands(ProjectFile& project) const;
     void genContentList(bool complete);
     // Runs command on the active project's selected node.

@@ -3,6 +3,7 @@
 #include "core/CellDrawingFile.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
+#include "core/TformWithButton.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
 #include "navigator/WorksheetFiles.h"
@@ -180,8 +181,12 @@ QTreeWidgetItem* WorksheetAdder::Clone()
         return nullptr;
     }
     const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
-    if (!WorksheetFiles::CopyNew(sourceFile,
-                                 project.GetWorkDir() + fileBase + QStringLiteral(".cll"))) {
+    const QString target = project.GetWorkDir() + fileBase + QStringLiteral(".cll");
+    // An open window's unsaved edits belong to the clone as well.
+    TformWithButton* window = project.WindowOf(rec.Pt);
+    const QByteArray current = window ? window->CurrentData() : QByteArray();
+    if (current.isEmpty() ? !WorksheetFiles::CopyNew(sourceFile, target)
+                          : !WorksheetFiles::WriteNew(target, current)) {
         ShowMessageBox(QStringLiteral("克隆错误"),
                        QStringLiteral("无法复制工作表文件，没有克隆工作表。"), MessageKind::Error,
                        MessageButton::OK);

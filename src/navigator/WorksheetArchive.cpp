@@ -4,7 +4,7 @@
 
 bool WorksheetArchive::Read(const QString& path, ExchangeContent& content, QString& reason)
 {
-    return ExchangeArchive::Read(path, QStringLiteral("*.cll"), content, reason, true);
+    return ExchangeArchive::Read(path, QStringLiteral("*.cll"), content, reason, true, true);
 }
 
 bool WorksheetArchive::Write(const QString& path, const ExchangeContent& content, QString& reason)

@@ -1,13 +1,13 @@
 #include "worksheet/DocumentActions.h"
 
 #include "platform/cellview/TCell.h"
-#include "worksheet/CellContextMenu.h"
 #include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/WorksheetContextMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,7 +235,7 @@ void DocumentActions::createEditMenu()
 void DocumentActions::registerMenuCommands()
 {
     TformDocument* const self = &window;
-    CellContextMenu& menu = *self->contextMenu;
+    WorksheetContextMenu& menu = *self->contextMenu;
     const std::pair<int, QAction*> actions[] = {
         {1201, self->actionCopyText},      {1000, self->actionCut},
         {1002, self->actionPaste},         {1005, self->actSetReadOnly},

@@ -16,7 +16,8 @@ void ReferenceContents::Set(QStringList& list, const QString& name, const QStrin
             list[i] = name + QLatin1Char('=') + value;
         return;
     }
-    list << name + QLatin1Char('=') + value;
+    if (!value.isEmpty())
+        list << name + QLatin1Char('=') + value;
 }
 
 void ReferenceContents::Collect(const CellDocument& doc, int sheet, int col1, int row1, int col2,

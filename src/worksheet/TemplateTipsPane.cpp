@@ -41,8 +41,8 @@ bool TemplateTipsPane::Load(double originPt, QString* templateFile, bool shown)
         found = false;
     }
     if (!found) {
-        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有找到模板"),
-                       MessageKind::Information, MessageButton::OK);
+        ShowSystemMessageBox(QStringLiteral("没有找到模板"), TolvaneApplication::title(),
+                             QMessageBox::Information);
         return false;
     }
     int wanted = tipsPaneHeight;

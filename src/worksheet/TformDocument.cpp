@@ -26,7 +26,6 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/AutoFillCommand.h"
-#include "worksheet/CellContextMenu.h"
 #include "worksheet/CellDrawingCommand.h"
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellRuleCommands.h"
@@ -40,6 +39,7 @@
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformCellTaodaSetup.h"
+#include "worksheet/WorksheetContextMenu.h"
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
@@ -96,7 +96,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     cellRules = std::make_unique<CellRuleCommands>(*this);
-    contextMenu = std::make_unique<CellContextMenu>();
+    contextMenu = std::make_unique<WorksheetContextMenu>();
     cellTools = std::make_unique<CellFormatTools>(*this);
     DocumentActions actions(*this);
     actions.createActions();
@@ -465,13 +465,6 @@ void TformDocument::resizeEvent(QResizeEvent* event)
     TformWithButton::resizeEvent(event);
     // The tips pane keeps its height; the sheet takes the rest.
     tipsPane->Apply();
-}
-
-void TformDocument::HideSheet()
-{
-    docCell->hide();
-    redtTips->hide();
-    spl1->hide();
 }
 
 void TformDocument::ShowDocument()

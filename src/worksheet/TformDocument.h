@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class CellContextMenu;
+class WorksheetContextMenu;
 class CellFormatTools;
 class CellRuleCommands;
 class CellDocument;
@@ -64,8 +64,6 @@ public:
     void ShowDocument() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();
-    // Blanks the window: the sheet, the tips and their splitter are hidden until shown.
-    void HideSheet();
     void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
@@ -283,7 +281,7 @@ private:
     std::unique_ptr<CellJudge> judge;
     std::unique_ptr<SheetCommands> sheetCommands;
     std::unique_ptr<CellRuleCommands> cellRules;
-    std::unique_ptr<CellContextMenu> contextMenu;
+    std::unique_ptr<WorksheetContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
     std::unique_ptr<TemplateTipsPane> tipsPane;
     DocumentMode mode = 1;

@@ -39,8 +39,8 @@ bool WorksheetRecord::WriteJj(Table& table, double pt, bool jj)
     if (!table.Active())
         table.Open();
     if (!table.FindKey(pt)) {
-        ShowMessageBox(TolvaneApplication::title(), QStringLiteral("没有定位到工作表节点。"),
-                       MessageKind::Error, MessageButton::OK);
+        ShowSystemMessageBox(QStringLiteral("没有定位到工作表节点。"), TolvaneApplication::title(),
+                             QMessageBox::Critical);
         return false;
     }
     table.Edit();

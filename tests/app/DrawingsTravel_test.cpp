@@ -104,3 +104,37 @@ TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
     ASSERT_NE(worksheetNode(program, excavation), nullptr);
     EXPECT_EQ(shapesIn(program, excavation, col, row), 1);
 }
+
+TEST(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
+{
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    Program program;
+    ASSERT_NE(makeProject(program, {0, 2}), nullptr);
+    TformDocument* window = addFromTemplate(program, excavation);
+    ASSERT_NE(window, nullptr);
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const int col = cells[0].x();
+    const int row = cells[0].y();
+    drawInto(*window, col, row, drawAcrossAndSave);
+    const QByteArray picture = pictureOf(*window, col, row);
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(window->IsModified());
+
+    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto* form = qobject_cast<TformInputQuery*>(&dialog);
+            form->edtInputString->setText(QStringLiteral("克隆的表"));
+            return ScriptedPrompt::click(dialog, form->OKBtn->text());
+        });
+        program.content->mnuClone->trigger();
+    }
+    EXPECT_TRUE(window->IsModified());
+    TformDocument* clone = reopen(program, QStringLiteral("克隆的表"));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, window);
+    EXPECT_EQ(pictureOf(*clone, col, row), picture);
+}

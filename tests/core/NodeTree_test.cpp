@@ -299,7 +299,19 @@ TEST_F(NodeTreeTest, InsertsRecordsWithKeysBetweenNeighbours)
          false,
          Fix14(2 + 6553 / 32767.0),
          3},
-        {"as a child", {{1, 0, "A", 1}, {1.5, 1, "a", 0}, {2, 0, "B", 1}}, 1, true, 1, 1.5},
+        {"as a child, after the last one",
+         {{1, 0, "A", 1}, {1.5, 1, "a", 0}, {2, 0, "B", 1}},
+         1,
+         true,
+         1.5,
+         2},
+        {"as a child, before the next key",
+         {{1, 0, "A", 1}, {1.2, 1, "a", 0}, {1.4, 0, "B", 1}, {1.5, 1, "b", 0}, {1.6, 1.5, "c", 0}},
+         1,
+         true,
+         1.5,
+         1.6},
+        {"as a first child", {{1, 0, "A", 1}, {2, 0, "B", 1}}, 1, true, 1, 2},
         {"neighbours too close",
          {{1, 0, "A", 1}, {1.0000000000001, 0, "B", 1}},
          1,
@@ -343,6 +355,15 @@ TEST_F(NodeTreeTest, InsertsRecordsWithKeysBetweenNeighbours)
         EXPECT_TRUE(table->FieldByName(QStringLiteral("Jj")).AsBoolean());
         EXPECT_FALSE(table->FieldByName(QStringLiteral("Deleted")).IsNull());
         EXPECT_EQ(table->FieldByName(QStringLiteral("Fpt")).AsFloat(), rec.Fpt);
+        // A new child stays last among its siblings when the tree is built again.
+        if (c.asChild) {
+            const int index = item->parent()->indexOfChild(item);
+            tree.clear();
+            BuildDbTree(&tree, *table, QStringLiteral("Title"), 0);
+            QTreeWidgetItem* again = findItem(key);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->parent()->indexOfChild(again), index);
+        }
         table.reset();
         tree.clear();
     }

@@ -87,6 +87,21 @@ TEST_F(RecentListsTest, AmpersandInAPathIsShownAsTyped)
     EXPECT_EQ(opened, QStringLiteral("/p/R&D 工程.kpj"));
 }
 
+// The worksheet opened again replaces its own entry also while the list is short: no
+// worksheet is listed twice.
+TEST_F(RecentListsTest, AShortListHoldsAWorksheetOnce)
+{
+    for (const double pt : {1.0, 2.0, 1.0})
+        ASSERT_TRUE(RecentLists::AddDocument(QStringLiteral("/p/a.kpj"),
+                                             QStringLiteral("表%1").arg(pt), pt));
+    QMenu menu;
+    std::vector<RecentDocItem> items;
+    ASSERT_TRUE(RecentLists::LoadRecentDocumentsMenu(&menu, items, [](int) {}));
+    QStringList names = captions(menu);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{"表1", "表2"}));
+}
+
 TEST_F(RecentListsTest, DocumentsKeepSixWithoutDuplicatesAndSkipDamagedEntries)
 {
     for (int i = 1; i <= 7; ++i)

@@ -508,6 +508,15 @@ TEST_F(ImportFromProjectTest, WorksheetKeptInTheTableBecomesAFile)
     table.FieldByName(QStringLiteral("FileName")).SetString(QString());
     table.FieldByName(QStringLiteral("Content")).SetBytes(bytes);
     table.Post();
+    // C has neither a file nor content; D's file is empty: neither makes a worksheet.
+    ASSERT_TRUE(table.FindKey(32.1));
+    table.Edit();
+    table.FieldByName(QStringLiteral("FileName")).SetString(QString());
+    table.Post();
+    ASSERT_TRUE(table.FindKey(33.1));
+    QFile d(folder + table.FieldByName(QStringLiteral("FileName")).AsString() + ".cll");
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    d.close();
     ASSERT_TRUE(save(*source, path(QStringLiteral("src.kpj"))));
     ASSERT_EQ(source->Close(), 1);
     ProjectFile* target = makeTarget();
@@ -516,11 +525,16 @@ TEST_F(ImportFromProjectTest, WorksheetKeptInTheTableBecomesAFile)
     ScriptedPrompt prompt;
     const QString summary =
         import(prompt, path(QStringLiteral("src.kpj")), [](TformImportFromProject& form) {
-            tick(form.tvProjectStructure,
-                 nodeByTitle(form.tvProjectStructure, QStringLiteral("A")));
+            for (const char* title : {"A", "C", "D"})
+                tick(form.tvProjectStructure,
+                     nodeByTitle(form.tvProjectStructure, QString::fromUtf8(title)));
         });
-    EXPECT_EQ(summary, QStringLiteral("已导入1个工作表，跳过0个，失败0个。"));
+    EXPECT_EQ(summary, QStringLiteral("已导入1个工作表，跳过0个，失败2个。"));
     EXPECT_EQ(children(*target, 31), QStringList({QStringLiteral("A:a")}));
+    EXPECT_EQ(children(*target, 32), QStringList());
+    EXPECT_EQ(children(*target, 33), QStringList());
+    for (const QFileInfo& file : QDir(target->GetWorkDir()).entryInfoList({"*.cll"}, QDir::Files))
+        EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
 }
 
 // Every record, every file of the work folder and every node: what a stopped import must

@@ -8,10 +8,13 @@
 #include "navigator/TemplateLibrary.h"
 #include "platform/table/TableConnection.h"
 #include "platform/table/TableError.h"
+#include "platform/text/Gb18030.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -148,6 +151,25 @@ protected:
         return path;
     }
 
+    // A ".kwm" whose "property" holds the title line alone, as other writers make it.
+    QString makeTitleOnlyKwm(const QString& name, const QString& title, const QString& text)
+    {
+        const QString cll = dir.filePath(name + ".cll");
+        writeCll(cll, {text});
+        const QString path = dir.filePath(name + ".kwm");
+        TFlexCompress archive;
+        archive.FileName = path.toStdString();
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        std::ifstream cell(cll.toStdString(), std::ios::binary);
+        std::istringstream property(Gb18030::fromUtf8(("title=" + title + "\r\n").toStdString()));
+        EXPECT_EQ(archive.AddFromStream("cell", cell, 0, 0, TFlexCompress::faArchive, 0),
+                  TFXCOutcome::Completed);
+        EXPECT_EQ(archive.AddFromStream("property", property, 0, 0, TFlexCompress::faArchive, 0),
+                  TFXCOutcome::Completed);
+        archive.CloseArchive();
+        return path;
+    }
+
     // Imports a template file on the node titled at, answering the question with answer.
     void importOn(const QString& at, const QString& kwm, const QString& answer = QString())
     {
@@ -271,6 +293,21 @@ TEST_F(TemplateLibraryTest, ImportAddsTemplatesBeforeANodeAndIntoAFolder)
         recordOf(*project, GetNodeRec(node).Pt, nullptr, &fileName);
         EXPECT_EQ(sheetText(project->GetWorkDir() + fileName + ".cll"), text);
     }
+}
+
+TEST_F(TemplateLibraryTest, ImportNeedsOnlyTheTitle)
+{
+    importOn(QStringLiteral("混凝土"), makeTitleOnlyKwm("t", QStringLiteral("丙"), "丙的内容"),
+             QStringLiteral("btnNo"));
+    select(QStringLiteral("丙"));
+    ScriptedPrompt prompt;
+    answerInput(prompt, QStringLiteral("新表"), true);
+    QTreeWidgetItem* node =
+        content->AddNewDoc(*project, GetNodeRec(tree()->currentItem()).OriginPt);
+    ASSERT_NE(node, nullptr);
+    QString fileName;
+    recordOf(*project, GetNodeRec(node).Pt, nullptr, &fileName);
+    EXPECT_EQ(sheetText(project->GetWorkDir() + fileName + ".cll"), QStringLiteral("丙的内容"));
 }
 
 TEST_F(TemplateLibraryTest, ImportOverATemplateReplacesItsFileAndLibraryTitle)

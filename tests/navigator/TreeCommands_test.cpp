@@ -459,6 +459,23 @@ TEST_F(TreeCommandsTest, PreviewsShareTheOnePreviewWindow)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(TreeCommandsTest, ClosingTheProjectReleasesThePreviewAtOnce)
+{
+    addThree();
+    select(QStringLiteral("A"));
+    content->tvSysStructureClick();
+    QPointer<TformDocument> preview = TformContent::PreviewDocument;
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->project, project);
+    project->SetModified(false);
+    ASSERT_EQ(project->Close(), 1);
+    project = nullptr;
+    // No queued event has run yet.
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->project, nullptr);
+    EXPECT_FALSE(preview->isVisible());
+}
+
 // A node without content of its own to show takes the preview away (no blank window with a
 // stale title stays behind); a previewed worksheet shows it again.
 TEST_F(TreeCommandsTest, ANodeWithoutContentTakesThePreviewAway)

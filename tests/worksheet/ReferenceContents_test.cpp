@@ -52,11 +52,17 @@ TEST(ReferenceContents, CollectsLabelsAndTheirValues)
     ReferenceContents::Collect(doc, 0, 0, 0, 7, 3, list);
     EXPECT_EQ(list, QStringList({QStringLiteral("监理=某公司"), QStringLiteral("工程名称=滨江三期"),
                                  QStringLiteral("施工单位=一建")}));
-    // An unknown name with an empty value is kept with it.
-    QStringList fresh;
+    // An empty value is never kept: the same area collected again changes nothing.
     doc.SetCellString(1, 1, 0, QString());
-    ReferenceContents::Collect(doc, 0, 0, 1, 0, 1, fresh);
-    EXPECT_EQ(fresh, QStringList({QStringLiteral("施工单位=")}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList fresh;
+        ReferenceContents::Collect(doc, 0, 0, 1, 0, 1, fresh);
+        EXPECT_EQ(fresh, QStringList());
+        ReferenceContents::Collect(doc, 0, 0, 0, 7, 3, list);
+        EXPECT_EQ(list, QStringList(
+                            {QStringLiteral("监理=某公司"), QStringLiteral("工程名称=滨江三期")}));
+    }
 }
 
 // Labels the settings file cannot keep as keys are not taken; the others are.

@@ -5,8 +5,10 @@
 #include "WorksheetFixture.h"
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
+#include "core/MessageBox.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
+#include "core/TolvaneApplication.h"
 #include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -364,6 +367,53 @@ TEST_F(TformDocumentTest, FailedSaveKeepsTheWindowOpen)
     prompt.pressButton(yes);
     EXPECT_TRUE(closeWindow(window));
     EXPECT_TRUE(QFile::exists(worksheetFile()));
+}
+
+// Both reach the clerk while information boxes are switched off.
+TEST_F(TformDocumentTest, MissingRecordsAreToldInTheSystemBox)
+{
+    QAction showInformation;
+    showInformation.setCheckable(true);
+    showInformation.setChecked(false);
+    RegisterShowInformationAction(&showInformation);
+    struct Shown
+    {
+        QString text;
+        QMessageBox::Icon icon;
+        QString title;
+        bool operator==(const Shown&) const = default;
+    };
+    QList<Shown> shown;
+    ScriptedPrompt prompt;
+    for (int i = 0; i < 2; ++i)
+        prompt.onDialog([&shown](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (!box) {
+                ADD_FAILURE() << "not the system box: " << dialog.metaObject()->className();
+                return 0;
+            }
+            shown.append({box->text(), box->icon(), box->windowTitle()});
+            return int(QMessageBox::Ok);
+        });
+    Table& table = *project->table;
+    ASSERT_TRUE(table.FindKey(worksheetPt));
+    table.Edit();
+    table.FieldByName(QStringLiteral("OriginPt")).SetFloat(999);
+    table.Post();
+    // The worksheet still loads without its template's tips.
+    auto window = open(1);
+    window->SetModified(true);
+    ASSERT_TRUE(table.FindKey(worksheetPt));
+    table.Delete();
+    // The file is saved all the same.
+    EXPECT_EQ(window->SaveDocument(false), 1);
+    EXPECT_FALSE(window->IsModified());
+    const QString title = TolvaneApplication::title();
+    EXPECT_EQ(
+        shown,
+        (QList<Shown>{{QStringLiteral("没有找到模板"), QMessageBox::Information, title},
+                      {QStringLiteral("没有定位到工作表节点。"), QMessageBox::Critical, title}}));
+    RegisterShowInformationAction(nullptr);
 }
 
 TEST_F(TformDocumentTest, RecentWorksheetListKeepsSix)

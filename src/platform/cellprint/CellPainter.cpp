@@ -91,6 +91,24 @@ QFont CellPainter::fontOf(const CellDocument& document, const CellStyle& style, 
     return font;
 }
 
+bool CellPainter::runsOn(const CellStyle& style, const QString& text, bool singleCell)
+{
+    return style.textStyle <= 1 && style.orientation <= 1 && !text.contains(QLatin1Char('\n')) &&
+           singleCell && style.type == 0 && !looksNumeric(text);
+}
+
+QFont CellPainter::shownFont(const CellDocument& document, const CellStyle& style,
+                             const QString& text, const QRectF& rect, double scale,
+                             QPaintDevice* device)
+{
+    // As paintText lays out an upright text: padded, wrapped when the cell wraps, and
+    // allowed into the upper and lower padding.
+    const QRectF room = rect.adjusted(2 * scale, 0, -2 * scale, 0);
+    const int flags =
+        turnedAlignment(style.align, 0) | (style.textStyle == 2 ? Qt::TextWordWrap : 0);
+    return CellTextFit::fit(fontOf(document, style, scale), text, flags, room.size(), device);
+}
+
 QColor CellPainter::readOnlyColor() const
 {
     if (m_options.readOnlyColor.isValid())
@@ -405,10 +423,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     const QFont font = fontOf(m_document, style, scale);
     // A text runs on into empty neighbours; a number stays inside its own cell, as in a
     // spreadsheet, so that it is never read as the value of the cell beside it.
-    const bool oneLine = style.textStyle <= 1 && (style.orientation <= 1) &&
-                         !text.contains(QLatin1Char('\n')) && item.area.isSingleCell() &&
-                         style.type == 0 && !looksNumeric(text);
-    if (oneLine) {
+    if (runsOn(style, text, item.area.isSingleCell())) {
         const double width =
             QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 4 * scale;
         if (width > rect.width()) {

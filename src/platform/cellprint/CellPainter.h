@@ -74,6 +74,15 @@ public:
     QColor readOnlyColor() const;
     // The font a cell's text is painted in at scale.
     static QFont fontOf(const CellDocument& document, const CellStyle& style, double scale);
+    // Whether a cell's text runs on into empty neighbours: one line of text, not a number,
+    // in a plain single cell that does not wrap, shrink or turn.
+    static bool runsOn(const CellStyle& style, const QString& text, bool singleCell);
+    // The font an upright cell's text (line breaks as "\n") is painted in inside rect, its
+    // cell or merged area at scale: its own, or the smaller size that shows every character.
+    // Null device: measured for the screen.
+    static QFont shownFont(const CellDocument& document, const CellStyle& style,
+                           const QString& text, const QRectF& rect, double scale,
+                           QPaintDevice* device = nullptr);
     // Whether the text of a check-box cell means ticked.
     static bool isChecked(const QString& text);
     // The cell's picture alone, in its style and position inside `rect` (the cell or its

@@ -152,6 +152,8 @@ private:
         int diagonalKinds = 0;
         const CellDiagonal* diagonal = nullptr;
         QString numberFormat;
+        // The font size in points where the text is shown smaller than its cell's own.
+        double fontSize = 0;
     };
 
     bool hidden(int col, int row) const;
@@ -160,6 +162,7 @@ private:
     lxw_format* format(const Cell& cell, const Look& look);
     void writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
     bool fits(const QString& text, const Cell& cell, const CellRange& area) const;
+    double shownSize(const QString& text, const Cell& cell, const CellRange& area) const;
     void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
     void writePicture(lxw_worksheet* ws, const CellRange& area,
                       const std::function<void(QPainter&, const QRectF&, double)>& paint,
@@ -271,7 +274,9 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
 {
     const CellStyle& s = cell.style;
     const QString fontName = m_document.GetFontName(s.font);
-    const double size = s.fontSize > 0 ? s.fontSize : CellDocument::defaultFontSize();
+    const double size = look.fontSize > 0 ? look.fontSize
+                        : s.fontSize > 0  ? s.fontSize
+                                          : CellDocument::defaultFontSize();
     QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                       .arg(fontName)
                       .arg(size)
@@ -373,6 +378,26 @@ bool SheetWriter::fits(const QString& text, const Cell& cell, const CellRange& a
     return true;
 }
 
+// Where the worksheet shows a text smaller than its cell's font so that every character fits
+// (on screen and paper alike), the workbook gets that size: wrapping alone would cut it.
+double SheetWriter::shownSize(const QString& text, const Cell& cell, const CellRange& area) const
+{
+    const CellStyle& s = cell.style;
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (lines.isEmpty() || s.textStyle == 3 || s.orientation > 1 ||
+        CellPainter::runsOn(s, lines, area.isSingleCell()))
+        return 0;
+    const QFont own = CellPainter::fontOf(m_document, s, 1.0);
+    const QFont shown = CellPainter::shownFont(
+        m_document, s, lines, CellGeometry(m_cells, 1.0, area.col1, area.row1).rangeRect(area),
+        1.0);
+    if (shown.pixelSize() >= own.pixelSize())
+        return 0;
+    // Whole half points, rounded down: another reader's faces run a little wider.
+    return std::max(1.0, std::floor(shown.pixelSize() * 72.0 / 96 * 2) / 2);
+}
+
 void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
 {
     const lxw_row_t row = lxw_row_t(area.row1);
@@ -384,6 +409,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
         return;
     }
     if (cell.isFormula() && !readsLeftOut(cell)) {
+        look.fontSize = shownSize(cell.value, cell, area);
         const QByteArray formula = cell.text.mid(1).left(8000).toUtf8();
         double number = 0;
         QString numberFormat;
@@ -397,6 +423,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     }
     // A formula over left-out cells goes as the value it has here.
     const QString text = cell.displayText().left(kMaxExcelText);
+    look.fontSize = shownSize(text, cell, area);
     double number = 0;
     if (text.isEmpty()) {
         worksheet_write_blank(ws, row, col, format(cell, look));

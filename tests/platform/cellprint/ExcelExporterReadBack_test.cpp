@@ -2,6 +2,7 @@
 #include "platform/cellprint/ExcelExporter.h"
 #include "platform/picture/WmfWriter.h"
 #include "support/LibreOffice.h"
+#include "support/PdfTools.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -322,4 +323,30 @@ TEST_F(ExcelReadBack, SignedNumbersGoAsNumbersShownWithTheirSign)
         read = read || formula[QStringLiteral("cell")] == QStringLiteral("D14");
     }
     EXPECT_TRUE(read) << text(formulas);
+}
+
+// A signed value the worksheet fits into a narrow cell by showing it smaller keeps every
+// character in another reader: LibreOffice prints the sign and all digits, each line whole
+// and no wider than the cell.
+TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
+{
+    QTemporaryDir dir;
+    CellDocument doc;
+    doc.SetCols(3, 0);
+    doc.SetRows(2, 0);
+    constexpr int width = 24;
+    doc.SetColWidth(1, width, 1, 0);
+    doc.SetCellTextStyle(1, 0, 0, 2);
+    doc.SetCellString(1, 0, 0, QStringLiteral("-\r\n20.00"));
+    const QString path = dir.filePath(QStringLiteral("narrow.xlsx"));
+    QString error;
+    ASSERT_EQ(ExcelExporter::ExportExcelFile(doc, path, &error), 1) << error.toStdString();
+    const QString pdf = LibreOffice::toPdf(path, dir.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    QStringList texts;
+    for (const PdfTools::Word& word : PdfTools::words(pdf)) {
+        texts << word.text;
+        EXPECT_LE(word.box.width(), width * 72.0 / 96) << word.text.toStdString();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("-"), QStringLiteral("20.00")}));
 }

@@ -1,4 +1,4 @@
-#include "worksheet/CellContextMenu.h"
+#include "worksheet/WorksheetContextMenu.h"
 
 #include "platform/cellview/TCell.h"
 
@@ -11,8 +11,8 @@ CellMenuEntry entry(int number, const char* caption)
 
 } // namespace
 
-QList<CellMenuEntry> CellContextMenu::Entries(std::uint8_t mode, bool readOnly, bool fullEdit,
-                                              int area)
+QList<CellMenuEntry> WorksheetContextMenu::Entries(std::uint8_t mode, bool readOnly, bool fullEdit,
+                                                   int area)
 {
     QList<CellMenuEntry> entries;
     const bool editing = mode == 1;
@@ -44,19 +44,19 @@ QList<CellMenuEntry> CellContextMenu::Entries(std::uint8_t mode, bool readOnly, 
     return entries;
 }
 
-void CellContextMenu::Register(int number, Command command)
+void WorksheetContextMenu::Register(int number, Command command)
 {
     commands.insert(number, std::move(command));
 }
 
-void CellContextMenu::MenuStart(TCell& cell, std::uint8_t mode, bool readOnly, bool fullEdit,
-                                int area) const
+void WorksheetContextMenu::MenuStart(TCell& cell, std::uint8_t mode, bool readOnly, bool fullEdit,
+                                     int area) const
 {
     for (const CellMenuEntry& e : Entries(mode, readOnly, fullEdit, area))
         cell.AddPopMenu(e.number, e.caption, 0);
 }
 
-void CellContextMenu::MenuCommand(int number) const
+void WorksheetContextMenu::MenuCommand(int number) const
 {
     const auto it = commands.find(number);
     if (it != commands.end() && *it)

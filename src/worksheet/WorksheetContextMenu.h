@@ -18,7 +18,7 @@ struct CellMenuEntry
 
 // The worksheet window's context menus: which entries the cell menu (area 1) and the
 // sheet-tab menu (area 5) offer, and the commands their numbers run.
-class CellContextMenu
+class WorksheetContextMenu
 {
 public:
     using Command = std::function<void()>;

@@ -1,4 +1,4 @@
-#include "worksheet/CellContextMenu.h"
+#include "worksheet/WorksheetContextMenu.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -21,15 +21,15 @@ void PrintTo(const MenuCase& c, std::ostream* out)
          << " area " << c.area;
 }
 
-class CellContextMenuTest : public testing::TestWithParam<MenuCase>
+class WorksheetContextMenuTest : public testing::TestWithParam<MenuCase>
 {
 };
 
-TEST_P(CellContextMenuTest, EntriesFollowModeCellAndEditMode)
+TEST_P(WorksheetContextMenuTest, EntriesFollowModeCellAndEditMode)
 {
     const MenuCase& c = GetParam();
     const QList<CellMenuEntry> entries =
-        CellContextMenu::Entries(std::uint8_t(c.mode), c.readOnly, c.fullEdit, c.area);
+        WorksheetContextMenu::Entries(std::uint8_t(c.mode), c.readOnly, c.fullEdit, c.area);
     std::vector<int> numbers;
     for (const CellMenuEntry& e : entries) {
         numbers.push_back(e.number);
@@ -54,7 +54,7 @@ const std::vector<int> readOnlyCellsFull = {1201, 1005, 1006, 1208, 1011, 1300, 
 const std::vector<int> tabs = {1042, 1045, 1041, 1044, 1046};
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, CellContextMenuTest,
+    Table, WorksheetContextMenuTest,
     testing::Values(MenuCase{1, false, false, 1, editCells, ""},
                     MenuCase{1, false, true, 1, editCellsFull, "设置只读(&R)"},
                     MenuCase{1, true, false, 1, readOnlyCells, ""},
@@ -67,9 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MenuCase{2, false, false, 5, {}, ""}, MenuCase{3, false, true, 5, {}, ""},
                     MenuCase{1, false, true, 2, {}, ""}, MenuCase{1, false, false, 3, {}, ""}));
 
-TEST(CellContextMenuDispatch, RunsTheRegisteredCommandOnly)
+TEST(WorksheetContextMenuDispatch, RunsTheRegisteredCommandOnly)
 {
-    CellContextMenu menu;
+    WorksheetContextMenu menu;
     int ran = 0;
     menu.Register(1042, [&] { ran = 1042; });
     menu.MenuCommand(9999);
