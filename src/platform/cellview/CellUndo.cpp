@@ -5,6 +5,7 @@
 #include "platform/cellview/CellOwnStep.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -83,6 +84,38 @@ void CellUndo::applySheetIf(int sheet, const std::function<bool()>& change, cons
         applyRecorded(change, caption);
 }
 
+namespace {
+
+// Installs a step's record as the document's recorder for as long as it lives, also when a
+// rule throws, and puts the one before back.
+class RecordingScope
+{
+public:
+    RecordingScope(CellDocument& doc, CellChangeLog*& active, CellChangeLog* log)
+        : doc(doc), active(active), outer(active)
+    {
+        active = log;
+        doc.setRecorder(log);
+    }
+    ~RecordingScope() { end(); }
+    RecordingScope(const RecordingScope&) = delete;
+    RecordingScope& operator=(const RecordingScope&) = delete;
+    // Nothing is recorded from here on, until the scope ends.
+    void pause() { doc.setRecorder(nullptr); }
+    void end()
+    {
+        active = outer;
+        doc.setRecorder(outer);
+    }
+
+private:
+    CellDocument& doc;
+    CellChangeLog*& active;
+    CellChangeLog* outer;
+};
+
+} // namespace
+
 void CellUndo::applyRecorded(const std::function<bool()>& change, const QString& caption)
 {
     const CellCommand::Place before = view.place();
@@ -91,14 +124,13 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
     bool kept = false;
     {
         const bool wasOwn = std::exchange(ownChange, true);
-        activeLog = log.get();
-        doc.setRecorder(log.get());
+        const auto ownEnds = qScopeGuard([&] { ownChange = wasOwn; });
+        RecordingScope recording(doc, activeLog, log.get());
         guarded([&] { kept = change(); });
-        activeLog = outer;
-        doc.setRecorder(outer);
+        recording.pause();
+        // Refused: what it wrote goes back, unrecorded by an enclosing step too.
         if (!kept)
             guarded([&] { log->put(false); });
-        ownChange = wasOwn;
     }
     if (!kept)
         return;

@@ -827,7 +827,8 @@ TEST_F(TCellTest, DoubleClickOnARowBorderFitsTheRow)
 namespace {
 
 // A step keeps what its change wrote wherever it wrote it: cells of any sheet, sizes,
-// merges, a step run inside it, and whole sheets when rows or sheets change; nothing else.
+// merges, a step run inside it (a refused one leaves nothing), and whole sheets when rows
+// or sheets change; nothing else.
 TEST_F(TCellTest, AStepKeepsWhatItsChangeWroteAnywhere)
 {
     doc()->InsertSheet(1, 1);
@@ -847,6 +848,13 @@ TEST_F(TCellTest, AStepKeepsWhatItsChangeWroteAnywhere)
             doc()->MergeCells(4, 4, 5, 5, 0);
             cell->applySheet(
                 0, [&] { doc()->SetCellNote(1, 1, 0, QStringLiteral("n")); }, QStringLiteral("内"));
+            cell->applySheetIf(
+                0,
+                [&] {
+                    doc()->SetCellString(2, 3, 0, QStringLiteral("w"));
+                    return false;
+                },
+                QStringLiteral("拒绝"));
             return true;
         },
         QStringLiteral("外"));
@@ -860,15 +868,18 @@ TEST_F(TCellTest, AStepKeepsWhatItsChangeWroteAnywhere)
                            merged(4, 4) ? QStringLiteral("merged") : QString(),
                            doc()->GetCellNote(1, 1, 0),
                            text(6, 6),
-                           text(0, 0)};
+                           text(0, 0),
+                           text(2, 3)};
     };
-    const QStringList done{QStringLiteral("x"),      QStringLiteral("y"), QStringLiteral("120"),
-                           QStringLiteral("merged"), QStringLiteral("n"), QStringLiteral("program"),
-                           QStringLiteral("keep")};
+    const QStringList done{QStringLiteral("x"),    QStringLiteral("y"),
+                           QStringLiteral("120"),  QStringLiteral("merged"),
+                           QStringLiteral("n"),    QStringLiteral("program"),
+                           QStringLiteral("keep"), QString()};
     EXPECT_EQ(state(), done);
     cell->Undo();
-    EXPECT_EQ(state(), (QStringList{QString(), QString(), QStringLiteral("72"), QString(),
-                                    QString(), QStringLiteral("program"), QStringLiteral("keep")}));
+    EXPECT_EQ(state(),
+              (QStringList{QString(), QString(), QStringLiteral("72"), QString(), QString(),
+                           QStringLiteral("program"), QStringLiteral("keep"), QString()}));
     cell->Redo();
     EXPECT_EQ(state(), done);
 
