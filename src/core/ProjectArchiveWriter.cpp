@@ -6,6 +6,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/Utility.h"
+#include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 
@@ -130,7 +131,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 }
 
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
-                                        const Progress& progress, QString& error)
+                                        const Progress& progress, QString& error,
+                                        FileIdentity* written)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -145,8 +147,16 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream props(content.properties);
     std::istringstream sys(content.sysProps);
     Held held;
+    // The new file is hashed right behind its writer, not read again once it is written.
+    std::optional<FileIdentityFollower> follower;
+    if (written) {
+        *written = {};
+        follower.emplace(temp);
+    }
     try {
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
+            if (follower)
+                archive.OnSettled = [&follower](uint64_t offset) { follower->Settled(offset); };
             return WriteEntries(archive, content, props, sys, held);
         });
         if (!ok)
@@ -162,6 +172,8 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         QFile::remove(temp);
         return {};
     }
+    if (follower)
+        *written = follower->Finish();
     return temp;
 }
 

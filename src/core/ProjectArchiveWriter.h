@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class FileIdentity;
 class TFlexCompress;
 
 // Writes a complete project archive from a folder laid out as a work folder: the two text
@@ -34,9 +35,11 @@ public:
 
     // Writes the whole archive to a temporary file beside target and returns its path; empty
     // (with error) when it could not, with nothing left behind. The file is not yet synced:
-    // FileReplace::Commit syncs it.
+    // FileReplace::Commit syncs it. written, when given, receives the new file's identity,
+    // taken while it was written (empty when it could not be).
     static QString WriteTemp(const Content& content, const QString& target,
-                             const Progress& progress, QString& error);
+                             const Progress& progress, QString& error,
+                             FileIdentity* written = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
                       QString& error);

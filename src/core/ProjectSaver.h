@@ -46,7 +46,7 @@ private:
     QString AskSaveAsName();
     int OfferSaveAs(const QString& text);
     qint64 WorkDirBytes() const;
-    QString WriteArchiveTemp(const QString& target);
+    QString WriteArchiveTemp(const QString& target, FileIdentity* written = nullptr);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
 
     ProjectFile& project;
