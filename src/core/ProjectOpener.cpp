@@ -25,7 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
+#include <cerrno>
 #include <sstream>
 
 namespace {
@@ -357,8 +357,10 @@ void ProjectOpener::SettleWorkingCopy()
     }
     if (copied)
         return;
+    const int error = errno;
     const QString reason =
         project.SpaceShortage(project.workingCopy, QFileInfo(project.fileName).size());
+    errno = error;
     const QString detail = QStringLiteral("无法创建工作副本：") + project.workingCopy +
                            QStringLiteral("\r\n") +
                            (reason.isEmpty() ? GetLastErrorText() : reason);
