@@ -1,10 +1,12 @@
 // Opening an archive behind megabytes of bytes that look like local headers ("PK\3\4"
-// over and over): the reader finds the first real header in one pass. Prints the time per
-// prefix size, beside Info-ZIP's unzip listing the same file.
+// over and over): the reader finds the first real header without reading them. Prints the
+// time per prefix size beside Info-ZIP's unzip listing the same file: both timed in turn in
+// each round, the median of the rounds. Goal: at most 0.5 of unzip at 16 MB.
 #include "../BenchFolder.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,12 @@ std::string readFile(const fs::path& file)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -54,22 +63,29 @@ int main(int argc, char** argv)
         const fs::path flooded = root / ("flooded" + std::to_string(mb) + ".zip");
         std::ofstream(flooded, std::ios::binary | std::ios::trunc) << prefix << body;
         size_t entries = 0;
-        const double ours = seconds(
-            [&] {
-                TFlexCompress archive;
-                archive.FileName = flooded.string();
-                archive.OpenArchive(TFlexCompress::fmOpenRead);
-                entries = archive.DirManager()->CurrentDir.size();
-            },
-            1);
-        const double unzip = seconds(
-            [&] {
-                const std::string command =
-                    "unzip -l -qq '" + flooded.string() + "' > /dev/null 2>&1";
-                if (std::system(command.c_str()) < 0)
-                    std::exit(1);
-            },
-            1);
+        constexpr int rounds = 9;
+        std::vector<double> ourTimes;
+        std::vector<double> unzipTimes;
+        for (int round = 0; round < rounds; ++round) {
+            ourTimes.push_back(seconds(
+                [&] {
+                    TFlexCompress archive;
+                    archive.FileName = flooded.string();
+                    archive.OpenArchive(TFlexCompress::fmOpenRead);
+                    entries = archive.DirManager()->CurrentDir.size();
+                },
+                1));
+            unzipTimes.push_back(seconds(
+                [&] {
+                    const std::string command =
+                        "unzip -l -qq '" + flooded.string() + "' > /dev/null 2>&1";
+                    if (std::system(command.c_str()) < 0)
+                        std::exit(1);
+                },
+                1));
+        }
+        const double ours = median(ourTimes);
+        const double unzip = median(unzipTimes);
         std::printf("%10d %12.1f %12.1f %8.2f  (%zu entries)\n", mb, ours * 1000, unzip * 1000,
                     unzip > 0 ? ours / unzip : 0.0, entries);
     }

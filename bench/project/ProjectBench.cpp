@@ -1,8 +1,10 @@
 // Opens and saves a generated project of 1,000 worksheets (about 30 MB) beside Info-ZIP's
 // unzip and zip -1 on the same files, with one archive worker and with one per core, and
-// measures the longest stall of the event loop while an auto-save runs. Then saves the same
-// project with and without one large entry of another program in its file (768 MiB of
-// zeros), which a save copies as stored. Times are the best of three rounds.
+// measures the longest stall of the event loop while an auto-save runs. Each round times
+// both sides in turn; the figures are the medians of the rounds (the stall: the longest).
+// CPU time is the process's own, all its threads. Goals: a save at most 0.3 of zip -1, an
+// open at most 0.25 of unzip. Then saves the same project with and without one large entry
+// of another program in its file (768 MiB of zeros), which a save copies as stored.
 #include "BenchProject.h"
 #include "BenchPrompt.h"
 
@@ -27,8 +29,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,11 +66,26 @@ struct Figures
 {
     double openMs = 0;
     double saveMs = 0;
+    double openCpuMs = 0;
+    double saveCpuMs = 0;
     // The longest time the event loop did not run while an auto-save was under way.
     double stallMs = 0;
     // From the auto-save's start to its end on the worker.
     double autoSaveMs = 0;
 };
+
+double cpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Starts an auto-save from the event loop and serves a 1 ms timer until it has ended.
 void measureAutoSave(ProjectFile& project, Figures& figures)
@@ -102,41 +121,45 @@ bool measure(ProjectFile& project, const QString& target, Figures& figures)
 {
     QElapsedTimer timer;
     project.SetModified(true);
+    double cpu = cpuMs();
     timer.start();
     if (project.Save(false) != 1)
         return false;
     figures.saveMs = double(timer.nsecsElapsed()) / 1e6;
+    figures.saveCpuMs = cpuMs() - cpu;
     auto reopened = std::make_unique<ProjectFile>(nullptr, nullptr);
     reopened->SetFileName(target);
+    cpu = cpuMs();
     timer.restart();
     if (reopened->Open() != 1)
         return false;
     figures.openMs = double(timer.nsecsElapsed()) / 1e6;
+    figures.openCpuMs = cpuMs() - cpu;
     reopened.reset();
     measureAutoSave(project, figures);
     return true;
 }
 
-// Each figure over a few rounds: the best time of each, since what other programs take of
-// the machine in one round counts against neither side, and the longest stall of any.
-constexpr int rounds = 3;
+constexpr int rounds = 7;
 
-bool measureRounds(ProjectFile& project, const QString& target, Figures& figures)
+// The medians of the rounds, and the longest stall of any.
+Figures medians(const std::vector<Figures>& all)
 {
-    for (int round = 0; round < rounds; ++round) {
-        Figures f;
-        if (!measure(project, target, f))
-            return false;
-        if (round == 0) {
-            figures = f;
-            continue;
-        }
-        figures.openMs = std::min(figures.openMs, f.openMs);
-        figures.saveMs = std::min(figures.saveMs, f.saveMs);
-        figures.autoSaveMs = std::min(figures.autoSaveMs, f.autoSaveMs);
-        figures.stallMs = std::max(figures.stallMs, f.stallMs);
-    }
-    return true;
+    const auto of = [&all](double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& f : all)
+            values.push_back(f.*field);
+        return median(values);
+    };
+    Figures out;
+    out.openMs = of(&Figures::openMs);
+    out.saveMs = of(&Figures::saveMs);
+    out.openCpuMs = of(&Figures::openCpuMs);
+    out.saveCpuMs = of(&Figures::saveCpuMs);
+    out.autoSaveMs = of(&Figures::autoSaveMs);
+    for (const Figures& f : all)
+        out.stallMs = std::max(out.stallMs, f.stallMs);
+    return out;
 }
 
 constexpr qint64 foreignSize = qint64(768) << 20;
@@ -223,36 +246,40 @@ int main(int argc, char** argv)
         return 1;
     const QString workDir = project->GetWorkDir();
 
-    // The same files with Info-ZIP.
+    // The same files with Info-ZIP, in turn with ours in every round.
     const QString zipFile = root.filePath(QStringLiteral("bench.zip"));
     QStringList names = QDir(workDir).entryList(QDir::Files);
     const QString unzipDir = root.filePath(QStringLiteral("unzipped"));
-    double zipMs = 0;
-    double unzipMs = 0;
+    std::vector<double> zipTimes;
+    std::vector<double> unzipTimes;
+    std::vector<Figures> oneRounds;
+    std::vector<Figures> allRounds;
     for (int round = 0; round < rounds; ++round) {
         // Each round makes a new archive and unpacks into an empty folder.
         QFile::remove(zipFile);
         QDir(unzipDir).removeRecursively();
         QDir().mkpath(unzipDir);
-        const double zipped =
+        zipTimes.push_back(
             run(QStringLiteral("zip"),
-                QStringList{QStringLiteral("-q"), QStringLiteral("-1"), zipFile} + names, workDir);
-        const double unzipped =
-            run(QStringLiteral("unzip"),
-                {QStringLiteral("-q"), zipFile, QStringLiteral("-d"), unzipDir}, unzipDir);
-        zipMs = round == 0 ? zipped : std::min(zipMs, zipped);
-        unzipMs = round == 0 ? unzipped : std::min(unzipMs, unzipped);
+                QStringList{QStringLiteral("-q"), QStringLiteral("-1"), zipFile} + names, workDir));
+        unzipTimes.push_back(run(QStringLiteral("unzip"),
+                                 {QStringLiteral("-q"), zipFile, QStringLiteral("-d"), unzipDir},
+                                 unzipDir));
+        Figures f;
+        setWorkers(1);
+        if (!measure(*project, target, f))
+            return 1;
+        oneRounds.push_back(f);
+        setWorkers(0);
+        if (!measure(*project, target, f))
+            return 1;
+        allRounds.push_back(f);
     }
-
+    const double zipMs = median(zipTimes);
+    const double unzipMs = median(unzipTimes);
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    Figures one;
-    Figures all;
-    setWorkers(1);
-    if (!measureRounds(*project, target, one))
-        return 1;
-    setWorkers(0);
-    if (!measureRounds(*project, target, all))
-        return 1;
+    const Figures one = medians(oneRounds);
+    const Figures all = medians(allRounds);
 
     // The same project file with and without one large foreign entry, each opened anew.
     const QString plain = root.filePath(QStringLiteral("plain.kpj"));
@@ -272,10 +299,12 @@ int main(int argc, char** argv)
     std::printf(
         "                 1 worker   %2d workers   Info-ZIP      ratio 1   ratio %d   goal\n",
         cores, cores);
-    std::printf("open           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.5 (unzip)\n",
+    std::printf("open           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.25 (unzip)\n",
                 one.openMs, all.openMs, unzipMs, one.openMs / unzipMs, all.openMs / unzipMs);
-    std::printf("save           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.5 (zip -1)\n",
+    std::printf("save           %8.1f ms %8.1f ms   %8.1f ms   %7.2f  %8.2f   <= 0.3 (zip -1)\n",
                 one.saveMs, all.saveMs, zipMs, one.saveMs / zipMs, all.saveMs / zipMs);
+    std::printf("open CPU       %8.1f ms %8.1f ms\n", one.openCpuMs, all.openCpuMs);
+    std::printf("save CPU       %8.1f ms %8.1f ms\n", one.saveCpuMs, all.saveCpuMs);
     std::printf("auto-save stall%8.1f ms %8.1f ms                                  <= 50 ms\n",
                 one.stallMs, all.stallMs);
     std::printf("auto-save      %8.1f ms %8.1f ms   (on its worker; the window's stall when "

@@ -7,6 +7,8 @@
 #include "archive/TFXCSource.h"
 
 #include <algorithm>
+#include <array>
+#include <libdeflate.h>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -17,15 +19,6 @@ constexpr size_t ChunkSize = 256 * 1024;
 // No writer uses blocks above 1.5 MiB; a larger block size is taken as damage.
 constexpr uint32_t MaxBlockSize = 16 * 1024 * 1024;
 
-struct DeflateEnd
-{
-    void operator()(z_stream* z) const
-    {
-        deflateEnd(z);
-        delete z;
-    }
-};
-
 struct InflateEnd
 {
     void operator()(z_stream* z) const
@@ -35,40 +28,47 @@ struct InflateEnd
     }
 };
 
-using Deflater = std::unique_ptr<z_stream, DeflateEnd>;
+struct CompressorFree
+{
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
-// Compresses blocks one at a time, each into a complete zlib stream of its own.
+struct DecompressorFree
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Compresses blocks one at a time, each into a complete zlib stream of its own. The
+// compressor of a level is made once: setting one up costs more than a small block.
 class BlockDeflater
 {
 public:
     bool compress(int level, const char* data, size_t size, std::vector<char>& out, size_t& length)
     {
-        if (!z || level != zLevel) {
-            z.reset(new z_stream{});
-            if (deflateInit(z.get(), level) != Z_OK) {
-                delete z.release();
-                return false;
-            }
-            zLevel = level;
-        } else {
-            deflateReset(z.get());
-        }
-        // Grown only: zeroing a buffer at every block would cost more than reusing it.
-        out.resize(std::max<size_t>(out.size(), deflateBound(z.get(), static_cast<uLong>(size))));
-        z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        z->avail_in = static_cast<uInt>(size);
-        z->next_out = reinterpret_cast<Bytef*>(out.data());
-        z->avail_out = static_cast<uInt>(out.size());
-        if (deflate(z.get(), Z_FINISH) != Z_STREAM_END)
+        if (level < 1 || level > 9)
             return false;
-        length = out.size() - z->avail_out;
-        return true;
+        std::unique_ptr<libdeflate_compressor, CompressorFree>& c = compressors[size_t(level)];
+        if (!c)
+            c.reset(libdeflate_alloc_compressor(level));
+        if (!c)
+            return false;
+        // Grown only: zeroing a buffer at every block would cost more than reusing it.
+        out.resize(std::max(out.size(), libdeflate_zlib_compress_bound(c.get(), size)));
+        length = libdeflate_zlib_compress(c.get(), data, size, out.data(), out.size());
+        return length > 0;
     }
 
 private:
-    Deflater z;
-    int zLevel = -1;
+    std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 10> compressors;
 };
+
+// Expands whole blocks held in memory; each thread keeps one.
+libdeflate_decompressor* blockInflater()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(
+        libdeflate_alloc_decompressor());
+    return d.get();
+}
 
 // An uninitialised byte buffer: zeroing would cost more than the data it holds.
 class Buffer
@@ -77,6 +77,14 @@ public:
     explicit Buffer(size_t size) : bytes(new char[size]), length(size) {}
     char* data() { return bytes.get(); }
     size_t size() const { return length; }
+    // Room for at least `size` bytes; what it held is dropped when it grows.
+    void reserve(size_t size)
+    {
+        if (size > length) {
+            bytes.reset(new char[size]);
+            length = size;
+        }
+    }
 
 private:
     std::unique_ptr<char[]> bytes;
@@ -93,6 +101,13 @@ Inflater makeInflater(int windowBits)
     }
     return Inflater(z);
 }
+
+// Data up to this size is expanded in one piece, read whole into memory first; larger or
+// oddly sized data streams through small buffers, so no declared size makes a large
+// allocation. Every block the writers make fits.
+constexpr uint64_t WholeLimit = 2 * 1024 * 1024;
+// Compressed data a little larger than what it expands to (stored blocks) still fits.
+constexpr uint64_t WholeInputLimit = WholeLimit + WholeLimit / 16;
 
 // Reads a bounded range of the archive and passes expanded bytes on, counting and checking
 // them against the declared size so that no input can make it produce more.
@@ -124,8 +139,7 @@ public:
         if (count > declared - total)
             return false;
         total += count;
-        crcValue = static_cast<uint32_t>(
-            crc32(crcValue, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(count)));
+        crcValue = libdeflate_crc32(crcValue, data, count);
         return sink(data, count);
     }
 
@@ -142,13 +156,49 @@ public:
         return true;
     }
 
-    // Inflates `count` bytes of input; `outLimit` bounds what this stream may produce.
-    // Returns whether the stream reached its end.
-    bool inflate(z_stream& z, uint64_t count, uint64_t outLimit, bool& ok)
+    // Whether `count` bytes of input that should expand to `expected` bytes are taken whole.
+    static bool fitsWhole(uint64_t count, uint64_t expected)
+    {
+        return expected > 0 && expected <= WholeLimit && count <= WholeInputLimit;
+    }
+
+    // Expands `count` bytes of input, one complete stream (zlib-wrapped or raw deflate), to
+    // exactly `expected` bytes in one piece. Data the one-piece decoder refuses goes through
+    // `z` as streamed data would, so both ways accept the same data.
+    bool inflateWhole(z_stream& z, bool zlibWrapped, size_t count, size_t expected, bool& ok)
+    {
+        input.reserve(count);
+        if (!readExact(reinterpret_cast<unsigned char*>(input.data()), count))
+            return ok = false;
+        output.reserve(expected);
+        libdeflate_decompressor* d = blockInflater();
+        const libdeflate_result rc =
+            !d            ? LIBDEFLATE_BAD_DATA
+            : zlibWrapped ? libdeflate_zlib_decompress(d, input.data(), count, output.data(),
+                                                       expected, nullptr)
+                          : libdeflate_deflate_decompress(d, input.data(), count, output.data(),
+                                                          expected, nullptr);
+        if (rc == LIBDEFLATE_SUCCESS) {
+            ok = emit(output.data(), expected);
+            return ok;
+        }
+        return inflate(z, count, expected, ok, input.data());
+    }
+
+    // Inflates `count` bytes of input, read from the file or, when given, from `held`;
+    // `outLimit` bounds what this stream may produce. Returns whether the stream reached
+    // its end.
+    bool inflate(z_stream& z, uint64_t count, uint64_t outLimit, bool& ok,
+                 const char* held = nullptr)
     {
         ok = true;
         uint64_t out = 0;
         int rc = Z_OK;
+        if (held) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(held));
+            z.avail_in = static_cast<uInt>(count);
+            count = 0;
+        }
         for (;;) {
             if (z.avail_in == 0 && count > 0) {
                 const size_t n = static_cast<size_t>(std::min<uint64_t>(count, input.size()));
@@ -160,10 +210,11 @@ public:
             }
             z.next_out = reinterpret_cast<Bytef*>(output.data());
             z.avail_out = static_cast<uInt>(output.size());
+            const size_t room = z.avail_out;
             rc = ::inflate(&z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                 return ok = false;
-            const size_t made = output.size() - z.avail_out;
+            const size_t made = room - z.avail_out;
             out += made;
             if (out > outLimit || !emit(output.data(), made))
                 return ok = false;
@@ -221,7 +272,11 @@ bool readCodecEntry(EntryReader& reader, uint64_t declared)
             bool ok = true;
             inflateReset(z.get());
             z->avail_in = 0;
-            if (!reader.inflate(*z, length, expected, ok) || !ok)
+            const bool ended =
+                EntryReader::fitsWhole(length, expected)
+                    ? reader.inflateWhole(*z, true, length, static_cast<size_t>(expected), ok)
+                    : reader.inflate(*z, length, expected, ok);
+            if (!ended || !ok)
                 return false;
         }
         if (reader.produced() - before != expected)
@@ -230,7 +285,7 @@ bool readCodecEntry(EntryReader& reader, uint64_t declared)
     return true;
 }
 
-bool readStandardEntry(EntryReader& reader, uint16_t method, uint64_t compressed)
+bool readStandardEntry(EntryReader& reader, uint16_t method, uint64_t compressed, uint64_t declared)
 {
     if (method == FXC::MethodStored)
         return reader.copy(compressed);
@@ -238,7 +293,11 @@ bool readStandardEntry(EntryReader& reader, uint16_t method, uint64_t compressed
     if (!z)
         return false;
     bool ok = true;
-    reader.inflate(*z, compressed, UINT64_MAX, ok);
+    if (EntryReader::fitsWhole(compressed, declared))
+        reader.inflateWhole(*z, false, static_cast<size_t>(compressed),
+                            static_cast<size_t>(declared), ok);
+    else
+        reader.inflate(*z, compressed, UINT64_MAX, ok);
     return ok;
 }
 
@@ -281,8 +340,7 @@ int TFXCCodec::CompressionModeForLevel(TFXCCompressionLevel level)
 
 uint32_t TFXCCodec::CRC32Buffer(uint32_t crc, const void* data, size_t size)
 {
-    return static_cast<uint32_t>(
-        crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
+    return libdeflate_crc32(crc, data, size);
 }
 
 bool TFXCCodec::CompressBlock(int mode, const char* data, size_t size, std::vector<char>& out,
@@ -388,7 +446,7 @@ bool TFXCCodec::InternalDecompressFile(const TFXCFile& file, const TDirItem& ite
     EntryReader reader(file, dataStart, compressed, declared, sink);
     bool ok = false;
     if (method == FXC::MethodStored || method == FXC::MethodDeflated)
-        ok = readStandardEntry(reader, method, compressed);
+        ok = readStandardEntry(reader, method, compressed, declared);
     else if (item.CentralDir.VersionNeeded > 10)
         ok = readCodecEntry(reader, declared);
     return ok && reader.produced() == declared && reader.crc() == item.CentralDir.Crc;

@@ -290,7 +290,8 @@ void TFXCDirManager::LoadDir()
         throw EFXCException(48);
     const uint32_t disk = IsZip64 ? Zip64Locator.TotalDisks - 1 : end.DiskNumber;
     if (disk == 0 || (!IsZip64 && disk == 0xFFFF)) {
-        CalculateStubSize(static_cast<int64_t>(at));
+        CalculateStubSize(static_cast<int64_t>(at),
+                          IsZip64 ? Zip64End.DirOffset : uint64_t(end.DirOffset));
         ApplyStubOffset();
     }
     CheckOverlaps();
@@ -420,7 +421,7 @@ bool TFXCDirManager::MatchesLocalHeader(const unsigned char* raw, uint64_t posit
            h.UncompressedSize == c.UncompressedSize;
 }
 
-void TFXCDirManager::CalculateStubSize(int64_t endPosition)
+void TFXCDirManager::CalculateStubSize(int64_t endPosition, uint64_t statedDirStart)
 {
     if (CurrentDir.empty()) {
         StubSize = endPosition;
@@ -431,6 +432,19 @@ void TFXCDirManager::CalculateStubSize(int64_t endPosition)
     const uint64_t start = first.localHeaderOffset();
     if (start >= Stream.size())
         return;
+    // Data put in front of an archive moves its directory as far as its entries: where the
+    // directory stands against where it says it begins tells where the first header lies,
+    // without reading what was put in front (which may be megabytes of lookalike headers).
+    if (statedDirStart != Max32 && DirStart > statedDirStart &&
+        DirStart - statedDirStart <= Stream.size() - start) {
+        const uint64_t moved = start + (DirStart - statedDirStart);
+        unsigned char raw[LocalHeaderSize];
+        if (Stream.readAt(moved, raw, sizeof raw) == sizeof raw && get32(raw) == localSignature() &&
+            MatchesLocalHeader(raw, moved, Stream.size(), first)) {
+            StubSize = int64_t(moved);
+            return;
+        }
+    }
     // A forward pass from the stated offset: the header is normally right there, and a
     // large archive is not read as a whole to find it.
     const uint64_t size = Stream.size();

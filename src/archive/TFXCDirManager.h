@@ -66,7 +66,9 @@ private:
     void parseEntries(const std::string& dir);
     void CheckOverlaps() const;
     void parseExtraField(TDirItem& item, const unsigned char* p, size_t size);
-    void CalculateStubSize(int64_t endPosition);
+    // Where the first entry's local header lies; statedDirStart is where the end record says
+    // the directory begins.
+    void CalculateStubSize(int64_t endPosition, uint64_t statedDirStart);
     void ApplyStubOffset();
     void RecoverDirFromLocalHeaders();
     bool IsLocalHeaderOf(int64_t position, const TDirItem& item) const;

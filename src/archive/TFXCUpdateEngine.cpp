@@ -94,6 +94,8 @@ TFXCOutcome TFXCUpdateEngine::run()
             throw error(46);
         archive.seek(cutOffset);
         for (size_t i = k; i < dir.CurrentDir.size();) {
+            if (OnSettled)
+                OnSettled(archive.position());
             TFXCAction action = fxaIgnore;
             bool written = true;
             bool retry = false;

@@ -39,6 +39,9 @@ public:
     std::function<bool(const TDirItem& item, uint64_t done, uint64_t size, int processed,
                        int total)>
         OnProgress;
+    // Told before each entry is written that the bytes of the file before `offset` are
+    // final: nothing of this update writes there again unless it is rolled back.
+    std::function<void(uint64_t offset)> OnSettled;
 
 private:
     size_t FindFirstChangedIndex() const;

@@ -292,6 +292,7 @@ TFXCOutcome TFlexCompress::ForceUpdate()
     engine.Zip64Mode = Zip64Mode;
     engine.Workers = Workers();
     engine.ComponentName = Name;
+    engine.OnSettled = OnSettled;
     cancelled = false;
     if (OnFileProgress || OnOverallProgress)
         engine.OnProgress = [this](const TDirItem& item, uint64_t done, uint64_t size,

@@ -70,6 +70,10 @@ public:
     std::function<void(const std::string& name, double percent, bool& cancel)> OnFileProgress;
     std::function<void(double percent, TFXCProcessOperation operation, bool& cancel)>
         OnOverallProgress;
+    // Told while an update is written that the bytes of the archive file before `offset`
+    // are final (unless the update is rolled back): a reader may take them in order while
+    // the rest is written.
+    std::function<void(uint64_t offset)> OnSettled;
 
     // Opens with a mode: fmCreate replaces any file with a new, empty archive; fmOpenRead
     // reads only; fmOpenReadWrite allows changes. Native 10 without a file name, 12 when the

@@ -7,6 +7,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/Utility.h"
+#include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 
@@ -126,7 +127,7 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
                                         const Progress& progress, QString& error,
-                                        QStringList* leftOut)
+                                        QStringList* leftOut, FileIdentity* written)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -145,8 +146,16 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream sys(content.sysProps);
     Held held;
     QStringList notCopied;
+    // The new file is hashed right behind its writer, not read again once it is written.
+    std::optional<FileIdentityFollower> follower;
+    if (written) {
+        *written = {};
+        follower.emplace(temp);
+    }
     try {
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
+            if (follower)
+                archive.OnSettled = [&follower](uint64_t offset) { follower->Settled(offset); };
             return WriteEntries(archive, content, props, sys, held, notCopied);
         });
         cause = errno;
@@ -164,12 +173,13 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     if (progress)
         progress(0);
     if (!ok) {
+        follower.reset();
         QFile::remove(temp);
         errno = cause;
         return {};
     }
-    if (leftOut)
-        *leftOut = notCopied;
+    if (follower)
+        *written = follower->Finish();
     return temp;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class FileIdentity;
 class TFlexCompress;
 
 // Writes a complete project archive from a folder laid out as a work folder: the two text
@@ -35,14 +36,13 @@ public:
 
     // Writes the whole archive to a temporary file beside target and returns its path; empty
     // (with error) when it could not, with nothing left behind. The file is not yet synced:
-    // FileReplace::Commit syncs it. leftOut, when given, receives the names of the entries of
-    // content.carryFrom that could not be copied and are not in the new archive.
-    // (with error) when it could not, with nothing left behind, and errno the error of the
-    // system call that failed (ENOSPC for a full disk), or 0. The file is not yet synced:
-    // FileReplace::Commit syncs it.
+    // FileReplace::Commit syncs it. On failure errno is the error of the system call that
+    // failed (ENOSPC for a full disk), or 0. leftOut, when given, receives the names of the
+    // entries of content.carryFrom that could not be copied and are not in the new archive;
+    // written, the new file's identity, taken while it was written (empty when it could not be).
     static QString WriteTemp(const Content& content, const QString& target,
                              const Progress& progress, QString& error,
-                             QStringList* leftOut = nullptr);
+                             QStringList* leftOut = nullptr, FileIdentity* written = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
     // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,

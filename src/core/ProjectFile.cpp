@@ -18,6 +18,7 @@
 #include "core/ScoreSources.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
+#include "core/WorkingCopyJob.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -138,6 +139,7 @@ ProjectFile::~ProjectFile()
 {
     // Its worker writes the working copy to the end; no result is taken any more.
     saveJob.reset();
+    copyJob.reset();
     for (const auto& window : documents) {
         if (window)
             window->project = nullptr;
@@ -317,6 +319,7 @@ QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
 
 int ProjectFile::StartAutoSave()
 {
+    SettleWorkingCopy();
     return ProjectAutoSave(*this).StartAutoSave();
 }
 
@@ -327,7 +330,19 @@ bool ProjectFile::IsAutoSaving() const
 
 void ProjectFile::WaitForAutoSave()
 {
+    SettleWorkingCopy();
     ProjectAutoSave(*this).WaitForAutoSave();
+}
+
+void ProjectFile::SettleWorkingCopy()
+{
+    ProjectOpener(*this).SettleWorkingCopy();
+}
+
+QString ProjectFile::GetWorkingCopy()
+{
+    SettleWorkingCopy();
+    return workingCopy;
 }
 
 QString ProjectFile::FileFilter()
@@ -347,6 +362,7 @@ FileRequest ProjectFile::SaveRequest(QWidget* parent, const QString& title)
 
 void ProjectFile::WorksheetSaved(const QString& cellFile)
 {
+    SettleWorkingCopy();
     if (saving || IsAutoSaving()) {
         // The save under way writes the whole working copy, or one more follows it.
         sheetsPending = true;

@@ -17,6 +17,7 @@
 class QTabWidget;
 
 class ProjectSaveJob;
+class WorkingCopyJob;
 struct FileRequest;
 class QTreeWidgetItem;
 class Table;
@@ -112,7 +113,9 @@ public:
     // The name the user chose for it, shown in captions and lists.
     QString GetShownName() const { return shownName.isEmpty() ? fileName : shownName; }
     QString GetWorkDir() const { return workDir; }
-    QString GetWorkingCopy() const { return workingCopy; }
+    // The working copy once it is complete (waiting for the one an opening makes); empty
+    // without one.
+    QString GetWorkingCopy();
     QString GetTableName() const { return tableName; }
     QString GetRecoveryKey() const { return recoveryKey; }
     bool IsNamed() const { return named; }
@@ -201,6 +204,9 @@ private:
     friend class ProjectTree;
 
     void RemoveWorkDir();
+    // Waits for the working copy an opening makes and puts it in place; every user of the
+    // working copy or of knownIdentity calls it first.
+    void SettleWorkingCopy();
     QString SpaceShortage(const QString& folder, qint64 needed) const;
     QString ProjectCaption() const;
     // The tab of the project shows its caption.
@@ -228,6 +234,8 @@ private:
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
     std::unique_ptr<ProjectSaveJob> saveJob;
+    // The working copy an opening makes while the project is already in use.
+    std::unique_ptr<WorkingCopyJob> copyJob;
     std::function<void(AutoSaveEvent)> autoSaveListener;
     bool lastSaveFailed = false;
     bool readOnly = false;

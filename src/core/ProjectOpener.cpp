@@ -14,7 +14,7 @@
 #include "core/Sysdatadef.h"
 #include "core/TemplateLibraryFolder.h"
 #include "core/Utility.h"
-#include "platform/paths/BackgroundCopy.h"
+#include "core/WorkingCopyJob.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -26,7 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
+#include <cerrno>
 #include <sstream>
 #include <system_error>
 
@@ -321,41 +321,83 @@ int ProjectOpener::Open()
     return 1;
 }
 
+void ProjectOpener::StartWorkingCopy()
+{
+    project.copyJob = std::make_unique<WorkingCopyJob>(project.fileName, project.workingCopy);
+    // Put in place as soon as it is made, so a crash from then on finds it.
+    QObject::connect(project.copyJob.get(), &WorkingCopyJob::Ended, project.copyJob.get(),
+                     [owner = &project] { owner->SettleWorkingCopy(); });
+}
+
 bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
 {
-    // The working copy is written while the archive unpacks; the file's identity comes
-    // from the bytes copied.
-    std::optional<BackgroundCopy> copy;
+    // The working copy is made while the archive unpacks, and after: the project is in use
+    // before it is complete. The file's identity comes from the bytes copied.
+    copied = false;
     if (ProjectRecovery(project).MakeWorkingCopyName()) {
         // The entry names the copy before the copy exists: no run leaves a copy that no
         // entry names, and one that ends before the copy is complete leaves an entry
         // without a copy, which the next start drops.
         project.RegisterOpenProject();
-        copy.emplace(project.fileName, project.workingCopy);
+        StartWorkingCopy();
+        copied = true;
     }
-    const QString nameError = copy ? QString() : project.errorText;
+    const QString nameError = copied ? QString() : project.errorText;
     bool ok = ReadProperties() && ExtractArchive();
-    copied = copy && copy->Wait();
-    project.knownIdentity = copied ? copy->SourceIdentity() : FileIdentity::Of(project.fileName);
     if (!ok && copied && !project.workDir.isEmpty() &&
         !project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size()).isEmpty()) {
         // The copy may have taken the space the unpacking needed: the project comes first.
-        QFile::remove(project.workingCopy);
-        copied = false;
+        project.copyJob.reset();
         project.CloseTables();
         project.RemoveWorkDir();
         project.workDir.clear();
         ok = ReadProperties() && ExtractArchive();
-        copied = ok && FileReplace::CopyOver(project.fileName, project.workingCopy);
+        if (ok)
+            StartWorkingCopy();
     }
-    // Without a working copy the project still opens, with crash recovery off.
-    if (ok && !copied)
-        project.Fail(copy ? QStringLiteral("无法创建工作副本：") + project.workingCopy +
-                                QStringLiteral("\r\n") +
-                                project.SpaceShortage(project.workingCopy,
-                                                      QFileInfo(project.fileName).size())
-                          : nameError);
+    if (!ok) {
+        project.copyJob.reset();
+        copied = false;
+    }
+    if (!copied) {
+        project.knownIdentity = FileIdentity::Of(project.fileName);
+        // Without a working copy the project still opens, with crash recovery off.
+        if (ok)
+            project.Fail(nameError);
+    }
     return ok;
+}
+
+void ProjectOpener::SettleWorkingCopy()
+{
+    if (!project.copyJob)
+        return;
+    // Deleted later: this may run from the job's own signal.
+    const std::unique_ptr<WorkingCopyJob, void (*)(WorkingCopyJob*)> job(
+        project.copyJob.release(), [](WorkingCopyJob* ended) { ended->deleteLater(); });
+    bool copied = job->Wait();
+    if (copied) {
+        project.knownIdentity = job->SourceIdentity();
+        // The entry says what the copy was made from before the copy appears.
+        ProjectRecovery(project).RecordFileIdentity();
+        copied = job->Commit();
+    }
+    if (copied)
+        return;
+    const int error = errno;
+    const QString reason =
+        project.SpaceShortage(project.workingCopy, QFileInfo(project.fileName).size());
+    errno = error;
+    const QString detail = QStringLiteral("无法创建工作副本：") + project.workingCopy +
+                           QStringLiteral("\r\n") +
+                           (reason.isEmpty() ? GetLastErrorText() : reason);
+    project.knownIdentity = FileIdentity::Of(project.fileName);
+    project.UnregisterOpenProject();
+    project.recoveryKey.clear();
+    project.workingCopy.clear();
+    ShowMessageBox(QStringLiteral("警告"),
+                   QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
+                   MessageKind::Warning, MessageButton::OK, detail);
 }
 
 int ProjectOpener::CreateNew()

@@ -19,6 +19,9 @@ public:
     // false (with the project's error text) when the archive is not a sound project.
     bool ExtractArchive();
     int CreateNew();
+    // Waits for the working copy the opening makes, records the project file's identity
+    // and puts the copy in place; after a failure crash recovery is off, with a message.
+    void SettleWorkingCopy();
 
 private:
     void ResolveFileName();
@@ -29,6 +32,7 @@ private:
     bool CheckWorksheetNames();
     bool MakeWorkDir();
     bool UnpackWithWorkingCopy(bool& copied);
+    void StartWorkingCopy();
 
     ProjectFile& project;
 };

@@ -150,10 +150,11 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
             project.props.SysLinesText(), carryFrom};
 }
 
-QString ProjectSaver::WriteArchiveTemp(const QString& target)
+QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written)
 {
     return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
-                                           ProjectFile::ShowProgress, project.errorText, &leftOut);
+                                           ProjectFile::ShowProgress, project.errorText, &leftOut,
+                                           written);
 }
 
 bool ProjectSaver::WriteArchive(const QString& target)
@@ -168,7 +169,8 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     writtenIdentity = {};
     fullAt.clear();
     sourceBusy = false;
-    const QString temp = WriteArchiveTemp(target);
+    FileIdentity written;
+    const QString temp = WriteArchiveTemp(target, &written);
     if (temp.isEmpty()) {
         if (FileReplace::NoSpace(errno))
             fullAt = target;
@@ -183,16 +185,19 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
         targetWasChanged = true;
         return false;
     }
-    // While the working copy is written, the new archive goes to the disk and its identity
-    // is taken; nothing else writes the temporary file.
+    // While the working copy is made, the new archive goes to the disk; nothing else writes
+    // the temporary file. Its identity was taken as it was written (read again only when
+    // that could not be done).
     std::future<int> synced =
         std::async(std::launch::async, [temp] { return FileReplace::SyncFile(temp) ? 0 : errno; });
-    std::future<FileIdentity> identity =
-        std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
+    std::future<FileIdentity> identity;
+    if (!written.IsValid())
+        identity = std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
     // The working copy first: whatever a crash leaves, it is never older than the file. A
-    // project opened without one has nothing to mirror.
+    // project opened without one has nothing to mirror. The copy shares the new file's
+    // blocks where the file system allows, else it is made inside the kernel.
     copyUpdated = project.workingCopy.isEmpty() || FileReplace::CopyOver(temp, project.workingCopy);
-    writtenIdentity = identity.get();
+    writtenIdentity = identity.valid() ? identity.get() : written;
     // A failed sync is reported once: its error is the one to show.
     const int syncError = synced.get();
     if (syncError != 0)

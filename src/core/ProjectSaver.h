@@ -57,7 +57,7 @@ private:
     // Why a save over the project file was refused: it changed, or its lock was taken over.
     QString ChangedRefusal() const;
     qint64 WorkDirBytes() const;
-    QString WriteArchiveTemp(const QString& target);
+    QString WriteArchiveTemp(const QString& target, FileIdentity* written = nullptr);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
 
     ProjectFile& project;

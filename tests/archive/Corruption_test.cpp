@@ -216,6 +216,25 @@ TEST_F(Corruption, EntriesBeyondFourGigabytesUseZip64)
     EXPECT_EQ(out.str(), data);
 }
 
+// In front of the archive: lookalike signatures, then a copy of its entry's own local header
+// with other data after it. The entry is read where the directory, moved by what was put in
+// front, places it, not at the first header that looks like it.
+TEST_F(Corruption, HeaderCopiesPutInFrontDoNotMoveTheEntries)
+{
+    std::string front;
+    for (int i = 0; i < 20000; ++i)
+        put32(front, OwnLocalSignature);
+    front += good.substr(0, LocalHeaderSize + 4) + randomBytes(5000);
+    writeFile(path("front.kpj"), front + good);
+    TFlexCompress archive;
+    archive.FileName = path("front.kpj");
+    archive.OpenArchive(TFlexCompress::fmOpenRead);
+    EXPECT_EQ(archive.DirManager()->StubSize, static_cast<int64_t>(front.size()));
+    std::ostringstream out;
+    archive.ExtractToStream("data", out);
+    EXPECT_EQ(out.str(), data);
+}
+
 TEST_F(Corruption, FileFullOfLocalSignaturesStaysBounded)
 {
     std::string bytes;

@@ -161,3 +161,53 @@ TEST_F(Format, FolderEntry)
     EXPECT_EQ(readFile(path("a.kpj")),
               local(0, 0, 0, 0, "D/") + central(0, 2, 0, 0, 0, 0x10, "D/") + endRecord(1, 48, 32));
 }
+
+// The blocks of a compressed entry are zlib streams of their own: zlib expands what is
+// written, and blocks zlib made at any level (as earlier files hold) are read back.
+TEST_F(Format, CompressedBlocksAreZlibStreamsBothWays)
+{
+    const std::string data = sample(300000) + randomBytes(300000);
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    makeArchive(path("ours.kpj"), {{"d", data}});
+    const std::string ours = readFile(path("ours.kpj"));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(ours.data());
+    EXPECT_EQ(get32(bytes + 14), crc);
+    size_t at = LocalHeaderSize + 1 + CodecHeaderSize;
+    std::string expanded;
+    for (uint32_t block = 0; block < get32(bytes + LocalHeaderSize + 1 + 16); ++block) {
+        const uint32_t length = get32(bytes + at);
+        std::string out(std::min<size_t>(0x80000, data.size() - expanded.size()), '\0');
+        uLongf outLength = out.size();
+        ASSERT_EQ(
+            uncompress(reinterpret_cast<Bytef*>(out.data()), &outLength, bytes + at + 4, length),
+            Z_OK);
+        expanded += out.substr(0, outLength);
+        at += 4 + length;
+    }
+    EXPECT_EQ(expanded, data);
+
+    for (const int level : {1, 6, 9}) {
+        std::string blocks;
+        for (size_t from = 0; from < data.size(); from += 0x80000) {
+            const std::string piece = data.substr(from, 0x80000);
+            std::string z(compressBound(piece.size()), '\0');
+            uLongf zLength = z.size();
+            ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &zLength,
+                                reinterpret_cast<const Bytef*>(piece.data()), piece.size(), level),
+                      Z_OK);
+            put32(blocks, static_cast<uint32_t>(zLength));
+            blocks += z.substr(0, zLength);
+        }
+        const uint32_t total = static_cast<uint32_t>(CodecHeaderSize + blocks.size());
+        const std::string entry =
+            local(254, crc, total, static_cast<uint32_t>(data.size()), "d") +
+            codecHeader(0x80000, total, static_cast<uint32_t>(data.size()), crc, 2, 1) + blocks;
+        const std::string dir =
+            central(254, 0, crc, total, static_cast<uint32_t>(data.size()), 0x20, "d");
+        writeFile(path("zlib.kpj"), entry + dir +
+                                        endRecord(1, static_cast<uint32_t>(dir.size()),
+                                                  static_cast<uint32_t>(entry.size())));
+        EXPECT_EQ(extract(path("zlib.kpj"), "d"), data) << "level " << level;
+    }
+}

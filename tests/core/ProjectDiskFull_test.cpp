@@ -2,6 +2,7 @@
 
 #include "archive/TFlexCompress.h"
 #include "core/ProjectLock.h"
+#include "core/RecoveryEntry.h"
 #include "core/TFormShowMessage.h"
 #include "platform/paths/FileReplace.h"
 
@@ -210,6 +211,42 @@ TEST_F(ProjectDiskFullTest, ProgramFolderFull)
     changeAll(*project, 3000);
     EXPECT_EQ(project->Save(false), 1);
     EXPECT_EQ(sheet(copy, 3), QString::fromLatin1(noise(3003).toHex()));
+}
+
+// The working copy is made while the opened project is already in use; when the program
+// folder cannot hold it, the user is told once, crash recovery is off and nothing is left.
+TEST_F(ProjectDiskFullTest, ProgramFolderFullWhenOpening)
+{
+    programOnSmallDisk();
+    const QString file = path(QStringLiteral("site.kpj"));
+    ProjectFile* saved = bigProject(file);
+    ASSERT_NE(saved, nullptr);
+    {
+        ScriptedPrompt prompt;
+        ASSERT_EQ(saved->Close(), 1);
+    }
+    fill();
+
+    ScriptedPrompt prompt;
+    QString text;
+    prompt.onDialog([&text](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetWorkingCopy(), QString());
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("工作副本"))) << text.toStdString();
+    EXPECT_EQ(RecoveryEntry::Keys(), QStringList());
+    EXPECT_EQ(QDir(mountPoint + QStringLiteral("/program/project"))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    // The project is usable: a save writes the file.
+    changeAll(*project, 6000);
+    EXPECT_EQ(project->Save(false), 1);
+    EXPECT_EQ(sheet(file, 2), QString::fromLatin1(noise(6002).toHex()));
 }
 
 TEST_F(ProjectDiskFullTest, BothFull)

@@ -55,6 +55,17 @@ FileIdentity FileIdentity::Read(int fd,
     return id;
 }
 
+FileIdentity FileIdentity::Known(qint64 size, qint64 mtimeNs, const QString& hash)
+{
+    FileIdentity id;
+    if (size < 0 || hash.isEmpty())
+        return id;
+    id.size = size;
+    id.mtime = mtimeNs;
+    id.hash = hash;
+    return id;
+}
+
 bool FileIdentity::MatchesStat(const QString& path) const
 {
     struct stat st = {};

@@ -16,6 +16,9 @@ public:
     // sink returns false. A copy made through sink takes the identity in the same pass.
     static FileIdentity Read(int fd,
                              const std::function<bool(const char* data, size_t size)>& sink = {});
+    // An identity whose parts were taken elsewhere (mtime in nanoseconds since the epoch,
+    // hash as ContentHash gives it).
+    static FileIdentity Known(qint64 size, qint64 mtimeNs, const QString& hash);
     // The text form kept in settings ("size:mtime-ns:hash"); an unreadable text gives an
     // empty identity.
     static FileIdentity FromText(const QString& text);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -449,14 +451,15 @@ bool FileReplace::Commit(const QString& temp, const QString& target,
     return SyncFolder(QFileInfo(target).absolutePath());
 }
 
-bool FileReplace::CopyOver(const QString& source, const QString& target,
-                           FileIdentity* sourceIdentity)
+QString FileReplace::CopyBeside(const QString& source, const QString& target,
+                                FileIdentity* sourceIdentity,
+                                const std::function<bool()>& keepGoing)
 {
     if (sourceIdentity)
         *sourceIdentity = {};
     const QString temp = TempBeside(target);
     if (temp.isEmpty())
-        return false;
+        return {};
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     QFile out(temp);
     bool ok = in >= 0 && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -465,6 +468,10 @@ bool FileReplace::CopyOver(const QString& source, const QString& target,
         // The source is hashed as its bytes pass: its identity costs no second read.
         errno = 0;
         const FileIdentity read = FileIdentity::Read(in, [&](const char* data, size_t size) {
+            if (keepGoing && !keepGoing()) {
+                errno = ECANCELED;
+                return false;
+            }
             return out.write(data, qint64(size)) == qint64(size);
         });
         ok = read.IsValid() && out.flush();
@@ -473,7 +480,8 @@ bool FileReplace::CopyOver(const QString& source, const QString& target,
             *sourceIdentity = read;
     } else if (ok) {
         errno = 0;
-        ok = copyRest(in, out.handle());
+        // A copy that shares the source's blocks where the file system can (copy on write).
+        ok = ::ioctl(out.handle(), FICLONE, in) == 0 || copyRest(in, out.handle());
         error = errno;
     }
     if (in >= 0)
@@ -484,8 +492,17 @@ bool FileReplace::CopyOver(const QString& source, const QString& target,
         if (sourceIdentity)
             *sourceIdentity = {};
         errno = error == 0 ? EIO : error;
-        return false;
+        return {};
     }
+    return temp;
+}
+
+bool FileReplace::CopyOver(const QString& source, const QString& target,
+                           FileIdentity* sourceIdentity)
+{
+    const QString temp = CopyBeside(source, target, sourceIdentity);
+    if (temp.isEmpty())
+        return false;
     if (Commit(temp, target))
         return true;
     if (sourceIdentity)

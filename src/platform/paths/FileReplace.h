@@ -58,8 +58,17 @@ public:
     // and errno tells why.
     static bool Commit(const QString& temp, const QString& target,
                        const std::function<bool()>& ready = {});
-    // Copies source over target through a temporary file beside target. With sourceIdentity,
-    // it receives the identity of source as read for the copy (empty on failure).
+    // Copies source to a new temporary file beside target and returns its name (not yet
+    // synced); empty on failure, with errno set. With sourceIdentity, it receives the
+    // identity of source as read for the copy (empty on failure); keepGoing, asked as the
+    // bytes pass, stops that copy when it returns false (errno ECANCELED). Without one the
+    // copy shares the source's blocks or is made inside the kernel where the file system
+    // allows.
+    static QString CopyBeside(const QString& source, const QString& target,
+                              FileIdentity* sourceIdentity = nullptr,
+                              const std::function<bool()>& keepGoing = {});
+    // Copies source over target through a temporary file beside target (CopyBeside, then
+    // Commit). With sourceIdentity, as for CopyBeside.
     static bool CopyOver(const QString& source, const QString& target,
                          FileIdentity* sourceIdentity = nullptr);
     // Whether errno says the disk or the quota is full.

@@ -1,6 +1,7 @@
 #include "platform/paths/BackgroundCopy.h"
 #include "platform/paths/FileChangeCheck.h"
 #include "platform/paths/FileIdentity.h"
+#include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
 
 #include <QCryptographicHash>
@@ -106,6 +107,42 @@ TEST(FileIdentity, CopyTakesTheIdentityOfWhatItCopied)
     BackgroundCopy nowhere(source, dir.filePath(QStringLiteral("no/such/folder/file")));
     EXPECT_FALSE(nowhere.Wait());
     EXPECT_FALSE(nowhere.SourceIdentity().IsValid());
+}
+
+// A file written the way an archive is, its headers filled in after their data: followed
+// while it is written, its identity is that of the finished file. One cut below what was
+// said to be final has none.
+TEST(FileIdentity, FollowerHashesWhatIsSettledInOrder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archive"));
+    const QByteArray data = pattern(3 * 1024 * 1024 + 7);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    FileIdentityFollower follower(file);
+    constexpr qint64 piece = 700000;
+    for (qint64 at = 0; at < data.size(); at += piece) {
+        follower.Settled(quint64(at));
+        // A placeholder header, the data, then the header again.
+        ASSERT_EQ(out.write(QByteArray(16, 'x')), 16);
+        ASSERT_EQ(out.write(data.mid(at + 16, piece - 16)),
+                  qMin(piece - 16, data.size() - at - 16));
+        out.flush();
+        ASSERT_TRUE(out.seek(at));
+        ASSERT_EQ(out.write(data.mid(at, 16)), 16);
+        ASSERT_TRUE(out.seek(out.size()));
+        out.flush();
+    }
+    out.close();
+    ASSERT_EQ(readFile(file), data);
+    const FileIdentity followed = follower.Finish();
+    EXPECT_TRUE(followed.IsValid());
+    EXPECT_TRUE(followed == FileIdentity::Of(file));
+
+    FileIdentityFollower cut(file);
+    cut.Settled(quint64(data.size()));
+    ASSERT_TRUE(QFile::resize(file, 1000));
+    EXPECT_FALSE(cut.Finish().IsValid());
 }
 
 // Without an identity the copy is made inside the kernel where it can be; from another file

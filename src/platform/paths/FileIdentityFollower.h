@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/paths/FileIdentity.h"
+
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// Takes the identity of a file while another writes it: the writer tells how far the file's
+// bytes are final, and a thread of its own reads and hashes them in order, right behind the
+// writer, so the identity of the finished file is ready soon after its last byte.
+class FileIdentityFollower
+{
+public:
+    explicit FileIdentityFollower(const QString& path);
+    ~FileIdentityFollower();
+    FileIdentityFollower(const FileIdentityFollower&) = delete;
+    FileIdentityFollower& operator=(const FileIdentityFollower&) = delete;
+
+    // The bytes before offset will not change any more.
+    void Settled(uint64_t offset);
+    // The file is written: its identity once every byte is hashed; empty when it could not
+    // be read. Nothing may write the file afterwards.
+    FileIdentity Finish();
+
+private:
+    void Run();
+
+    int fd = -1;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex.
+    uint64_t settled = 0;
+    bool finishing = false;
+    bool stopping = false;
+    // Written by the thread, read after it was joined.
+    uint64_t hashedBytes = 0;
+    QString hash;
+    std::thread worker;
+};
