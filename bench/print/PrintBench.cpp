@@ -6,6 +6,7 @@
 //   bench_print [count ...]        default 300 1000
 
 #include "core/CellFilePassword.h"
+#include "core/HeapTuning.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
 #include "navigator/PrintPreparation.h"
@@ -131,7 +132,7 @@ void run(int count)
                 count, ms(jobNs), pages, ms(openNs), ms(prepareNs), ms(jobNs - openNs - prepareNs));
     std::printf("                 paintPage on one A4 image: %7.0f ms (%d pages; open %.0f)\n",
                 ms(refNs), refPages, ms(refOpenNs));
-    std::printf("                 ratio %.2f (goal <= 3)   peak memory after job %ld MB\n",
+    std::printf("                 ratio %.2f (goal <= 1.5)   peak memory after job %ld MB\n",
                 double(jobNs) / double(std::max<qint64>(refNs, 1)), jobPeak);
 }
 
@@ -139,6 +140,8 @@ void run(int count)
 
 int main(int argc, char** argv)
 {
+    // The heap as the program keeps it.
+    HeapTuning::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> counts;

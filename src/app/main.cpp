@@ -1,3 +1,4 @@
+#include "core/HeapTuning.h"
 #include "core/SingleInstance.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    HeapTuning::keepFreedMemory();
     TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
