@@ -1,5 +1,6 @@
 #include "core/HeapTuning.h"
 #include "core/SingleInstance.h"
+#include "core/StartupProbe.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/TformContent.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         WorksheetSettingsCommands::Register();
         TformMain window;
         window.SetContent(new TformContent(&window));
+        StartupProbe::watch(window);
         window.showMaximized();
         return QApplication::exec();
     } catch (...) {
