@@ -6,6 +6,7 @@
 //   bench_print [count ...]        default 300 1000
 
 #include "core/CellFilePassword.h"
+#include "core/HeapTuning.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
 #include "navigator/PrintPreparation.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,6 +37,14 @@ long peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// CPU time of all the process's threads: on a busy machine it moves less than the clock.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double ms(qint64 ns)
@@ -81,6 +91,7 @@ void run(int count)
     qint64 openNs = 0, prepareNs = 0;
     QElapsedTimer timer;
     QElapsedTimer part;
+    const double jobCpuStart = cpuMs();
     timer.start();
     CellPrintJob job(int(files.size()), [&](int k) -> std::optional<CellPrintJob::Document> {
         auto doc = std::make_shared<CellDocument>();
@@ -102,6 +113,7 @@ void run(int count)
     printer.setOutputFileName(dir.filePath(QStringLiteral("job.pdf")));
     job.print(printer);
     const qint64 jobNs = timer.nsecsElapsed();
+    const double jobCpu = cpuMs() - jobCpuStart;
     const long jobPeak = peakMegabytes();
     const int pages = int(job.pages().size());
 
@@ -109,6 +121,7 @@ void run(int count)
     QImage page(794, 1123, QImage::Format_RGB32);
     qint64 refOpenNs = 0;
     int refPages = 0;
+    const double refCpuStart = cpuMs();
     timer.start();
     for (const QString& file : files) {
         CellDocument doc;
@@ -126,19 +139,24 @@ void run(int count)
         }
     }
     const qint64 refNs = timer.nsecsElapsed();
+    const double refCpu = cpuMs() - refCpuStart;
 
     std::printf("%5d worksheets  job: %7.0f ms (%d pages; open %.0f, prepare %.0f, paint %.0f)\n",
                 count, ms(jobNs), pages, ms(openNs), ms(prepareNs), ms(jobNs - openNs - prepareNs));
     std::printf("                 paintPage on one A4 image: %7.0f ms (%d pages; open %.0f)\n",
                 ms(refNs), refPages, ms(refOpenNs));
-    std::printf("                 ratio %.2f (goal <= 3)   peak memory after job %ld MB\n",
+    std::printf("                 ratio %.2f (goal <= 1.5)   peak memory after job %ld MB\n",
                 double(jobNs) / double(std::max<qint64>(refNs, 1)), jobPeak);
+    std::printf("                 CPU time: job %.0f ms, painting %.0f ms, ratio %.2f\n", jobCpu,
+                refCpu, jobCpu / std::max(refCpu, 1.0));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The heap as the program keeps it.
+    HeapTuning::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<int> counts;

@@ -1,4 +1,6 @@
+#include "core/HeapTuning.h"
 #include "core/SingleInstance.h"
+#include "core/StartupProbe.h"
 #include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/TformContent.h"
@@ -8,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    HeapTuning::keepFreedMemory();
     TolvaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvane"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
@@ -25,6 +28,7 @@ int main(int argc, char* argv[])
         WorksheetSettingsCommands::Register();
         TformMain window;
         window.SetContent(new TformContent(&window));
+        StartupProbe::watch(window);
         window.showMaximized();
         return QApplication::exec();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "core/TFormShowMessage.h"
 
+#include "core/InterfaceFont.h"
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -48,7 +49,7 @@ QString withLineFeeds(QString text)
 TFormShowMessage::TFormShowMessage(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormShowMessage"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,5 +1,6 @@
 #include "core/TSetAutoSaveForm.h"
 
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -24,7 +25,7 @@ TSetAutoSaveForm::TSetAutoSaveForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SetAutoSaveForm"));
     setWindowTitle(QStringLiteral("设置自动保存"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(313, 173);
 
     checkUserAutoSave = new QCheckBox(QStringLiteral("启用自动保存"), this);

@@ -1,5 +1,6 @@
 #include "core/TformGlobalPrintSetup.h"
 
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/TolvaneApplication.h"
@@ -17,7 +18,7 @@ TformGlobalPrintSetup::TformGlobalPrintSetup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formGlobalPrintSetup"));
     setWindowTitle(QStringLiteral("全局打印设置"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(311, 108);
 
     chk1 = new QCheckBox(QStringLiteral("在左边留"), this);

@@ -1,5 +1,6 @@
 #include "core/TformInputQuery.h"
 
+#include "core/InterfaceFont.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +8,7 @@
 TformInputQuery::TformInputQuery(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formInputQuery"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(350, 95);
 
     lblprompt = new QLabel(this);

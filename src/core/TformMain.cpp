@@ -6,6 +6,7 @@
 #include "core/UserFolders.h"
 
 #include "core/CenterController.h"
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectNavigator.h"
@@ -76,16 +77,6 @@ constexpr int designWidth = 1060;
 constexpr int designHeight = 739;
 constexpr double navigatorShare = 0.3;
 
-// The interface font: "宋体" where it exists, else a CJK font of the system.
-QFont interfaceFont(int pointSize)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
-    font.setPointSize(pointSize);
-    return font;
-}
-
 // The library table of the worksheet samples that the program keeps itself.
 void createUserSampleTable(const QString& folder)
 {
@@ -126,7 +117,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     ArchiveFailureBox::Install();
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("岱衡施工资料管理系统"));
-    setFont(interfaceFont(9));
+    setFont(InterfaceFont::font(9));
     resize(designWidth, designHeight);
     try {
         openLibraryTables();
@@ -536,7 +527,7 @@ void TformMain::createMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    bar->setFont(interfaceFont(10));
+    bar->setFont(InterfaceFont::font(10));
 
     QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));

@@ -1,5 +1,6 @@
 #include "core/TformOption.h"
 
+#include "core/InterfaceFont.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -14,7 +15,7 @@ TformOption::TformOption(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formOption"));
     setWindowTitle(QStringLiteral("默认工程路径"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(383, 154);
 
     lblPath = new QLabel(QStringLiteral("默认工程存放路径："), this);

@@ -1,5 +1,6 @@
 #include "core/TformTips.h"
 
+#include "core/InterfaceFont.h"
 #include "core/Settings.h"
 #include "core/TipsTable.h"
 
@@ -15,7 +16,7 @@ TformTips::TformTips(TipsTable& tips, QWidget* parent) : QDialog(parent), m_tips
 {
     setObjectName(QStringLiteral("formTips"));
     setWindowTitle(QStringLiteral("每日提示"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(393, 178);
 
     imgTip = new QLabel(this);

@@ -1,5 +1,6 @@
 #include "core/TolvaneApplication.h"
 
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/ProgramIcon.h"
 #include "platform/language/InterfaceLanguage.h"
@@ -11,6 +12,7 @@ TolvaneApplication::TolvaneApplication(int& argc, char** argv) : QApplication(ar
 {
     applyIdentity();
     InterfaceLanguage::install();
+    InterfaceFont::install();
 }
 
 void TolvaneApplication::applyIdentity()

@@ -1,5 +1,6 @@
 #include "drawing/TFormDraw.h"
 
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/TolvaneApplication.h"
@@ -126,7 +127,7 @@ TFormDraw::TFormDraw(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("绘图"));
     // No close box: leaving goes through the buttons, which ask about unsaved changes.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     resize(832, 564);
 
     OGLPnl1 = new TCanvasPanel(this);

@@ -1,6 +1,7 @@
 #include "worksheet/TformAutoEvaluateSetup.h"
 
 #include "core/DialogButtons.h"
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "core/Utility.h"
@@ -60,7 +61,7 @@ TformAutoEvaluateSetup::TformAutoEvaluateSetup(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formAutoEvaluateSetup"));
     setWindowTitle(QStringLiteral("自动评估设置"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(361, 247);
 
     auto label = [this](const char* name, const QString& text, int x, int y, int w) {

@@ -1,6 +1,7 @@
 #include "worksheet/TformAutoFillConfirm.h"
 
 #include "core/DialogButtons.h"
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Settings.h"
 #include "worksheet/AutoNumberFill.h"
@@ -21,7 +22,7 @@ TformAutoFillConfirm::TformAutoFillConfirm(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formAutoFillConfirm"));
     setWindowTitle(QStringLiteral("样本数据设置"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(280, 170);
 
     lblRange = new QLabel(QStringLiteral("数据偏差范围（相对于标准值）："), this);

@@ -1,6 +1,7 @@
 #include "worksheet/TformAutoFillNumSetup.h"
 
 #include "core/DialogButtons.h"
+#include "core/InterfaceFont.h"
 #include "core/Settings.h"
 
 #include <QCheckBox>
@@ -16,7 +17,7 @@ TformAutoFillNumSetup::TformAutoFillNumSetup(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formAutoFillNumSetup"));
     setWindowTitle(QStringLiteral("自动填写数字格式设置"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(260, 120);
 
     chkAddSign = new QCheckBox(QStringLiteral("正值数据前面加“+”号"), this);

@@ -1,6 +1,7 @@
 #include "worksheet/TformExportExcel.h"
 
 #include "core/DialogButtons.h"
+#include "core/InterfaceFont.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -19,7 +20,7 @@ TformExportExcel::TformExportExcel(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formExportExcel"));
     setWindowTitle(QStringLiteral("导出为Excel"));
-    setFont(QFont(QStringLiteral("宋体"), 9));
+    setFont(InterfaceFont::font(9));
     setFixedSize(400, 110);
 
     lblTargetFile = new QLabel(QStringLiteral("目标文件名："), this);
