@@ -178,6 +178,8 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         errno = cause;
         return {};
     }
+    if (leftOut)
+        *leftOut = notCopied;
     if (follower)
         *written = follower->Finish();
     return temp;
