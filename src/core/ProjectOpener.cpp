@@ -375,6 +375,9 @@ void ProjectOpener::SettleWorkingCopy()
     // Deleted later: this may run from the job's own signal.
     const std::unique_ptr<WorkingCopyJob, void (*)(WorkingCopyJob*)> job(
         project.copyJob.release(), [](WorkingCopyJob* ended) { ended->deleteLater(); });
+    // Settled here, perhaps before its own signal came: that signal, still to come from the
+    // event loop, must not reach a project that may be gone by then.
+    QObject::disconnect(job.get(), &WorkingCopyJob::Ended, nullptr, nullptr);
     bool copied = job->Wait();
     if (copied) {
         project.knownIdentity = job->SourceIdentity();
