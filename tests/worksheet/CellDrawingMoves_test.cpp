@@ -26,15 +26,9 @@ public:
     void SetUp() override
     {
         WorksheetMainFixture::SetUp();
-        // A project with a work folder of its own, made from the fixture's table and
-        // worksheet.
-        project->table->Close();
-        ASSERT_TRUE(QFile::copy(Table::FindTableFile(work.path(), QStringLiteral("PROJ")),
-                                libDir + QLatin1Char('/') + projectTableTemplateName));
-        owner = std::make_unique<ProjectFile>(nullptr, &tree);
-        ASSERT_EQ(owner->CreateNew(), 1);
-        ASSERT_TRUE(QFile::copy(worksheetFile(), owner->GetWorkDir() + QStringLiteral("W5.cll")));
-        ASSERT_TRUE(QDir().mkpath(CellDrawingFile::Folder(*owner)));
+        makeOwnProject();
+        if (HasFatalFailure())
+            return;
         window = qobject_cast<TformDocument*>(owner->OpenDocument(worksheetPt, node, 0));
         ASSERT_TRUE(window);
     }
@@ -77,8 +71,6 @@ public:
     }
     void undo() { window->docCell->undoStack()->undo(); }
     void redo() { window->docCell->undoStack()->redo(); }
-
-    std::unique_ptr<ProjectFile> owner;
 };
 
 using Files = std::map<QString, QByteArray>;

@@ -52,22 +52,6 @@ protected:
         doc = window->docCell->document();
     }
 
-    // A click in the middle of a cell, as the user selects it.
-    void click(int col, int row)
-    {
-        const QRect rect = window->docCell->cellRect(col, row);
-        QTest::mouseClick(window->docCell->viewport(), Qt::LeftButton, {},
-                          window->docCell->viewport()->mapFrom(window->docCell, rect.center()));
-    }
-
-    // A key sent to the focused widget, where the user's keys go.
-    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, k, mods);
-    }
-
     // Chinese text comes from the input method, the rest from keys.
     static void enterText(const QString& text)
     {

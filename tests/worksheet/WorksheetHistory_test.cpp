@@ -31,15 +31,9 @@ public:
     void SetUp() override
     {
         WorksheetMainFixture::SetUp();
-        // A project with a work folder of its own, made from the fixture's table and
-        // worksheet, as 新建工程 makes one.
-        project->table->Close();
-        ASSERT_TRUE(QFile::copy(Table::FindTableFile(work.path(), QStringLiteral("PROJ")),
-                                libDir + QLatin1Char('/') + projectTableTemplateName));
-        owner = std::make_unique<ProjectFile>(nullptr, &tree);
-        ASSERT_EQ(owner->CreateNew(), 1);
-        ASSERT_TRUE(QFile::copy(worksheetFile(), owner->GetWorkDir() + QStringLiteral("W5.cll")));
-        ASSERT_TRUE(QDir().mkpath(CellDrawingFile::Folder(*owner)));
+        makeOwnProject();
+        if (HasFatalFailure())
+            return;
         openWindow();
     }
     void TearDown() override
@@ -84,19 +78,6 @@ public:
         file.write(content);
     }
 
-    void click(int col, int row)
-    {
-        const QRect rect = window->docCell->cellRect(col, row);
-        QTest::mouseClick(window->docCell->viewport(), Qt::LeftButton, {},
-                          window->docCell->viewport()->mapFrom(window->docCell, rect.center()));
-    }
-    // A key to the focused widget, where the user's keys go.
-    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, k, mods);
-    }
     static void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
     static void redo() { key(Qt::Key_Y, Qt::ControlModifier); }
     void type(int col, int row, const QString& value)
@@ -126,8 +107,6 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(window);
     }
-
-    std::unique_ptr<ProjectFile> owner;
 };
 
 } // namespace
