@@ -56,6 +56,52 @@ QWidget* MainWindowHost::ActiveDocumentWindow()
     return nullptr;
 }
 
+QAction* MainWindowHost::Action(MainAction)
+{
+    return nullptr;
+}
+
+QToolBar* MainWindowHost::ToolBar(MainToolBar)
+{
+    return nullptr;
+}
+
+QWidget* MainWindowHost::MainWidget()
+{
+    return nullptr;
+}
+
+QMdiArea* MainWindowHost::MdiArea()
+{
+    return nullptr;
+}
+
+MainWindowSignals* MainWindowHost::Signals()
+{
+    return nullptr;
+}
+
+void MainWindowHost::SetDocumentMenu(QMenu*) {}
+
+QMenu* MainWindowHost::DocumentMenu()
+{
+    return nullptr;
+}
+
+void MainWindowHost::ShowNavigatorDock(bool, QWidget*) {}
+
+bool MainWindowHost::NavigatorDockVisible()
+{
+    return false;
+}
+
+bool MainWindowHost::ResizeNavigatorDock(int)
+{
+    return false;
+}
+
+void MainWindowHost::ShowCellFont(const CellDocument&, int, int, int) {}
+
 MainWindowHost& MainWindowHost::current()
 {
     static MainWindowHost none;

@@ -2,8 +2,13 @@
 
 #include <QString>
 
+class CellDocument;
 class CenterController;
+class MainWindowSignals;
+class QAction;
+class QMdiArea;
 class QMenu;
+class QToolBar;
 class QWidget;
 struct FileRequest;
 
@@ -43,6 +48,51 @@ public:
     virtual QWidget* DocButtonPanel();
     virtual QMenu* DocButtonMenu();
     virtual QWidget* ActiveDocumentWindow();
+
+    // What the navigator and the document windows use of the main window. Without a main
+    // window each call does nothing and returns null or false.
+
+    // The actions and tool bars that the windows show, check or point at themselves.
+    enum class MainAction {
+        FileSave,
+        FileClose,
+        ShowContent,
+        AlphaSort,
+        AutoPreviewDoc,
+        AutoPreviewTemplate,
+        ShowTips,
+        FullEdit,
+        PrintDoc,
+        PreviewDoc,
+        SaveDoc,
+        ExportExcel,
+        Undo,
+        Cut,
+        Paste,
+        CopyText,
+        ZoomIn,
+        ZoomOut,
+        ToolZoomIn,
+        ToolZoomOut,
+    };
+    enum class MainToolBar { DocAction, Edit, CellFormat, CellBorder, CellInput };
+    virtual QAction* Action(MainAction which);
+    virtual QToolBar* ToolBar(MainToolBar which);
+    // The main window itself and the area of its document windows.
+    virtual QWidget* MainWidget();
+    virtual QMdiArea* MdiArea();
+    // The switches and the dock's close button, as signals.
+    virtual MainWindowSignals* Signals();
+    // The active document window's own menu in the menu bar (null: none) and the one shown.
+    virtual void SetDocumentMenu(QMenu* menu);
+    virtual QMenu* DocumentMenu();
+    // The navigation window's dock: shown with window docked into it or hidden, as its
+    // view switch says; whether it shows; its width (false: there is no dock).
+    virtual void ShowNavigatorDock(bool show, QWidget* window);
+    virtual bool NavigatorDockVisible();
+    virtual bool ResizeNavigatorDock(int width);
+    // The cell tool bars show the font and format of a cell.
+    virtual void ShowCellFont(const CellDocument& document, int col, int row, int sheet);
 
     // The installed host, or one that does nothing.
     static MainWindowHost& current();

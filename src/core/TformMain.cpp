@@ -7,6 +7,7 @@
 
 #include "core/CenterController.h"
 #include "core/InterfaceFont.h"
+#include "core/MainWindowSignals.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectNavigator.h"
@@ -1413,4 +1414,112 @@ TformRecoveryProject* TformMain::offerRecovery()
     };
     recovery->show();
     return recovery;
+}
+
+// --- What the navigator and the document windows use of the main window ---
+
+QAction* TformMain::Action(MainAction which)
+{
+    switch (which) {
+    case MainAction::FileSave:
+        return FileSaveAction;
+    case MainAction::FileClose:
+        return FileCloseAction;
+    case MainAction::ShowContent:
+        return ShowContentAction;
+    case MainAction::AlphaSort:
+        return btnAlphaSort;
+    case MainAction::AutoPreviewDoc:
+        return mnuAutoPreviewDoc;
+    case MainAction::AutoPreviewTemplate:
+        return mnuAutoPreviewTemplate;
+    case MainAction::ShowTips:
+        return actShowTips;
+    case MainAction::FullEdit:
+        return mnuFullEdit;
+    case MainAction::PrintDoc:
+        return ToolButtonPrintDoc;
+    case MainAction::PreviewDoc:
+        return ToolButtonPreviewDoc;
+    case MainAction::SaveDoc:
+        return ToolButtonSaveDoc;
+    case MainAction::ExportExcel:
+        return toolbtnExportExcel;
+    case MainAction::Undo:
+        return toolbtnUndo;
+    case MainAction::Cut:
+        return toolbtnCut;
+    case MainAction::Paste:
+        return toolbtnPaste;
+    case MainAction::CopyText:
+        return toolbtnCopyText;
+    case MainAction::ZoomIn:
+        return actionZoomIn;
+    case MainAction::ZoomOut:
+        return actionZoomOut;
+    case MainAction::ToolZoomIn:
+        return btnZoomIn;
+    case MainAction::ToolZoomOut:
+        return btnZoomOut;
+    }
+    return nullptr;
+}
+
+QToolBar* TformMain::ToolBar(MainToolBar which)
+{
+    switch (which) {
+    case MainToolBar::DocAction:
+        return tlbDocAction;
+    case MainToolBar::Edit:
+        return tlbEdit;
+    case MainToolBar::CellFormat:
+        return tlbCellFormat;
+    case MainToolBar::CellBorder:
+        return tlbCellBorder;
+    case MainToolBar::CellInput:
+        return tlbCellInput;
+    }
+    return nullptr;
+}
+
+MainWindowSignals* TformMain::Signals()
+{
+    if (!hostSignals) {
+        hostSignals = new MainWindowSignals(this);
+        connect(this, &TformMain::editModeChanged, hostSignals,
+                &MainWindowSignals::editModeChanged);
+        connect(this, &TformMain::showTipsChanged, hostSignals,
+                &MainWindowSignals::showTipsChanged);
+        connect(panelLeft, &NavigatorDock::closeRequested, hostSignals,
+                &MainWindowSignals::navigatorCloseRequested);
+    }
+    return hostSignals;
+}
+
+void TformMain::ShowNavigatorDock(bool show, QWidget* window)
+{
+    ShowContentAction->setChecked(show);
+    if (show)
+        ShowNavigator(true, window);
+    else
+        ShowContentActionExecute();
+}
+
+bool TformMain::NavigatorDockVisible()
+{
+    return panelLeft->isVisible();
+}
+
+bool TformMain::ResizeNavigatorDock(int width)
+{
+    if (!panelLeft)
+        return false;
+    resizeDocks({panelLeft}, {width}, Qt::Horizontal);
+    return true;
+}
+
+void TformMain::ShowCellFont(const CellDocument& document, int col, int row, int sheet)
+{
+    if (worksheetTools)
+        worksheetTools->ShowCellFont(document, col, row, sheet);
 }

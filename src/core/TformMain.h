@@ -79,6 +79,18 @@ public:
     QWidget* DocButtonPanel() override { return panelDocs; }
     QMenu* DocButtonMenu() override { return openedDocsPopup; }
     QWidget* ActiveDocumentWindow() override;
+    // What the navigator and the document windows use of the main window.
+    QAction* Action(MainAction which) override;
+    QToolBar* ToolBar(MainToolBar which) override;
+    QWidget* MainWidget() override { return this; }
+    QMdiArea* MdiArea() override { return mdiArea; }
+    MainWindowSignals* Signals() override;
+    void SetDocumentMenu(QMenu* menu) override { SetChildMenu(menu); }
+    QMenu* DocumentMenu() override { return ChildMenu(); }
+    void ShowNavigatorDock(bool show, QWidget* window) override;
+    bool NavigatorDockVisible() override;
+    bool ResizeNavigatorDock(int width) override;
+    void ShowCellFont(const CellDocument& document, int col, int row, int sheet) override;
 
     // The navigation window; the main window docks it and runs its project commands.
     void SetContent(ProjectNavigator* navigator);
@@ -321,6 +333,7 @@ private:
     QStringList longSteps;
     std::unique_ptr<TipsTable> tblTips;
     ViewSettings viewSettings;
+    MainWindowSignals* hostSignals = nullptr;
 };
 
 // The one main window; null while none exists.

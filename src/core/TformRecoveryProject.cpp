@@ -1,10 +1,10 @@
 #include "core/TformRecoveryProject.h"
 
 #include "core/CenterController.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 
 #include <QDateTime>
@@ -162,8 +162,8 @@ void TformRecoveryProject::OKBtnClick()
     if (!entry)
         return;
     const QString target = entry->Restore(this, [](const QString& fileName) {
-        return formMain && formMain->controller &&
-               formMain->controller->IndexOfProject(fileName) >= 0;
+        const CenterController* controller = MainWindowHost::current().Controller();
+        return controller && controller->IndexOfProject(fileName) >= 0;
     });
     if (target.isEmpty())
         return;

@@ -2,8 +2,8 @@
 
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/MainWindowHost.h"
 #include "core/ProjectFile.h"
-#include "core/TformMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,8 +75,8 @@ void TformWithButton::closeEvent(QCloseEvent* event)
 void TformWithButton::ReleaseFromProject()
 {
     if (docButton) {
-        if (formMain && formMain->controller)
-            formMain->controller->RemoveDocButton(docButton);
+        if (CenterController* controller = MainWindowHost::current().Controller())
+            controller->RemoveDocButton(docButton);
         delete docButton.data();
     }
     if (project) {

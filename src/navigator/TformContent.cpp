@@ -2,13 +2,14 @@
 
 #include "core/CenterController.h"
 #include "core/LongStep.h"
+#include "core/MainWindowHost.h"
+#include "core/MainWindowSignals.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TemplateLibraryFolder.h"
-#include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "navigator/DisciplineBoxes.h"
@@ -56,9 +57,14 @@
 
 namespace {
 
+MainWindowHost& contentHost()
+{
+    return MainWindowHost::current();
+}
+
 CenterController* controller()
 {
-    return formMain ? formMain->controller.get() : nullptr;
+    return contentHost().Controller();
 }
 
 QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
@@ -134,12 +140,14 @@ TformContent::TformContent(QWidget* parent)
     });
 
     popUserProjectTab = new QMenu(this);
-    if (formMain) {
-        popUserProjectTab->addAction(formMain->FileSaveAction);
-        popUserProjectTab->addAction(formMain->FileCloseAction);
-        popUserProjectTab->setDefaultAction(formMain->FileSaveAction);
-        formMain->controller->SetPageControl(PageControl1);
-        connect(formMain->controller.get(), &CenterController::ProjectClosing, this,
+    if (QAction* save = contentHost().Action(MainWindowHost::MainAction::FileSave)) {
+        popUserProjectTab->addAction(save);
+        popUserProjectTab->addAction(contentHost().Action(MainWindowHost::MainAction::FileClose));
+        popUserProjectTab->setDefaultAction(save);
+    }
+    if (CenterController* c = controller()) {
+        c->SetPageControl(PageControl1);
+        connect(c, &CenterController::ProjectClosing, this,
                 [](ProjectFile* project) { NodePreview::Forget(*project); });
     }
     connect(PageControl1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -151,8 +159,8 @@ TformContent::TformContent(QWidget* parent)
         popUserProjectTab->popup(PageControl1->mapToGlobal(pos));
     });
     createProjectPopup();
-    if (formMain)
-        connect(formMain->panelLeft, &NavigatorDock::closeRequested, this,
+    if (MainWindowSignals* switches = contentHost().Signals())
+        connect(switches, &MainWindowSignals::navigatorCloseRequested, this,
                 &TformContent::FormClose);
     readRootKeys();
 }
@@ -171,10 +179,7 @@ TformContent::~TformContent()
 void TformContent::FormClose()
 {
     // Hidden, not freed; the left panel is laid out without it.
-    if (!formMain)
-        return;
-    formMain->ShowContentAction->setChecked(false);
-    formMain->ShowContentActionExecute();
+    contentHost().ShowNavigatorDock(false, this);
 }
 
 void TformContent::FormDestroy()
@@ -420,7 +425,8 @@ int TformContent::CheckMask() const
 
 bool TformContent::alphaSort() const
 {
-    return formMain && formMain->btnAlphaSort && formMain->btnAlphaSort->isChecked();
+    const QAction* sort = contentHost().Action(MainWindowHost::MainAction::AlphaSort);
+    return sort && sort->isChecked();
 }
 
 NodeTreeOptions TformContent::treeOptions() const
@@ -572,10 +578,8 @@ bool TformContent::NewProject()
     const std::optional<ProjectOpenDialogs::NewProject> answers = ProjectOpenDialogs(this).AskNew();
     if (!answers)
         return false;
-    if (formMain && !formMain->panelLeft->isVisible()) {
-        formMain->ShowContentAction->setChecked(true);
-        formMain->ShowNavigator(true, this);
-    }
+    if (contentHost().MainWidget() && !contentHost().NavigatorDockVisible())
+        contentHost().ShowNavigatorDock(true, this);
     QWidget* sheet = nullptr;
     QTreeWidget* tree = makeTab(sheet);
     tree->hide();
@@ -662,12 +666,10 @@ void TformContent::chkDqClick(int bit)
     } else if (DisciplineBox(bit)->isChecked()) {
         const bool wasOpen = project->table->Active();
         DisciplineSubtree::Add(tree, *project->table, root, treeOptions(), [](bool started) {
-            if (!formMain)
-                return;
             if (started)
-                formMain->StartBusy(QStringLiteral("正在生成分部内容"));
+                contentHost().StartBusy(QStringLiteral("正在生成分部内容"));
             else
-                formMain->StopBusy(QStringLiteral("生成分部内容完成。"));
+                contentHost().StopBusy(QStringLiteral("生成分部内容完成。"));
         });
         if (!wasOpen)
             project->table->Close();
@@ -705,13 +707,12 @@ void TformContent::btnLessSizeClick()
         btnLessSize->hide();
     } else {
         savedWidth = width();
-        newWidth = formMain ? formMain->width() * 2 / 3 : width() * 2;
+        const QWidget* main = contentHost().MainWidget();
+        newWidth = main ? main->width() * 2 / 3 : width() * 2;
         btnLargerSize->hide();
         btnLessSize->show();
     }
-    if (formMain && formMain->panelLeft)
-        formMain->resizeDocks({formMain->panelLeft}, {newWidth}, Qt::Horizontal);
-    else
+    if (!contentHost().ResizeNavigatorDock(newWidth))
         resize(newWidth, height());
 }
 
@@ -749,9 +750,12 @@ void TformContent::tvSysStructureClick()
     QTreeWidgetItem* node = selectedNode();
     if (!project || !node)
         return;
-    const bool previewDocs = formMain && formMain->mnuAutoPreviewDoc->isChecked();
-    const bool previewTemplates = formMain && formMain->mnuAutoPreviewTemplate->isChecked();
-    NodePreview(formMain ? formMain->mdiArea : nullptr, controller())
+    const QAction* docs = contentHost().Action(MainWindowHost::MainAction::AutoPreviewDoc);
+    const QAction* templates =
+        contentHost().Action(MainWindowHost::MainAction::AutoPreviewTemplate);
+    const bool previewDocs = docs && docs->isChecked();
+    const bool previewTemplates = templates && templates->isChecked();
+    NodePreview(contentHost().MdiArea(), controller())
         .Click(*project, node, previewDocs, previewTemplates);
 }
 
@@ -849,7 +853,8 @@ void TformContent::mnuImportCellClick()
 void TformContent::mnuDeleteDocClick()
 {
     // Only while the window is docked in the main window.
-    if (!formMain || QWidget::window() != formMain)
+    const QWidget* main = contentHost().MainWidget();
+    if (!main || QWidget::window() != main)
         return;
     ProjectFile* project = ActiveProject();
     QTreeWidgetItem* node = selectedNode();

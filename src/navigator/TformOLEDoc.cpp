@@ -1,9 +1,9 @@
 #include "navigator/TformOLEDoc.h"
 
 #include "core/CenterController.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
-#include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/OutsideDocuments.h"
 #include "platform/table/Field.h"
@@ -67,14 +67,14 @@ void TformOLEDoc::RegisterDocumentFactory()
                                      TolvaneApplication::title(), QMessageBox::Critical);
                 return nullptr;
             }
-            if (formMain && formMain->mdiArea) {
-                QMdiSubWindow* frame = formMain->mdiArea->addSubWindow(window);
+            if (QMdiArea* area = MainWindowHost::current().MdiArea()) {
+                QMdiSubWindow* frame = area->addSubWindow(window);
                 frame->setAttribute(Qt::WA_DeleteOnClose);
             }
             window->project = &project;
             window->pt = key;
-            if (formMain && formMain->controller)
-                formMain->controller->AddDocButton(window);
+            if (CenterController* controller = MainWindowHost::current().Controller())
+                controller->AddDocButton(window);
             window->ShowDocument();
             return window;
         },

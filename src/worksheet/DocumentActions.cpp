@@ -5,6 +5,7 @@
 #include "worksheet/CellFormatTools.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/DocumentInputAids.h"
+#include "worksheet/DocumentWindowParts.h"
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/WorksheetContextMenu.h"
@@ -140,11 +141,12 @@ void DocumentActions::createActions()
 
     self->mnuLockCell = new QAction(self);
     self->mnuLockCell->setObjectName(QStringLiteral("mnuLockCell"));
-    QObject::connect(self->mnuLockCell, &QAction::triggered, self, [self] {
-        if (self->lockTarget)
-            self->lockTarget->trigger();
+    DocumentWindowParts* const lockParts = &parts;
+    QObject::connect(self->mnuLockCell, &QAction::triggered, self, [lockParts] {
+        if (QAction* target = lockParts->LockTarget())
+            target->trigger();
     });
-    self->BindLockMenu(self->actionCellLock);
+    parts.BindLockMenu(self->actionCellLock);
 
     self->pmTipsPopup = new QMenu(self);
     self->pmTipsPopup->setObjectName(QStringLiteral("pmTipsPopup"));
@@ -178,7 +180,7 @@ void DocumentActions::createEditMenu()
         QObject::connect(action, &QAction::triggered, self, handler);
         return action;
     };
-    SheetCommands* sheets = self->sheetCommands.get();
+    SheetCommands* sheets = &self->Sheets();
     self->mnuEdit = new QMenu(QStringLiteral("编辑(&E)"), self);
     self->mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     self->mnuEdit->addActions({self->actionUndo, self->actionRedo, self->ActionAlignStyle,
@@ -229,13 +231,13 @@ void DocumentActions::createEditMenu()
         self->fullEditItems << action;
         self->mnuEdit->addAction(action);
     }
-    self->ShowFullEditItems(self->mode == 1 && self->FullEdit());
+    parts.ShowFullEditItems(self->GetMode() == 1 && self->HostFullEdit());
 }
 
 void DocumentActions::registerMenuCommands()
 {
     TformDocument* const self = &window;
-    WorksheetContextMenu& menu = *self->contextMenu;
+    WorksheetContextMenu& menu = parts.ContextMenu();
     const std::pair<int, QAction*> actions[] = {
         {1201, self->actionCopyText},      {1000, self->actionCut},
         {1002, self->actionPaste},         {1005, self->actSetReadOnly},
@@ -249,7 +251,7 @@ void DocumentActions::registerMenuCommands()
     };
     for (const auto& [number, action] : actions)
         menu.Register(number, [action = action] { action->trigger(); });
-    CellFormatTools* tools = self->cellTools.get();
+    CellFormatTools* tools = &parts.CellTools();
     QObject::connect(self->ActionCellFont, &QAction::triggered, self,
                      [tools] { tools->ActionCellFontExecute(); });
     QObject::connect(self->ActionCellBgColor, &QAction::triggered, self,
@@ -268,16 +270,15 @@ void DocumentActions::registerMenuCommands()
                      &DocumentInputAids::actCellSampleExecute);
     QObject::connect(self->actCellDraw, &QAction::triggered, self, [self] {
         if (self->project)
-            CellDrawingCommand::Execute(
-                *self, *self->project, self->pt,
-                {self->judge->circleImageIndex, self->judge->triangleImageIndex});
+            CellDrawingCommand::Execute(*self, *self->project, self->pt,
+                                        {self->CircleMarkIndex(), self->TriangleMarkIndex()});
     });
     menu.Register(1207, [tools] { tools->InsertPhrase(); });
     menu.Register(1208, [self] { self->DefineReferenceArea(); });
     menu.Register(1015, [self] { self->actionCellUnlockExecute(); });
     menu.Register(1202, [self] { self->actionCellAsProjectPropExecute(); });
     menu.Register(1500, [self] { self->inputAids->actSetSpecRemarksExecute(); });
-    SheetCommands* sheets = self->sheetCommands.get();
+    SheetCommands* sheets = &self->Sheets();
     menu.Register(1042, [self] { self->mnuAppendSheetClick(); });
     menu.Register(1045, [sheets] { sheets->CloneSheet(); });
     menu.Register(1041, [sheets] { sheets->DeleteSheet(); });

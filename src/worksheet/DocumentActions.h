@@ -1,5 +1,6 @@
 #pragma once
 
+class DocumentWindowParts;
 class TformDocument;
 
 // The actions and menus of a worksheet window: their names, captions, hints and
@@ -8,7 +9,10 @@ class TformDocument;
 class DocumentActions
 {
 public:
-    explicit DocumentActions(TformDocument& window) : window(window) {}
+    DocumentActions(TformDocument& window, DocumentWindowParts& parts)
+        : window(window), parts(parts)
+    {
+    }
 
     void createActions();
     void createEditMenu();
@@ -16,4 +20,5 @@ public:
 
 private:
     TformDocument& window;
+    DocumentWindowParts& parts;
 };

@@ -1,8 +1,9 @@
 #include "worksheet/DocumentMainLink.h"
 
 #include "core/CenterController.h"
-#include "core/TformMain.h"
+#include "core/MainWindowSignals.h"
 #include "core/Utility.h"
+#include "worksheet/DocumentWindowParts.h"
 #include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformDocument.h"
 
@@ -11,9 +12,18 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 
+namespace {
+
+MainWindowHost& linkHost()
+{
+    return MainWindowHost::current();
+}
+
+} // namespace
+
 QAction* DocumentMainLink::Action(MainAction member)
 {
-    return formMain ? formMain->*member : nullptr;
+    return linkHost().Action(member);
 }
 
 bool DocumentMainLink::Checked(MainAction member, bool fallback)
@@ -24,8 +34,8 @@ bool DocumentMainLink::Checked(MainAction member, bool fallback)
 
 void DocumentMainLink::EnableBar(MainBar member, bool enabled)
 {
-    if (formMain && formMain->*member)
-        EnableToolBar(formMain->*member, enabled);
+    if (QToolBar* bar = linkHost().ToolBar(member))
+        EnableToolBar(bar, enabled);
 }
 
 void DocumentMainLink::EnableAction(MainAction member, bool enabled)
@@ -36,44 +46,48 @@ void DocumentMainLink::EnableAction(MainAction member, bool enabled)
 
 void DocumentMainLink::Follow()
 {
-    if (!formMain)
+    MainWindowSignals* switches = linkHost().Signals();
+    if (!switches)
         return;
     TformDocument* w = &window;
-    QObject::connect(formMain, &TformMain::editModeChanged, w, [w](bool full) {
-        if (w->mode != 1)
+    DocumentWindowParts* p = &parts;
+    QObject::connect(switches, &MainWindowSignals::editModeChanged, w, [w, p](bool full) {
+        if (w->GetMode() != 1)
             return;
-        w->ShowFullEditItems(full);
+        p->ShowFullEditItems(full);
         if (full)
             w->ShowHeadings();
         else
             w->HideHeadings();
     });
-    QObject::connect(formMain, &TformMain::showTipsChanged, w, [w](bool show) {
+    QObject::connect(switches, &MainWindowSignals::showTipsChanged, w, [w, p](bool show) {
         // The switch acts on the active window; the others keep their pane until reloaded.
-        const QMdiSubWindow* active = formMain->mdiArea->activeSubWindow();
+        QMdiArea* area = linkHost().MdiArea();
+        const QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
         if (!active || active->widget() != w)
             return;
-        w->tipsPane->Show(show);
+        p->TipsPane().Show(show);
     });
 }
 
 void DocumentMainLink::BindActions()
 {
-    if (!formMain)
+    QWidget* main = linkHost().MainWidget();
+    if (!main)
         return;
     // The shared buttons act on the last activated window only.
-    for (TformDocument* other : formMain->findChildren<TformDocument*>())
-        other->mainLink->UnbindActions();
+    for (TformDocument* other : main->findChildren<TformDocument*>())
+        other->UnbindMainActions();
     UnbindActions();
     const std::pair<MainAction, QAction*> pairs[] = {
-        {&TformMain::ToolButtonPrintDoc, window.docPrintAction},
-        {&TformMain::ToolButtonPreviewDoc, window.docPrintPreview},
-        {&TformMain::ToolButtonSaveDoc, window.docSaveAction},
-        {&TformMain::toolbtnExportExcel, window.docExportExcelAction},
-        {&TformMain::toolbtnUndo, window.actionUndo},
-        {&TformMain::toolbtnCut, window.actionCut},
-        {&TformMain::toolbtnPaste, window.actionPaste},
-        {&TformMain::toolbtnCopyText, window.actionCopyText},
+        {MainAction::PrintDoc, window.docPrintAction},
+        {MainAction::PreviewDoc, window.docPrintPreview},
+        {MainAction::SaveDoc, window.docSaveAction},
+        {MainAction::ExportExcel, window.docExportExcelAction},
+        {MainAction::Undo, window.actionUndo},
+        {MainAction::Cut, window.actionCut},
+        {MainAction::Paste, window.actionPaste},
+        {MainAction::CopyText, window.actionCopyText},
     };
     for (const auto& pair : pairs) {
         QAction* own = pair.second;
@@ -96,54 +110,50 @@ void DocumentMainLink::UnbindActions()
 
 void DocumentMainLink::ShowActive()
 {
-    EnableAction(&TformMain::actionZoomIn, true);
-    EnableAction(&TformMain::actionZoomOut, true);
-    EnableBar(&TformMain::tlbDocAction, true);
+    EnableAction(MainAction::ZoomIn, true);
+    EnableAction(MainAction::ZoomOut, true);
+    EnableBar(MainBar::DocAction, true);
     BindActions();
-    if (formMain)
-        formMain->SetChildMenu(window.mnuEdit);
-    EnableAction(&TformMain::toolbtnExportExcel, true);
+    linkHost().SetDocumentMenu(window.mnuEdit);
+    EnableAction(MainAction::ExportExcel, true);
 }
 
 void DocumentMainLink::EnableCellBars(bool enabled)
 {
-    for (MainBar bar :
-         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
-        if (formMain && formMain->*bar)
-            (formMain->*bar)->setEnabled(enabled);
+    for (MainBar member : {MainBar::CellFormat, MainBar::CellBorder, MainBar::CellInput}) {
+        if (QToolBar* bar = linkHost().ToolBar(member))
+            bar->setEnabled(enabled);
     }
 }
 
 void DocumentMainLink::RefreshCellBars()
 {
-    for (MainBar bar :
-         {&TformMain::tlbCellFormat, &TformMain::tlbCellBorder, &TformMain::tlbCellInput}) {
-        if (formMain && formMain->*bar)
-            EnableToolBar(formMain->*bar, (formMain->*bar)->isEnabled());
+    for (MainBar member : {MainBar::CellFormat, MainBar::CellBorder, MainBar::CellInput}) {
+        if (QToolBar* bar = linkHost().ToolBar(member))
+            EnableToolBar(bar, bar->isEnabled());
     }
 }
 
 void DocumentMainLink::Closed()
 {
-    if (formMain && formMain->ChildMenu() == window.mnuEdit)
-        formMain->SetChildMenu(nullptr);
+    MainWindowHost& host = linkHost();
+    if (host.DocumentMenu() && host.DocumentMenu() == window.mnuEdit)
+        host.SetDocumentMenu(nullptr);
     UnbindActions();
-    if (!formMain || !formMain->controller)
+    CenterController* controller = host.Controller();
+    if (!controller)
         return;
-    formMain->LoadRecentMenus();
-    if (formMain->controller->DocButtonCount() == 0) {
-        for (MainBar bar :
-             {&TformMain::tlbDocAction, &TformMain::tlbCellBorder, &TformMain::tlbCellFormat,
-              &TformMain::tlbCellInput, &TformMain::tlbEdit})
+    host.LoadRecentMenus();
+    if (controller->DocButtonCount() == 0) {
+        for (MainBar bar : {MainBar::DocAction, MainBar::CellBorder, MainBar::CellFormat,
+                            MainBar::CellInput, MainBar::Edit})
             EnableBar(bar, false);
-        for (MainAction action :
-             {&TformMain::ToolButtonPrintDoc, &TformMain::ToolButtonPreviewDoc,
-              &TformMain::ToolButtonSaveDoc, &TformMain::toolbtnUndo, &TformMain::toolbtnCut,
-              &TformMain::toolbtnPaste, &TformMain::toolbtnCopyText, &TformMain::actionZoomIn,
-              &TformMain::actionZoomOut})
+        for (MainAction action : {MainAction::PrintDoc, MainAction::PreviewDoc, MainAction::SaveDoc,
+                                  MainAction::Undo, MainAction::Cut, MainAction::Paste,
+                                  MainAction::CopyText, MainAction::ZoomIn, MainAction::ZoomOut})
             EnableAction(action, false);
     }
-    EnableAction(&TformMain::toolbtnExportExcel, false);
-    EnableAction(&TformMain::btnZoomIn, false);
-    EnableAction(&TformMain::btnZoomOut, false);
+    EnableAction(MainAction::ExportExcel, false);
+    EnableAction(MainAction::ToolZoomIn, false);
+    EnableAction(MainAction::ToolZoomOut, false);
 }

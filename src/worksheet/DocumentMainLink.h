@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/MainWindowHost.h"
+
 #include <QList>
 #include <QMetaObject>
 
+class DocumentWindowParts;
 class QAction;
 class QToolBar;
 class TformDocument;
-class TformMain;
 
 // A worksheet window's link to the main window: the main window's shared buttons act on
 // the last activated worksheet window, its tool bars and zoom buttons follow the window,
@@ -15,10 +17,13 @@ class TformMain;
 class DocumentMainLink
 {
 public:
-    using MainAction = QAction* TformMain::*;
-    using MainBar = QToolBar* TformMain::*;
+    using MainAction = MainWindowHost::MainAction;
+    using MainBar = MainWindowHost::MainToolBar;
 
-    explicit DocumentMainLink(TformDocument& window) : window(window) {}
+    DocumentMainLink(TformDocument& window, DocumentWindowParts& parts)
+        : window(window), parts(parts)
+    {
+    }
 
     // The main window's parts; none while there is no main window.
     static QAction* Action(MainAction member);
@@ -43,5 +48,6 @@ public:
 
 private:
     TformDocument& window;
+    DocumentWindowParts& parts;
     QList<QMetaObject::Connection> bindings;
 };

@@ -6,6 +6,7 @@
 #include "core/DhSpeedButton.h"
 #include "core/EvaluationScores.h"
 #include "core/LongStep.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
@@ -14,10 +15,8 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TemplateLibraryFolder.h"
-#include "core/TformMain.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
-#include "core/WorksheetToolBars.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -85,20 +84,21 @@ QIcon saveStateIcon(bool unsaved)
 } // namespace
 
 TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project)
-    : TformWithButton(owner), mainLink(std::make_unique<DocumentMainLink>(*this)), mode(mode)
+    : TformWithButton(owner),
+      mainLink(std::make_unique<DocumentMainLink>(*this, static_cast<DocumentWindowParts&>(*this))),
+      mode(mode)
 {
     setObjectName(QStringLiteral("formDocument"));
     setWindowTitle(QStringLiteral("文档"));
     this->project = project;
     this->pt = pt;
-    if (formMain)
-        formMain->LoadRecentMenus();
+    MainWindowHost::current().LoadRecentMenus();
     buildForm();
     sheetCommands = std::make_unique<SheetCommands>(*this);
     cellRules = std::make_unique<CellRuleCommands>(*this);
     contextMenu = std::make_unique<WorksheetContextMenu>();
     cellTools = std::make_unique<CellFormatTools>(*this);
-    DocumentActions actions(*this);
+    DocumentActions actions(*this, *this);
     actions.createActions();
     connectCell();
     actions.createEditMenu();
@@ -129,10 +129,10 @@ void TformDocument::RegisterDocumentFactory()
             return nullptr;
         auto* window = new TformDocument(nullptr, 1, key, &project);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        if (formMain && formMain->mdiArea) {
-            QMdiSubWindow* frame = formMain->mdiArea->addSubWindow(window);
+        if (QMdiArea* area = MainWindowHost::current().MdiArea()) {
+            QMdiSubWindow* frame = area->addSubWindow(window);
             frame->setAttribute(Qt::WA_DeleteOnClose);
-            QObject::connect(formMain->mdiArea, &QMdiArea::subWindowActivated, window,
+            QObject::connect(area, &QMdiArea::subWindowActivated, window,
                              [window, frame](QMdiSubWindow* active) {
                                  if (active == frame)
                                      window->FormActivate();
@@ -158,7 +158,7 @@ void TformDocument::RegisterDocumentFactory()
     ProjectFile::SetDocumentFactory([build](ProjectFile& project, double key, QTreeWidgetItem* node,
                                             qint16 kind) -> TformWithButton* {
         // The main window does not paint the half-built window.
-        const QPointer<TformMain> main = formMain;
+        const QPointer<QWidget> main = MainWindowHost::current().MainWidget();
         if (main)
             main->setUpdatesEnabled(false);
         TformWithButton* window = build(project, key, node, kind);
@@ -170,8 +170,7 @@ void TformDocument::RegisterDocumentFactory()
 
 void TformDocument::ShowCellFont(int col, int row, int sheet) const
 {
-    if (formMain && formMain->worksheetTools)
-        formMain->worksheetTools->ShowCellFont(*docCell->document(), col, row, sheet);
+    MainWindowHost::current().ShowCellFont(*docCell->document(), col, row, sheet);
 }
 
 void TformDocument::buildForm()
@@ -218,14 +217,15 @@ void TformDocument::ShowFullEditItems(bool show)
 
 void TformDocument::DefineReferenceArea()
 {
-    if (!formMain || !formMain->controller)
+    CenterController* controller = MainWindowHost::current().Controller();
+    if (!controller)
         return;
     int col1, row1, col2, row2;
     docCell->GetSelectRange(col1, row1, col2, row2);
     if (col1 < 0 || row1 < 0)
         return;
     ReferenceContents::Collect(*doc, doc->GetCurSheet(), col1, row1, col2, row2,
-                               formMain->controller->refContents);
+                               controller->refContents);
 }
 
 int TformDocument::mnuAppendSheetClick()
@@ -368,7 +368,7 @@ bool TformDocument::LoadDocument()
 
     QString templateFile;
     tipsPane->Load(originPt, &templateFile,
-                   DocumentMainLink::Checked(&TformMain::actShowTips, true));
+                   DocumentMainLink::Checked(DocumentMainLink::MainAction::ShowTips, true));
 
     if (mode == 1 || mode == 3) {
         judge->jj = recordJj;
@@ -414,8 +414,9 @@ bool TformDocument::LoadDocument()
 
     if (mode == 1 || mode == 3) {
         if (mode == 1) {
-            if (formMain && formMain->controller && !docButton)
-                formMain->controller->AddDocButton(this);
+            CenterController* controller = MainWindowHost::current().Controller();
+            if (controller && !docButton)
+                controller->AddDocButton(this);
             SetModified(false);
             if (!treeNode && project->TreeView())
                 treeNode = project->TreeView()->currentItem();
@@ -512,7 +513,7 @@ void TformDocument::HideHeadings()
 void TformDocument::SetReadOnly(bool flag)
 {
     doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
-    DocumentMainLink::EnableBar(&TformMain::tlbCellInput, !flag);
+    DocumentMainLink::EnableBar(DocumentMainLink::MainBar::CellInput, !flag);
 }
 
 bool TformDocument::LimitedEdit() const
@@ -522,7 +523,7 @@ bool TformDocument::LimitedEdit() const
 
 bool TformDocument::FullEdit() const
 {
-    return DocumentMainLink::Checked(&TformMain::mnuFullEdit, false);
+    return DocumentMainLink::Checked(DocumentMainLink::MainAction::FullEdit, false);
 }
 
 // --- Saving and closing ---
@@ -721,6 +722,11 @@ bool TformDocument::event(QEvent* event)
     return TformWithButton::event(event);
 }
 
+void TformDocument::UnbindMainActions()
+{
+    mainLink->UnbindActions();
+}
+
 void TformDocument::FormActivate()
 {
     docCell->setCursor(Qt::ArrowCursor);
@@ -732,12 +738,12 @@ void TformDocument::FormActivate()
     mainLink->ShowActive();
 
     if (mode == 1) {
-        DocumentMainLink::EnableAction(&TformMain::btnZoomIn, true);
-        DocumentMainLink::EnableAction(&TformMain::btnZoomOut, true);
+        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomIn, true);
+        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomOut, true);
         txt1->hide();
     } else {
-        DocumentMainLink::EnableAction(&TformMain::btnZoomIn, false);
-        DocumentMainLink::EnableAction(&TformMain::btnZoomOut, false);
+        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomIn, false);
+        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomOut, false);
         previewHint->Show(mode);
     }
     if (docButton)
@@ -755,7 +761,7 @@ void TformDocument::FormActivate()
         redtTips->hide();
     }
     if (loaded) {
-        if (QAction* tips = DocumentMainLink::Action(&TformMain::actShowTips))
+        if (QAction* tips = DocumentMainLink::Action(DocumentMainLink::MainAction::ShowTips))
             tips->setChecked(tipsPane->Height() > 0);
     }
 }

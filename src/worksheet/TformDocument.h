@@ -4,6 +4,7 @@
 #include "core/WorksheetTarget.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/DocumentHost.h"
+#include "worksheet/DocumentWindowParts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,12 +42,12 @@ using DocumentMode = std::uint8_t;
 // widget docCell, with the tips of its template below it. It loads the worksheet file from
 // the project's work folder, applies the template's cell rules (property-bound, locked and
 // read-only cells), judges measured values, and saves the file back.
-class TformDocument : public TformWithButton, public DocumentHost, public WorksheetTarget
+class TformDocument : public TformWithButton,
+                      public DocumentHost,
+                      public WorksheetTarget,
+                      private DocumentWindowParts
 {
     Q_OBJECT
-    // The parts that build the window's actions and link it to the main window.
-    friend class DocumentActions;
-    friend class DocumentMainLink;
 
 public:
     TformDocument(QWidget* owner, DocumentMode mode, double pt, ProjectFile* project);
@@ -88,6 +89,8 @@ public:
 
     // Activation: points the main window's shared buttons at this window.
     void FormActivate();
+    // The main window's shared buttons no longer act on this window.
+    void UnbindMainActions();
     void docSaveActionExecute(QObject* sender) override;
 
     // What the worksheet commands reach of the window.
@@ -258,9 +261,14 @@ protected:
 private:
     void RemoveCloseEntry();
     void buildForm();
-    void ShowFullEditItems(bool show);
     void connectCell();
-    void BindLockMenu(QAction* action);
+    // The parts that the action builder and the main-window link reach.
+    void ShowFullEditItems(bool show) override;
+    void BindLockMenu(QAction* action) override;
+    QAction* LockTarget() const override { return lockTarget; }
+    WorksheetContextMenu& ContextMenu() override { return *contextMenu; }
+    CellFormatTools& CellTools() override { return *cellTools; }
+    TemplateTipsPane& TipsPane() override { return *tipsPane; }
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
     void RefreshScoreWindows();
