@@ -3,7 +3,7 @@
 //
 //   startup_floor [items]
 
-#include "core/StartupProbe.h"
+#include "app/mainwindow/StartupProbe.h"
 
 #include <QApplication>
 #include <QMainWindow>

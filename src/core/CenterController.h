@@ -3,12 +3,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTabWidget>
 #include <memory>
 #include <vector>
 
 class DhSpeedButton;
 class ProjectFile;
-class QTabWidget;
 class QTimer;
 class TformWithButton;
 

@@ -3,6 +3,7 @@
 // the project reopened from its file.
 #include "Program.h"
 #include "ProgramSteps.h"
+#include "app/mainwindow/TformMain.h"
 #include "archive/TFlexCompress.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
@@ -10,7 +11,6 @@
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/TformInputQuery.h"
-#include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"

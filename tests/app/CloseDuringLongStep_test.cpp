@@ -4,12 +4,12 @@
 // loop serves events) is refused with a message, one still queued runs after the step.
 #include "Program.h"
 #include "ProgramSteps.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CenterController.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/TFormShowMessage.h"
-#include "core/TformMain.h"
 #include "navigator/SummaryBuilder.h"
 #include "navigator/TformContent.h"
 #include "navigator/TformContentList.h"

@@ -1,8 +1,8 @@
 // Windows of the program on a desktop with a window manager: which one is on top and which
 // takes the clicks and keys, as a clerk sees it.
 #include "Program.h"
+#include "app/mainwindow/TformTips.h"
 #include "core/Settings.h"
-#include "core/TformTips.h"
 #include "support/DesktopPrompt.h"
 #include "support/RealDesktop.h"
 #include "support/TestEnvironment.h"

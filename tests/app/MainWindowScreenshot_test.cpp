@@ -1,12 +1,12 @@
 // A picture of the main window with one project open, drawn by the X server (Xvfb) with the
 // system's fonts, for a person to check the Chinese captions. The test starts Xvfb and runs
 // itself once more on it; that second run builds the window and takes the picture.
+#include "app/mainwindow/TformMain.h"
 #include "core/CenterController.h"
 #include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"

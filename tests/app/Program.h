@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/mainwindow/TformMain.h"
 #include "core/NodeRec.h"
 #include "core/ProjectFile.h"
-#include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "navigator/TformOLEDoc.h"
 #include "worksheet/TformDocument.h"

@@ -2,13 +2,13 @@
 // main window offers the project at its first show, and restoring it opens the project in
 // the navigator.
 #include "Program.h"
+#include "app/mainwindow/TformMain.h"
+#include "app/mainwindow/TformRecoveryProject.h"
+#include "app/mainwindow/TformTips.h"
 #include "core/CenterController.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/TPasswordDlg.h"
-#include "core/TformMain.h"
-#include "core/TformRecoveryProject.h"
-#include "core/TformTips.h"
 #include "navigator/TformContent.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/ScriptedPrompt.h"

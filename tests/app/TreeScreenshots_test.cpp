@@ -1,11 +1,11 @@
 // Pictures of the tree's print selection, a two-document print preview and the contents of
 // 土建 from the installed library, for a person to check.
 #include "ProgramSteps.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CellFilePassword.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
-#include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformPrintSelect.h"

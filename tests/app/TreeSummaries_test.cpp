@@ -1,12 +1,12 @@
 // Summaries through the tree's "汇总(&H)" on a project made from the installed library's
 // 主体结构 chain: inspection lots, sub-items and sub-divisions.
 #include "ProgramSteps.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CellFilePassword.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 #include "navigator/SummaryBuilder.h"
 #include "navigator/TformContent.h"

@@ -2,11 +2,11 @@
 // gives way to a folder, and a new worksheet added while another holds typed text.
 #include "Program.h"
 #include "ProgramSteps.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "core/TformInputQuery.h"
-#include "core/TformMain.h"
 #include "navigator/TformContent.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"

@@ -1,10 +1,10 @@
 // The drop-down list file, its export form and the list editor, through its real widgets.
 #include "PromptAnswers.h"
+#include "app/mainwindow/TformDropDownListSet.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CustomDropDownList.h"
 #include "core/DropDownListFile.h"
-#include "core/TformDropDownListSet.h"
 #include "core/TformInputQuery.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 #include "platform/text/Gb18030.h"
 #include "support/FileBytes.h"

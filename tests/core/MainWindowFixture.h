@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TipsFixture.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/Settings.h"
-#include "core/TformMain.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 

@@ -1,9 +1,9 @@
 #include "ProjectFixture.h"
 
+#include "app/mainwindow/TformRecoveryProject.h"
 #include "archive/TFXCFile.h"
 #include "core/ProjectLock.h"
 #include "core/TFormShowMessage.h"
-#include "core/TformRecoveryProject.h"
 #include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileReplace.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/mainwindow/TformMain.h"
 #include "archive/FXCNames.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Sysdatadef.h"
-#include "core/TformMain.h"
 #include "core/TformWithButton.h"
 #include "core/Utility.h"
 #include "platform/paths/FileReplace.h"

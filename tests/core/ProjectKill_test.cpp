@@ -1,13 +1,13 @@
 // A child process saves a project of a hundred worksheets over and over and is killed at a
 // random moment; whatever the moment, the project file holds one complete save, and the
 // recovery at the next start never brings back older content than the file.
+#include "app/mainwindow/TformRecoveryProject.h"
 #include "archive/TFlexCompress.h"
 #include "core/NodeTableFields.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
 #include "core/Sysdatadef.h"
-#include "core/TformRecoveryProject.h"
 #include "core/Utility.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Field.h"

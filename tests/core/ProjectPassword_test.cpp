@@ -1,12 +1,12 @@
 #include "ProjectFixture.h"
 
+#include "app/mainwindow/TformAboutBox.h"
+#include "app/mainwindow/TformProjectPassword.h"
 #include "core/CellFilePassword.h"
 #include "core/ProjectPassword.h"
 #include "core/Settings.h"
 #include "core/TPasswordDlg.h"
 #include "core/TVaskEncryption.h"
-#include "core/TformAboutBox.h"
-#include "core/TformProjectPassword.h"
 
 #include "platform/text/Gb18030.h"
 

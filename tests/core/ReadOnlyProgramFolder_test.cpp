@@ -3,9 +3,9 @@
 #include "ProjectFixture.h"
 #include "PromptAnswers.h"
 
+#include "app/mainwindow/TformRecoveryProject.h"
 #include "core/CustomDropDownList.h"
 #include "core/Settings.h"
-#include "core/TformRecoveryProject.h"
 #include "core/UserFolders.h"
 #include "support/FolderPermissions.h"
 #include "support/TestEnvironment.h"

@@ -68,7 +68,7 @@ std::string describe(const Hit& hit)
 
 TEST(WindowLayer, SourcesAreFound)
 {
-    EXPECT_TRUE(QFileInfo::exists(sourceRoot() + QStringLiteral("/core/TformMain.h")))
+    EXPECT_TRUE(QFileInfo::exists(sourceRoot() + QStringLiteral("/app/mainwindow/TformMain.h")))
         << sourceRoot().toStdString();
 }
 

@@ -1,6 +1,6 @@
 #include "NavigatorFixture.h"
 
-#include "core/NavigatorDock.h"
+#include "app/mainwindow/NavigatorDock.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbRun.h"
 

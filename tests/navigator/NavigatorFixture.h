@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainwindow/TformMain.h"
 #include "core/CellDrawingFile.h"
 #include "core/CenterController.h"
 #include "core/NodeTableFields.h"
@@ -9,7 +10,6 @@
 #include "core/Sysdatadef.h"
 #include "core/TFormShowMessage.h"
 #include "core/TformInputQuery.h"
-#include "core/TformMain.h"
 #include "core/Utility.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"

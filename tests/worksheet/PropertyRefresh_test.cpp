@@ -2,8 +2,8 @@
 // leaves previews as they were.
 #include "../core/PromptAnswers.h"
 #include "WorksheetFixture.h"
+#include "app/mainwindow/TformProjectPropertySet.h"
 #include "core/CenterController.h"
-#include "core/TformProjectPropertySet.h"
 #include "core/TframeProjProp.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"

@@ -2,13 +2,13 @@
 
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetFixture.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
 #include "core/NodeTree.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
-#include "core/TformMain.h"
 #include "platform/cellview/TCell.h"
 
 #include <QAction>

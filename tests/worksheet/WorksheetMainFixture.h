@@ -1,9 +1,9 @@
 #pragma once
 
 #include "WorksheetFixture.h"
+#include "app/mainwindow/TformMain.h"
 #include "core/CellDrawingFile.h"
 #include "core/Settings.h"
-#include "core/TformMain.h"
 #include "platform/cellview/TCell.h"
 #include "platform/table/Table.h"
 #include "worksheet/TformDocument.h"

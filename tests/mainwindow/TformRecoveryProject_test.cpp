@@ -1,6 +1,6 @@
-#include "ProjectFixture.h"
+#include "core/ProjectFixture.h"
 
-#include "core/TformRecoveryProject.h"
+#include "app/mainwindow/TformRecoveryProject.h"
 
 #include <QProcess>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "PromptAnswers.h"
+#include "app/mainwindow/TSetAutoSaveForm.h"
+#include "app/mainwindow/TformGlobalPrintSetup.h"
+#include "app/mainwindow/TformOption.h"
+#include "core/PromptAnswers.h"
 #include "core/Settings.h"
-#include "core/TSetAutoSaveForm.h"
-#include "core/TformGlobalPrintSetup.h"
-#include "core/TformOption.h"
 #include "core/Utility.h"
 #include "support/ScriptedPrompt.h"
 

@@ -1,6 +1,6 @@
-#include "ProjectFixture.h"
-#include "PromptAnswers.h"
+#include "core/ProjectFixture.h"
 #include "core/ProjectTableRename.h"
+#include "core/PromptAnswers.h"
 #include "core/TPasswordDlg.h"
 #include "support/FileSizeLimit.h"
 

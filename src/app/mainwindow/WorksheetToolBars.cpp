@@ -1,9 +1,9 @@
-#include "WorksheetToolBars.h"
+#include "app/mainwindow/WorksheetToolBars.h"
 
-#include "MessageBox.h"
-#include "TformMain.h"
-#include "WorksheetCommands.h"
-#include "WorksheetTarget.h"
+#include "app/mainwindow/TformMain.h"
+#include "core/MessageBox.h"
+#include "core/WorksheetCommands.h"
+#include "core/WorksheetTarget.h"
 #include "platform/cell/CellDocument.h"
 
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 // A failing archive entry asks the user (Abort, Retry, and Ignore only where nothing is
 // lost) instead of ending the step without a word.
+#include "app/mainwindow/ArchiveFailureBox.h"
 #include "archive/TFlexCompress.h"
-#include "core/ArchiveFailureBox.h"
 #include "support/ScriptedPrompt.h"
 
 #include <QDir>

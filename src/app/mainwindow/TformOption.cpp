@@ -1,4 +1,4 @@
-#include "core/TformOption.h"
+#include "app/mainwindow/TformOption.h"
 
 #include "core/InterfaceFont.h"
 #include "core/Prompt.h"

@@ -1,4 +1,4 @@
-#include "core/TformAboutBox.h"
+#include "app/mainwindow/TformAboutBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

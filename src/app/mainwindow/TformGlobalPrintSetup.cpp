@@ -1,4 +1,4 @@
-#include "core/TformGlobalPrintSetup.h"
+#include "app/mainwindow/TformGlobalPrintSetup.h"
 
 #include "core/InterfaceFont.h"
 #include "core/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "core/TformProjectPassword.h"
+#include "app/mainwindow/TformProjectPassword.h"
 
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"

@@ -1,4 +1,4 @@
-#include "core/StartupProbe.h"
+#include "app/mainwindow/StartupProbe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/ArchiveFailureBox.h"
+#include "app/mainwindow/ArchiveFailureBox.h"
 
 #include "archive/TFlexCompress.h"
 #include "core/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "core/TformProjectPropertySet.h"
+#include "app/mainwindow/TformProjectPropertySet.h"
 
 #include "core/CenterController.h"
 #include "core/ProjectFile.h"

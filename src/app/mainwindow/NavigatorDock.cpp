@@ -1,4 +1,4 @@
-#include "core/NavigatorDock.h"
+#include "app/mainwindow/NavigatorDock.h"
 
 #include <QApplication>
 #include <QCloseEvent>

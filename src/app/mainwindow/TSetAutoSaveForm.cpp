@@ -1,4 +1,4 @@
-#include "core/TSetAutoSaveForm.h"
+#include "app/mainwindow/TSetAutoSaveForm.h"
 
 #include "core/InterfaceFont.h"
 #include "core/MessageBox.h"

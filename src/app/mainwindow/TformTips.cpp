@@ -1,4 +1,4 @@
-#include "core/TformTips.h"
+#include "app/mainwindow/TformTips.h"
 
 #include "core/InterfaceFont.h"
 #include "core/Settings.h"

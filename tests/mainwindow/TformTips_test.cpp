@@ -1,7 +1,7 @@
-#include "TipsFixture.h"
+#include "app/mainwindow/TformTips.h"
 #include "core/RandomSource.h"
 #include "core/Settings.h"
-#include "core/TformTips.h"
+#include "core/TipsFixture.h"
 #include "core/TipsTable.h"
 
 #include <QCheckBox>

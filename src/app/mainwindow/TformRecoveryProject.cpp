@@ -1,4 +1,4 @@
-#include "core/TformRecoveryProject.h"
+#include "app/mainwindow/TformRecoveryProject.h"
 
 #include "core/CenterController.h"
 #include "core/MainWindowHost.h"

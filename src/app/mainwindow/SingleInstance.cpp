@@ -1,4 +1,4 @@
-#include "core/SingleInstance.h"
+#include "app/mainwindow/SingleInstance.h"
 
 #include "core/MessageBox.h"
 #include "core/TolvaneApplication.h"

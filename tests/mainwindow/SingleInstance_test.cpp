@@ -1,5 +1,5 @@
-#include "PromptAnswers.h"
-#include "core/SingleInstance.h"
+#include "app/mainwindow/SingleInstance.h"
+#include "core/PromptAnswers.h"
 
 #include <QLocalSocket>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/mainwindow/NavigatorDock.h"
 #include "core/MainWindowHost.h"
-#include "core/NavigatorDock.h"
 #include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/ViewSettings.h"

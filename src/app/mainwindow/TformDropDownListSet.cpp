@@ -1,4 +1,4 @@
-#include "core/TformDropDownListSet.h"
+#include "app/mainwindow/TformDropDownListSet.h"
 
 #include "core/DropDownListFile.h"
 #include "core/MessageBox.h"
