@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainwindow/MainWindowParts.h"
 #include "app/mainwindow/NavigatorDock.h"
 #include "core/MainWindowHost.h"
 #include "core/Prompt.h"
@@ -14,6 +15,12 @@
 #include <vector>
 
 class CenterController;
+class MainDocumentArea;
+class MainMenuActions;
+class MainMenuCommands;
+class MainStartup;
+class MainStatusBar;
+class MainToolBars;
 class ProjectNavigator;
 class QAction;
 class QActionGroup;
@@ -36,7 +43,13 @@ class WorksheetToolBars;
 // The program's main window: an MDI frame for the document windows with the menus and
 // tool bars, the dock panel of the navigation window on the left, the bottom bar with one
 // button per open document, and the status bar with progress bar and rotating tips.
-class TformMain : public QMainWindow, public MainWindowHost
+// The window wires and delegates; its jobs are done by helpers that share its widgets
+// (MainWindowParts) and reach it through MainWindowHost: MainMenuActions builds the actions
+// and menus, MainMenuCommands runs them, MainToolBars builds the tool bars and view
+// switches, MainDocumentArea holds the MDI area, document buttons and navigator panel,
+// MainStatusBar the status bar and tips, and MainStartup the library tables, the first
+// showing and the command line.
+class TformMain : public QMainWindow, public MainWindowHost, public MainWindowParts
 {
     Q_OBJECT
 
@@ -61,14 +74,14 @@ public:
     // While a long step runs, closing a project and quitting are refused with a message.
     void BeginLongStep(const QString& name) override;
     void EndLongStep() override;
-    bool LongStepRunning() const override { return !longSteps.isEmpty(); }
+    bool LongStepRunning() const override;
     // False, after telling the user, while a long step runs.
     bool MayClose();
 
     // The active document window's own menu stands in the menu bar after 文件(&F), in place
     // of the one shown before; null takes it away. A menu that is destroyed leaves the bar.
     void SetChildMenu(QMenu* menu);
-    QMenu* ChildMenu() const { return childMenu; }
+    QMenu* ChildMenu() const;
 
     // The project commands are available only while a project is open.
     void EnableProjectActions(bool enabled) override;
@@ -94,7 +107,6 @@ public:
 
     // The navigation window; the main window docks it and runs its project commands.
     void SetContent(ProjectNavigator* navigator);
-    ProjectNavigator* content = nullptr;
     // Shows the left panel at 30 % of the width (with window, docked into it) or hides it.
     void ShowNavigator(bool show, QWidget* window = nullptr);
     void ShowContentActionExecute();
@@ -109,7 +121,7 @@ public:
     // The text of status panel 0 and of the tip panel.
     QString StatusText() const;
     QString TipText() const;
-    TipsTable* tips() const { return tblTips.get(); }
+    TipsTable* tips() const;
 
     // File commands.
     void FileNewActionExecute();
@@ -148,142 +160,10 @@ public:
     static QString HelpFileName();
     static QString UpdateClientName();
 
-    QMdiArea* mdiArea = nullptr;
-    NavigatorDock* panelLeft = nullptr;
-    // The bottom bar: " 打开工作表(红色需要保存)： " and the buttons of open documents.
-    QWidget* panelOpenedDocs = nullptr;
-    QWidget* panelDocs = nullptr;
-    QScrollArea* docsScroller = nullptr;
-    QLabel* statusText = nullptr;
-    QProgressBar* progressBar = nullptr;
-    QLabel* statusTips = nullptr;
-    // Opened on a document button; its tag (property "Tag") is the button's index.
-    QMenu* openedDocsPopup = nullptr;
-    QMenu* pmRecentProjects = nullptr;
-    QMenu* menuRecentProject = nullptr;
-    QMenu* menuRecentDocument = nullptr;
-    QMenu* pmTips = nullptr;
-    QMenu* PMenu_DrawGridLine = nullptr;
-    QMenu* PMenu_ClearGridLine = nullptr;
-
-    QToolBar* tlbProjectAction = nullptr;
-    QToolBar* tlbDocAction = nullptr;
-    QToolBar* tlbEdit = nullptr;
-    QToolBar* tlbCellFormat = nullptr;
-    QToolBar* tlbCellBorder = nullptr;
-    QToolBar* tlbCellInput = nullptr;
-    QToolBar* tlbView = nullptr;
-    QToolBar* tlbDocFontSize = nullptr;
-
-    // 文件
-    QAction* FileNewAction = nullptr;
-    QAction* FileOpenAction = nullptr;
-    QAction* FileCloseAction = nullptr;
-    QAction* FileSaveAction = nullptr;
-    QAction* FileSaveAsAction = nullptr;
-    QAction* actionFileImport = nullptr;
-    QAction* FileExitAction = nullptr;
-    // 查看
-    QAction* mnuViewProjectAction = nullptr;
-    QAction* mnuViewDocAction = nullptr;
-    QAction* mnuViewEdit = nullptr;
-    QAction* mnuViewCellFormat = nullptr;
-    QAction* mnuViewCellContent = nullptr;
-    QAction* mnuViewCellBorder = nullptr;
-    QAction* mnuViewStatusBar = nullptr;
-    QAction* ShowContentAction = nullptr;
-    QAction* mnuViewOpenedDocsList = nullptr;
-    QAction* mnuAutoPreviewTemplate = nullptr;
-    QAction* mnuAutoPreviewDoc = nullptr;
-    QAction* mnuShowTrashDoc = nullptr;
-    QAction* OfficeXPStyleAction = nullptr;
-    QAction* actShowInformation = nullptr;
-    QAction* actShowTips = nullptr;
-    QAction* actionZoomIn = nullptr;
-    QAction* actionZoomOut = nullptr;
-    // 设置
-    QAction* mnuProjectPassword = nullptr;
-    QAction* mnuProjectVariant = nullptr;
-    QAction* ProjectPropertyAction = nullptr;
-    QAction* mnuLimitedEdit = nullptr;
-    QAction* mnuFullEdit = nullptr;
-    QAction* mnuSetUnitName = nullptr;
-    QAction* mnuAutoEvaluateSetup = nullptr;
-    QAction* mnuFrequentWodsSetup = nullptr;
-    QAction* mnuAutoSaveSetup = nullptr;
-    QAction* mnuCellRefFields = nullptr;
-    QAction* mnuAutoFillNum = nullptr;
-    QAction* mnuOption = nullptr;
-    QAction* mnuGlobalPrintSetup = nullptr;
-    // 窗口, 帮助
-    QAction* mnuTile1 = nullptr;
-    QAction* mnuCascade1 = nullptr;
-    QAction* mnuLiveUpdate = nullptr;
-    QAction* mnuOpenHelp = nullptr;
-    QAction* About1 = nullptr;
-    // Bottom bar pop-up.
-    QAction* menuDocSave = nullptr;
-    QAction* menuDocClose = nullptr;
-    QAction* mnuSaveAllDoc = nullptr;
-    QAction* mnuCloseAllDoc = nullptr;
-    QAction* mnuDocSaveOther = nullptr;
-    QAction* mnuDocCloseOther = nullptr;
-    // Status bar tip menu.
-    QAction* mnuPauseTips = nullptr;
-    QAction* mnuNextTip = nullptr;
-    QAction* mnuPreviousTip = nullptr;
-    QAction* mnuViewDetailTip = nullptr;
-    // Tool buttons that the worksheet window binds while it is active.
-    QAction* ToolButtonPrintDoc = nullptr;
-    QAction* ToolButtonPreviewDoc = nullptr;
-    QAction* ToolButtonSaveDoc = nullptr;
-    QAction* toolbtnExportExcel = nullptr;
-    QAction* toolbtnUndo = nullptr;
-    QAction* toolbtnCut = nullptr;
-    QAction* toolbtnPaste = nullptr;
-    QAction* toolbtnCopyText = nullptr;
-    QComboBox* Combo_FontName = nullptr;
-    QComboBox* Combo_FontSize = nullptr;
-    QAction* TB_FontStyleBold = nullptr;
-    QAction* TB_FontStyleItalic = nullptr;
-    QAction* TB_FontStyleUnderline = nullptr;
-    QAction* TB_BackColor = nullptr;
-    QAction* toolbtnCellWrap = nullptr;
-    QAction* TB_FontAlignLeft = nullptr;
-    QAction* TB_FontAlignBet1 = nullptr;
-    QAction* TB_FontAlignRight = nullptr;
-    QAction* TB_FontAligntop = nullptr;
-    QAction* TB_FontAlignBet2 = nullptr;
-    QAction* TB_FontAlignbottom = nullptr;
-    QComboBox* ComboBox3 = nullptr;
-    QToolButton* TB_DrawGridLine = nullptr;
-    QToolButton* TB_ClearGridLine = nullptr;
-    QAction* toolbtnSlash = nullptr;
-    QAction* toolbtnAntiSlash = nullptr;
-    QAction* toolbtnCircle = nullptr;
-    QAction* toolbtnSanjiao = nullptr;
-    QAction* btnCorrect = nullptr;
-    QAction* btnWrong = nullptr;
-    QAction* btnClearGraphic = nullptr;
-    QAction* toolbtnClear = nullptr;
-    QAction* btnAlphaSort = nullptr;
-    QAction* btnZoomIn = nullptr;
-    QAction* btnZoomOut = nullptr;
-
-    QTimer* tmrTips = nullptr;
-    QTimer* tmrAutoUpdate = nullptr;
-
-    bool shown = false;
-    int tipCount = 0;
-    QString busyText;
-    int busyCounter = 0;
-
     std::unique_ptr<CenterController> controller;
     // The sample tables of the worksheet editor, open while the window lives.
     std::unique_ptr<Table> tblSysSample;
     std::unique_ptr<Table> tblUserSample;
-    // Behind the recent-worksheet menu, in item order.
-    std::vector<RecentDocItem> recentDocs;
     // The cell tool bars, zoom and edit-mode items on the current worksheet.
     WorksheetToolBars* worksheetTools = nullptr;
 
@@ -300,39 +180,15 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showStatusText(const QString& text);
-    QPointer<QMenu> childMenu;
-    QAction* makeAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
-    QAction* makeCheck(const char* name, const QString& text, bool checked);
-    QToolBar* makeToolBar(const char* name, const QString& title);
-    void openLibraryTables();
-    void createActions();
-    void createMenus();
-    void createToolBars();
-    void createPanels();
-    void createStatusBar();
-    void bindViewSettings();
-    void FormShow();
-    void applyCommandLine();
-    TformRecoveryProject* offerRecovery();
-    void showStartTip();
-    void busyTick();
-    void openProject(const QString& fileName);
-    void projectOpened();
-    void mnuShowTrashDocClick();
-    void btnAlphaSortClick();
-    bool startUpdateClient(const QStringList& arguments);
-    void setTipsRunning(bool running);
-    void applyTipDialogChoice(const TformTips& form, bool wasRunning);
-
-    QTimer* busyTimer = nullptr;
-    // The names of the long steps that run, innermost last.
-    QStringList longSteps;
-    std::unique_ptr<TipsTable> tblTips;
-    ViewSettings viewSettings;
+    // The window's jobs, each in a helper that works on the parts it shares with the window.
+    std::unique_ptr<MainMenuActions> menuActions;
+    std::unique_ptr<MainToolBars> toolBars;
+    std::unique_ptr<MainDocumentArea> documentArea;
+    std::unique_ptr<MainStatusBar> statusBarParts;
+    std::unique_ptr<MainMenuCommands> commands;
+    std::unique_ptr<MainStartup> startup;
     MainWindowSignals* hostSignals = nullptr;
 };
 
