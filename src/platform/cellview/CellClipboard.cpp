@@ -23,7 +23,7 @@ CellClipboard::CellClipboard(TCell& cellView, CellViewAccess& viewAccess)
 
 void CellClipboard::copy()
 {
-    if (access.selection().curCol < 0)
+    if (view.GetCurrentCol() < 0)
         return;
     view.SaveEdit();
     int c1, r1, c2, r2;
@@ -39,7 +39,7 @@ void CellClipboard::cut()
 
 void CellClipboard::paste()
 {
-    if (access.selection().curCol < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (view.GetCurrentCol() < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
     view.SaveEdit();
     const QList<QStringList> table = CellTextTable::fromText(QApplication::clipboard()->text());

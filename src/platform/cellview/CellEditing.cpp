@@ -51,14 +51,13 @@ bool CellEditing::isEditing() const
 
 bool CellEditing::startEdit(const QString& text, bool entry)
 {
-    if (isEditing() || access.selection().curCol < 0 ||
-        doc.GetCellType(access.selection().curCol, access.selection().curRow,
-                        access.sheetIndex()) == 4)
+    if (isEditing() || view.GetCurrentCol() < 0 ||
+        doc.GetCellType(view.GetCurrentCol(), view.GetCurrentRow(), access.sheetIndex()) == 4)
         return false;
-    if (!askAllowEdit(access.selection().curCol, access.selection().curRow))
+    if (!askAllowEdit(view.GetCurrentCol(), view.GetCurrentRow()))
         return false;
-    editCol = access.selection().curCol;
-    editRow = access.selection().curRow;
+    editCol = view.GetCurrentCol();
+    editRow = view.GetCurrentRow();
     editSheet = access.sheetIndex();
     const int s = editSheet;
     // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
@@ -132,8 +131,7 @@ void CellEditing::commitEdit(CellEditor::Move move)
     view.editor()->hide();
     if (hadFocus)
         view.setFocus(Qt::OtherFocusReason);
-    if (s != access.sheetIndex() || col != access.selection().curCol ||
-        row != access.selection().curRow) {
+    if (s != access.sheetIndex() || col != view.GetCurrentCol() || row != view.GetCurrentRow()) {
         // The program moved away under the editor: the edit has no cell to go to.
         committing = false;
         return;
@@ -157,7 +155,7 @@ void CellEditing::commitEdit(CellEditor::Move move)
 
 void CellEditing::deleteSelection()
 {
-    if (access.selection().curCol < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (view.GetCurrentCol() < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
     const int s = access.sheetIndex();
     int c1, r1, c2, r2;
@@ -173,7 +171,7 @@ void CellEditing::deleteSelection()
         }
     }
     int approve = 1;
-    emit view.OnAllowDelCell(access.selection().curCol, access.selection().curRow, approve);
+    emit view.OnAllowDelCell(view.GetCurrentCol(), view.GetCurrentRow(), approve);
     if (approve == 0 || cells.isEmpty())
         return;
     // The texts and whatever the handlers change with them are one undo step.
@@ -212,26 +210,24 @@ void CellEditing::toggleCheckBox(int col, int row)
 void CellEditing::openDropList()
 {
     const int s = access.sheetIndex();
-    if (access.selection().curCol < 0 ||
-        doc.GetCellType(access.selection().curCol, access.selection().curRow, s) != 3)
+    if (view.GetCurrentCol() < 0 ||
+        doc.GetCellType(view.GetCurrentCol(), view.GetCurrentRow(), s) != 3)
         return;
     save();
-    if (!askAllowEdit(access.selection().curCol, access.selection().curRow))
+    if (!askAllowEdit(view.GetCurrentCol(), view.GetCurrentRow()))
         return;
-    QStringList items =
-        doc.GetDroplistCellItemString(access.selection().curCol, access.selection().curRow, s)
-            .split(QStringLiteral("\r\n"));
+    QStringList items = doc.GetDroplistCellItemString(view.GetCurrentCol(), view.GetCurrentRow(), s)
+                            .split(QStringLiteral("\r\n"));
     items.removeAll(QString());
     if (items.isEmpty())
         return;
-    editCol = access.selection().curCol;
-    editRow = access.selection().curRow;
+    editCol = view.GetCurrentCol();
+    editRow = view.GetCurrentRow();
     editSheet = s;
-    const QRect r = view.cellRect(access.selection().curCol, access.selection().curRow);
+    const QRect r = view.cellRect(view.GetCurrentCol(), view.GetCurrentRow());
     access.dropList().setFont(view.font());
-    access.dropList().popup(
-        items, doc.GetCellString(access.selection().curCol, access.selection().curRow, s),
-        QRect(view.mapToGlobal(r.topLeft()), r.size()));
+    access.dropList().popup(items, doc.GetCellString(view.GetCurrentCol(), view.GetCurrentRow(), s),
+                            QRect(view.mapToGlobal(r.topLeft()), r.size()));
 }
 
 void CellEditing::dropPicked(const QString& text)

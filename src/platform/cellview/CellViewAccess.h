@@ -17,7 +17,7 @@ class CellUndo;
 class CellViewAccess
 {
 public:
-    virtual CellSelection& selection() = 0;
+    virtual const CellSelection& selection() const = 0;
     virtual const CellAxis& colAxis() const = 0;
     virtual const CellAxis& rowAxis() const = 0;
     virtual CellUndo& undoRecord() = 0;

@@ -143,7 +143,7 @@ int TCell::sheetIndex() const
     return doc->GetCurSheet();
 }
 
-CellSelection& TCell::selection()
+const CellSelection& TCell::selection() const
 {
     return sel;
 }

@@ -246,7 +246,7 @@ private:
     };
 
     // What the parts reach of the view (CellViewAccess).
-    CellSelection& selection() override;
+    const CellSelection& selection() const override;
     const CellAxis& colAxis() const override;
     const CellAxis& rowAxis() const override;
     CellUndo& undoRecord() override;
