@@ -62,12 +62,12 @@ bool OldFormatConverter::ConvertRecords(const QString& folder, Table& target, bo
                 if (project.table->FindField(QStringLiteral("Content")))
                     project.table->FieldByName(QStringLiteral("Content")).SaveToFile(file);
                 if (!QFileInfo::exists(file) && !WriteEmptyFile(file))
-                    return project.Fail(QStringLiteral("无法写入文件") + file);
+                    return state.Fail(QStringLiteral("无法写入文件") + file);
                 if (protect && QFileInfo(file).size() > 0) {
                     CellDocument cell;
                     if (cell.OpenFile(file, QString()) != 1 ||
                         cell.SetFilePassword(password) != 1 || cell.SaveFile(file, 0) != 1)
-                        return project.Fail(
+                        return state.Fail(
                             QStringLiteral("工作表转换失败：") +
                             project.table->FieldByName(QStringLiteral("Title")).AsString());
                 }
@@ -97,15 +97,15 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
 {
     const LongStep step(QStringLiteral("转换工程"));
     const auto fail = [this]() {
-        project.CloseTables();
-        project.RemoveWorkDir();
-        project.workDir.clear();
+        state.CloseTables();
+        state.RemoveWorkDir();
+        state.workDir.clear();
         MainWindowHost::current().StopBusy(QString());
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程格式转换失败。"),
-                       MessageKind::Error, MessageButton::OK, project.errorText);
+                       MessageKind::Error, MessageButton::OK, state.errorText);
         return 0;
     };
-    if (!project.ReadProperties() || !ProjectOpener(project).ExtractArchive())
+    if (!project.ReadProperties() || !ProjectOpener(project, state).ExtractArchive())
         return fail();
     const BusyCursor cursor;
     // A private folder of our own, removed with this object.
@@ -117,7 +117,7 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
     const QString source =
         Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
     if (source.isEmpty() || !QFile::copy(source, folder + newTable)) {
-        project.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
+        state.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
         return fail();
     }
     QFile::setPermissions(folder + newTable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -133,19 +133,19 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
             return fail();
         converted.Close();
     } catch (const TableError& error) {
-        project.Fail(error.text());
+        state.Fail(error.text());
         return fail();
     }
     MainWindowHost::current().StopBusy(QStringLiteral("转换完成"));
-    project.props.Remove(QStringLiteral("HasPassword"));
+    state.props.Remove(QStringLiteral("HasPassword"));
     project.SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
     project.SetSysProperty(QStringLiteral("HasPassword"), QStringLiteral("y"));
-    project.props.MigratePassword();
+    state.props.MigratePassword();
     // The converted archive replaces the target only when it is complete.
     const QString temp = FileReplace::TempBeside(target);
     bool ok = !temp.isEmpty();
-    std::istringstream userLines(project.props.LinesText());
-    std::istringstream sysLines(project.props.SysLinesText());
+    std::istringstream userLines(state.props.LinesText());
+    std::istringstream sysLines(state.props.SysLinesText());
     try {
         if (ok)
             ok = ProjectArchiveWriter::WriteUpdate(temp, folder, {}, [&](TFlexCompress& archive) {
@@ -159,14 +159,14 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
                                                       TFlexCompress::faArchive, 0));
             });
     } catch (const std::exception& error) {
-        ok = project.Fail(QString::fromStdString(error.what()));
+        ok = state.Fail(QString::fromStdString(error.what()));
     }
     if (ok && !FileReplace::Commit(temp, target)) {
         ShowSystemMessageBox(QStringLiteral("删除文件失败."), TolvaneApplication::title(),
                              QMessageBox::Critical);
-        project.CloseTables();
-        project.RemoveWorkDir();
-        project.workDir.clear();
+        state.CloseTables();
+        state.RemoveWorkDir();
+        state.workDir.clear();
         return 0;
     }
     if (!ok) {
@@ -174,9 +174,9 @@ int OldFormatConverter::ConvertOldFormat(const QString& target)
         return fail();
     }
     // The old project's work folder has served; Open makes the project's own.
-    project.CloseTables();
-    project.RemoveWorkDir();
-    project.workDir.clear();
-    project.fileName = target;
+    state.CloseTables();
+    state.RemoveWorkDir();
+    state.workDir.clear();
+    state.fileName = target;
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ProjectFile;
+struct ProjectFileState;
 class Table;
 
 // Converts a project file of the old format, which kept its worksheets in the project table,
@@ -10,7 +11,10 @@ class Table;
 class OldFormatConverter
 {
 public:
-    explicit OldFormatConverter(ProjectFile& project) : project(project) {}
+    OldFormatConverter(ProjectFile& project, ProjectFileState& state)
+        : project(project), state(state)
+    {
+    }
 
     int ConvertOldFormat(const QString& target);
 
@@ -18,4 +22,5 @@ private:
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
 
     ProjectFile& project;
+    ProjectFileState& state;
 };

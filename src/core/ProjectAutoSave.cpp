@@ -6,52 +6,54 @@
 
 int ProjectAutoSave::StartAutoSave()
 {
-    if (project.saving)
+    if (state.saving)
         return 0;
     if (project.IsAutoSaving()) {
         // What changed since its snapshot goes into the next one.
-        project.autoSaveAgain = true;
+        state.autoSaveAgain = true;
         return 1;
     }
-    project.saving = true;
-    project.lastSaveFailed = false;
-    const bool saved = ProjectSaver(project).SaveWorksheets(true);
-    project.saving = false;
+    state.saving = true;
+    state.lastSaveFailed = false;
+    const bool saved = ProjectSaver(project, state).SaveWorksheets(true);
+    state.saving = false;
     if (!saved) {
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return 0;
     }
     // Crash recovery is off for a project opened without a working copy.
-    if (project.workingCopy.isEmpty())
-        return project.modified ? 1 : 0;
+    if (state.workingCopy.isEmpty())
+        return state.modified ? 1 : 0;
     // Worksheets saved on their own while a save ran still reach the working copy.
-    if (!project.modified && !project.sheetsPending)
+    if (!state.modified && !state.sheetsPending)
         return 0;
-    if (!project.saveJob) {
-        project.saveJob = std::make_unique<ProjectSaveJob>();
-        QObject::connect(project.saveJob.get(), &ProjectSaveJob::Finished, project.saveJob.get(),
-                         [owner = &project] { ProjectAutoSave(*owner).AutoSaveEnded(); });
+    if (!state.saveJob) {
+        state.saveJob = std::make_unique<ProjectSaveJob>();
+        QObject::connect(state.saveJob.get(), &ProjectSaveJob::Finished, state.saveJob.get(),
+                         [owner = &project, shared = &state] {
+                             ProjectAutoSave(*owner, *shared).AutoSaveEnded();
+                         });
     }
     // The snapshot takes every worksheet saved so far.
-    project.sheetsPending = false;
-    project.saveJob->Start(ProjectSaver(project).ArchiveContent(project.workingCopy),
-                           project.workingCopy);
-    return project.modified ? 1 : 0;
+    state.sheetsPending = false;
+    state.saveJob->Start(ProjectSaver(project, state).ArchiveContent(state.workingCopy),
+                         state.workingCopy);
+    return state.modified ? 1 : 0;
 }
 
 void ProjectAutoSave::AutoSaveEnded()
 {
-    bool again = project.autoSaveAgain || project.sheetsPending;
-    project.autoSaveAgain = false;
-    if (project.saveJob->Succeeded()) {
-        ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), project.saveJob->LeftOut());
+    bool again = state.autoSaveAgain || state.sheetsPending;
+    state.autoSaveAgain = false;
+    if (state.saveJob->Succeeded()) {
+        ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), state.saveJob->LeftOut());
     } else {
         // The working copy misses what the snapshot held until a save writes it.
-        project.sheetsPending = true;
-        project.errorText = project.saveJob->ErrorText();
-        again = ProjectSaver(project).AskRetry(project.workingCopy, project.saveJob->FullAt());
+        state.sheetsPending = true;
+        state.errorText = state.saveJob->ErrorText();
+        again = ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
         if (!again)
-            project.lastSaveFailed = true;
+            state.lastSaveFailed = true;
     }
     if (again)
         StartAutoSave();
@@ -66,13 +68,13 @@ void ProjectAutoSave::WaitForAutoSave()
     NotifyAutoSave(ProjectFile::AutoSaveEvent::WaitStarted);
     {
         const BusyCursor cursor;
-        project.saveJob->Wait();
+        state.saveJob->Wait();
     }
     NotifyAutoSave(ProjectFile::AutoSaveEvent::WaitEnded);
 }
 
 void ProjectAutoSave::NotifyAutoSave(ProjectFile::AutoSaveEvent event)
 {
-    if (project.autoSaveListener)
-        project.autoSaveListener(event);
+    if (state.autoSaveListener)
+        state.autoSaveListener(event);
 }

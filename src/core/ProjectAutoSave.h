@@ -7,7 +7,9 @@
 class ProjectAutoSave
 {
 public:
-    explicit ProjectAutoSave(ProjectFile& project) : project(project) {}
+    ProjectAutoSave(ProjectFile& project, ProjectFileState& state) : project(project), state(state)
+    {
+    }
 
     int StartAutoSave();
     void WaitForAutoSave();
@@ -17,4 +19,5 @@ private:
     void NotifyAutoSave(ProjectFile::AutoSaveEvent event);
 
     ProjectFile& project;
+    ProjectFileState& state;
 };

@@ -58,37 +58,37 @@ ProjectFile::DocumentFactory documentFactory(qint16 kind)
 
 int ProjectFile::Open()
 {
-    return ProjectOpener(*this).Open();
+    return ProjectOpener(*this, state).Open();
 }
 
 bool ProjectFile::OpenForReading(bool sysPropOnly)
 {
-    return ProjectOpener(*this).OpenForReading(sysPropOnly);
+    return ProjectOpener(*this, state).OpenForReading(sysPropOnly);
 }
 
 bool ProjectFile::ReadProperties(bool sysPropOnly)
 {
-    return ProjectOpener(*this).ReadProperties(sysPropOnly);
+    return ProjectOpener(*this, state).ReadProperties(sysPropOnly);
 }
 
 int ProjectFile::CreateNew()
 {
-    return ProjectOpener(*this).CreateNew();
+    return ProjectOpener(*this, state).CreateNew();
 }
 
 bool ProjectFile::WriteProperties()
 {
-    return ProjectSaver(*this).WriteProperties();
+    return ProjectSaver(*this, state).WriteProperties();
 }
 
 int ProjectFile::Save(bool autoSave)
 {
-    return ProjectSaver(*this).Save(autoSave);
+    return ProjectSaver(*this, state).Save(autoSave);
 }
 
 int ProjectFile::SaveAs(const QString& target)
 {
-    return ProjectSaver(*this).SaveAs(target);
+    return ProjectSaver(*this, state).SaveAs(target);
 }
 
 void ProjectFile::SetBeforeReplaceHook(std::function<void(const QString& target)> hook)
@@ -103,12 +103,12 @@ void ProjectFile::RemoveDeadLeftovers()
 
 void ProjectFile::RegisterOpenProject()
 {
-    ProjectRecovery(*this).RegisterOpenProject();
+    ProjectRecovery(*this, state).RegisterOpenProject();
 }
 
 void ProjectFile::UnregisterOpenProject()
 {
-    ProjectRecovery(*this).UnregisterOpenProject();
+    ProjectRecovery(*this, state).UnregisterOpenProject();
 }
 
 void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, qint16 lastKind)
@@ -122,8 +122,8 @@ void ProjectFile::SetDocumentFactory(DocumentFactory factory, qint16 firstKind, 
 }
 
 ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
-    : table(std::make_unique<Table>()), lookupTable(std::make_unique<Table>()), tabSheet(tabSheet),
-      treeView(treeView)
+    : table(std::make_unique<Table>()), lookupTable(std::make_unique<Table>()),
+      state(*table, *lookupTable, tabSheet, treeView)
 {
     // The archive's own temporaries beside a project file or working copy are named by
     // their owner, so the next start or opening removes those a killed run left.
@@ -138,97 +138,63 @@ ProjectFile::ProjectFile(QWidget* tabSheet, QTreeWidget* treeView)
 ProjectFile::~ProjectFile()
 {
     // Its worker writes the working copy to the end; no result is taken any more.
-    saveJob.reset();
-    copyJob.reset();
-    for (const auto& window : documents) {
+    state.saveJob.reset();
+    state.copyJob.reset();
+    for (const auto& window : state.documents) {
         if (window)
             window->project = nullptr;
     }
-    if (treeView)
-        QObject::disconnect(treeView, &QTreeWidget::itemDoubleClicked, treeView, nullptr);
-    CloseTables();
-    RemoveWorkDir();
-}
-
-bool ProjectFile::Fail(const QString& text)
-{
-    errorText = text;
-    errorTold = false;
-    return false;
-}
-
-void ProjectFile::CloseTables()
-{
-    if (table)
-        table->Close();
-    if (lookupTable)
-        lookupTable->Close();
-}
-
-bool ProjectFile::OpenTables()
-{
-    try {
-        if (!table->Active())
-            table->Open();
-        if (!lookupTable->Active())
-            lookupTable->Open();
-        return true;
-    } catch (const TableError& error) {
-        return Fail(error.text());
-    }
-}
-
-void ProjectFile::RemoveWorkDir()
-{
-    if (ownsWorkDir && !workDir.isEmpty())
-        DeleteDirTree(workDir);
-    ownsWorkDir = false;
+    if (state.treeView)
+        QObject::disconnect(state.treeView, &QTreeWidget::itemDoubleClicked, state.treeView,
+                            nullptr);
+    state.CloseTables();
+    state.RemoveWorkDir();
 }
 
 QString ProjectFile::GetProperty(const QString& name) const
 {
-    return props.Get(name);
+    return state.props.Get(name);
 }
 
 QString ProjectFile::GetSysProperty(const QString& name) const
 {
-    return props.GetSys(name);
+    return state.props.GetSys(name);
 }
 
 void ProjectFile::SetProperty(const QString& name, const QString& value)
 {
-    props.Set(name, value);
+    state.props.Set(name, value);
 }
 
 void ProjectFile::SetProperties(const QStringList& lines)
 {
-    props.SetLines(lines);
-    ShowCaption();
+    state.props.SetLines(lines);
+    state.ShowCaption();
 }
 
 bool ProjectFile::AppendProperty(const QString& name)
 {
-    return props.Append(name);
+    return state.props.Append(name);
 }
 
 void ProjectFile::SetSysProperty(const QString& name, const QString& value)
 {
-    props.SetSys(name, value);
+    state.props.SetSys(name, value);
 }
 
 bool ProjectFile::HasProjectPassword() const
 {
-    return props.HasPassword();
+    return state.props.HasPassword();
 }
 
 bool ProjectFile::CheckProjectPassword(const QString& password) const
 {
-    return props.CheckPassword(password);
+    return state.props.CheckPassword(password);
 }
 
 void ProjectFile::SetProjectPassword(const QString& password)
 {
-    props.SetPassword(password);
+    state.props.SetPassword(password);
 }
 
 bool ProjectFile::EvaluateScores()
@@ -250,99 +216,47 @@ bool ProjectFile::EvaluateScores()
 
 void ProjectFile::SetModified(bool value)
 {
-    modified = value;
-    if (!tabSheet)
+    state.modified = value;
+    if (!state.tabSheet)
         return;
-    for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+    for (QWidget* w = state.tabSheet->parentWidget(); w; w = w->parentWidget()) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-            const int index = tabs->indexOf(tabSheet);
+            const int index = tabs->indexOf(state.tabSheet);
             if (index >= 0)
-                tabs->setTabIcon(index, treeOptions().images.value(value ? 1 : 0));
-            tabSheet->setProperty("ImageIndex", value ? 1 : 0);
+                tabs->setTabIcon(index, state.treeOptions().images.value(value ? 1 : 0));
+            state.tabSheet->setProperty("ImageIndex", value ? 1 : 0);
             return;
         }
     }
-    tabSheet->setProperty("ImageIndex", value ? 1 : 0);
-}
-
-QString ProjectFile::ProjectCaption() const
-{
-    const QString name = GetProperty(QStringLiteral("工程名称"));
-    if (!name.isEmpty())
-        return name;
-    if (named)
-        return QFileInfo(GetShownName()).fileName();
-    int position = 1;
-    if (tabSheet) {
-        for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-                position = tabs->indexOf(tabSheet) + 1;
-                break;
-            }
-        }
-    }
-    return QStringLiteral("新工程") + QString::number(position);
-}
-
-void ProjectFile::ShowProgress(int percent)
-{
-    MainWindowHost::current().ShowProgress(percent);
-}
-
-void ProjectFile::ShowCaption()
-{
-    if (!tabSheet)
-        return;
-    const QString caption = ProjectCaption();
-    tabSheet->setWindowTitle(caption);
-    for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-            const int index = tabs->indexOf(tabSheet);
-            if (index >= 0)
-                tabs->setTabText(index, caption);
-            return;
-        }
-    }
-}
-
-QString ProjectFile::SpaceShortage(const QString& path, qint64 needed) const
-{
-    // Archive overhead and the folder's own blocks.
-    constexpr qint64 slack = 256 * 1024;
-    const qint64 free = FileReplace::FreeBytes(path);
-    if (free < 0 || free >= needed + slack)
-        return {};
-    const QFileInfo info(path);
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    return QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(folder);
+    state.tabSheet->setProperty("ImageIndex", value ? 1 : 0);
 }
 
 int ProjectFile::StartAutoSave()
 {
     SettleWorkingCopy();
-    return ProjectAutoSave(*this).StartAutoSave();
+    return ProjectAutoSave(*this, state).StartAutoSave();
 }
 
 bool ProjectFile::IsAutoSaving() const
 {
-    return saveJob && saveJob->IsRunning();
+    return state.saveJob && state.saveJob->IsRunning();
 }
 
 void ProjectFile::WaitForAutoSave()
 {
     SettleWorkingCopy();
-    ProjectAutoSave(*this).WaitForAutoSave();
+    ProjectAutoSave(*this, state).WaitForAutoSave();
 }
 
 void ProjectFile::SettleWorkingCopy()
 {
-    ProjectOpener(*this).SettleWorkingCopy();
+    ProjectOpener(*this, state).SettleWorkingCopy();
 }
 
 QString ProjectFile::GetWorkingCopy()
 {
     SettleWorkingCopy();
-    return workingCopy;
+    return state.workingCopy;
 }
 
 QString ProjectFile::FileFilter()
@@ -363,20 +277,20 @@ FileRequest ProjectFile::SaveRequest(QWidget* parent, const QString& title)
 void ProjectFile::WorksheetSaved(const QString& cellFile)
 {
     SettleWorkingCopy();
-    if (saving || IsAutoSaving()) {
+    if (state.saving || IsAutoSaving()) {
         // The save under way writes the whole working copy, or one more follows it.
-        sheetsPending = true;
+        state.sheetsPending = true;
         return;
     }
-    ProjectRecovery(*this).AddToWorkingCopy(cellFile);
+    ProjectRecovery(*this, state).AddToWorkingCopy(cellFile);
 }
 
 int ProjectFile::Close()
 {
-    if (saving)
+    if (state.saving)
         return 0;
     WaitForAutoSave();
-    const std::vector<QPointer<TformWithButton>> windows = documents;
+    const std::vector<QPointer<TformWithButton>> windows = state.documents;
     for (const auto& window : windows) {
         if (!window || !window->IsModified())
             continue;
@@ -392,14 +306,14 @@ int ProjectFile::Close()
         window->SetModified(false);
     }
     const auto closeWindows = [this] {
-        const std::vector<QPointer<TformWithButton>> open = documents;
+        const std::vector<QPointer<TformWithButton>> open = state.documents;
         for (const auto& window : open) {
             if (window)
                 window->CloseWindow();
         }
     };
     std::optional<BusyCursor> cursor;
-    if (modified) {
+    if (state.modified) {
         const MessageResult answer = ShowMessageBox(
             QString(), QStringLiteral("文件还没有保存,是否保存?"), MessageKind::Warning,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
@@ -413,32 +327,32 @@ int ProjectFile::Close()
         cursor.emplace();
         closeWindows();
     }
-    if (!documents.empty())
+    if (!state.documents.empty())
         return 0;
     // A tick may have started one while the questions were open.
     WaitForAutoSave();
-    ProjectTree::FreeNodes(treeView);
-    if (tabSheet) {
-        for (QWidget* w = tabSheet->parentWidget(); w; w = w->parentWidget()) {
+    ProjectTree::FreeNodes(state.treeView);
+    if (state.tabSheet) {
+        for (QWidget* w = state.tabSheet->parentWidget(); w; w = w->parentWidget()) {
             if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-                const int index = tabs->indexOf(tabSheet);
+                const int index = tabs->indexOf(state.tabSheet);
                 if (index >= 0)
                     tabs->removeTab(index);
                 break;
             }
         }
     }
-    if (named) {
+    if (state.named) {
         RecentLists::AddProject(GetShownName());
         MainWindowHost::current().LoadRecentMenus();
     }
-    if (treeView)
-        treeView->deleteLater();
+    if (state.treeView)
+        state.treeView->deleteLater();
     UnregisterOpenProject();
-    QFile::remove(workingCopy);
-    CloseTables();
-    lock.Release();
-    const QString key = fileName;
+    QFile::remove(state.workingCopy);
+    state.CloseTables();
+    state.lock.Release();
+    const QString key = state.fileName;
     MainWindowHost& host = MainWindowHost::current();
     if (CenterController* controller = host.Controller()) {
         const bool last = controller->ProjectCount() <= 1;
@@ -452,47 +366,47 @@ int ProjectFile::Close()
 
 void ProjectFile::BuildTree()
 {
-    ProjectTree(*this).BuildTree();
+    ProjectTree(*this, state).BuildTree();
 }
 
 void ProjectFile::BuildCheckedTree()
 {
-    ProjectTree(*this).BuildCheckedTree();
+    ProjectTree(*this, state).BuildCheckedTree();
 }
 
 void ProjectFile::AddSubtree(QTreeWidget* tree, double key)
 {
-    ProjectTree(*this).AddSubtree(tree, key);
+    ProjectTree(*this, state).AddSubtree(tree, key);
 }
 
 void ProjectFile::SetDocTitle(double key, const QString& title)
 {
-    ProjectTree(*this).SetDocTitle(key, title);
+    ProjectTree(*this, state).SetDocTitle(key, title);
 }
 
 void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
 {
-    ProjectTree(*this).MoveToRecycleBin(node);
+    ProjectTree(*this, state).MoveToRecycleBin(node);
 }
 
 void ProjectFile::DeleteDocument(QTreeWidgetItem* node)
 {
-    ProjectTree(*this).DeleteDocument(node);
+    ProjectTree(*this, state).DeleteDocument(node);
 }
 
 void ProjectFile::RestoreFromRecycleBin()
 {
-    ProjectTree(*this).RestoreFromRecycleBin();
+    ProjectTree(*this, state).RestoreFromRecycleBin();
 }
 
 int ProjectFile::EmptyRecycleBin()
 {
-    return ProjectTree(*this).EmptyRecycleBin();
+    return ProjectTree(*this, state).EmptyRecycleBin();
 }
 
 TformWithButton* ProjectFile::WindowOf(double key) const
 {
-    for (const auto& window : documents) {
+    for (const auto& window : state.documents) {
         if (window && window->pt == key)
             return window;
     }
@@ -513,34 +427,34 @@ TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qi
         return nullptr;
     window->project = this;
     window->pt = key;
-    documents.emplace_back(window);
-    window->SetDocIndex(int(documents.size()) - 1);
+    state.documents.emplace_back(window);
+    window->SetDocIndex(int(state.documents.size()) - 1);
     return window;
 }
 
 void ProjectFile::TreeDblClick()
 {
-    if (!treeView || !treeView->currentItem())
+    if (!state.treeView || !state.treeView->currentItem())
         return;
-    const NodeRec rec = GetNodeRec(treeView->currentItem());
+    const NodeRec rec = GetNodeRec(state.treeView->currentItem());
     if (rec.Type == NodeType::Worksheet || rec.Type >= NodeType::FirstDocument)
-        OpenDocument(rec.Pt, treeView->currentItem(), rec.Type);
+        OpenDocument(rec.Pt, state.treeView->currentItem(), rec.Type);
 }
 
 void ProjectFile::RemoveDocument(int index)
 {
-    if (index < 0 || index >= int(documents.size()))
+    if (index < 0 || index >= int(state.documents.size()))
         return;
-    documents.erase(documents.begin() + index);
-    for (size_t i = size_t(index); i < documents.size(); ++i) {
-        if (documents[i])
-            documents[i]->SetDocIndex(int(i));
+    state.documents.erase(state.documents.begin() + index);
+    for (size_t i = size_t(index); i < state.documents.size(); ++i) {
+        if (state.documents[i])
+            state.documents[i]->SetDocIndex(int(i));
     }
 }
 
 int ProjectFile::ConvertOldFormat(const QString& target)
 {
-    return OldFormatConverter(*this).ConvertOldFormat(target);
+    return OldFormatConverter(*this, state).ConvertOldFormat(target);
 }
 
 bool ProjectFile::IsOldFormat() const

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/NodeTree.h"
-#include "core/ProjectLock.h"
-#include "core/ProjectPropertyLists.h"
-#include "platform/paths/FileIdentity.h"
+#include "core/ProjectFileState.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,10 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QTabWidget;
-
-class ProjectSaveJob;
-class WorkingCopyJob;
 struct FileRequest;
 class QTreeWidgetItem;
 class Table;
@@ -29,7 +23,7 @@ class TformWithButton;
 class ProjectFile
 {
 public:
-    static constexpr int disciplineCount = 18;
+    static constexpr int disciplineCount = ProjectFileState::disciplineCount;
 
     // Opens the window of a tree node of kind 0 (worksheet) or 50 and above (outside
     // document), loaded and shown; null when it could not be opened. The worksheet window
@@ -87,11 +81,11 @@ public:
     bool IsAutoSaving() const;
     // Waits for a running auto-save with the busy cursor, serving events but no user input.
     void WaitForAutoSave();
-    enum class AutoSaveEvent { Ended, WaitStarted, WaitEnded };
+    using AutoSaveEvent = ProjectAutoSaveEvent;
     // Told when the last auto-save job ended and when waiting for one starts and ends.
     void SetAutoSaveListener(std::function<void(AutoSaveEvent)> listener)
     {
-        autoSaveListener = std::move(listener);
+        state.autoSaveListener = std::move(listener);
     }
     // Copies the project file to target, makes target the project's file and saves the
     // project there: 1 done; 0 refused or failed after a message, with the project going
@@ -105,44 +99,44 @@ public:
 
     void SetFileName(const QString& path)
     {
-        fileName = path;
-        shownName.clear();
+        state.fileName = path;
+        state.shownName.clear();
     }
     // The project file itself, every symbolic link followed: what is locked and written.
-    QString GetFileName() const { return fileName; }
+    QString GetFileName() const { return state.fileName; }
     // The name the user chose for it, shown in captions and lists.
-    QString GetShownName() const { return shownName.isEmpty() ? fileName : shownName; }
-    QString GetWorkDir() const { return workDir; }
+    QString GetShownName() const { return state.ShownName(); }
+    QString GetWorkDir() const { return state.workDir; }
     // The working copy once it is complete (waiting for the one an opening makes); empty
     // without one.
     QString GetWorkingCopy();
-    QString GetTableName() const { return tableName; }
-    QString GetRecoveryKey() const { return recoveryKey; }
-    bool IsNamed() const { return named; }
-    bool IsModified() const { return modified; }
-    bool IsSaving() const { return saving; }
+    QString GetTableName() const { return state.tableName; }
+    QString GetRecoveryKey() const { return state.recoveryKey; }
+    bool IsNamed() const { return state.named; }
+    bool IsModified() const { return state.modified; }
+    bool IsSaving() const { return state.saving; }
     // Opened while another user held the project: saves go to another file only.
-    bool IsReadOnly() const { return readOnly; }
-    bool LastSaveFailed() const { return lastSaveFailed; }
-    QString ErrorText() const { return errorText; }
+    bool IsReadOnly() const { return state.readOnly; }
+    bool LastSaveFailed() const { return state.lastSaveFailed; }
+    QString ErrorText() const { return state.errorText; }
     // The user has already been told why the last step failed, or chose to stop it: no
     // second message follows.
-    bool ErrorTold() const { return errorTold; }
+    bool ErrorTold() const { return state.errorTold; }
     void SetModified(bool value);
-    QWidget* TabSheet() const { return tabSheet; }
-    QTreeWidget* TreeView() const { return treeView; }
+    QWidget* TabSheet() const { return state.tabSheet; }
+    QTreeWidget* TreeView() const { return state.treeView; }
 
     QString GetProperty(const QString& name) const;
     QString GetSysProperty(const QString& name) const;
     void SetProperty(const QString& name, const QString& value);
     void SetSysProperty(const QString& name, const QString& value);
-    const QStringList& Properties() const { return props.Lines(); }
+    const QStringList& Properties() const { return state.props.Lines(); }
     // Replaces the property lines, kept as given (empty values too); the tab caption follows
     // "工程名称".
     void SetProperties(const QStringList& lines);
     // Appends name= unless the project already holds the name; false then.
     bool AppendProperty(const QString& name);
-    const QStringList& SysProperties() const { return props.SysLines(); }
+    const QStringList& SysProperties() const { return state.props.SysLines(); }
 
     // The project password: kept only as a salted hash; a legacy plain "Password" is
     // accepted and replaced by its hash on the next save.
@@ -159,17 +153,20 @@ public:
 
     // How the navigator shows the tree: tree view (its toggle down) or list view, and the
     // key of each discipline's top record.
-    void SetTreeMode(bool treeMode) { this->treeMode = treeMode; }
-    void SetDisciplineRoots(const std::array<double, disciplineCount>& roots) { rootKeys = roots; }
+    void SetTreeMode(bool treeMode) { state.treeMode = treeMode; }
+    void SetDisciplineRoots(const std::array<double, disciplineCount>& roots)
+    {
+        state.rootKeys = roots;
+    }
     // The tree options are asked for whenever a tree is built or changed, so the view switches
     // act on open projects at once.
     void SetTreeOptions(std::function<NodeTreeOptions()> source)
     {
-        treeOptions = std::move(source);
+        state.treeOptions = std::move(source);
     }
     void SetTreeOptions(const NodeTreeOptions& options)
     {
-        treeOptions = [options] { return options; };
+        state.treeOptions = [options] { return options; };
     }
     void BuildTree();
     void BuildCheckedTree();
@@ -178,7 +175,7 @@ public:
     TformWithButton* OpenDocument(double key, QTreeWidgetItem* node, qint16 kind);
     void TreeDblClick();
     void RemoveDocument(int index);
-    const std::vector<QPointer<TformWithButton>>& Documents() const { return documents; }
+    const std::vector<QPointer<TformWithButton>>& Documents() const { return state.documents; }
     // The open window of the node keyed key, if any.
     TformWithButton* WindowOf(double key) const;
     void SetDocTitle(double key, const QString& title);
@@ -195,56 +192,10 @@ public:
     std::unique_ptr<Table> lookupTable;
 
 private:
-    // The classes of the project's jobs work on its state.
-    friend class OldFormatConverter;
-    friend class ProjectAutoSave;
-    friend class ProjectOpener;
-    friend class ProjectRecovery;
-    friend class ProjectSaver;
-    friend class ProjectTree;
-
-    void RemoveWorkDir();
     // Waits for the working copy an opening makes and puts it in place; every user of the
     // working copy or of knownIdentity calls it first.
     void SettleWorkingCopy();
-    QString SpaceShortage(const QString& folder, qint64 needed) const;
-    QString ProjectCaption() const;
-    // The tab of the project shows its caption.
-    void ShowCaption();
-    static void ShowProgress(int percent);
-    void CloseTables();
-    bool OpenTables();
-    bool Fail(const QString& text);
 
-    bool named = true;
-    QString fileName;
-    QString shownName;
-    QString workingCopy;
-    QPointer<QWidget> tabSheet;
-    QPointer<QTreeWidget> treeView;
-    ProjectPropertyLists props;
-    std::vector<QPointer<TformWithButton>> documents;
-    bool modified = false;
-    QString recoveryKey;
-    QString workDir;
-    QString tableName;
-    bool ownsWorkDir = false;
-    bool saving = false;
-    bool sheetsPending = false;
-    // A tick came while an auto-save ran: one more follows it.
-    bool autoSaveAgain = false;
-    std::unique_ptr<ProjectSaveJob> saveJob;
-    // The working copy an opening makes while the project is already in use.
-    std::unique_ptr<WorkingCopyJob> copyJob;
-    std::function<void(AutoSaveEvent)> autoSaveListener;
-    bool lastSaveFailed = false;
-    bool readOnly = false;
-    // What this run last read from or wrote to the project file.
-    FileIdentity knownIdentity;
-    ProjectLock lock;
-    QString errorText;
-    bool errorTold = false;
-    bool treeMode = true;
-    std::array<double, disciplineCount> rootKeys{};
-    std::function<NodeTreeOptions()> treeOptions = [] { return NodeTreeOptions(); };
+    // Shared with the classes that do the project's jobs.
+    ProjectFileState state;
 };

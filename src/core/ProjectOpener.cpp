@@ -69,15 +69,15 @@ bool IsPlainBaseName(const QString& name)
 
 void ProjectOpener::ResolveFileName()
 {
-    project.shownName = QFileInfo(project.fileName).absoluteFilePath();
-    project.fileName = PathUtil::realPath(project.shownName);
+    state.shownName = QFileInfo(state.fileName).absoluteFilePath();
+    state.fileName = PathUtil::realPath(state.shownName);
 }
 
 bool ProjectOpener::OpenForReading(bool sysPropOnly)
 {
     ResolveFileName();
-    if (!QFileInfo(project.fileName).isFile())
-        return project.Fail(QStringLiteral("严重错误：没有找到项目文件！"));
+    if (!QFileInfo(state.fileName).isFile())
+        return state.Fail(QStringLiteral("严重错误：没有找到项目文件！"));
     return ReadProperties(sysPropOnly) && ExtractArchive();
 }
 
@@ -85,17 +85,17 @@ bool ProjectOpener::MakeWorkDir()
 {
     const QString base = GetTempDir();
     if (base.isEmpty() || !QDir().mkpath(base + projectDirName))
-        return project.Fail(QStringLiteral("无法创建临时文件夹。"));
+        return state.Fail(QStringLiteral("无法创建临时文件夹。"));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString dir = base + projectDirName + QLatin1Char('/') + RandomLetters(7);
         // mkdir fails on an existing name, so the folder is ours alone.
         if (QDir().mkdir(dir)) {
-            project.workDir = dir + QLatin1Char('/');
-            project.ownsWorkDir = true;
+            state.workDir = dir + QLatin1Char('/');
+            state.ownsWorkDir = true;
             return true;
         }
     }
-    return project.Fail(QStringLiteral("无法创建临时文件夹。"));
+    return state.Fail(QStringLiteral("无法创建临时文件夹。"));
 }
 
 bool ProjectOpener::OpenShared(TFlexCompress& archive)
@@ -113,8 +113,8 @@ bool ProjectOpener::OpenShared(TFlexCompress& archive)
                 .arg(QDir::toNativeSeparators(project.GetShownName()));
         if (ShowMessageBox(QStringLiteral("提示"), text, MessageKind::Warning,
                            MessageButton::Retry | MessageButton::Cancel) != MessageResult::Retry) {
-            project.Fail(text);
-            project.errorTold = true;
+            state.Fail(text);
+            state.errorTold = true;
             return false;
         }
     }
@@ -124,7 +124,7 @@ bool ProjectOpener::ReadProperties(bool sysPropOnly)
 {
     try {
         TFlexCompress archive;
-        archive.FileName = project.fileName.toStdString();
+        archive.FileName = state.fileName.toStdString();
         if (!OpenShared(archive))
             return false;
         const char* names[] = {"properties", "sysProp"};
@@ -132,25 +132,25 @@ bool ProjectOpener::ReadProperties(bool sysPropOnly)
             TFXCArchiveItem item;
             const bool found = archive.FindFirst(names[i], item);
             if (!found && i == 0 && sysPropOnly) {
-                project.props.SetLines({});
+                state.props.SetLines({});
                 continue;
             }
             if (!found || item.UncompressedSize > maxPropertyEntry) {
                 archive.CloseArchive();
-                return project.Fail(badFormat);
+                return state.Fail(badFormat);
             }
             std::ostringstream stream;
             archive.ExtractToStream(names[i], stream);
             const QStringList lines = ProjectPropertyLists::Parse(stream.str());
             if (i == 0)
-                project.props.SetLines(lines);
+                state.props.SetLines(lines);
             else
-                project.props.SetSysLines(lines);
+                state.props.SetSysLines(lines);
         }
         archive.CloseArchive();
         return true;
     } catch (const std::exception& error) {
-        return project.Fail(QString::fromStdString(error.what()));
+        return state.Fail(QString::fromStdString(error.what()));
     }
 }
 
@@ -169,10 +169,10 @@ bool ProjectOpener::CheckEntries(TFlexCompress& archive, QString& foundTable)
             foundTable = text.left(text.size() - 3);
     }
     if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
-        return project.Fail(badFormat);
+        return state.Fail(badFormat);
     for (const std::string& name : names) {
         if (!IsSafeEntryName(name))
-            return project.Fail(badFormat);
+            return state.Fail(badFormat);
     }
     return true;
 }
@@ -186,22 +186,22 @@ bool ProjectOpener::CheckWorksheetNames()
         for (project.table->First(); !project.table->Eof(); project.table->Next()) {
             const QString name = project.table->FieldByName(QStringLiteral("FileName")).AsString();
             if (!name.isEmpty() && !IsPlainBaseName(name))
-                return project.Fail(badFormat);
+                return state.Fail(badFormat);
         }
         return true;
     } catch (const TableError& error) {
-        return project.Fail(badFormat + QStringLiteral("\r\n") + error.text());
+        return state.Fail(badFormat + QStringLiteral("\r\n") + error.text());
     }
 }
 
 bool ProjectOpener::ExtractArchive()
 {
-    project.CloseTables();
+    state.CloseTables();
     if (!MakeWorkDir())
         return false;
     try {
         TFlexCompress archive;
-        archive.FileName = project.fileName.toStdString();
+        archive.FileName = state.fileName.toStdString();
         if (!OpenShared(archive))
             return false;
         QString base;
@@ -209,7 +209,7 @@ bool ProjectOpener::ExtractArchive()
             archive.CloseArchive();
             return false;
         }
-        archive.BaseDir = project.workDir.toStdString();
+        archive.BaseDir = state.workDir.toStdString();
         // Without a failure box the first failing entry aborts, so a broken archive is
         // never half extracted without our knowing.
         archive.OnProcessFileFailure = nullptr;
@@ -218,7 +218,7 @@ bool ProjectOpener::ExtractArchive()
         uint64_t total = 0;
         for (const std::string& mask : masks)
             total += ArchiveProgress::MatchingSize(archive, mask.c_str());
-        ArchiveProgress progress(archive, total, ProjectFile::ShowProgress);
+        ArchiveProgress progress(archive, total, ProjectFileState::ShowProgress);
         for (const std::string& mask : masks) {
             TFXCArchiveItem item;
             if (!archive.FindFirst(mask, item))
@@ -226,40 +226,40 @@ bool ProjectOpener::ExtractArchive()
             progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
             if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
                 archive.CloseArchive();
-                return project.Fail(badFormat);
+                return state.Fail(badFormat);
             }
         }
         archive.CloseArchive();
-        project.tableName = base + QStringLiteral(".DB");
+        state.tableName = base + QStringLiteral(".DB");
     } catch (const std::exception& error) {
-        return project.Fail(badFormat + QStringLiteral("\r\n") +
-                            QString::fromStdString(error.what()));
+        return state.Fail(badFormat + QStringLiteral("\r\n") +
+                          QString::fromStdString(error.what()));
     }
     try {
-        project.table->SetDatabaseName(project.workDir);
-        project.table->SetTableName(project.tableName);
+        project.table->SetDatabaseName(state.workDir);
+        project.table->SetTableName(state.tableName);
         project.table->SetIndexFieldNames(QStringLiteral("Pt"));
         project.table->Open();
         if (!project.table->FindField(QStringLiteral("DirCode"))) {
             project.table->Close();
-            Table::AddColumn(project.workDir, project.tableName,
+            Table::AddColumn(state.workDir, state.tableName,
                              FieldDef{QStringLiteral("DirCode"), FieldType::Text, 20, false});
             project.table->Open();
         }
-        project.lookupTable->SetDatabaseName(project.workDir);
-        project.lookupTable->SetTableName(project.tableName);
+        project.lookupTable->SetDatabaseName(state.workDir);
+        project.lookupTable->SetTableName(state.tableName);
         project.lookupTable->SetIndexFieldNames(QStringLiteral("Pt"));
         project.lookupTable->Open();
     } catch (const TableError& error) {
-        project.CloseTables();
-        return project.Fail(badFormat + QStringLiteral("\r\n") + error.text());
+        state.CloseTables();
+        return state.Fail(badFormat + QStringLiteral("\r\n") + error.text());
     }
     return CheckWorksheetNames();
 }
 
 int ProjectOpener::Open()
 {
-    if (!QFileInfo(project.fileName).isFile()) {
+    if (!QFileInfo(state.fileName).isFile()) {
         ShowMessageBox(QString(), QStringLiteral("严重错误：没有找到项目文件！"),
                        MessageKind::Error, MessageButton::OK);
         return 0;
@@ -267,45 +267,45 @@ int ProjectOpener::Open()
     const LongStep step(QStringLiteral("打开工程"));
     // A link is followed once: the real file is locked and written, its name stays shown.
     ResolveFileName();
-    FileReplace::RemoveDeadTemporaries(QFileInfo(project.fileName).absolutePath());
-    if (!ProjectLockPrompt::Take(project.lock, project.fileName, project.readOnly))
+    FileReplace::RemoveDeadTemporaries(QFileInfo(state.fileName).absolutePath());
+    if (!ProjectLockPrompt::Take(state.lock, state.fileName, state.readOnly))
         return 0;
-    if (!project.readOnly)
-        ProjectRecovery(project).ResolveLeftEntries();
+    if (!state.readOnly)
+        ProjectRecovery(project, state).ResolveLeftEntries();
     // The unpacking moves the progress bar itself.
     MainWindowHost::current().SetStatus(QStringLiteral("正在打开文件..."), 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool copied = false;
     const bool ok = UnpackWithWorkingCopy(copied);
-    if (!ok && !project.workDir.isEmpty()) {
+    if (!ok && !state.workDir.isEmpty()) {
         // A full temporary folder is no damaged project.
         const QString shortage =
-            project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size());
+            state.SpaceShortage(state.workDir, QFileInfo(state.fileName).size());
         if (!shortage.isEmpty())
-            project.errorText = QStringLiteral("无法打开工程：") + shortage;
+            state.errorText = QStringLiteral("无法打开工程：") + shortage;
     }
     if (ok && !copied) {
-        if (!project.workingCopy.isEmpty())
-            QFile::remove(project.workingCopy);
-        project.workingCopy.clear();
+        if (!state.workingCopy.isEmpty())
+            QFile::remove(state.workingCopy);
+        state.workingCopy.clear();
         project.UnregisterOpenProject();
-        project.recoveryKey.clear();
+        state.recoveryKey.clear();
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
         // A broken project is not half opened: nothing of it stays behind.
         project.UnregisterOpenProject();
-        project.recoveryKey.clear();
-        project.lock.Release();
-        project.CloseTables();
-        project.RemoveWorkDir();
-        project.workDir.clear();
-        if (!project.workingCopy.isEmpty())
-            QFile::remove(project.workingCopy);
-        project.workingCopy.clear();
+        state.recoveryKey.clear();
+        state.lock.Release();
+        state.CloseTables();
+        state.RemoveWorkDir();
+        state.workDir.clear();
+        if (!state.workingCopy.isEmpty())
+            QFile::remove(state.workingCopy);
+        state.workingCopy.clear();
         MainWindowHost::current().StopBusy(QString());
-        if (!project.errorTold)
-            ShowSystemMessageBox(project.errorText.isEmpty() ? badFormat : project.errorText,
+        if (!state.errorTold)
+            ShowSystemMessageBox(state.errorText.isEmpty() ? badFormat : state.errorText,
                                  QStringLiteral("错误"), QMessageBox::Critical);
         return 0;
     }
@@ -313,8 +313,8 @@ int ProjectOpener::Open()
     if (!copied)
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
-                       MessageKind::Warning, MessageButton::OK, project.errorText);
-    project.ShowCaption();
+                       MessageKind::Warning, MessageButton::OK, state.errorText);
+    state.ShowCaption();
     project.SetModified(false);
     project.RegisterOpenProject();
     MainWindowHost::current().EnableProjectPassword();
@@ -323,10 +323,12 @@ int ProjectOpener::Open()
 
 void ProjectOpener::StartWorkingCopy()
 {
-    project.copyJob = std::make_unique<WorkingCopyJob>(project.fileName, project.workingCopy);
+    state.copyJob = std::make_unique<WorkingCopyJob>(state.fileName, state.workingCopy);
     // Put in place as soon as it is made, so a crash from then on finds it.
-    QObject::connect(project.copyJob.get(), &WorkingCopyJob::Ended, project.copyJob.get(),
-                     [owner = &project] { owner->SettleWorkingCopy(); });
+    QObject::connect(state.copyJob.get(), &WorkingCopyJob::Ended, state.copyJob.get(),
+                     [owner = &project, shared = &state] {
+                         ProjectOpener(*owner, *shared).SettleWorkingCopy();
+                     });
 }
 
 bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
@@ -334,7 +336,7 @@ bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
     // The working copy is made while the archive unpacks, and after: the project is in use
     // before it is complete. The file's identity comes from the bytes copied.
     copied = false;
-    if (ProjectRecovery(project).MakeWorkingCopyName()) {
+    if (ProjectRecovery(project, state).MakeWorkingCopyName()) {
         // The entry names the copy before the copy exists: no run leaves a copy that no
         // entry names, and one that ends before the copy is complete leaves an entry
         // without a copy, which the next start drops.
@@ -342,62 +344,61 @@ bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
         StartWorkingCopy();
         copied = true;
     }
-    const QString nameError = copied ? QString() : project.errorText;
+    const QString nameError = copied ? QString() : state.errorText;
     bool ok = ReadProperties() && ExtractArchive();
-    if (!ok && copied && !project.workDir.isEmpty() &&
-        !project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size()).isEmpty()) {
+    if (!ok && copied && !state.workDir.isEmpty() &&
+        !state.SpaceShortage(state.workDir, QFileInfo(state.fileName).size()).isEmpty()) {
         // The copy may have taken the space the unpacking needed: the project comes first.
-        project.copyJob.reset();
-        project.CloseTables();
-        project.RemoveWorkDir();
-        project.workDir.clear();
+        state.copyJob.reset();
+        state.CloseTables();
+        state.RemoveWorkDir();
+        state.workDir.clear();
         ok = ReadProperties() && ExtractArchive();
         if (ok)
             StartWorkingCopy();
     }
     if (!ok) {
-        project.copyJob.reset();
+        state.copyJob.reset();
         copied = false;
     }
     if (!copied) {
-        project.knownIdentity = FileIdentity::Of(project.fileName);
+        state.knownIdentity = FileIdentity::Of(state.fileName);
         // Without a working copy the project still opens, with crash recovery off.
         if (ok)
-            project.Fail(nameError);
+            state.Fail(nameError);
     }
     return ok;
 }
 
 void ProjectOpener::SettleWorkingCopy()
 {
-    if (!project.copyJob)
+    if (!state.copyJob)
         return;
     // Deleted later: this may run from the job's own signal.
     const std::unique_ptr<WorkingCopyJob, void (*)(WorkingCopyJob*)> job(
-        project.copyJob.release(), [](WorkingCopyJob* ended) { ended->deleteLater(); });
+        state.copyJob.release(), [](WorkingCopyJob* ended) { ended->deleteLater(); });
     // Settled here, perhaps before its own signal came: that signal, still to come from the
     // event loop, must not reach a project that may be gone by then.
     QObject::disconnect(job.get(), &WorkingCopyJob::Ended, nullptr, nullptr);
     bool copied = job->Wait();
     if (copied) {
-        project.knownIdentity = job->SourceIdentity();
+        state.knownIdentity = job->SourceIdentity();
         // The entry says what the copy was made from before the copy appears.
-        ProjectRecovery(project).RecordFileIdentity();
+        ProjectRecovery(project, state).RecordFileIdentity();
         copied = job->Commit();
     }
     if (copied)
         return;
     const int error = errno;
-    const QString reason =
-        project.SpaceShortage(project.workingCopy, QFileInfo(project.fileName).size());
+    const QString reason = state.SpaceShortage(state.workingCopy, QFileInfo(state.fileName).size());
     errno = error;
-    const QString detail = QStringLiteral("无法创建工作副本：") + project.workingCopy +
+    const QString detail = QStringLiteral("无法创建工作副本：") + state.workingCopy +
                            QStringLiteral("\r\n") +
                            (reason.isEmpty() ? GetLastErrorText() : reason);
-    project.knownIdentity = FileIdentity::Of(project.fileName);
+    state.knownIdentity = FileIdentity::Of(state.fileName);
     project.UnregisterOpenProject();
-    project.recoveryKey.clear();
-    project.workingCopy.clear();
+    state.recoveryKey.clear();
+    state.workingCopy.clear();
     ShowMessageBox(QStringLiteral("警告"),
                    QStringLiteral("无法建立本工程的工作副本，本工程的崩溃恢复功能已关闭。"),
                    MessageKind::Warning, MessageButton::OK, detail);
@@ -405,42 +406,42 @@ void ProjectOpener::SettleWorkingCopy()
 
 int ProjectOpener::CreateNew()
 {
-    project.named = false;
+    state.named = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto done = [](int result) {
         QApplication::restoreOverrideCursor();
         return result;
     };
-    if (!ProjectRecovery(project).MakeWorkingCopyName() || !MakeWorkDir())
+    if (!ProjectRecovery(project, state).MakeWorkingCopyName() || !MakeWorkDir())
         return done(0);
-    project.fileName = project.workingCopy;
-    project.tableName = RandomLetters(8) + QStringLiteral(".DB");
+    state.fileName = state.workingCopy;
+    state.tableName = RandomLetters(8) + QStringLiteral(".DB");
     const QString source =
         Table::FindTableFile(TemplateLibraryFolder::Read(), projectTableTemplateName);
-    if (source.isEmpty() || !QFile::copy(source, project.workDir + project.tableName)) {
-        project.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
-        project.RemoveWorkDir();
+    if (source.isEmpty() || !QFile::copy(source, state.workDir + state.tableName)) {
+        state.Fail(QStringLiteral("没有找到空工程表：") + projectTableTemplateName);
+        state.RemoveWorkDir();
         return done(0);
     }
-    QFile::setPermissions(project.workDir + project.tableName,
+    QFile::setPermissions(state.workDir + state.tableName,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    project.CloseTables();
+    state.CloseTables();
     for (Table* t : {project.table.get(), project.lookupTable.get()}) {
-        t->SetDatabaseName(project.workDir);
-        t->SetTableName(project.tableName);
+        t->SetDatabaseName(state.workDir);
+        t->SetTableName(state.tableName);
         t->SetIndexFieldNames(QStringLiteral("Pt"));
     }
     // The entry first: no working copy is ever left that no entry names.
     project.RegisterOpenProject();
-    if (!project.OpenTables() || !ProjectSaver(project).WriteArchive(project.workingCopy)) {
+    if (!state.OpenTables() || !ProjectSaver(project, state).WriteArchive(state.workingCopy)) {
         project.UnregisterOpenProject();
-        project.recoveryKey.clear();
-        project.CloseTables();
-        project.RemoveWorkDir();
-        QFile::remove(project.workingCopy);
+        state.recoveryKey.clear();
+        state.CloseTables();
+        state.RemoveWorkDir();
+        QFile::remove(state.workingCopy);
         return done(0);
     }
-    project.modified = true;
+    state.modified = true;
     MainWindowHost::current().EnableProjectPassword();
     return done(1);
 }

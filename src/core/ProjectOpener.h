@@ -3,6 +3,7 @@
 #include <QString>
 
 class ProjectFile;
+struct ProjectFileState;
 class TFlexCompress;
 
 // Opens a project: checks and unpacks its project file into a work folder of its own,
@@ -10,7 +11,7 @@ class TFlexCompress;
 class ProjectOpener
 {
 public:
-    explicit ProjectOpener(ProjectFile& project) : project(project) {}
+    ProjectOpener(ProjectFile& project, ProjectFileState& state) : project(project), state(state) {}
 
     int Open();
     bool OpenForReading(bool sysPropOnly);
@@ -35,4 +36,5 @@ private:
     void StartWorkingCopy();
 
     ProjectFile& project;
+    ProjectFileState& state;
 };

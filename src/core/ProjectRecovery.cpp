@@ -47,23 +47,23 @@ bool ProjectRecovery::MakeWorkingCopyName()
 {
     const QString dir = UserFolders::workingCopyDir();
     if (dir.isEmpty())
-        return project.Fail(QStringLiteral("无法创建文件夹") + UserFolders::writableBase() +
-                            projectDirName);
+        return state.Fail(QStringLiteral("无法创建文件夹") + UserFolders::writableBase() +
+                          projectDirName);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = dir + QStringLiteral("/~") + RandomLetters(7) + QStringLiteral(".kpt");
         if (!QFileInfo::exists(name)) {
-            project.workingCopy = name;
+            state.workingCopy = name;
             return true;
         }
     }
-    return project.Fail(QStringLiteral("无法创建工作副本。"));
+    return state.Fail(QStringLiteral("无法创建工作副本。"));
 }
 
 void ProjectRecovery::ResolveLeftEntries()
 {
     // A backup a crashed run left for this file is settled before the file is used, so it
     // cannot come back over later work unnoticed.
-    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(project.fileName)) {
+    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(state.fileName)) {
         if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
             // Nothing is left to recover: the file is the latest the crashed run kept.
             entry.Discard();
@@ -74,7 +74,7 @@ void ProjectRecovery::ResolveLeftEntries()
             QStringLiteral("工程\"%1\"有一份程序上次异常退出时留下的备份。\r\n"
                            "是：用备份恢复工程；否：丢弃备份；取消：保留两者（把备份另存为"
                            "其他文件）。")
-                .arg(project.fileName),
+                .arg(state.fileName),
             MessageKind::Confirmation,
             MessageButton::Yes | MessageButton::No | MessageButton::Cancel);
         if (answer == MessageResult::Yes) {
@@ -95,66 +95,66 @@ void ProjectRecovery::ResolveLeftEntries()
 void ProjectRecovery::WriteEntryValue(const QString& name, const QString& value)
 {
     RegistryStore registry;
-    if (!project.recoveryKey.isEmpty() &&
-        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + project.recoveryKey,
+    if (!state.recoveryKey.isEmpty() &&
+        registry.openKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + state.recoveryKey,
                          true))
         registry.writeString(name, value);
 }
 
 void ProjectRecovery::RecordFileIdentity()
 {
-    if (project.named)
-        WriteEntryValue(QStringLiteral("FileIdentity"), project.knownIdentity.ToText());
+    if (state.named)
+        WriteEntryValue(QStringLiteral("FileIdentity"), state.knownIdentity.ToText());
 }
 
 void ProjectRecovery::RegisterOpenProject()
 {
     // Without a working copy there is nothing to recover.
-    if (project.workingCopy.isEmpty())
+    if (state.workingCopy.isEmpty())
         return;
     RegistryStore registry;
-    if (project.recoveryKey.isEmpty()) {
+    if (state.recoveryKey.isEmpty()) {
         if (!registry.openKey(openingKey, true))
             return;
         do {
-            project.recoveryKey = RandomLetters(8);
-        } while (registry.keyExists(openingKey + QLatin1Char('\\') + project.recoveryKey));
+            state.recoveryKey = RandomLetters(8);
+        } while (registry.keyExists(openingKey + QLatin1Char('\\') + state.recoveryKey));
     }
     // The whole entry in one write: a kill never leaves half of one.
     std::vector<std::pair<QString, RegistryStore::Value>> values = {
         {QStringLiteral("ProjectName"), project.GetProperty(QStringLiteral("工程名称"))}};
-    if (project.named) {
+    if (state.named) {
         values.emplace_back(QStringLiteral("FileName"),
-                            QFileInfo(project.fileName).absoluteFilePath());
-        values.emplace_back(QStringLiteral("FileIdentity"), project.knownIdentity.ToText());
+                            QFileInfo(state.fileName).absoluteFilePath());
+        values.emplace_back(QStringLiteral("FileIdentity"), state.knownIdentity.ToText());
     }
-    values.emplace_back(QStringLiteral("TempFileName"), project.workingCopy);
+    values.emplace_back(QStringLiteral("TempFileName"), state.workingCopy);
     values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
-    values.emplace_back(QStringLiteral("WorkDir"), project.workDir);
+    values.emplace_back(QStringLiteral("WorkDir"), state.workDir);
     values.emplace_back(QStringLiteral("Time"),
                         RecoveryEntry::DateTimeValue(QDateTime::currentDateTime()));
-    registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + project.recoveryKey,
+    registry.writeKey(QLatin1Char('\\') + openingKey + QLatin1Char('\\') + state.recoveryKey,
                       values);
 }
 
 void ProjectRecovery::UnregisterOpenProject()
 {
-    if (project.recoveryKey.isEmpty())
+    if (state.recoveryKey.isEmpty())
         return;
     RegistryStore registry;
-    registry.deleteKey(openingKey + QLatin1Char('\\') + project.recoveryKey);
+    registry.deleteKey(openingKey + QLatin1Char('\\') + state.recoveryKey);
 }
 
 void ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
 {
-    if (project.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() ||
-        !QFileInfo(project.workingCopy).isFile())
+    if (state.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() ||
+        !QFileInfo(state.workingCopy).isFile())
         return;
-    const QString temp = FileReplace::TempBeside(project.workingCopy);
+    const QString temp = FileReplace::TempBeside(state.workingCopy);
     if (temp.isEmpty())
         return;
     QFile::remove(temp);
-    bool ok = QFile::copy(project.workingCopy, temp);
+    bool ok = QFile::copy(state.workingCopy, temp);
     try {
         if (ok) {
             TFlexCompress archive;
@@ -171,6 +171,6 @@ void ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
         ok = false;
     }
     // A copy that could not take the worksheet stays as it was; the next save writes it.
-    if (!ok || !FileReplace::Commit(temp, project.workingCopy))
+    if (!ok || !FileReplace::Commit(temp, state.workingCopy))
         QFile::remove(temp);
 }

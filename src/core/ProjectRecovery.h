@@ -3,13 +3,16 @@
 #include <QString>
 
 class ProjectFile;
+struct ProjectFileState;
 
 // The crash-recovery side of one open project: its entry among the open projects, which a
 // run that ends abnormally leaves for the next start to offer, and its working copy.
 class ProjectRecovery
 {
 public:
-    explicit ProjectRecovery(ProjectFile& project) : project(project) {}
+    ProjectRecovery(ProjectFile& project, ProjectFileState& state) : project(project), state(state)
+    {
+    }
 
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
@@ -29,4 +32,5 @@ public:
 
 private:
     ProjectFile& project;
+    ProjectFileState& state;
 };

@@ -60,9 +60,9 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
         return true;
     const QString temp = FileReplace::TempBeside(target);
     if (temp.isEmpty())
-        return project.Fail(QStringLiteral("无法写入文件") + target);
-    std::istringstream userLines(project.props.LinesText());
-    std::istringstream sysLines(project.props.SysLinesText());
+        return state.Fail(QStringLiteral("无法写入文件") + target);
+    std::istringstream userLines(state.props.LinesText());
+    std::istringstream sysLines(state.props.SysLinesText());
     bool ok = false;
     try {
         // The two entries anew, then every other entry copied as it is stored, so entries
@@ -76,8 +76,8 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
         for (size_t i = 0; i < dir.CurrentDir.size(); ++i)
             if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced))
                 others.push_back(i);
-        ok = ProjectArchiveWriter::WriteUpdate(
-            temp, project.workDir, {}, [&](TFlexCompress& archive) {
+        ok =
+            ProjectArchiveWriter::WriteUpdate(temp, state.workDir, {}, [&](TFlexCompress& archive) {
                 std::vector<size_t> notCopied;
                 const bool written =
                     archive.AddFromStream("properties", userLines, 0, 0, TFlexCompress::faArchive,
@@ -90,20 +90,20 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
                 return written;
             });
     } catch (const std::exception& error) {
-        ok = project.Fail(QString::fromStdString(error.what()));
+        ok = state.Fail(QString::fromStdString(error.what()));
     }
     // As a save does: the last look at the file and the lock comes right before the rename.
     const auto ready = [&] {
-        return !check || (check->StillSame() && (!project.lock.Held() || project.lock.StillHeld()));
+        return !check || (check->StillSame() && (!state.lock.Held() || state.lock.StillHeld()));
     };
     if (ok && !FileReplace::Commit(temp, target, ready))
-        ok = project.Fail(errno == ESTALE
-                              ? QStringLiteral("工程文件在打开之后已被其他程序或用户修改。")
-                              : GetLastErrorText());
+        ok = state.Fail(errno == ESTALE
+                            ? QStringLiteral("工程文件在打开之后已被其他程序或用户修改。")
+                            : GetLastErrorText());
     if (!ok) {
         QFile::remove(temp);
-        return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
-                            project.errorText);
+        return state.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                          state.errorText);
     }
     return true;
 }
@@ -113,20 +113,20 @@ bool ProjectSaver::WriteProperties()
     // A working copy being written is not updated beside it.
     project.WaitForAutoSave();
     project.SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    project.props.MigratePassword();
-    if (project.named && project.fileName != project.workingCopy && !project.readOnly) {
-        if (FileReplace::IsReadOnly(project.fileName))
-            return project.Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(project.fileName));
-        FileChangeCheck check(project.fileName, project.knownIdentity);
+    state.props.MigratePassword();
+    if (state.named && state.fileName != state.workingCopy && !state.readOnly) {
+        if (FileReplace::IsReadOnly(state.fileName))
+            return state.Fail(QStringLiteral("工程文件\"%1\"是只读的。").arg(state.fileName));
+        FileChangeCheck check(state.fileName, state.knownIdentity);
         if (check.ChangedAtOnce() || !check.Unchanged())
-            return project.Fail(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。")
-                                    .arg(project.fileName));
+            return state.Fail(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。")
+                                  .arg(state.fileName));
         // The working copy first: it is never older than the project file.
-        if (!UpdateProperties(project.workingCopy) || !UpdateProperties(project.fileName, &check))
+        if (!UpdateProperties(state.workingCopy) || !UpdateProperties(state.fileName, &check))
             return false;
-        project.knownIdentity = FileIdentity::Of(project.fileName);
-        ProjectRecovery(project).RecordFileIdentity();
-    } else if (!UpdateProperties(project.workingCopy)) {
+        state.knownIdentity = FileIdentity::Of(state.fileName);
+        ProjectRecovery(project, state).RecordFileIdentity();
+    } else if (!UpdateProperties(state.workingCopy)) {
         return false;
     }
     leftOut.removeDuplicates();
@@ -137,30 +137,30 @@ bool ProjectSaver::WriteProperties()
 ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target)
 {
     project.SetSysProperty(QStringLiteral("version"), QStringLiteral("2"));
-    project.props.MigratePassword();
+    state.props.MigratePassword();
     // Every change of the table is in its file once it is closed.
     project.table->FlushBuffers();
-    project.CloseTables();
+    state.CloseTables();
     // What the project file holds beyond the program's own entries stays in it: the file
     // itself when it is replaced, else the working copy, a copy of it kept current.
-    QString carryFrom = project.workingCopy;
-    if (project.named && (target == project.fileName || project.workingCopy.isEmpty()))
-        carryFrom = project.fileName;
-    return {project.workDir, project.tableName, project.props.LinesText(),
-            project.props.SysLinesText(), carryFrom};
+    QString carryFrom = state.workingCopy;
+    if (state.named && (target == state.fileName || state.workingCopy.isEmpty()))
+        carryFrom = state.fileName;
+    return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
+            carryFrom};
 }
 
 QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written)
 {
     return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
-                                           ProjectFile::ShowProgress, project.errorText, &leftOut,
-                                           written);
+                                           ProjectFileState::ShowProgress, state.errorText,
+                                           &leftOut, written);
 }
 
 bool ProjectSaver::WriteArchive(const QString& target)
 {
-    return ProjectArchiveWriter::Write(ArchiveContent(target), target, ProjectFile::ShowProgress,
-                                       project.errorText);
+    return ProjectArchiveWriter::Write(ArchiveContent(target), target,
+                                       ProjectFileState::ShowProgress, state.errorText);
 }
 
 bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
@@ -196,7 +196,7 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // The working copy first: whatever a crash leaves, it is never older than the file. A
     // project opened without one has nothing to mirror. The copy shares the new file's
     // blocks where the file system allows, else it is made inside the kernel.
-    copyUpdated = project.workingCopy.isEmpty() || FileReplace::CopyOver(temp, project.workingCopy);
+    copyUpdated = state.workingCopy.isEmpty() || FileReplace::CopyOver(temp, state.workingCopy);
     writtenIdentity = identity.valid() ? identity.get() : written;
     // A failed sync is reported once: its error is the one to show.
     const int syncError = synced.get();
@@ -208,7 +208,7 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // content was checked, and the lock is still ours. Nothing but the rename follows.
     const auto ready = [&] {
         targetWasChanged =
-            (target == project.fileName && project.lock.Held() && !project.lock.StillHeld()) ||
+            (target == state.fileName && state.lock.Held() && !state.lock.StillHeld()) ||
             (check && !check->StillSame());
         return !targetWasChanged;
     };
@@ -221,9 +221,9 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
         if (FileReplace::NoSpace(errno))
             fullAt = target;
         if (errno == EPERM && !FileReplace::MayKeepGroup(target))
-            return project.Fail(GroupRefusal(target));
-        return project.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
-                            GetLastErrorText());
+            return state.Fail(GroupRefusal(target));
+        return state.Fail(QStringLiteral("无法写入文件") + target + QStringLiteral("\r\n") +
+                          GetLastErrorText());
     }
     // Renaming keeps size and time: anything else at target now is not what was hashed.
     if (!writtenIdentity.MatchesStat(target))
@@ -234,9 +234,9 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
 qint64 ProjectSaver::WorkDirBytes() const
 {
     qint64 total = 0;
-    if (project.workDir.isEmpty())
+    if (state.workDir.isEmpty())
         return total;
-    QDirIterator it(project.workDir, QDir::Files | QDir::Hidden | QDir::System,
+    QDirIterator it(state.workDir, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -257,9 +257,9 @@ bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
             QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath() : full.absolutePath());
     }
     if (shortage.isEmpty())
-        shortage = project.SpaceShortage(target, WorkDirBytes());
+        shortage = state.SpaceShortage(target, WorkDirBytes());
     if (shortage.isEmpty() && !GetTempDir().isEmpty())
-        shortage = project.SpaceShortage(GetTempDir(), WorkDirBytes());
+        shortage = state.SpaceShortage(GetTempDir(), WorkDirBytes());
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
     if (shortage.isEmpty() && sourceBusy) {
         text +=
@@ -269,13 +269,13 @@ bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
     }
     if (shortage.isEmpty()) {
         ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error, MessageButton::OK,
-                       project.errorText);
+                       state.errorText);
         return false;
     }
     text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
     return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
                           MessageButton::Retry | MessageButton::Cancel,
-                          project.errorText) == MessageResult::Retry;
+                          state.errorText) == MessageResult::Retry;
 }
 
 void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
@@ -303,29 +303,28 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
         if (targetWasChanged)
             return targetChanged;
         if (!AskRetry(target, fullAt)) {
-            project.lastSaveFailed = true;
+            state.lastSaveFailed = true;
             return 0;
         }
     }
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
-        const QString reason = project.SpaceShortage(project.workingCopy, QFileInfo(target).size());
-        QFile::remove(project.workingCopy);
+        const QString reason = state.SpaceShortage(state.workingCopy, QFileInfo(target).size());
+        QFile::remove(state.workingCopy);
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("工程已保存到\"%1\"。\r\n但是崩溃恢复用的备份没有更新；万一"
                                       "程序异常退出，将以已保存的工程文件为准。")
                            .arg(target),
                        MessageKind::Warning, MessageButton::OK,
-                       reason.isEmpty() ? QStringLiteral("无法写入") + project.workingCopy
-                                        : reason);
+                       reason.isEmpty() ? QStringLiteral("无法写入") + state.workingCopy : reason);
     }
     return 1;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)
 {
-    const std::vector<QPointer<TformWithButton>> windows = project.documents;
+    const std::vector<QPointer<TformWithButton>> windows = state.documents;
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         TformWithButton* window = windows[size_t(i)];
@@ -345,32 +344,32 @@ int ProjectSaver::Save(bool autoSave)
     if (autoSave) {
         const int result = project.StartAutoSave();
         project.WaitForAutoSave();
-        return project.lastSaveFailed ? 0 : result;
+        return state.lastSaveFailed ? 0 : result;
     }
     // A question box of the save serves events; a second save must not start inside it.
-    if (project.saving)
+    if (state.saving)
         return 0;
     const LongStep step(QStringLiteral("保存工程"));
     // Never two writers on the working copy.
     project.WaitForAutoSave();
-    project.saving = true;
-    project.lastSaveFailed = false;
-    project.sheetsPending = false;
+    state.saving = true;
+    state.lastSaveFailed = false;
+    state.sheetsPending = false;
     const auto finish = [this](int result) {
-        project.saving = false;
+        state.saving = false;
         return result;
     };
     if (!SaveWorksheets(false)) {
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return finish(0);
     }
-    if (!project.modified) {
+    if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
-        if (project.sheetsPending && !project.workingCopy.isEmpty())
-            WriteArchive(project.workingCopy);
+        if (state.sheetsPending && !state.workingCopy.isEmpty())
+            WriteArchive(state.workingCopy);
         return finish(0);
     }
-    if (!project.named)
+    if (!state.named)
         return finish(FirstSave());
     return finish(SaveNamed());
 }
@@ -389,26 +388,26 @@ void ProjectSaver::SetBeforeReplaceHook(std::function<void(const QString& target
 
 int ProjectSaver::SaveNamed()
 {
-    if (project.readOnly)
+    if (state.readOnly)
         return OfferSaveAs(
-            QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(project.fileName));
-    if (FileReplace::IsReadOnly(project.fileName))
+            QStringLiteral("工程是以只读方式打开的，不能保存到\"%1\"。").arg(state.fileName));
+    if (FileReplace::IsReadOnly(state.fileName))
         return OfferSaveAs(
-            QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(project.fileName));
-    if (!FileReplace::MayKeepGroup(project.fileName))
-        return OfferSaveAs(GroupRefusal(project.fileName));
+            QStringLiteral("工程文件\"%1\"是只读的，不能保存。").arg(state.fileName));
+    if (!FileReplace::MayKeepGroup(state.fileName))
+        return OfferSaveAs(GroupRefusal(state.fileName));
     // The file's content is hashed while the new archive is written beside it.
-    FileChangeCheck check(project.fileName, project.knownIdentity);
+    FileChangeCheck check(state.fileName, state.knownIdentity);
     if (check.ChangedAtOnce())
         return OfferSaveAs(ChangedRefusal());
-    const int written = WriteAndReport(project.fileName, &check);
+    const int written = WriteAndReport(state.fileName, &check);
     if (written == targetChanged)
         return OfferSaveAs(ChangedRefusal());
     if (written != 1)
         return 0;
-    project.knownIdentity =
-        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
-    ProjectRecovery(project).RecordFileIdentity();
+    state.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(state.fileName);
+    ProjectRecovery(project, state).RecordFileIdentity();
     project.SetModified(false);
     return 1;
 }
@@ -418,18 +417,18 @@ QString ProjectSaver::ChangedRefusal() const
     // Someone who took the project over after a warning is named, not taken for a change
     // nobody saw.
     ProjectLock::Holder holder;
-    if (project.lock.Held() && !project.lock.StillHeld() &&
-        ProjectLock::HeldByOther(project.fileName, holder))
+    if (state.lock.Held() && !state.lock.StillHeld() &&
+        ProjectLock::HeldByOther(state.fileName, holder))
         return QStringLiteral("工程文件\"%1\"已被%2接管，为了不覆盖别人的改动，本次没有保存。")
-            .arg(project.fileName, ProjectLockPrompt::HolderText(holder));
+            .arg(state.fileName, ProjectLockPrompt::HolderText(holder));
     return QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改，为了不覆盖别人的改动，"
                           "本次没有保存。")
-        .arg(project.fileName);
+        .arg(state.fileName);
 }
 
 int ProjectSaver::OfferSaveAs(const QString& text)
 {
-    project.lastSaveFailed = true;
+    state.lastSaveFailed = true;
     if (ShowMessageBox(
             QStringLiteral("警告"), text + QStringLiteral("\r\n是否把工程另存为其他文件？"),
             MessageKind::Warning, MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
@@ -439,7 +438,7 @@ int ProjectSaver::OfferSaveAs(const QString& text)
         return 0;
     const int result = SaveAsTarget(chosen);
     if (result == 1)
-        project.lastSaveFailed = false;
+        state.lastSaveFailed = false;
     return result;
 }
 
@@ -475,12 +474,12 @@ int ProjectSaver::FirstSave()
 
 int ProjectSaver::SaveAs(const QString& chosen)
 {
-    if (project.saving)
+    if (state.saving)
         return 0;
     const LongStep step(QStringLiteral("保存工程"));
     // The project file of a project never saved is its working copy.
     project.WaitForAutoSave();
-    project.lastSaveFailed = false;
+    state.lastSaveFailed = false;
     const QString shown = QFileInfo(chosen).absoluteFilePath();
     const QString target = PathUtil::realPath(shown);
     ProjectLock next;
@@ -490,37 +489,37 @@ int ProjectSaver::SaveAs(const QString& chosen)
     // project's own entries goes along. A file it replaces comes back if the save fails.
     const bool existed = QFileInfo::exists(target);
     const QString aside = keepAside(target);
-    if (!FileReplace::CopyOver(project.fileName, target)) {
+    if (!FileReplace::CopyOver(state.fileName, target)) {
         if (!aside.isEmpty())
             QFile::remove(aside);
-        const QString shortage = project.SpaceShortage(target, QFileInfo(project.fileName).size());
+        const QString shortage = state.SpaceShortage(target, QFileInfo(state.fileName).size());
         ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
                        MessageKind::Error, MessageButton::OK,
                        shortage.isEmpty() ? GetLastErrorText() : shortage);
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return 0;
     }
-    const QString previous = project.fileName;
-    const QString previousShown = project.shownName;
-    const FileIdentity previousIdentity = project.knownIdentity;
-    ProjectLock previousLock = std::move(project.lock);
+    const QString previous = state.fileName;
+    const QString previousShown = state.shownName;
+    const FileIdentity previousIdentity = state.knownIdentity;
+    ProjectLock previousLock = std::move(state.lock);
     const auto follow = [this](const QString& name, const QString& shown) {
-        project.fileName = name;
-        project.shownName = shown;
-        project.knownIdentity = FileIdentity::Of(project.fileName);
+        state.fileName = name;
+        state.shownName = shown;
+        state.knownIdentity = FileIdentity::Of(state.fileName);
         // A crash from now on restores to this file, never over the other one.
-        ProjectRecovery(project).WriteEntryValue(QStringLiteral("FileName"), project.fileName);
-        ProjectRecovery(project).RecordFileIdentity();
+        ProjectRecovery(project, state).WriteEntryValue(QStringLiteral("FileName"), state.fileName);
+        ProjectRecovery(project, state).RecordFileIdentity();
     };
-    project.lock = std::move(next);
-    project.readOnly = false;
+    state.lock = std::move(next);
+    state.readOnly = false;
     follow(target, shown);
-    if (Save(false) != 1 && project.lastSaveFailed) {
+    if (Save(false) != 1 && state.lastSaveFailed) {
         // The project goes on in its previous file, and the chosen name holds what it held.
-        project.lock = std::move(previousLock);
+        state.lock = std::move(previousLock);
         follow(previous, previousShown);
-        project.knownIdentity = previousIdentity;
-        ProjectRecovery(project).RecordFileIdentity();
+        state.knownIdentity = previousIdentity;
+        ProjectRecovery(project, state).RecordFileIdentity();
         PutBack(target, aside, existed);
         return 0;
     }
@@ -542,35 +541,35 @@ void ProjectSaver::PutBack(const QString& target, const QString& aside, bool exi
     ShowMessageBox(QStringLiteral("警告"),
                    QStringLiteral("文件\"%1\"中现在是工程\"%2\"上次保存的内容，不是这次没能"
                                   "保存的内容。")
-                       .arg(target, project.fileName),
+                       .arg(target, state.fileName),
                    MessageKind::Warning, MessageButton::OK);
 }
 
 bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)
 {
     const CenterController* controller = MainWindowHost::current().Controller();
-    if (controller && target != project.fileName && controller->IndexOfProject(target) >= 0) {
+    if (controller && target != state.fileName && controller->IndexOfProject(target) >= 0) {
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("工程\"%1\"已经打开，不能覆盖。").arg(target),
                        MessageKind::Warning, MessageButton::OK);
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return false;
     }
     if (QFileInfo::exists(target) && FileReplace::IsReadOnly(target)) {
         ShowMessageBox(QStringLiteral("警告"),
                        QStringLiteral("文件\"%1\"是只读的，不能覆盖。").arg(target),
                        MessageKind::Warning, MessageButton::OK);
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return false;
     }
     ProjectLock::Holder holder;
     ProjectLock::Result taken =
-        target != project.fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
+        target != state.fileName ? next.Acquire(target, holder) : ProjectLock::Result::Taken;
     // A full disk is asked about as in every save: the user may make room and go on.
     while (taken == ProjectLock::Result::FolderFull && AskRetry(target, target))
         taken = next.Acquire(target, holder);
     if (taken == ProjectLock::Result::FolderFull) {
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return false;
     }
     if (taken != ProjectLock::Result::Taken) {
@@ -581,7 +580,7 @@ bool ProjectSaver::CheckSaveTarget(const QString& target, ProjectLock& next)
                            : QStringLiteral("文件夹\"%1\"不能写入。")
                                  .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
                        MessageKind::Warning, MessageButton::OK);
-        project.lastSaveFailed = true;
+        state.lastSaveFailed = true;
         return false;
     }
     return true;
@@ -596,21 +595,22 @@ int ProjectSaver::SaveAsTarget(const QString& chosen)
         return 0;
     if (WriteAndReport(target) != 1)
         return 0;
-    const bool wasNamed = project.named;
-    if (target != project.fileName)
-        project.lock = std::move(next);
-    project.fileName = target;
-    project.shownName = shown;
-    project.named = true;
-    project.readOnly = false;
-    project.knownIdentity =
-        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(project.fileName);
+    const bool wasNamed = state.named;
+    if (target != state.fileName)
+        state.lock = std::move(next);
+    state.fileName = target;
+    state.shownName = shown;
+    state.named = true;
+    state.readOnly = false;
+    state.knownIdentity =
+        writtenIdentity.IsValid() ? writtenIdentity : FileIdentity::Of(state.fileName);
     // A crash from now on restores to the new file, never over the previous one.
-    ProjectRecovery(project).WriteEntryValue(QStringLiteral("FileName"), project.fileName);
+    ProjectRecovery(project, state).WriteEntryValue(QStringLiteral("FileName"), state.fileName);
     if (!wasNamed)
-        ProjectRecovery(project).WriteEntryValue(QStringLiteral("ProjectName"), project.fileName);
-    ProjectRecovery(project).RecordFileIdentity();
+        ProjectRecovery(project, state)
+            .WriteEntryValue(QStringLiteral("ProjectName"), state.fileName);
+    ProjectRecovery(project, state).RecordFileIdentity();
     project.SetModified(false);
-    project.ShowCaption();
+    state.ShowCaption();
     return 1;
 }

@@ -9,6 +9,7 @@
 
 class FileChangeCheck;
 class ProjectFile;
+struct ProjectFileState;
 class ProjectLock;
 
 // Saves a project: its open worksheets into the work folder, then the work folder as a
@@ -17,7 +18,7 @@ class ProjectLock;
 class ProjectSaver
 {
 public:
-    explicit ProjectSaver(ProjectFile& project) : project(project) {}
+    ProjectSaver(ProjectFile& project, ProjectFileState& state) : project(project), state(state) {}
 
     static void SetBeforeReplaceHook(std::function<void(const QString& target)> hook);
 
@@ -61,6 +62,7 @@ private:
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
 
     ProjectFile& project;
+    ProjectFileState& state;
     // The identity of the file the last WriteProjectFile committed, when it could be taken
     // while the bytes were copied; else empty.
     FileIdentity writtenIdentity;

@@ -26,39 +26,38 @@ int ProjectTree::CheckStatus() const
 
 void ProjectTree::BuildTree()
 {
-    if (!project.treeView)
+    if (!state.treeView)
         return;
-    if (project.treeMode) {
-        FreeNodes(project.treeView);
-        if (!project.OpenTables())
+    if (state.treeMode) {
+        FreeNodes(state.treeView);
+        if (!state.OpenTables())
             return;
-        BuildDbTree(project.treeView, *project.table, QStringLiteral("Title"), 0,
-                    project.treeOptions());
+        BuildDbTree(state.treeView, *project.table, QStringLiteral("Title"), 0,
+                    state.treeOptions());
         const int status = CheckStatus();
         for (int k = 0; k < ProjectFile::disciplineCount; ++k) {
             if (status & (1 << k))
                 continue;
-            for (int i = project.treeView->topLevelItemCount() - 1; i >= 0; --i) {
-                if (GetNodeRec(project.treeView->topLevelItem(i)).Pt ==
-                        project.rootKeys[size_t(k)] &&
-                    project.rootKeys[size_t(k)] != 0)
-                    delete project.treeView->takeTopLevelItem(i);
+            for (int i = state.treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                if (GetNodeRec(state.treeView->topLevelItem(i)).Pt == state.rootKeys[size_t(k)] &&
+                    state.rootKeys[size_t(k)] != 0)
+                    delete state.treeView->takeTopLevelItem(i);
             }
         }
     } else {
         BuildCheckedTree();
-        if (project.treeOptions().alphaSort)
-            SortTreeByName(project.treeView);
+        if (state.treeOptions().alphaSort)
+            SortTreeByName(state.treeView);
     }
-    project.treeView->setVisible(true);
+    state.treeView->setVisible(true);
 }
 
 void ProjectTree::BuildCheckedTree()
 {
-    if (!project.treeView)
+    if (!state.treeView)
         return;
-    FreeNodes(project.treeView);
-    if (!project.OpenTables())
+    FreeNodes(state.treeView);
+    if (!state.OpenTables())
         return;
     // 土建, 电气, 空调, 电梯, 给排水, 钢结构, 智能化, 幕墙, 桩基, 管道, 道路, 桥梁, 节能,
     // 分户, 监理, 建设单位, 竣工, 安全.
@@ -66,13 +65,13 @@ void ProjectTree::BuildCheckedTree()
     const int status = CheckStatus();
     for (int k : order) {
         if (status & (1 << k))
-            AddSubtree(project.treeView, project.rootKeys[size_t(k)]);
+            AddSubtree(state.treeView, state.rootKeys[size_t(k)]);
     }
 }
 
 void ProjectTree::AddSubtree(QTreeWidget* tree, double key)
 {
-    const QList<QIcon> images = project.treeOptions().images;
+    const QList<QIcon> images = state.treeOptions().images;
     std::vector<double> worksheets;
     std::vector<double> others;
     project.table->SetFilter(TableFilter::Equals(QStringLiteral("Fpt"), key));
@@ -107,7 +106,7 @@ void ProjectTree::AddSubtree(QTreeWidget* tree, double key)
 
 void ProjectTree::SetDocTitle(double key, const QString& title)
 {
-    if (!project.OpenTables() || !project.table->FindKey(key))
+    if (!state.OpenTables() || !project.table->FindKey(key))
         return;
     project.table->Edit();
     project.table->FieldByName(QStringLiteral("Title")).SetString(title);
@@ -120,12 +119,12 @@ void ProjectTree::MoveToRecycleBin(QTreeWidgetItem* node)
     if (!node)
         return;
     NodeRec rec = GetNodeRec(node);
-    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+    if (!state.OpenTables() || !project.table->FindKey(rec.Pt))
         return;
     project.table->Edit();
     project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
     project.table->Post();
-    const NodeTreeOptions options = project.treeOptions();
+    const NodeTreeOptions options = state.treeOptions();
     SetNodeImage(node, 6, options.images);
     if (options.showDeletedDocs) {
         rec.Deleted = true;
@@ -143,7 +142,7 @@ void ProjectTree::DeleteDocument(QTreeWidgetItem* node)
     if (!node)
         return;
     const NodeRec rec = GetNodeRec(node);
-    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+    if (!state.OpenTables() || !project.table->FindKey(rec.Pt))
         return;
     project.table->Delete();
     delete node;
@@ -154,18 +153,18 @@ void ProjectTree::DeleteDocument(QTreeWidgetItem* node)
 
 void ProjectTree::RestoreFromRecycleBin()
 {
-    if (!project.treeView || !project.treeView->currentItem())
+    if (!state.treeView || !state.treeView->currentItem())
         return;
-    QTreeWidgetItem* node = project.treeView->currentItem();
+    QTreeWidgetItem* node = state.treeView->currentItem();
     NodeRec rec = GetNodeRec(node);
-    if (!project.OpenTables() || !project.table->FindKey(rec.Pt))
+    if (!state.OpenTables() || !project.table->FindKey(rec.Pt))
         return;
     rec.Deleted = false;
     SetNodeRec(node, rec);
     project.table->Edit();
     project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
     project.table->Post();
-    SetNodeImage(node, 2, project.treeOptions().images);
+    SetNodeImage(node, 2, state.treeOptions().images);
     project.SetModified(true);
 }
 
@@ -183,15 +182,15 @@ void ProjectTree::RemoveNodes(QTreeWidgetItem* node)
 int ProjectTree::EmptyRecycleBin()
 {
     try {
-        if (!project.OpenTables())
+        if (!state.OpenTables())
             return -1;
         const int count =
             project.table->DeleteWhere(TableFilter::Equals(QStringLiteral("Deleted"), true));
         project.table->Close();
         project.table->Open();
-        if (project.treeView) {
-            for (int i = project.treeView->topLevelItemCount() - 1; i >= 0; --i) {
-                QTreeWidgetItem* item = project.treeView->topLevelItem(i);
+        if (state.treeView) {
+            for (int i = state.treeView->topLevelItemCount() - 1; i >= 0; --i) {
+                QTreeWidgetItem* item = state.treeView->topLevelItem(i);
                 if (GetNodeRec(item).Deleted)
                     delete item;
                 else

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ProjectFile;
+struct ProjectFileState;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -11,7 +12,7 @@ class QTreeWidgetItem;
 class ProjectTree
 {
 public:
-    explicit ProjectTree(ProjectFile& project) : project(project) {}
+    ProjectTree(ProjectFile& project, ProjectFileState& state) : project(project), state(state) {}
 
     // Empties the tree; its nodes hold their records by value.
     static void FreeNodes(QTreeWidget* tree);
@@ -30,4 +31,5 @@ private:
     void RemoveNodes(QTreeWidgetItem* node);
 
     ProjectFile& project;
+    ProjectFileState& state;
 };

@@ -1,5 +1,6 @@
 #include "drawing/CanvasFiles.h"
 
+#include "drawing/CanvasAccess.h"
 #include "drawing/DrawingFile.h"
 #include "drawing/EmfCanvas.h"
 #include "drawing/PainterCanvas.h"
@@ -36,8 +37,8 @@ QSize CanvasFiles::ExportSize() const
 
 QByteArray CanvasFiles::MetafileBytes()
 {
-    panel.ClearSelection();
-    const auto view = panel.TakeView();
+    access.ClearSelection();
+    const auto view = access.TakeView();
     panel.SetZoom(1.0);
     const QSize size = ExportSize();
     EmfWriter emf(size);
@@ -52,14 +53,14 @@ QByteArray CanvasFiles::MetafileBytes()
         }
     }
     const QByteArray bytes = emf.finish();
-    panel.RestoreView(view);
+    access.RestoreView(view);
     return bytes;
 }
 
 QImage CanvasFiles::BitmapImage()
 {
-    panel.ClearSelection();
-    const auto view = panel.TakeView();
+    access.ClearSelection();
+    const auto view = access.TakeView();
     panel.SetZoom(1.0);
     const QSize size = ExportSize();
     QImage image(size, QImage::Format_RGB32);
@@ -74,14 +75,14 @@ QImage CanvasFiles::BitmapImage()
                 panel.Shapes[i]->DrawToBitmap(canvas);
         }
     }
-    panel.RestoreView(view);
+    access.RestoreView(view);
     return image;
 }
 
 QByteArray CanvasFiles::SaveToBytes()
 {
-    panel.ClearSelection();
-    const auto view = panel.TakeView();
+    access.ClearSelection();
+    const auto view = access.TakeView();
     panel.SetZoom(1.0);
     DrawingHeader header;
     header.Align = panel.Align;
@@ -106,7 +107,7 @@ QByteArray CanvasFiles::SaveToBytes()
         pinned += i >= firstPinned ? 1 : 0;
     }
     const QByteArray bytes = DrawingFile::Write(header, shown, pinned);
-    panel.RestoreView(view);
+    access.RestoreView(view);
     return bytes;
 }
 
@@ -165,10 +166,10 @@ bool CanvasFiles::LoadFromFile(const QString& path, QString* error)
     DrawingData data;
     QString reason;
     // Shapes are built against the canvas's context; they are read at zoom 1.
-    const double zoom = panel.m_context.ShapeZoom;
-    panel.m_context.ShapeZoom = 1.0;
-    if (!DrawingFile::Read(bytes, panel.m_context, data, reason)) {
-        panel.m_context.ShapeZoom = zoom;
+    const double zoom = panel.Context().ShapeZoom;
+    panel.Context().ShapeZoom = 1.0;
+    if (!DrawingFile::Read(bytes, panel.Context(), data, reason)) {
+        panel.Context().ShapeZoom = zoom;
         return fail(QStringLiteral("绘图文件“%1”已损坏：%2").arg(shown, reason));
     }
     panel.CancelTextEdit();
@@ -184,7 +185,7 @@ bool CanvasFiles::LoadFromFile(const QString& path, QString* error)
     panel.LastText = nullptr;
     panel.SingleEditMode = false;
     for (const auto& shape : panel.Shapes) {
-        panel.RememberLast(shape.get());
+        access.RememberLast(shape.get());
         if (shape->Grouped)
             panel.NextGroupId = std::max(panel.NextGroupId, ShapeMath::Add(shape->GroupId, 1));
     }

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class CanvasAccess;
 class TOpenGLPanel;
 
 // The files of a drawing canvas: the drawing file, the metafile and the bitmap, each
@@ -13,7 +14,7 @@ class TOpenGLPanel;
 class CanvasFiles
 {
 public:
-    explicit CanvasFiles(TOpenGLPanel& panel) : panel(panel) {}
+    CanvasFiles(TOpenGLPanel& panel, CanvasAccess& access) : panel(panel), access(access) {}
 
     bool SaveToMetafile(const QString& path, QString* error);
     bool SaveToBitmap(const QString& path, QString* error);
@@ -29,4 +30,5 @@ private:
     bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
     TOpenGLPanel& panel;
+    CanvasAccess& access;
 };

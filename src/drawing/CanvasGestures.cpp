@@ -1,5 +1,6 @@
 #include "drawing/CanvasGestures.h"
 
+#include "drawing/CanvasAccess.h"
 #include "drawing/OGLEllipse.h"
 #include "drawing/OGLLine.h"
 #include "drawing/OGLRectangle.h"
@@ -103,14 +104,14 @@ void CanvasGestures::SelectInRect(QPoint p1, QPoint p2)
 {
     const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
     const int top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
-    panel.ClearSelection();
-    panel.EndSingleEdit();
+    access.ClearSelection();
+    access.EndSingleEdit();
     for (auto& s : panel.Shapes) {
         if (!TOpenGLPanel::Shown(s.get()) || !s->IntersectsRect(left, top, right, bottom))
             continue;
         s->Selected = true;
         if (s->Grouped)
-            panel.SelectGroupOf(s.get());
+            SelectGroupOf(s.get());
     }
     if (panel.HasSingleSelection()) {
         for (auto& s : panel.Shapes) {
@@ -127,7 +128,7 @@ void CanvasGestures::MouseDown(Qt::MouseButton button, int x, int y)
         panel.parentWidget()->setFocus(Qt::MouseFocusReason);
     if (button == Qt::RightButton) {
         panel.FinishTextEdit();
-        panel.EndSingleEdit();
+        access.EndSingleEdit();
         panel.ShowShapeMenu(x, y);
         return;
     }
@@ -144,8 +145,8 @@ void CanvasGestures::MouseDown(Qt::MouseButton button, int x, int y)
     else if (panel.Tool == dtSelect)
         SelectPress(x, y);
     else if (panel.Tool == dtText && !panel.CtrlDown)
-        panel.OpenTextEditor(x, y, panel.Font, panel.FontColor,
-                             std::max(120, 3 * -panel.Font.Height), QString());
+        access.OpenTextEditor(x, y, panel.Font, panel.FontColor,
+                              std::max(120, 3 * -panel.Font.Height), QString());
     if (panel.Tool != dtSelect)
         panel.Dragging = panel.DraggingHandle = false;
     panel.update();
@@ -161,10 +162,10 @@ void CanvasGestures::SelectPress(int x, int y)
         onSelection = s.Selected && TOpenGLPanel::Shown(&s) && anyHit(s, x, y);
     }
     if (!onSelection && !panel.CtrlDown) {
-        panel.EndSingleEdit();
-        panel.ClearSelection();
+        access.EndSingleEdit();
+        access.ClearSelection();
         panel.Dragging = panel.DraggingHandle = false;
-        panel.RestoreRememberedTool();
+        access.RestoreRememberedTool();
     }
     const int selected = panel.CountSelected();
     if (selected == 0)
@@ -329,29 +330,29 @@ void CanvasGestures::MouseUp(Qt::MouseButton button, int x, int y)
 
 void CanvasGestures::CreateDrawnShape()
 {
-    const double z = panel.m_context.ShapeZoom;
+    const double z = panel.Context().ShapeZoom;
     const QPoint a = ShapeMath::PointerToZoom1(panel.PressPoint, z);
     const QPoint b = ShapeMath::PointerToZoom1(panel.CurrentPoint, z);
     const float width = float(panel.Pen.Width);
     std::unique_ptr<OGLShape> shape;
     switch (panel.Tool) {
     case dtLine:
-        shape = std::make_unique<OGLLine>(panel.m_context, a, b, panel.Pen.Color, width);
+        shape = std::make_unique<OGLLine>(panel.Context(), a, b, panel.Pen.Color, width);
         break;
     case dtRectangle:
-        shape = std::make_unique<OGLRectangle>(panel.m_context, a, b, panel.FillMode,
+        shape = std::make_unique<OGLRectangle>(panel.Context(), a, b, panel.FillMode,
                                                panel.Pen.Color, panel.Brush, width);
         break;
     case dtEllipse:
-        shape = std::make_unique<OGLEllipse>(panel.m_context, a, b, panel.FillMode, panel.Pen.Color,
+        shape = std::make_unique<OGLEllipse>(panel.Context(), a, b, panel.FillMode, panel.Pen.Color,
                                              panel.Brush, width);
         break;
     default:
-        shape = std::make_unique<OGLSemiEllipse>(panel.m_context, a, b, panel.FillMode,
+        shape = std::make_unique<OGLSemiEllipse>(panel.Context(), a, b, panel.FillMode,
                                                  panel.Pen.Color, panel.Brush, width);
         break;
     }
-    panel.AddZoomed(std::move(shape));
+    access.AddZoomed(std::move(shape));
     panel.SetModified(true);
 }
 
@@ -366,32 +367,49 @@ void CanvasGestures::ClickSelect(int x, int y)
         TOpenGLPanel::Shown(panel.CurrentShape) && panel.CurrentShape->Contains(x, y) &&
         !panel.CtrlDown && !covered) {
         auto* text = static_cast<OGLTexture*>(panel.CurrentShape);
-        panel.OpenTextEditor(text->GetX(), text->GetY(), text->GetFont(), text->GetTextColor(),
-                             text->GetTextWidth(), text->GetText());
+        access.OpenTextEditor(text->GetX(), text->GetY(), text->GetFont(), text->GetTextColor(),
+                              text->GetTextWidth(), text->GetText());
         panel.EditedText = text;
     }
     if (panel.CtrlDown) {
-        panel.EndSingleEdit();
-        if (OGLShape* s = panel.TopShapeAt(x, y))
+        access.EndSingleEdit();
+        if (OGLShape* s = TopShapeAt(x, y))
             s->Selected = !s->Selected;
         return;
     }
     if (panel.HasSelection()) {
         if (panel.SingleEditMode && panel.CurrentShape && anyHit(*panel.CurrentShape, x, y))
             return;
-        panel.EndSingleEdit();
-        panel.ClearSelection();
-        if (OGLShape* s = panel.TopShapeAt(x, y)) {
+        access.EndSingleEdit();
+        access.ClearSelection();
+        if (OGLShape* s = TopShapeAt(x, y)) {
             s->Selected = true;
             panel.CurrentShape = s;
         } else {
             panel.Dragging = panel.DraggingHandle = false;
-            panel.RestoreRememberedTool();
+            access.RestoreRememberedTool();
         }
-    } else if (OGLShape* s = panel.TopShapeAt(x, y)) {
+    } else if (OGLShape* s = TopShapeAt(x, y)) {
         s->Selected = true;
         panel.CurrentShape = s;
         if (s->Grouped)
-            panel.SelectGroupOf(s);
+            SelectGroupOf(s);
+    }
+}
+
+OGLShape* CanvasGestures::TopShapeAt(int x, int y) const
+{
+    for (size_t i = panel.Shapes.size(); i-- > 0;) {
+        if (TOpenGLPanel::Shown(panel.Shapes[i].get()) && panel.Shapes[i]->Contains(x, y))
+            return panel.Shapes[i].get();
+    }
+    return nullptr;
+}
+
+void CanvasGestures::SelectGroupOf(const OGLShape* shape)
+{
+    for (auto& s : panel.Shapes) {
+        if (s->Grouped && s->GroupId == shape->GroupId && TOpenGLPanel::Shown(s.get()))
+            s->Selected = true;
     }
 }

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <Qt>
 
+class CanvasAccess;
+class OGLShape;
 class TOpenGLPanel;
 
 // The pointer gestures of a drawing canvas: pressing, dragging and releasing with each tool
@@ -11,7 +13,7 @@ class TOpenGLPanel;
 class CanvasGestures
 {
 public:
-    explicit CanvasGestures(TOpenGLPanel& panel) : panel(panel) {}
+    CanvasGestures(TOpenGLPanel& panel, CanvasAccess& access) : panel(panel), access(access) {}
 
     void MouseDown(Qt::MouseButton button, int x, int y);
     void MouseMove(int x, int y);
@@ -28,6 +30,9 @@ private:
     void DragHandleOfCurrent(int x, int y);
     void CreateDrawnShape();
     void UpdateCursor(int x, int y);
+    OGLShape* TopShapeAt(int x, int y) const;
+    void SelectGroupOf(const OGLShape* shape);
 
     TOpenGLPanel& panel;
+    CanvasAccess& access;
 };

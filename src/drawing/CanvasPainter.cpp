@@ -70,10 +70,10 @@ void CanvasPainter::PaintPreview(ShapeCanvas& canvas)
     const int x2 = panel.CurrentPoint.x(), y2 = panel.CurrentPoint.y();
     const float width = float(panel.Pen.Width);
     if (panel.Tool == dtLine) {
-        OGLLine::XorLine(canvas, panel.m_context, x1, y1, x2, y2, panel.Pen.Color, width);
+        OGLLine::XorLine(canvas, panel.Context(), x1, y1, x2, y2, panel.Pen.Color, width);
         return;
     }
     const size_t mode = std::min<size_t>(panel.FillMode, 2);
-    previews[panel.Tool - dtRectangle][mode](canvas, panel.m_context, x1, y1, x2, y2,
+    previews[panel.Tool - dtRectangle][mode](canvas, panel.Context(), x1, y1, x2, y2,
                                              panel.FillMode, panel.Pen.Color, panel.Brush, width);
 }

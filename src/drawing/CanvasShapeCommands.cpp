@@ -1,6 +1,7 @@
 #include "drawing/CanvasShapeCommands.h"
 
 #include "core/MessageBox.h"
+#include "drawing/CanvasAccess.h"
 #include "drawing/OGLEllipse.h"
 #include "drawing/OGLLine.h"
 #include "drawing/OGLRectangle.h"
@@ -22,7 +23,7 @@ void CanvasShapeCommands::DeleteSelection()
             panel.CurrentShape->Hidden = true;
             changed = true;
         }
-        panel.EndSingleEdit();
+        access.EndSingleEdit();
         panel.Dragging = panel.DraggingHandle = false;
     } else {
         for (auto& s : panel.Shapes) {
@@ -32,10 +33,10 @@ void CanvasShapeCommands::DeleteSelection()
             }
         }
     }
-    panel.ClearSelection();
+    access.ClearSelection();
     if (panel.CurrentShape && panel.CurrentShape->Hidden)
         panel.CurrentShape = nullptr;
-    panel.RestoreRememberedTool();
+    access.RestoreRememberedTool();
     if (changed)
         panel.SetModified(true);
     panel.update();
@@ -58,7 +59,7 @@ void CanvasShapeCommands::FillClipboard(bool cut)
             s->Selected = false;
         }
         if (panel.CurrentShape && panel.CurrentShape->Hidden) {
-            panel.EndSingleEdit();
+            access.EndSingleEdit();
             panel.CurrentShape = nullptr;
         }
         panel.SetModified(true);
@@ -88,31 +89,31 @@ std::unique_ptr<OGLShape> CanvasShapeCommands::CopyOf(const OGLShape& shape) con
     case ShapeKind::Text: {
         const auto& t = static_cast<const OGLTexture&>(shape);
         const QPoint at = off(t.GetZoomPos());
-        return std::make_unique<OGLTexture>(panel.m_context, t.GetText(), at.x(), at.y(),
+        return std::make_unique<OGLTexture>(panel.Context(), t.GetText(), at.x(), at.y(),
                                             t.GetCharset(), t.GetTextColor(), t.GetZoomFontHeight(),
                                             t.GetFontName(), t.GetZoomFontSize(), t.GetFontStyle());
     }
     case ShapeKind::Line: {
         const auto& l = static_cast<const OGLLine&>(shape);
-        return std::make_unique<OGLLine>(panel.m_context, off(l.GetZoomP1()), off(l.GetZoomP2()),
+        return std::make_unique<OGLLine>(panel.Context(), off(l.GetZoomP1()), off(l.GetZoomP2()),
                                          l.GetPenColor(), l.GetZoomPenWidth());
     }
     case ShapeKind::Rectangle: {
         const auto& r = static_cast<const OGLRectangle&>(shape);
-        return std::make_unique<OGLRectangle>(panel.m_context, off(r.GetZoomP1()),
+        return std::make_unique<OGLRectangle>(panel.Context(), off(r.GetZoomP1()),
                                               off(r.GetZoomP2()), r.GetFillMode(), r.GetPenColor(),
                                               r.GetFillColor(), r.GetZoomPenWidth());
     }
     case ShapeKind::Ellipse: {
         const auto& e = static_cast<const OGLEllipse&>(shape);
-        return std::make_unique<OGLEllipse>(panel.m_context, off(e.GetZoomP1()), off(e.GetZoomP2()),
+        return std::make_unique<OGLEllipse>(panel.Context(), off(e.GetZoomP1()), off(e.GetZoomP2()),
                                             e.GetFillMode(), e.GetPenColor(), e.GetFillColor(),
                                             e.GetZoomPenWidth());
     }
     case ShapeKind::SemiEllipse: {
         const auto& e = static_cast<const OGLSemiEllipse&>(shape);
         return std::make_unique<OGLSemiEllipse>(
-            panel.m_context, off(e.GetZoomP1()), off(e.GetZoomP2()), e.GetFillMode(),
+            panel.Context(), off(e.GetZoomP1()), off(e.GetZoomP2()), e.GetFillMode(),
             e.GetPenColor(), e.GetFillColor(), e.GetZoomPenWidth());
     }
     }
@@ -122,11 +123,11 @@ std::unique_ptr<OGLShape> CanvasShapeCommands::CopyOf(const OGLShape& shape) con
 void CanvasShapeCommands::PasteClipboard()
 {
     if (!panel.ClipboardShapes.empty()) {
-        panel.EndSingleEdit();
-        panel.ClearSelection();
+        access.EndSingleEdit();
+        access.ClearSelection();
         std::vector<OGLShape*> copies;
         for (const OGLShape* source : panel.ClipboardShapes) {
-            OGLShape* copy = panel.AddZoomed(CopyOf(*source));
+            OGLShape* copy = access.AddZoomed(CopyOf(*source));
             copy->Selected = true;
             copies.push_back(copy);
         }
@@ -344,7 +345,7 @@ void CanvasShapeCommands::HideTopLine()
         s->Hidden = true;
         s->Selected = false;
         if (s == panel.CurrentShape) {
-            panel.EndSingleEdit();
+            access.EndSingleEdit();
             panel.CurrentShape = nullptr;
         }
         panel.SetModified(true);
@@ -370,7 +371,7 @@ void CanvasShapeCommands::DrawByKeypad(int digit)
     }
     const QPoint s = start->GetP2();
     panel.PressPoint = s;
-    const double z = panel.m_context.ShapeZoom;
+    const double z = panel.Context().ShapeZoom;
     const bool diagonal = dirX[digit] != 0 && dirY[digit] != 0;
     const double step = z * panel.KeypadStep * (diagonal ? std::sqrt(2.0) * 0.5 : 1.0);
     panel.CurrentPoint = QPoint(ShapeMath::Trunc(s.x() + dirX[digit] * step),
@@ -378,8 +379,8 @@ void CanvasShapeCommands::DrawByKeypad(int digit)
     // The new segment starts exactly where the last one ends.
     const QPoint a = start->GetZoomP2();
     const QPoint b = ShapeMath::PointerToZoom1(panel.CurrentPoint, z);
-    panel.AddZoomed(
-        std::make_unique<OGLLine>(panel.m_context, a, b, panel.Pen.Color, float(panel.Pen.Width)));
+    access.AddZoomed(
+        std::make_unique<OGLLine>(panel.Context(), a, b, panel.Pen.Color, float(panel.Pen.Width)));
     panel.SetModified(true);
     panel.update();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class OGLShape;
+class CanvasAccess;
 class TOpenGLPanel;
 struct ShapeFont;
 
@@ -14,7 +15,7 @@ struct ShapeFont;
 class CanvasShapeCommands
 {
 public:
-    explicit CanvasShapeCommands(TOpenGLPanel& panel) : panel(panel) {}
+    CanvasShapeCommands(TOpenGLPanel& panel, CanvasAccess& access) : panel(panel), access(access) {}
 
     void DeleteSelection();
     void CutSelection();
@@ -37,4 +38,5 @@ private:
     void FillClipboard(bool cut);
 
     TOpenGLPanel& panel;
+    CanvasAccess& access;
 };

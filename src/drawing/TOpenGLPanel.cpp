@@ -34,10 +34,11 @@
 #include <cmath>
 
 TOpenGLPanel::TOpenGLPanel(QWidget* parent)
-    : QWidget(parent), m_gestures(std::make_unique<CanvasGestures>(*this)),
-      m_commands(std::make_unique<CanvasShapeCommands>(*this)),
+    : QWidget(parent),
+      m_gestures(std::make_unique<CanvasGestures>(*this, static_cast<CanvasAccess&>(*this))),
+      m_commands(std::make_unique<CanvasShapeCommands>(*this, static_cast<CanvasAccess&>(*this))),
       m_painter(std::make_unique<CanvasPainter>(*this)),
-      m_files(std::make_unique<CanvasFiles>(*this))
+      m_files(std::make_unique<CanvasFiles>(*this, static_cast<CanvasAccess&>(*this)))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -411,23 +412,6 @@ OGLShape* TOpenGLPanel::AddZoomed(std::unique_ptr<OGLShape> shape)
         shape->ApplyZoom(m_context.ShapeZoom);
     RememberLast(shape.get());
     return InsertBelowPinned(std::move(shape));
-}
-
-OGLShape* TOpenGLPanel::TopShapeAt(int x, int y) const
-{
-    for (size_t i = Shapes.size(); i-- > 0;) {
-        if (Shown(Shapes[i].get()) && Shapes[i]->Contains(x, y))
-            return Shapes[i].get();
-    }
-    return nullptr;
-}
-
-void TOpenGLPanel::SelectGroupOf(const OGLShape* shape)
-{
-    for (auto& s : Shapes) {
-        if (s->Grouped && s->GroupId == shape->GroupId && Shown(s.get()))
-            s->Selected = true;
-    }
 }
 
 int TOpenGLPanel::CountTexts() const

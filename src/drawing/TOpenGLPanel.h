@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/CanvasAccess.h"
 #include "drawing/OGLShape.h"
 #include "drawing/ShapeContext.h"
 #include "drawing/ShapeFont.h"
@@ -27,15 +28,9 @@ class TCanvasPanel;
 
 // The drawing canvas: the ordered list of shapes (first painted first) and the canvas's
 // bounds inside its host, at the current zoom and at zoom 1. Painted with QPainter.
-class TOpenGLPanel : public QWidget
+class TOpenGLPanel : public QWidget, private CanvasAccess
 {
     Q_OBJECT
-    // The parts that do the canvas's jobs work on its state.
-    friend class CanvasFiles;
-    friend class CanvasGestures;
-    friend class CanvasPainter;
-    friend class CanvasShapeCommands;
-
 public:
     struct PenSpec
     {
@@ -178,6 +173,7 @@ public:
     void CropToSelection();
 
     // Hidden shapes are never counted nor hit.
+    static bool Shown(const OGLShape* shape) { return !shape->Hidden; }
     bool HasSelection() const;
     bool HasSingleSelection() const;
     bool AnyShapeAt(int x, int y);
@@ -209,33 +205,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct ViewSnapshot
-    {
-        double Zoom;
-        double Left, Top, Width, Height;
-        QRect Geometry;
-        struct Bar
-        {
-            bool Enabled;
-            int Min, Max, Position;
-        } Horizontal, Vertical;
-    };
-
-    ViewSnapshot TakeView() const;
-    void RestoreView(const ViewSnapshot& view);
-    void ClearSelection();
-    static bool Shown(const OGLShape* shape) { return !shape->Hidden; }
-    void EndSingleEdit();
-    void RestoreRememberedTool();
-    void RememberLast(OGLShape* shape);
-    // A new shape made in zoom-1 units is put into the list at the zoom in force.
-    OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape);
+    // What the parts reach of the canvas (CanvasAccess).
+    void ClearSelection() override;
+    void EndSingleEdit() override;
+    void RestoreRememberedTool() override;
+    void RememberLast(OGLShape* shape) override;
+    OGLShape* AddZoomed(std::unique_ptr<OGLShape> shape) override;
     void OpenTextEditor(int x, int y, const ShapeFont& font, TColor color, int width,
-                        const QString& text);
+                        const QString& text) override;
+    ViewSnapshot TakeView() const override;
+    void RestoreView(const ViewSnapshot& view) override;
+
     void CommitTextEditor();
     void StepZoom(int step);
-    OGLShape* TopShapeAt(int x, int y) const;
-    void SelectGroupOf(const OGLShape* shape);
     QSize HostSize() const;
     void FitToHost();
     void SetBoundsFromView();

@@ -5,6 +5,7 @@
 #include "platform/cellview/CellEditing.h"
 #include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/CellUndo.h"
+#include "platform/cellview/CellViewAccess.h"
 #include "platform/cellview/TCell.h"
 
 #include <QApplication>
@@ -15,11 +16,14 @@
 #include <optional>
 #include <vector>
 
-CellClipboard::CellClipboard(TCell& cellView) : view(cellView) {}
+CellClipboard::CellClipboard(TCell& cellView, CellViewAccess& viewAccess)
+    : view(cellView), access(viewAccess), doc(*cellView.document())
+{
+}
 
 void CellClipboard::copy()
 {
-    if (view.sel.curCol < 0)
+    if (view.GetCurrentCol() < 0)
         return;
     view.SaveEdit();
     int c1, r1, c2, r2;
@@ -30,12 +34,12 @@ void CellClipboard::copy()
 void CellClipboard::cut()
 {
     copy();
-    view.editing->deleteSelection();
+    access.editing().deleteSelection();
 }
 
 void CellClipboard::paste()
 {
-    if (view.sel.curCol < 0 || view.doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (view.GetCurrentCol() < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
     view.SaveEdit();
     const QList<QStringList> table = CellTextTable::fromText(QApplication::clipboard()->text());
@@ -50,30 +54,30 @@ void CellClipboard::paste()
     const int height = fill ? r2 - r1 + 1 : int(table.size());
     if (fill)
         width = c2 - c1 + 1;
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     QList<CellTextChange> changes;
-    for (int i = 0; i < height && r1 + i < view.rows.count(); ++i) {
-        for (int j = 0; j < width && c1 + j < view.cols.count(); ++j) {
+    for (int i = 0; i < height && r1 + i < access.rowAxis().count(); ++i) {
+        for (int j = 0; j < width && c1 + j < access.colAxis().count(); ++j) {
             const int c = c1 + j;
             const int r = r1 + i;
-            const QRect m = view.sel.mergedArea(c, r);
+            const QRect m = access.selection().mergedArea(c, r);
             if (m.left() != c || m.top() != r)
                 continue;
             const QStringList& line = fill ? table.first() : table[i];
             const QString text = fill ? line.first() : (j < line.size() ? line[j] : QString());
-            if (!view.editing->askAllowEdit(c, r))
+            if (!access.editing().askAllowEdit(c, r))
                 continue;
-            const QString old = view.editing->storedText(c, r, s);
+            const QString old = access.editing().storedText(c, r, s);
             if (old != text)
                 changes.append({c, r, old, text});
         }
     }
-    const int lastCol = std::min(c1 + width, view.cols.count()) - 1;
-    const int lastRow = std::min(r1 + height, view.rows.count()) - 1;
+    const int lastCol = std::min(c1 + width, access.colAxis().count()) - 1;
+    const int lastRow = std::min(r1 + height, access.rowAxis().count()) - 1;
     if (changes.isEmpty())
         return;
-    view.setSelection(c1, r1, lastCol, lastRow);
-    view.cellUndo->applyTexts(changes, TCell::tr("粘贴"));
+    access.setSelection(c1, r1, lastCol, lastRow);
+    access.undoRecord().applyTexts(changes, TCell::tr("粘贴"));
     view.selectRange(c1, r1, lastCol, lastRow);
 }
 
@@ -81,7 +85,7 @@ void CellClipboard::copyRange(int col1, int row1, int col2, int row2)
 {
     view.SaveEdit();
     const CellRange range = CellRange{col1, row1, col2, row2}.normalized();
-    const CellBlock block = CellBlock::take(*view.doc, view.sheetIndex(), range);
+    const CellBlock block = CellBlock::take(doc, access.sheetIndex(), range);
     if (block.cols() == 0)
         return;
     auto* mime = new QMimeData;
@@ -94,7 +98,7 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
                                const std::function<bool(int col, int row)>& keepCell,
                                const std::function<void(const CellRange& pasted)>& finish)
 {
-    if (view.doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return false;
     view.SaveEdit();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -103,20 +107,19 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
     std::optional<CellBlock> block = CellBlock::fromBytes(mime->data(CellBlock::mimeType()));
     if (!block)
         return false;
-    const int s = view.sheetIndex();
-    if (col < 0 || row < 0 || col >= view.cols.count() || row >= view.rows.count())
+    const int s = access.sheetIndex();
+    if (col < 0 || row < 0 || col >= access.colAxis().count() || row >= access.rowAxis().count())
         return false;
-    const int lastCol = std::min(col + block->cols(), view.cols.count()) - 1;
-    const int lastRow = std::min(row + block->rows(), view.rows.count()) - 1;
+    const int lastCol = std::min(col + block->cols(), access.colAxis().count()) - 1;
+    const int lastRow = std::min(row + block->rows(), access.rowAxis().count()) - 1;
     const CellRange target{col, row, lastCol, lastRow};
     const auto keptCell = [&](int c, int r) {
-        return (keepReadOnly && view.doc->GetCellInput(c, r, s) == 5) ||
-               (keepCell && keepCell(c, r));
+        return (keepReadOnly && doc.GetCellInput(c, r, s) == 5) || (keepCell && keepCell(c, r));
     };
     // A kept cell keeps its merged area whole: the area and all its cells stay as they are.
     std::vector<CellRange> keptAreas;
     std::vector<CellRange> splitAreas;
-    for (const CellRange& m : view.doc->sheet(s)->merges()) {
+    for (const CellRange& m : doc.sheet(s)->merges()) {
         if (!m.intersects(target))
             continue;
         bool kept = false;
@@ -129,17 +132,17 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
         return std::any_of(keptAreas.begin(), keptAreas.end(),
                            [c, r](const CellRange& m) { return m.contains(c, r); });
     };
-    view.cellUndo->applyRegion(
+    access.undoRecord().applyRegion(
         s, target,
         [&] {
             for (const CellRange& m : splitAreas)
-                view.doc->UnmergeCells(m.col1, m.row1, m.col2, m.row2, s);
+                doc.UnmergeCells(m.col1, m.row1, m.col2, m.row2, s);
             for (int r = row; r <= lastRow; ++r) {
                 for (int c = col; c <= lastCol; ++c) {
                     if (keptCell(c, r) || inKeptArea(c, r))
                         continue;
-                    Cell cell = block->cellFor(c - col, r - row, *view.doc);
-                    const Cell old = view.doc->cell(c, r, s);
+                    Cell cell = block->cellFor(c - col, r - row, doc);
+                    const Cell old = doc.cell(c, r, s);
                     if (what == 1) {
                         Cell kept = old;
                         kept.text = cell.text;
@@ -150,7 +153,7 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
                         cell.value = old.value;
                         cell.note = old.note;
                     }
-                    view.doc->setCell(c, r, s, cell);
+                    doc.setCell(c, r, s, cell);
                 }
             }
             for (const CellRange& m : block->merges()) {
@@ -163,7 +166,7 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
                     for (int c = placed.col1; c <= placed.col2 && free; ++c)
                         free = !keptCell(c, r) && !inKeptArea(c, r);
                 if (free)
-                    view.doc->MergeCells(placed.col1, placed.row1, placed.col2, placed.row2, s);
+                    doc.MergeCells(placed.col1, placed.row1, placed.col2, placed.row2, s);
             }
             view.selectRange(col, row, lastCol, lastRow);
             if (finish)
@@ -175,12 +178,12 @@ bool CellClipboard::pasteCells(int col, int row, int what, bool keepReadOnly,
 
 QList<QStringList> CellClipboard::texts(const CellRange& range) const
 {
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     QList<QStringList> table;
     for (int r = range.row1; r <= range.row2; ++r) {
         QStringList line;
         for (int c = range.col1; c <= range.col2; ++c)
-            line << view.doc->GetCellString(c, r, s);
+            line << doc.GetCellString(c, r, s);
         table << line;
     }
     return table;

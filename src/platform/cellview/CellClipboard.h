@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CellDocument;
+class CellViewAccess;
 class TCell;
 
 // The clipboard of a TCell: plain text of the selection, tab-separated as other
@@ -15,7 +17,7 @@ class TCell;
 class CellClipboard
 {
 public:
-    explicit CellClipboard(TCell& cellView);
+    CellClipboard(TCell& cellView, CellViewAccess& viewAccess);
 
     void copy();
     void cut();
@@ -36,4 +38,6 @@ private:
     QList<QStringList> texts(const CellRange& range) const;
 
     TCell& view;
+    CellViewAccess& access;
+    CellDocument& doc;
 };

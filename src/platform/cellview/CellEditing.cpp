@@ -3,6 +3,7 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellprint/CellPainter.h"
 #include "platform/cellview/CellDropList.h"
+#include "platform/cellview/CellViewAccess.h"
 #include "platform/cellview/TCell.h"
 #include "platform/picture/FontNames.h"
 
@@ -13,14 +14,17 @@
 #include <cmath>
 #include <utility>
 
-CellEditing::CellEditing(TCell& cellView) : view(cellView) {}
+CellEditing::CellEditing(TCell& cellView, CellViewAccess& viewAccess)
+    : view(cellView), access(viewAccess), doc(*cellView.document())
+{
+}
 
 bool CellEditing::editable(int col, int row) const
 {
-    const int s = view.sheetIndex();
-    return col >= 0 && row >= 0 && col < view.cols.count() && row < view.rows.count() &&
-           view.doc->GetProperty(CellBook::WorkbookReadonly) == 0 &&
-           view.doc->GetCellInput(col, row, s) != 5;
+    const int s = access.sheetIndex();
+    return col >= 0 && row >= 0 && col < access.colAxis().count() &&
+           row < access.rowAxis().count() && doc.GetProperty(CellBook::WorkbookReadonly) == 0 &&
+           doc.GetCellInput(col, row, s) != 5;
 }
 
 bool CellEditing::askAllowEdit(int col, int row)
@@ -35,56 +39,54 @@ bool CellEditing::askAllowEdit(int col, int row)
 QString CellEditing::storedText(int col, int row, int sheet) const
 {
     // What was entered: the formula of a formula cell, not its value.
-    const int s = sheet < 0 ? view.sheetIndex() : sheet;
-    const QString formula = view.doc->GetCellFormula(col, row, s);
-    return formula.isEmpty() ? view.doc->GetCellString(col, row, s) : formula;
+    const int s = sheet < 0 ? access.sheetIndex() : sheet;
+    const QString formula = doc.GetCellFormula(col, row, s);
+    return formula.isEmpty() ? doc.GetCellString(col, row, s) : formula;
 }
 
 bool CellEditing::isEditing() const
 {
-    return !view.editorWidget->isHidden();
+    return !view.editor()->isHidden();
 }
 
 bool CellEditing::startEdit(const QString& text, bool entry)
 {
-    if (isEditing() || view.sel.curCol < 0 ||
-        view.doc->GetCellType(view.sel.curCol, view.sel.curRow, view.sheetIndex()) == 4)
+    if (isEditing() || view.GetCurrentCol() < 0 ||
+        doc.GetCellType(view.GetCurrentCol(), view.GetCurrentRow(), access.sheetIndex()) == 4)
         return false;
-    if (!askAllowEdit(view.sel.curCol, view.sel.curRow))
+    if (!askAllowEdit(view.GetCurrentCol(), view.GetCurrentRow()))
         return false;
-    editCol = view.sel.curCol;
-    editRow = view.sel.curRow;
-    editSheet = view.sheetIndex();
+    editCol = view.GetCurrentCol();
+    editRow = view.GetCurrentRow();
+    editSheet = access.sheetIndex();
     const int s = editSheet;
     // Sized as the painter sizes cell texts, so the text does not jump when the edit starts.
-    QFont font(
-        FontNames::family(view.doc->GetFontName(view.doc->GetCellFont(editCol, editRow, s))));
-    const double points = view.doc->GetCellFontSize(editCol, editRow, s);
-    font.setPixelSize(
-        std::max(1, int(std::lround(points * 96 / 72 * view.doc->GetScreenScale(s)))));
-    const int style = view.doc->GetCellFontStyle(editCol, editRow, s);
+    QFont font(FontNames::family(doc.GetFontName(doc.GetCellFont(editCol, editRow, s))));
+    const double points = doc.GetCellFontSize(editCol, editRow, s);
+    font.setPixelSize(std::max(1, int(std::lround(points * 96 / 72 * doc.GetScreenScale(s)))));
+    const int style = doc.GetCellFontStyle(editCol, editRow, s);
     font.setBold(style & 2);
     font.setItalic(style & 4);
     font.setUnderline(style & 8);
-    view.editorWidget->setFont(font);
-    view.editorWidget->start(text, entry);
+    view.editor()->setFont(font);
+    view.editor()->start(text, entry);
     placeEditor();
-    view.editorWidget->show();
-    view.editorWidget->setFocus(Qt::OtherFocusReason);
+    view.editor()->show();
+    view.editor()->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
 void CellEditing::placeEditor()
 {
-    const QRect m = view.sel.mergedArea(editCol, editRow);
-    QRect r = view.viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
+    const QRect m = access.selection().mergedArea(editCol, editRow);
+    QRect r = access.viewRect(m.left(), m.top(), m.right(), m.bottom()).adjusted(1, 1, 0, 0);
     // The editor grows with its text to the right (one-line cells) and downwards, up to the
     // edge of the view, as in other spreadsheets.
-    const QRect area = view.cellArea();
-    const QFontMetrics metrics(view.editorWidget->font());
-    const QStringList lines = view.editorWidget->toPlainText().split(QLatin1Char('\n'));
-    const int margins = 2 * int(view.editorWidget->document()->documentMargin()) + 6;
-    const bool wrapped = view.doc->GetCellTextStyle(editCol, editRow, editSheet) == 2;
+    const QRect area = access.cellArea();
+    const QFontMetrics metrics(view.editor()->font());
+    const QStringList lines = view.editor()->toPlainText().split(QLatin1Char('\n'));
+    const int margins = 2 * int(view.editor()->document()->documentMargin()) + 6;
+    const bool wrapped = doc.GetCellTextStyle(editCol, editRow, editSheet) == 2;
     if (!wrapped) {
         int widest = 0;
         for (const QString& line : lines)
@@ -97,7 +99,7 @@ void CellEditing::placeEditor()
         count += std::max(1, (metrics.horizontalAdvance(line) + available - 1) / available);
     const int needed = count * metrics.lineSpacing() + margins;
     r.setHeight(std::max(r.height(), std::min(needed, area.bottom() - r.top())));
-    view.editorWidget->setGeometry(r);
+    view.editor()->setGeometry(r);
 }
 
 void CellEditing::save()
@@ -111,7 +113,7 @@ void CellEditing::cancel()
     if (!isEditing())
         return;
     // Hidden first, so losing the focus does not finish the edit.
-    view.editorWidget->hide();
+    view.editor()->hide();
     view.setFocus(Qt::OtherFocusReason);
 }
 
@@ -120,22 +122,22 @@ void CellEditing::commitEdit(CellEditor::Move move)
     if (!isEditing() || committing)
         return;
     committing = true;
-    QString text = view.editorWidget->cellText();
+    QString text = view.editor()->cellText();
     const int col = editCol;
     const int row = editRow;
     const int s = editSheet;
     // The editor goes first: a handler may open a dialog, which must not finish it twice.
-    const bool hadFocus = view.editorWidget->hasFocus();
-    view.editorWidget->hide();
+    const bool hadFocus = view.editor()->hasFocus();
+    view.editor()->hide();
     if (hadFocus)
         view.setFocus(Qt::OtherFocusReason);
-    if (s != view.sheetIndex() || col != view.sel.curCol || row != view.sel.curRow) {
+    if (s != access.sheetIndex() || col != view.GetCurrentCol() || row != view.GetCurrentRow()) {
         // The program moved away under the editor: the edit has no cell to go to.
         committing = false;
         return;
     }
     // The text and whatever the handler changes with it are one undo step.
-    view.cellUndo->applySheetIf(
+    access.undoRecord().applySheetIf(
         s,
         [&] {
             int approve = 1;
@@ -143,19 +145,19 @@ void CellEditing::commitEdit(CellEditor::Move move)
             if (approve == 0)
                 return false;
             if (text != storedText(col, row, s))
-                view.doc->SetCellString(col, row, s, text);
+                doc.SetCellString(col, row, s, text);
             return true;
         },
         TCell::tr("输入"));
     committing = false;
-    view.moveAfterEdit(move);
+    access.moveAfterEdit(move);
 }
 
 void CellEditing::deleteSelection()
 {
-    if (view.sel.curCol < 0 || view.doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    if (view.GetCurrentCol() < 0 || doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return;
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     int c1, r1, c2, r2;
     view.GetSelectRange(c1, r1, c2, r2);
     QList<QPoint> cells;
@@ -163,24 +165,24 @@ void CellEditing::deleteSelection()
         for (int c = c1; c <= c2; ++c) {
             // A cell covered by a merge goes with the merge's first cell.
             int mc1, mr1, mc2, mr2;
-            view.doc->GetMergeRange(c, r, s, mc1, mr1, mc2, mr2);
+            doc.GetMergeRange(c, r, s, mc1, mr1, mc2, mr2);
             if (editable(c, r) && editable(mc1, mr1) && !storedText(c, r, s).isEmpty())
                 cells.append(QPoint(c, r));
         }
     }
     int approve = 1;
-    emit view.OnAllowDelCell(view.sel.curCol, view.sel.curRow, approve);
+    emit view.OnAllowDelCell(view.GetCurrentCol(), view.GetCurrentRow(), approve);
     if (approve == 0 || cells.isEmpty())
         return;
     // The texts and whatever the handlers change with them are one undo step.
-    view.cellUndo->applySheetIf(
+    access.undoRecord().applySheetIf(
         s,
         [&] {
             for (const QPoint& cell : std::as_const(cells)) {
                 int keep = 1;
                 emit view.OnAllowClearCell(cell.x(), cell.y(), keep);
                 if (keep != 0)
-                    view.doc->SetCellString(cell.x(), cell.y(), s, QString());
+                    doc.SetCellString(cell.x(), cell.y(), s, QString());
             }
             return true;
         },
@@ -191,14 +193,14 @@ void CellEditing::toggleCheckBox(int col, int row)
 {
     if (!askAllowEdit(col, row))
         return;
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     const QString old = storedText(col, row, s);
     const QString now = CellPainter::isChecked(old) ? QStringLiteral("0") : QStringLiteral("1");
     // The tick and whatever the handler's rules write with it are one undo step.
-    view.cellUndo->applySheetIf(
+    access.undoRecord().applySheetIf(
         s,
         [&] {
-            view.doc->SetCellString(col, row, s, now);
+            doc.SetCellString(col, row, s, now);
             emit view.OnToggleCell(col, row);
             return true;
         },
@@ -207,39 +209,40 @@ void CellEditing::toggleCheckBox(int col, int row)
 
 void CellEditing::openDropList()
 {
-    const int s = view.sheetIndex();
-    if (view.sel.curCol < 0 || view.doc->GetCellType(view.sel.curCol, view.sel.curRow, s) != 3)
+    const int s = access.sheetIndex();
+    if (view.GetCurrentCol() < 0 ||
+        doc.GetCellType(view.GetCurrentCol(), view.GetCurrentRow(), s) != 3)
         return;
     save();
-    if (!askAllowEdit(view.sel.curCol, view.sel.curRow))
+    if (!askAllowEdit(view.GetCurrentCol(), view.GetCurrentRow()))
         return;
-    QStringList items = view.doc->GetDroplistCellItemString(view.sel.curCol, view.sel.curRow, s)
+    QStringList items = doc.GetDroplistCellItemString(view.GetCurrentCol(), view.GetCurrentRow(), s)
                             .split(QStringLiteral("\r\n"));
     items.removeAll(QString());
     if (items.isEmpty())
         return;
-    editCol = view.sel.curCol;
-    editRow = view.sel.curRow;
+    editCol = view.GetCurrentCol();
+    editRow = view.GetCurrentRow();
     editSheet = s;
-    const QRect r = view.cellRect(view.sel.curCol, view.sel.curRow);
-    view.dropList->setFont(view.font());
-    view.dropList->popup(items, view.doc->GetCellString(view.sel.curCol, view.sel.curRow, s),
-                         QRect(view.mapToGlobal(r.topLeft()), r.size()));
+    const QRect r = view.cellRect(view.GetCurrentCol(), view.GetCurrentRow());
+    access.dropList().setFont(view.font());
+    access.dropList().popup(items, doc.GetCellString(view.GetCurrentCol(), view.GetCurrentRow(), s),
+                            QRect(view.mapToGlobal(r.topLeft()), r.size()));
 }
 
 void CellEditing::dropPicked(const QString& text)
 {
     view.setFocus(Qt::OtherFocusReason);
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     if (editSheet != s || !editable(editCol, editRow))
         return;
     const int col = editCol;
     const int row = editRow;
-    view.cellUndo->applySheetIf(
+    access.undoRecord().applySheetIf(
         s,
         [&] {
             if (storedText(col, row, s) != text)
-                view.doc->SetCellString(col, row, s, text);
+                doc.SetCellString(col, row, s, text);
             refused = false;
             emit view.OnDropCellSelected(col, row);
             return !std::exchange(refused, false);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class CellDocument;
+class CellViewAccess;
 class TCell;
 
 // Editing the cells of a TCell: the text editor over the current cell, the list of a
@@ -12,7 +14,7 @@ class TCell;
 class CellEditing
 {
 public:
-    explicit CellEditing(TCell& cellView);
+    CellEditing(TCell& cellView, CellViewAccess& viewAccess);
 
     bool isEditing() const;
     // Opens the editor on the current cell with text; entry: typing started it.
@@ -41,6 +43,8 @@ public:
 
 private:
     TCell& view;
+    CellViewAccess& access;
+    CellDocument& doc;
     int editCol = -1;
     int editRow = -1;
     int editSheet = -1;

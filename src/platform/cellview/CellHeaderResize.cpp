@@ -2,6 +2,7 @@
 
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/CellUndo.h"
+#include "platform/cellview/CellViewAccess.h"
 #include "platform/cellview/TCell.h"
 
 #include <QPointer>
@@ -10,13 +11,16 @@
 #include <algorithm>
 #include <cmath>
 
-CellHeaderResize::CellHeaderResize(TCell& cellView) : view(cellView) {}
+CellHeaderResize::CellHeaderResize(TCell& cellView, CellViewAccess& viewAccess)
+    : view(cellView), access(viewAccess), doc(*cellView.document())
+{
+}
 
 CellHeaderResize::Resize CellHeaderResize::borderAt(const QPoint& pos) const
 {
     Resize border;
-    const QRect area = view.cellArea();
-    if (view.doc->GetProperty(CellBook::WorkbookReadonly) != 0)
+    const QRect area = access.cellArea();
+    if (doc.GetProperty(CellBook::WorkbookReadonly) != 0)
         return border;
     const int grip = 3;
     auto nearest = [grip](const CellAxis& axis, int at) {
@@ -31,10 +35,11 @@ CellHeaderResize::Resize CellHeaderResize::borderAt(const QPoint& pos) const
     };
     if (pos.y() < area.top() && pos.x() >= area.left()) {
         border.index =
-            nearest(view.cols, pos.x() - area.left() + view.horizontalScrollBar()->value());
+            nearest(access.colAxis(), pos.x() - area.left() + view.horizontalScrollBar()->value());
         border.kind = border.index >= 0 ? Resize::Col : Resize::None;
     } else if (pos.x() < area.left() && pos.y() >= area.top()) {
-        border.index = nearest(view.rows, pos.y() - area.top() + view.verticalScrollBar()->value());
+        border.index =
+            nearest(access.rowAxis(), pos.y() - area.top() + view.verticalScrollBar()->value());
         border.kind = border.index >= 0 ? Resize::Row : Resize::None;
     }
     return border;
@@ -45,26 +50,26 @@ bool CellHeaderResize::start(const QPoint& pos)
     Resize border = borderAt(pos);
     if (border.kind == Resize::None)
         return false;
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     border.start = border.kind == Resize::Col ? pos.x() : pos.y();
-    border.startSize = border.kind == Resize::Col ? view.doc->GetColWidth(0, border.index, s)
-                                                  : view.doc->GetRowHeight(0, border.index, s);
-    border.place = view.place();
+    border.startSize = border.kind == Resize::Col ? doc.GetColWidth(0, border.index, s)
+                                                  : doc.GetRowHeight(0, border.index, s);
+    border.place = access.place();
     resizing = border;
     return true;
 }
 
 void CellHeaderResize::move(const QPoint& pos)
 {
-    const int s = view.sheetIndex();
-    const double scale = view.doc->GetScreenScale(s);
+    const int s = access.sheetIndex();
+    const double scale = doc.GetScreenScale(s);
     const int delta = (resizing.kind == Resize::Col ? pos.x() : pos.y()) - resizing.start;
     const int size = std::max(0, resizing.startSize + int(std::lround(delta / scale)));
-    view.cellUndo->runOwnUnguarded([&] {
+    access.undoRecord().runOwnUnguarded([&] {
         if (resizing.kind == Resize::Col)
-            view.doc->SetColWidth(0, size, resizing.index, s);
+            doc.SetColWidth(0, size, resizing.index, s);
         else
-            view.doc->SetRowHeight(0, size, resizing.index, s);
+            doc.SetRowHeight(0, size, resizing.index, s);
     });
 }
 
@@ -72,20 +77,19 @@ void CellHeaderResize::finish()
 {
     const Resize done = resizing;
     resizing = Resize();
-    const int s = view.sheetIndex();
+    const int s = access.sheetIndex();
     const bool rows = done.kind == Resize::Row;
-    if (done.kind == Resize::None || !view.doc->sheet(s))
+    if (done.kind == Resize::None || !doc.sheet(s))
         return;
-    const int after =
-        rows ? view.doc->GetRowHeight(0, done.index, s) : view.doc->GetColWidth(0, done.index, s);
+    const int after = rows ? doc.GetRowHeight(0, done.index, s) : doc.GetColWidth(0, done.index, s);
     if (after == done.startSize)
         return;
-    QPointer<CellDocument> target(view.doc);
+    QPointer<CellDocument> target(&doc);
     const auto put = [target, s, rows, index = done.index](int size) {
         if (target)
             target->setSizes(s, rows, {{index, size}});
     };
-    view.cellUndo->record(
+    access.undoRecord().record(
         rows ? TCell::tr("行高") : TCell::tr("列宽"), [put, after] { put(after); },
-        [put, before = done.startSize] { put(before); }, done.place, view.place(), true);
+        [put, before = done.startSize] { put(before); }, done.place, access.place(), true);
 }

@@ -4,6 +4,8 @@
 
 #include <QPoint>
 
+class CellDocument;
+class CellViewAccess;
 class TCell;
 
 // Dragging a border of a TCell's headings sets a column width or row height; the whole
@@ -20,7 +22,7 @@ public:
         CellCommand::Place place;
     };
 
-    explicit CellHeaderResize(TCell& cellView);
+    CellHeaderResize(TCell& cellView, CellViewAccess& viewAccess);
 
     // The border of a column (row) heading at pos, in the viewport; None when there is none
     // or the document is read-only.
@@ -33,5 +35,7 @@ public:
 
 private:
     TCell& view;
+    CellViewAccess& access;
+    CellDocument& doc;
     Resize resizing;
 };

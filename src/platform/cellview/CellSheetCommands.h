@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class CellDocument;
+class CellViewAccess;
 class TCell;
 
 // The user's commands on the sheets of a TCell's document: inserting, deleting, copying,
@@ -11,7 +13,7 @@ class TCell;
 class CellSheetCommands
 {
 public:
-    explicit CellSheetCommands(TCell& cellView);
+    CellSheetCommands(TCell& cellView, CellViewAccess& viewAccess);
 
     // count new empty sheets before sheet; the first becomes current.
     void insert(int sheet, int count);
@@ -25,4 +27,6 @@ public:
 
 private:
     TCell& view;
+    CellViewAccess& access;
+    CellDocument& doc;
 };

@@ -43,15 +43,16 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
                        [this](const CellCommand::Place& p) {
                            restoreSelection(p.sheet, p.selection, p.col, p.row);
                        },
-                       [this] { relayout(); }, [this] { knownShape = shape(); },
+                       [this] { relayout(); }, [this] { rememberShape(); },
                        [this] { emit OnChangeCell(sel.curCol, sel.curRow); }});
     editorWidget = new CellEditor(viewport());
-    dropList = new CellDropList(this);
-    editing = std::make_unique<CellEditing>(*this);
-    clipboard = std::make_unique<CellClipboard>(*this);
-    headerResize = std::make_unique<CellHeaderResize>(*this);
+    dropListWidget = new CellDropList(this);
+    CellViewAccess& access = *this;
+    cellEditing = std::make_unique<CellEditing>(*this, access);
+    clipboard = std::make_unique<CellClipboard>(*this, access);
+    headerResize = std::make_unique<CellHeaderResize>(*this, access);
     contextMenu = std::make_unique<CellContextMenu>(*this);
-    sheetCommands = std::make_unique<CellSheetCommands>(*this);
+    sheetCommands = std::make_unique<CellSheetCommands>(*this, access);
     autoScroll = new QTimer(this);
     autoScroll->setInterval(50);
     connect(autoScroll, &QTimer::timeout, this, [this] {
@@ -81,7 +82,7 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
     connect(doc, &CellDocument::structureChanged, this, &TCell::documentStructureChanged);
     // Switching sheets keeps the undo steps: they know their sheet.
     connect(doc, &CellDocument::currentSheetChanged, this, [this](int) {
-        if (isEditing() && editing->editedSheet() != sheetIndex())
+        if (isEditing() && cellEditing->editedSheet() != sheetIndex())
             cancelEdit();
         relayout();
     });
@@ -98,11 +99,11 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
             doc->SetModified(!clean);
     });
     connect(editorWidget, &CellEditor::commitRequested, this,
-            [this](CellEditor::Move move) { editing->commitEdit(move); });
-    connect(editorWidget, &CellEditor::cancelRequested, this, [this] { editing->cancel(); });
+            [this](CellEditor::Move move) { cellEditing->commitEdit(move); });
+    connect(editorWidget, &CellEditor::cancelRequested, this, [this] { cellEditing->cancel(); });
     connect(editorWidget, &QPlainTextEdit::textChanged, this, [this] {
         if (isEditing())
-            editing->placeEditor();
+            cellEditing->placeEditor();
     });
     connect(editorWidget, &CellEditor::focusLost, this, [this] {
         SaveEdit();
@@ -110,8 +111,8 @@ TCell::TCell(QWidget* parent) : QAbstractScrollArea(parent), doc(new CellDocumen
         if (!focus || (focus != this && !isAncestorOf(focus)))
             emit OnExit();
     });
-    connect(dropList, &CellDropList::picked, this,
-            [this](const QString& text) { editing->dropPicked(text); });
+    connect(dropListWidget, &CellDropList::picked, this,
+            [this](const QString& text) { cellEditing->dropPicked(text); });
     connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0 && index != doc->GetCurSheet()) {
             SaveEdit();
@@ -132,7 +133,7 @@ TCell::~TCell()
 {
     // Children die after this part of the object: their last signals must not reach it.
     for (QObject* child :
-         {static_cast<QObject*>(editorWidget), static_cast<QObject*>(dropList),
+         {static_cast<QObject*>(editorWidget), static_cast<QObject*>(dropListWidget),
           static_cast<QObject*>(tabs), static_cast<QObject*>(doc), static_cast<QObject*>(undo)})
         child->disconnect(this);
 }
@@ -140,6 +141,41 @@ TCell::~TCell()
 int TCell::sheetIndex() const
 {
     return doc->GetCurSheet();
+}
+
+const CellSelection& TCell::selection() const
+{
+    return sel;
+}
+
+const CellAxis& TCell::colAxis() const
+{
+    return cols;
+}
+
+const CellAxis& TCell::rowAxis() const
+{
+    return rows;
+}
+
+CellUndo& TCell::undoRecord()
+{
+    return *cellUndo;
+}
+
+CellEditing& TCell::editing()
+{
+    return *cellEditing;
+}
+
+CellDropList& TCell::dropList()
+{
+    return *dropListWidget;
+}
+
+void TCell::rememberShape()
+{
+    knownShape = shape();
 }
 
 // --- Geometry ---
@@ -201,7 +237,7 @@ void TCell::relayout()
         pendingScroll.reset();
     }
     if (isEditing())
-        editing->placeEditor();
+        cellEditing->placeEditor();
     requestPaint(viewport()->rect());
 }
 
@@ -358,7 +394,7 @@ void TCell::scrollContentsBy(int dx, int dy)
             requestPaint(r);
     }
     if (isEditing())
-        editing->placeEditor();
+        cellEditing->placeEditor();
 }
 
 // --- Selection ---
@@ -509,27 +545,27 @@ void TCell::moveAfterEdit(CellEditor::Move move)
 
 bool TCell::isEditing() const
 {
-    return editing->isEditing();
+    return cellEditing->isEditing();
 }
 
 int TCell::beginEdit()
 {
-    return editing->startEdit(editing->storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
+    return cellEditing->startEdit(cellEditing->storedText(sel.curCol, sel.curRow), false) ? 1 : 0;
 }
 
 void TCell::SaveEdit()
 {
-    editing->save();
+    cellEditing->save();
 }
 
 void TCell::cancelEdit()
 {
-    editing->cancel();
+    cellEditing->cancel();
 }
 
 void TCell::RefuseChange()
 {
-    editing->refuseChange();
+    cellEditing->refuseChange();
 }
 
 // --- Undo ---
@@ -791,7 +827,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down:
         if (mods & Qt::AltModifier) {
-            editing->openDropList();
+            cellEditing->openDropList();
             return;
         }
         moveBy(0, ctrl ? rows.count() : 1, shift);
@@ -826,17 +862,17 @@ void TCell::keyPressEvent(QKeyEvent* event)
         beginEdit();
         return;
     case Qt::Key_F4:
-        editing->openDropList();
+        cellEditing->openDropList();
         return;
     case Qt::Key_Delete:
-        editing->deleteSelection();
+        cellEditing->deleteSelection();
         return;
     case Qt::Key_Backspace:
-        editing->startEdit(QString(), true);
+        cellEditing->startEdit(QString(), true);
         return;
     case Qt::Key_Space:
         if (type == 4 && mods == Qt::NoModifier) {
-            editing->toggleCheckBox(sel.curCol, sel.curRow);
+            cellEditing->toggleCheckBox(sel.curCol, sel.curRow);
             return;
         }
         break;
@@ -846,7 +882,7 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (editing->startEdit(QString(), true))
+        if (cellEditing->startEdit(QString(), true))
             editorWidget->insertPlainText(text);
         return;
     }
@@ -857,7 +893,7 @@ void TCell::inputMethodEvent(QInputMethodEvent* event)
 {
     // Text from an input method starts an entry like a typed key.
     if (!isEditing() && (!event->commitString().isEmpty() || !event->preeditString().isEmpty()))
-        if (!editing->startEdit(QString(), true))
+        if (!cellEditing->startEdit(QString(), true))
             return;
     if (isEditing())
         QCoreApplication::sendEvent(editorWidget, event);
@@ -934,13 +970,13 @@ void TCell::mousePressEvent(QMouseEvent* event)
         return;
     const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4) {
-        editing->toggleCheckBox(sel.curCol, sel.curRow);
+        cellEditing->toggleCheckBox(sel.curCol, sel.curRow);
     } else if (type == 3) {
         const QRect r = viewRect(sel.curCol, sel.curRow, sel.curCol, sel.curRow);
         const QRect m = cellRect(sel.curCol, sel.curRow).translated(-viewport()->pos());
         const int button = int(kDropButtonWidth * doc->GetScreenScale(sheetIndex()));
         if (event->position().x() >= m.right() - button && r.isValid())
-            editing->openDropList();
+            cellEditing->openDropList();
     }
 }
 
@@ -1035,9 +1071,9 @@ void TCell::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const int type = doc->GetCellType(sel.curCol, sel.curRow, sheetIndex());
     if (type == 4)
-        editing->toggleCheckBox(sel.curCol, sel.curRow);
+        cellEditing->toggleCheckBox(sel.curCol, sel.curRow);
     else if (type == 3)
-        editing->openDropList();
+        cellEditing->openDropList();
     else
         beginEdit();
 }

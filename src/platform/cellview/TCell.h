@@ -6,6 +6,7 @@
 #include "platform/cellview/CellEditor.h"
 #include "platform/cellview/CellSelection.h"
 #include "platform/cellview/CellUndo.h"
+#include "platform/cellview/CellViewAccess.h"
 
 #include <QAbstractScrollArea>
 #include <QRect>
@@ -56,8 +57,9 @@ class QUndoStack;
 // Parts. The view keeps the layout, the keys and the pointer; CellSelection holds the
 // current cell and selection, CellViewPainter paints, CellEditing edits, CellClipboard
 // copies and pastes, CellUndo records the steps, CellHeaderResize sizes columns and rows,
-// CellContextMenu and CellSheetCommands serve their menu and commands.
-class TCell : public QAbstractScrollArea
+// CellContextMenu and CellSheetCommands serve their menu and commands. The parts reach
+// what they need of the view beyond this interface through CellViewAccess.
+class TCell : public QAbstractScrollArea, private CellViewAccess
 {
     Q_OBJECT
 
@@ -235,13 +237,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // The parts of the view's work, each in its own class: they reach the view's layout and
-    // its parts.
-    friend class CellClipboard;
-    friend class CellEditing;
-    friend class CellHeaderResize;
-    friend class CellSheetCommands;
-
     struct Hit
     {
         MenuArea area = CellArea;
@@ -250,26 +245,35 @@ private:
         bool corner = false;
     };
 
-    int sheetIndex() const;
-    QRect cellArea() const;
+    // What the parts reach of the view (CellViewAccess).
+    const CellSelection& selection() const override;
+    const CellAxis& colAxis() const override;
+    const CellAxis& rowAxis() const override;
+    CellUndo& undoRecord() override;
+    CellEditing& editing() override;
+    CellDropList& dropList() override;
+    int sheetIndex() const override;
+    QRect cellArea() const override;
+    QRect viewRect(int col1, int row1, int col2, int row2) const override;
+    void setSelection(int anchorCol, int anchorRow, int col, int row) override;
+    void moveAfterEdit(CellEditor::Move move) override;
+    CellCommand::Place place() const override;
+    void rememberShape() override;
+    void relayout() override;
+
     int headerWidth() const;
     int headerHeight() const;
-    void relayout();
     void updateScrollBars();
     void syncTabs();
     void placeTabs();
-    QRect viewRect(int col1, int row1, int col2, int row2) const;
     Hit hitTest(const QPoint& pos) const;
     void ensureVisible(int col, int row);
 
     void setCurrent(int col, int row, bool extend, bool byUser);
     void dragTo(const QPoint& pos);
-    void setSelection(int anchorCol, int anchorRow, int col, int row);
     void moveBy(int dCol, int dRow, bool extend);
-    void moveAfterEdit(CellEditor::Move move);
     void updateSelectionArea(const QRect& before);
 
-    CellCommand::Place place() const;
     std::vector<std::pair<int, int>> shape() const;
     // Called by the commands after they changed the document.
     void restoreSelection(int sheet, const QRect& selection, int col, int row);
@@ -285,11 +289,11 @@ private:
     CellSelection sel;
     QUndoStack* undo = nullptr;
     CellEditor* editorWidget = nullptr;
-    CellDropList* dropList = nullptr;
+    CellDropList* dropListWidget = nullptr;
     QTabBar* tabs = nullptr;
 
     std::unique_ptr<CellUndo> cellUndo;
-    std::unique_ptr<CellEditing> editing;
+    std::unique_ptr<CellEditing> cellEditing;
     std::unique_ptr<CellClipboard> clipboard;
     std::unique_ptr<CellHeaderResize> headerResize;
     std::unique_ptr<CellContextMenu> contextMenu;

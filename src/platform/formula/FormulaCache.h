@@ -51,6 +51,8 @@ public:
     };
 
 private:
+    // What is kept here is the engine's own memory of the sheet: only the engine reads and
+    // fills it, and a public route to it would let anyone break what it relies on.
     friend class FormulaEngine;
 
     Parsed& parsed(const QString& formula);

@@ -89,6 +89,7 @@ public:
                             std::vector<std::pair<QString, QString>> entries);
 
     private:
+        // Only the file it is applied to reads the collected steps.
         friend class IniFile;
         struct Step
         {

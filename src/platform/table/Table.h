@@ -119,6 +119,8 @@ public:
                             const QList<FieldDef>& fields, const QList<IndexDef>& indexes);
 
 private:
+    // A Field is a handle on the current record of its table, and a TableTransaction the one
+    // way to begin and end a transaction in pairs: both work the cursor's own steps.
     friend class Field;
     friend class TableTransaction;
 
