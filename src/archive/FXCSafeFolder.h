@@ -16,6 +16,9 @@ public:
     // Creates the folders of `relativeFolder` ("a/b/") with their missing parents and
     // returns a descriptor of the last one (the caller closes it), or -1.
     int createFolders(const std::string& relativeFolder) const;
+    // A descriptor of the existing folder `relativeFolder` below `baseFd`, entered without
+    // following links and without making any (the caller closes it); -1 when it is missing.
+    static int openFolders(int baseFd, const std::string& relativeFolder);
     // Replaces `name` in the folder `dirFd` with a new empty file; -1 when that fails.
     static int createFile(int dirFd, const std::string& name);
     static void removeFile(int dirFd, const std::string& name);

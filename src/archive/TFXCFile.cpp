@@ -47,6 +47,10 @@ std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable,
     // Cut only once the lock is ours, so a file someone else holds is never emptied.
     if (create && ::ftruncate(fd, 0) != 0)
         fail("Cannot create file", path);
+    if (!writable && !create) {
+        file->sizeAtOpen = file->size();
+        file->fixedSize = true;
+    }
     return file;
 }
 
@@ -85,6 +89,8 @@ std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
 
 uint64_t TFXCFile::size() const
 {
+    if (fixedSize)
+        return sizeAtOpen;
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return 0;

@@ -35,6 +35,7 @@ public:
     static void setTempPrefix(const std::string& prefix);
 
     const std::string& path() const { return filePath; }
+    // The size now; for a file opened for reading only, its size when it was opened.
     uint64_t size() const;
     uint64_t position() const { return pos; }
     void seek(uint64_t offset) { pos = offset; }
@@ -66,6 +67,10 @@ private:
     std::string filePath;
     bool removeOnClose;
     uint64_t pos = 0;
+    // The size of a file opened for reading only, taken once: the entries read from it lie
+    // within what it held when its directory was read.
+    bool fixedSize = false;
+    uint64_t sizeAtOpen = 0;
     // Bytes written since write-back was last started.
     static constexpr uint64_t WritebackStep = 4 << 20;
     uint64_t unsynced = 0;

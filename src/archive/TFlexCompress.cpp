@@ -732,15 +732,20 @@ TFlexCompress::extractAhead(std::unique_ptr<FXCSafeFolder>& base)
         return nullptr;
     }
     std::vector<std::pair<size_t, TDirItem>> entries;
+    std::vector<std::string> occupied;
     const TFXCDirArray& current = dirManager->CurrentDir;
     for (size_t i = 0; i < current.size(); ++i) {
         const TDirItem& item = current[i];
-        if (item.Tagged && !isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
+        if (!item.Tagged)
+            continue;
+        occupied.push_back(item.Name);
+        if (!isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
             entries.emplace_back(i, item);
     }
     if (entries.empty())
         return nullptr;
-    return std::make_unique<TFXCEntryExtractor>(workers, *archiveStream, root, std::move(entries));
+    return std::make_unique<TFXCEntryExtractor>(workers, *archiveStream, root, std::move(entries),
+                                                occupied, Options.SetAttributes);
 }
 
 void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
@@ -756,6 +761,24 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (!FXCNames::IsSafeRelativeName(name))
         throw error(19, {target});
     const bool isFolder = isFolderEntry(item);
+    const uint64_t declared = item.uncompressedSize();
+    uint64_t done = 0;
+    const bool reporting = OnFileProgress || OnOverallProgress;
+    const auto advance = [&](size_t size) {
+        done += size;
+        return !reporting || reportFileProgress(name, done, declared);
+    };
+    // A small entry is expanded by then: its pieces are told here, in order.
+    const bool small = !isFolder && declared <= TFXCEntryExtractor::MemoryLimit;
+    std::unique_ptr<TFXCEntryExtractor::Prepared> prepared =
+        ahead && small ? ahead->take(index, {}) : nullptr;
+    if (prepared && prepared->placed) {
+        prepared->takenOver = true;
+        // Another entry of a name the file system takes for the same may have replaced it.
+        if (!ahead->anyNameTaken() || prepared->stillPlaced())
+            return takePlaced(*prepared, advance, target);
+        prepared.reset();
+    }
     std::string folder = FXCNames::folderPart(name);
     if (isFolder && name.back() != '/')
         folder = name + "/";
@@ -765,24 +788,19 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    const uint64_t declared = item.uncompressedSize();
-    uint64_t done = 0;
-    const bool reporting = OnFileProgress || OnOverallProgress;
-    const auto advance = [&](size_t size) {
-        done += size;
-        return !reporting || reportFileProgress(name, done, declared);
-    };
     FdCloser out{-1};
     try {
         if (!advance(0))
             throw Cancelled{};
-        const std::unique_ptr<TFXCEntryExtractor::Prepared> prepared =
-            ahead ? ahead->take(index,
-                                [&advance](size_t size) {
-                                    if (!advance(size))
-                                        throw Cancelled{};
-                                })
-                  : nullptr;
+        if (ahead && !small)
+            prepared = ahead->take(index, [&advance](size_t size) {
+                if (!advance(size))
+                    throw Cancelled{};
+            });
+        else if (prepared)
+            for (const size_t size : prepared->chunks)
+                if (!advance(size))
+                    throw Cancelled{};
         if (prepared) {
             placePrepared(*prepared, dir.fd, out.fd, target);
         } else {
@@ -821,6 +839,29 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
         ::fstat(out.fd, &st) == 0)
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+}
+
+void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
+                               const std::function<bool(size_t)>& advance,
+                               const std::string& target)
+{
+    const int dirFd = prepared.folder->fd;
+    const std::string file = FXCNames::fileNamePart(prepared.item.Name);
+    bool going = advance(0);
+    for (size_t i = 0; going && i < prepared.chunks.size(); ++i)
+        going = advance(prepared.chunks[i]);
+    if (!going) {
+        FXCSafeFolder::removeFile(dirFd, file);
+        return;
+    }
+    if (prepared.error || prepared.writeError != 0 || (!prepared.ok && !ExtractCorruptedFiles)) {
+        FXCSafeFolder::removeFile(dirFd, file);
+        if (prepared.error)
+            std::rethrow_exception(prepared.error);
+        if (prepared.writeError != 0)
+            throw writeFailure(target, prepared.writeError);
+        throw error(8);
+    }
 }
 
 void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out,

@@ -161,6 +161,10 @@ private:
     std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
     void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                            TFXCEntryExtractor* ahead);
+    // Takes over the file a worker wrote in place: its progress told, or removed when it
+    // failed or the progress handler cancels.
+    void takePlaced(TFXCPreparedEntry& prepared, const std::function<bool(size_t)>& advance,
+                    const std::string& target);
     void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
     // Whether the entry's data passed its checks.
     bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
