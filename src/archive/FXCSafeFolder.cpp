@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FXCSafeFolder::FXCSafeFolder(const std::string& base)
+FXCSafeFolder::FXCSafeFolder(const std::string& base) : basePath(base)
 {
     std::error_code ec;
     std::filesystem::create_directories(base, ec);

@@ -13,6 +13,8 @@ public:
     FXCSafeFolder(const FXCSafeFolder&) = delete;
     FXCSafeFolder& operator=(const FXCSafeFolder&) = delete;
 
+    // The base folder as given.
+    const std::string& path() const { return basePath; }
     // Creates the folders of `relativeFolder` ("a/b/") with their missing parents and
     // returns a descriptor of the last one (the caller closes it), or -1.
     int createFolders(const std::string& relativeFolder) const;
@@ -24,5 +26,6 @@ public:
     static void removeFile(int dirFd, const std::string& name);
 
 private:
+    std::string basePath;
     int baseFd = -1;
 };

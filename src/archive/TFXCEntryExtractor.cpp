@@ -107,6 +107,13 @@ bool TFXCEntryExtractor::feed(Prepared& slot)
     slot.index = entries[fed].first;
     slot.item = std::move(entries[fed].second);
     slot.mayPlace = base && ownName[fed];
+    const TFXCZipCentralDir& c = slot.item.CentralDir;
+    const uint32_t dosTime = uint32_t(c.Date) << 16 | c.Time;
+    if (fed == 0 || dosTime != lastDosTime) {
+        lastDosTime = dosTime;
+        lastTime = FXCDosTime::toTime(c.Date, c.Time);
+    }
+    slot.when = lastTime;
     ++fed;
     return true;
 }
@@ -183,11 +190,9 @@ bool TFXCEntryExtractor::place(Prepared& slot) const
         slot.error = std::current_exception();
     }
     if (!slot.error && slot.writeError == 0) {
-        const TFXCZipCentralDir& c = slot.item.CentralDir;
-        const std::time_t when = FXCDosTime::toTime(c.Date, c.Time);
-        const struct timespec times[2] = {{when, 0}, {when, 0}};
+        const struct timespec times[2] = {{slot.when, 0}, {slot.when, 0}};
         ::futimens(out, times);
-        if (setAttributes && (c.ExternalAttributes & FXC::AttrReadOnly) != 0)
+        if (setAttributes && (slot.item.CentralDir.ExternalAttributes & FXC::AttrReadOnly) != 0)
             ::fchmod(out, st.st_mode & ~mode_t(0222));
     }
     ::close(out);

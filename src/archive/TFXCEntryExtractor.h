@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ struct TFXCPreparedEntry
     // it over, it is removed with this object.
     bool placed = false;
     bool takenOver = false;
+    // The entry's time, which a placed file gets.
+    std::time_t when = 0;
     std::shared_ptr<const TFXCFolderHandle> folder;
     dev_t device = 0;
     ino_t inode = 0;
@@ -130,8 +133,11 @@ private:
     std::vector<bool> ownName;
     std::atomic<bool> stopping{false};
     mutable std::atomic<bool> nameTaken{false};
-    // Feeder state: touched by one worker at a time.
+    // Feeder state: touched by one worker at a time. Entries of one time are common, and
+    // turning a local time into a clock time looks at the time zone's file each time.
     size_t fed = 0;
+    uint32_t lastDosTime = 0;
+    std::time_t lastTime = 0;
     // Last, so that its workers stop before the state above goes.
     std::unique_ptr<TFXCPipeline<Prepared>> pipeline;
 };

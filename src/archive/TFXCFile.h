@@ -51,6 +51,14 @@ public:
     int takeWriteError() { return writeError.exchange(0); }
     // The file stays on disk when the object goes.
     void keep() { removeOnClose = false; }
+    // From here on, writes at the end go to memory and writes within them change them
+    // there, until commitStaged puts them in the file with one write or dropStaged forgets
+    // them: a small entry reaches the file at once. Nothing else may use the file meanwhile.
+    void stage();
+    // False (with the write error kept) when the bytes did not all reach the file.
+    bool commitStaged();
+    void dropStaged();
+    bool staging() const { return isStaging; }
     // Copies `count` bytes from `offset` of `source` to this file's position.
     bool copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count);
     // Writes all of `data` at the descriptor's position; false when it comes short.
@@ -71,6 +79,10 @@ private:
     // within what it held when its directory was read.
     bool fixedSize = false;
     uint64_t sizeAtOpen = 0;
+    // Bytes staged from `stagedAt` on.
+    bool isStaging = false;
+    uint64_t stagedAt = 0;
+    std::string staged;
     // Bytes written since write-back was last started.
     static constexpr uint64_t WritebackStep = 4 << 20;
     uint64_t unsynced = 0;

@@ -742,18 +742,20 @@ TFlexCompress::extractAhead(std::unique_ptr<FXCSafeFolder>& base)
         if (!isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
             entries.emplace_back(i, item);
     }
-    if (entries.empty())
+    // One entry is no work to share.
+    if (entries.size() < 2)
         return nullptr;
-    return std::make_unique<TFXCEntryExtractor>(workers, *archiveStream, root, std::move(entries),
+    const int useful = static_cast<int>(std::min<size_t>(size_t(workers), entries.size()));
+    return std::make_unique<TFXCEntryExtractor>(useful, *archiveStream, root, std::move(entries),
                                                 occupied, Options.SetAttributes);
 }
 
 void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                                       TFXCEntryExtractor* ahead)
 {
-    const std::string root = baseFolder();
     if (!base)
-        base = std::make_unique<FXCSafeFolder>(root);
+        base = std::make_unique<FXCSafeFolder>(baseFolder());
+    const std::string& root = base->path();
     const TDirItem& item = dirManager->CurrentDir[index];
     const std::string& name = item.Name;
     const std::string target = root + "/" + name;
