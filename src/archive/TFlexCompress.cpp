@@ -388,14 +388,20 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const s
 }
 
 int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk,
-                               std::unordered_map<std::string, int>* names)
+                               std::unordered_map<std::string, int>* names, const std::string* base)
 {
-    const std::string path = FXCNames::ExpandPathUnder(BaseDir, name);
+    // A file found below the base folder needs no path arithmetic.
+    std::string stored = base ? FXCNames::PlainNameBelow(name, *base) : std::string();
+    const bool plain = !stored.empty();
+    const std::string path = plain ? name : FXCNames::ExpandPathUnder(BaseDir, name);
     // One look at the disk gives the kind, the write bits and the time.
     struct stat st = {};
     const bool found = fromDisk && ::stat(path.c_str(), &st) == 0;
     const bool isFolder = found && S_ISDIR(st.st_mode);
-    const std::string stored = FXCNames::StoredName(name, BaseDir, isFolder);
+    if (plain && isFolder)
+        stored += '/';
+    else if (!plain)
+        stored = FXCNames::StoredName(name, BaseDir, isFolder);
     if (stored.empty())
         return -1;
     uint32_t attributes = AttrArchive;
@@ -471,8 +477,9 @@ TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
     try {
         TFXCFileScanner scanner(searchAttr, Options.Recurse, exclusions);
         TFXCDirManager::NameIndex names = dirManager->IndexNames();
-        for (const TFXCFileScanner::Found& found : scanner.scan(baseFolder(), mask))
-            AddFileInit(found.path, true, &names);
+        const std::string base = baseFolder();
+        for (const TFXCFileScanner::Found& found : scanner.scan(base, mask))
+            AddFileInit(found.path, true, &names, &base);
         return EndUpdate();
     } catch (...) {
         CancelUpdate();

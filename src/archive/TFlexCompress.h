@@ -149,9 +149,11 @@ private:
     void CheckInUpdate() const;
     bool writable() const;
     std::string baseFolder() const;
-    // With names, the entry is looked up there and a new one is added to it.
+    // With names, the entry is looked up there and a new one is added to it; base, when
+    // given, is baseFolder().
     int AddFileInit(const std::string& name, bool fromDisk,
-                    std::unordered_map<std::string, int>* names = nullptr);
+                    std::unordered_map<std::string, int>* names = nullptr,
+                    const std::string* base = nullptr);
     // `path` is empty for an entry not read from disk; `disk` is what stat gave for it.
     void FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
                      bool isFolder, uint32_t attributes);

@@ -331,34 +331,22 @@ void ProjectOpener::StartWorkingCopy()
 
 bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
 {
-    // The working copy is made while the archive unpacks, and after: the project is in use
-    // before it is complete. The file's identity comes from the bytes copied.
+    // The working copy is made on a thread once the archive is unpacked: the project is in
+    // use before the copy is complete, and the copy takes no time, space or disk from the
+    // unpacking. The file's identity comes from the bytes copied.
     copied = false;
     if (ProjectRecovery(project).MakeWorkingCopyName()) {
         // The entry names the copy before the copy exists: no run leaves a copy that no
         // entry names, and one that ends before the copy is complete leaves an entry
         // without a copy, which the next start drops.
         project.RegisterOpenProject();
-        StartWorkingCopy();
         copied = true;
     }
     const QString nameError = copied ? QString() : project.errorText;
-    bool ok = ReadProperties() && ExtractArchive();
-    if (!ok && copied && !project.workDir.isEmpty() &&
-        !project.SpaceShortage(project.workDir, QFileInfo(project.fileName).size()).isEmpty()) {
-        // The copy may have taken the space the unpacking needed: the project comes first.
-        project.copyJob.reset();
-        project.CloseTables();
-        project.RemoveWorkDir();
-        project.workDir.clear();
-        ok = ReadProperties() && ExtractArchive();
-        if (ok)
-            StartWorkingCopy();
-    }
-    if (!ok) {
-        project.copyJob.reset();
-        copied = false;
-    }
+    const bool ok = ReadProperties() && ExtractArchive();
+    if (ok && copied)
+        StartWorkingCopy();
+    copied = copied && ok;
     if (!copied) {
         project.knownIdentity = FileIdentity::Of(project.fileName);
         // Without a working copy the project still opens, with crash recovery off.
