@@ -133,6 +133,20 @@ std::string FXCNames::StoredName(std::string_view name, std::string_view baseDir
     return stored;
 }
 
+std::string FXCNames::PlainNameBelow(std::string_view path, std::string_view base)
+{
+    while (base.size() > 1 && base.back() == '/')
+        base.remove_suffix(1);
+    if (base.size() < 2 || base.front() != '/' || path.size() <= base.size() + 1 ||
+        path.substr(0, base.size()) != base || path[base.size()] != '/')
+        return {};
+    const std::string_view rest = path.substr(base.size() + 1);
+    // A last "." or "/" is dropped by StoredName: such names take the long way.
+    if (rest.empty() || rest.back() == '.' || rest.back() == '/' || !IsSafeRelativeName(rest))
+        return {};
+    return std::string(rest);
+}
+
 bool FXCNames::IsSafeRelativeName(std::string_view name)
 {
     if (!name.empty() && name.back() == '/')

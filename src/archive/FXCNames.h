@@ -24,6 +24,9 @@ public:
     // The full, normalised path of `name` taken relative to `baseDir` (the current folder
     // when it is empty).
     static std::string ExpandPathUnder(std::string_view baseDir, std::string_view name);
+    // The stored name of `path`, a full path, when it is a plain name below the full,
+    // normalised folder `base` (what StoredName gives for it, cheaply); empty otherwise.
+    static std::string PlainNameBelow(std::string_view path, std::string_view base);
     // A relative name of plain segments without control bytes, drives or "." and "..".
     static bool IsSafeRelativeName(std::string_view name);
     static std::string fileNamePart(std::string_view name);

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FXCSafeFolder::FXCSafeFolder(const std::string& base)
+FXCSafeFolder::FXCSafeFolder(const std::string& base) : basePath(base)
 {
     std::error_code ec;
     std::filesystem::create_directories(base, ec);
@@ -39,6 +39,26 @@ int FXCSafeFolder::createFolders(const std::string& relativeFolder) const
             ::close(fd);
             return -1;
         }
+        const int next =
+            ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+int FXCSafeFolder::openFolders(int baseFd, const std::string& relativeFolder)
+{
+    int fd = ::dup(baseFd);
+    size_t start = 0;
+    while (fd >= 0 && start < relativeFolder.size()) {
+        size_t end = relativeFolder.find('/', start);
+        if (end == std::string::npos)
+            end = relativeFolder.size();
+        const std::string segment = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty())
+            continue;
         const int next =
             ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(fd);

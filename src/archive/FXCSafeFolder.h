@@ -13,13 +13,19 @@ public:
     FXCSafeFolder(const FXCSafeFolder&) = delete;
     FXCSafeFolder& operator=(const FXCSafeFolder&) = delete;
 
+    // The base folder as given.
+    const std::string& path() const { return basePath; }
     // Creates the folders of `relativeFolder` ("a/b/") with their missing parents and
     // returns a descriptor of the last one (the caller closes it), or -1.
     int createFolders(const std::string& relativeFolder) const;
+    // A descriptor of the existing folder `relativeFolder` below `baseFd`, entered without
+    // following links and without making any (the caller closes it); -1 when it is missing.
+    static int openFolders(int baseFd, const std::string& relativeFolder);
     // Replaces `name` in the folder `dirFd` with a new empty file; -1 when that fails.
     static int createFile(int dirFd, const std::string& name);
     static void removeFile(int dirFd, const std::string& name);
 
 private:
+    std::string basePath;
     int baseFd = -1;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <libdeflate.h>
 #include <memory>
 #include <vector>
@@ -108,6 +109,8 @@ Inflater makeInflater(int windowBits)
 constexpr uint64_t WholeLimit = 2 * 1024 * 1024;
 // Compressed data a little larger than what it expands to (stored blocks) still fits.
 constexpr uint64_t WholeInputLimit = WholeLimit + WholeLimit / 16;
+// Room read beyond a local header for its name and extra field along with a small entry.
+constexpr uint64_t LocalFieldsRoom = 1024;
 
 // Reads a bounded range of the archive and passes expanded bytes on, counting and checking
 // them against the declared size so that no input can make it produce more.
@@ -116,7 +119,7 @@ class EntryReader
 public:
     EntryReader(const TFXCFile& file, uint64_t start, uint64_t size, uint64_t declared,
                 const TFXCCodec::Sink& sink)
-        : file(file), next(start), end(start + size), declared(declared), sink(sink),
+        : file(file), start(start), next(start), end(start + size), declared(declared), sink(sink),
           input(static_cast<size_t>(std::clamp<uint64_t>(size, 1, ChunkSize))),
           output(static_cast<size_t>(std::clamp<uint64_t>(declared + 1, 4096, ChunkSize)))
     {
@@ -126,8 +129,25 @@ public:
     uint64_t produced() const { return total; }
     uint32_t crc() const { return crcValue; }
 
+    // The whole range, already read by the caller: reads are taken from it.
+    void setWindow(const char* data) { window = data; }
+
+    // The next `count` bytes where they are held already, moving past them; else nullptr.
+    const char* held(size_t count)
+    {
+        if (!window || remaining() < count)
+            return nullptr;
+        const char* at = window + (next - start);
+        next += count;
+        return at;
+    }
+
     bool readExact(unsigned char* buffer, size_t count)
     {
+        if (const char* at = held(count)) {
+            std::memcpy(buffer, at, count);
+            return true;
+        }
         if (remaining() < count || file.readAt(next, buffer, count) != count)
             return false;
         next += count;
@@ -148,8 +168,10 @@ public:
     {
         while (count > 0) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(count, input.size()));
-            if (!readExact(reinterpret_cast<unsigned char*>(input.data()), n) ||
-                !emit(input.data(), n))
+            const char* at = held(n);
+            if (!at && !readExact(reinterpret_cast<unsigned char*>(input.data()), n))
+                return false;
+            if (!emit(at ? at : input.data(), n))
                 return false;
             count -= n;
         }
@@ -167,22 +189,25 @@ public:
     // `z` as streamed data would, so both ways accept the same data.
     bool inflateWhole(z_stream& z, bool zlibWrapped, size_t count, size_t expected, bool& ok)
     {
-        input.reserve(count);
-        if (!readExact(reinterpret_cast<unsigned char*>(input.data()), count))
-            return ok = false;
+        const char* in = held(count);
+        if (!in) {
+            input.reserve(count);
+            if (!readExact(reinterpret_cast<unsigned char*>(input.data()), count))
+                return ok = false;
+            in = input.data();
+        }
         output.reserve(expected);
         libdeflate_decompressor* d = blockInflater();
         const libdeflate_result rc =
-            !d            ? LIBDEFLATE_BAD_DATA
-            : zlibWrapped ? libdeflate_zlib_decompress(d, input.data(), count, output.data(),
-                                                       expected, nullptr)
-                          : libdeflate_deflate_decompress(d, input.data(), count, output.data(),
-                                                          expected, nullptr);
+            !d ? LIBDEFLATE_BAD_DATA
+            : zlibWrapped
+                ? libdeflate_zlib_decompress(d, in, count, output.data(), expected, nullptr)
+                : libdeflate_deflate_decompress(d, in, count, output.data(), expected, nullptr);
         if (rc == LIBDEFLATE_SUCCESS) {
             ok = emit(output.data(), expected);
             return ok;
         }
-        return inflate(z, count, expected, ok, input.data());
+        return inflate(z, count, expected, ok, in);
     }
 
     // Inflates `count` bytes of input, read from the file or, when given, from `held`;
@@ -230,6 +255,8 @@ public:
 
 private:
     const TFXCFile& file;
+    const uint64_t start;
+    const char* window = nullptr;
     uint64_t next;
     uint64_t end;
     uint64_t declared;
@@ -430,12 +457,25 @@ bool TFXCCodec::InternalDecompressFile(const TFXCFile& file, const TDirItem& ite
 {
     const uint64_t offset = item.localHeaderOffset();
     const uint64_t fileSize = file.size();
+    if (offset > fileSize)
+        return false;
+    const uint64_t compressed = item.compressedSize();
+    // A small entry is read in one piece with its local header, name and extra field.
+    std::unique_ptr<char[]> span;
+    size_t spanLength = 0;
+    if (compressed <= WholeInputLimit) {
+        const auto wanted = static_cast<size_t>(std::min<uint64_t>(
+            FXC::LocalHeaderSize + LocalFieldsRoom + compressed, fileSize - offset));
+        span.reset(new char[wanted]);
+        spanLength = file.readAt(offset, span.get(), wanted);
+    }
     unsigned char raw[FXC::LocalHeaderSize];
-    if (offset > fileSize || file.readAt(offset, raw, sizeof raw) != sizeof raw)
+    if (spanLength >= sizeof raw)
+        std::memcpy(raw, span.get(), sizeof raw);
+    else if (file.readAt(offset, raw, sizeof raw) != sizeof raw)
         return false;
     const TFXCZipFileHeader local = TFXCZipFileHeader::decode(raw);
     const uint64_t dataStart = offset + FXC::LocalHeaderSize + local.NameLength + local.ExtraLength;
-    const uint64_t compressed = item.compressedSize();
     if (dataStart > fileSize || compressed > fileSize - dataStart)
         return false;
     const uint64_t declared = item.uncompressedSize();
@@ -444,6 +484,8 @@ bool TFXCCodec::InternalDecompressFile(const TFXCFile& file, const TDirItem& ite
         throw EFXCException(55);
 
     EntryReader reader(file, dataStart, compressed, declared, sink);
+    if (dataStart + compressed <= offset + spanLength)
+        reader.setWindow(span.get() + (dataStart - offset));
     bool ok = false;
     if (method == FXC::MethodStored || method == FXC::MethodDeflated)
         ok = readStandardEntry(reader, method, compressed, declared);

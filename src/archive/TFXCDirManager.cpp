@@ -132,7 +132,9 @@ public:
         if (position < start || position + LocalHeaderSize > start + length) {
             uint64_t reach = position + LocalHeaderSize;
             for (size_t j = i + 1;
-                 j < positions.size() && positions[j] - position <= Window - LocalHeaderSize; ++j)
+                 j < positions.size() && positions[j] - position <= Window - LocalHeaderSize &&
+                 positions[j] - positions[j - 1] <= 4096;
+                 ++j)
                 reach = positions[j] + LocalHeaderSize;
             length = static_cast<size_t>(std::min(reach, size) - position);
             buffer.resize(length);

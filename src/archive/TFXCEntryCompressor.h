@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/FXCFileState.h"
 #include "archive/TFXCCodec.h"
 #include "archive/TFXCPipeline.h"
 
@@ -18,13 +19,16 @@ class TFXCSource;
 class TFXCEntryCompressor
 {
 public:
-    // An entry's source: data in memory, or else a disk file.
+    // An entry's source: data in memory, or else a disk file, with the size it was listed
+    // with when known.
     struct Plan
     {
         std::string name;
         std::shared_ptr<const std::string> data;
         std::string path;
         int mode = 1;
+        bool sizeKnown = false;
+        uint64_t listedSize = 0;
     };
 
     TFXCEntryCompressor(int workers, std::vector<Plan> plans);
@@ -40,13 +44,19 @@ public:
     // The next block of the entry begun, valid until the next call; false as
     // TFXCCodec::BlockSupply.
     bool next(size_t n, TFXCCodec::Block& block);
-    // The source of the entry begun, for a last look once its blocks are written.
-    const TFXCSource* begunSource() const { return begun.get(); }
+    // The state of the entry begun's source when it was opened; not known for data.
+    const FXCFileState& openedState() const { return opened; }
+    // Its state once its blocks are taken: as found right after a source of one block was
+    // read, else as it is now.
+    FXCFileState stateNow() const;
 
 private:
+    // An entry of one block (by its listed size) is opened, read and compressed by one worker
+    // in one slot; a larger one is opened by the feeder, then read and compressed block by
+    // block.
     struct Slot
     {
-        enum Kind { Open, Data, Short };
+        enum Kind { Open, Data, Short, Whole };
         size_t entry = 0;
         Kind kind = Open;
         uint64_t size = 0;
@@ -61,10 +71,15 @@ private:
         size_t outLength = 0;
         uint32_t crc = 0;
         bool ok = true;
+        // A whole entry's source as opened and as found once read.
+        FXCFileState opened;
+        FXCFileState afterRead;
     };
 
     bool feed(Slot& slot);
-    static void work(Slot& slot, int mode);
+    void work(Slot& slot) const;
+    static void compress(Slot& slot, int mode);
+    void readWhole(Slot& slot) const;
 
     const std::vector<Plan> plans;
     // Plans below this one are no longer wanted.
@@ -76,6 +91,11 @@ private:
     size_t current = 0;
     std::unique_ptr<Slot> held;
     std::shared_ptr<const TFXCSource> begun;
+    // The whole entry begun, until its block is taken.
+    std::unique_ptr<Slot> whole;
+    FXCFileState opened;
+    bool wholeBegun = false;
+    FXCFileState wholeAfterRead;
     // Last, so that its workers stop before the state above goes.
     std::unique_ptr<TFXCPipeline<Slot>> pipeline;
 };

@@ -1,5 +1,6 @@
 #include "archive/TFXCFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -47,6 +48,10 @@ std::unique_ptr<TFXCFile> TFXCFile::open(const std::string& path, bool writable,
     // Cut only once the lock is ours, so a file someone else holds is never emptied.
     if (create && ::ftruncate(fd, 0) != 0)
         fail("Cannot create file", path);
+    if (!writable && !create) {
+        file->sizeAtOpen = file->size();
+        file->fixedSize = true;
+    }
     return file;
 }
 
@@ -85,6 +90,8 @@ std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
 
 uint64_t TFXCFile::size() const
 {
+    if (fixedSize)
+        return sizeAtOpen;
     struct stat st = {};
     if (::fstat(fd, &st) != 0)
         return 0;
@@ -118,6 +125,27 @@ size_t TFXCFile::readAllAt(int fd, uint64_t offset, void* buffer, size_t count)
     return done;
 }
 
+void TFXCFile::stage()
+{
+    isStaging = true;
+    stagedAt = pos;
+    staged.clear();
+}
+
+bool TFXCFile::commitStaged()
+{
+    isStaging = false;
+    const bool whole = writeAt(stagedAt, staged.data(), staged.size()) == staged.size();
+    staged.clear();
+    return whole;
+}
+
+void TFXCFile::dropStaged()
+{
+    isStaging = false;
+    staged.clear();
+}
+
 size_t TFXCFile::write(const void* buffer, size_t count)
 {
     const size_t n = writeAt(pos, buffer, count);
@@ -127,6 +155,14 @@ size_t TFXCFile::write(const void* buffer, size_t count)
 
 size_t TFXCFile::writeAt(uint64_t offset, const void* buffer, size_t count)
 {
+    if (isStaging && offset >= stagedAt && offset <= stagedAt + staged.size()) {
+        const auto at = static_cast<size_t>(offset - stagedAt);
+        const char* in = static_cast<const char*>(buffer);
+        const size_t inside = std::min(count, staged.size() - at);
+        std::copy(in, in + inside, staged.begin() + static_cast<std::ptrdiff_t>(at));
+        staged.append(in + inside, count - inside);
+        return count;
+    }
     size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < count) {

@@ -35,6 +35,7 @@ public:
     static void setTempPrefix(const std::string& prefix);
 
     const std::string& path() const { return filePath; }
+    // The size now; for a file opened for reading only, its size when it was opened.
     uint64_t size() const;
     uint64_t position() const { return pos; }
     void seek(uint64_t offset) { pos = offset; }
@@ -50,6 +51,14 @@ public:
     int takeWriteError() { return writeError.exchange(0); }
     // The file stays on disk when the object goes.
     void keep() { removeOnClose = false; }
+    // From here on, writes at the end go to memory and writes within them change them
+    // there, until commitStaged puts them in the file with one write or dropStaged forgets
+    // them: a small entry reaches the file at once. Nothing else may use the file meanwhile.
+    void stage();
+    // False (with the write error kept) when the bytes did not all reach the file.
+    bool commitStaged();
+    void dropStaged();
+    bool staging() const { return isStaging; }
     // Copies `count` bytes from `offset` of `source` to this file's position.
     bool copyFrom(const TFXCFile& source, uint64_t offset, uint64_t count);
     // Writes all of `data` at the descriptor's position; false when it comes short.
@@ -66,6 +75,14 @@ private:
     std::string filePath;
     bool removeOnClose;
     uint64_t pos = 0;
+    // The size of a file opened for reading only, taken once: the entries read from it lie
+    // within what it held when its directory was read.
+    bool fixedSize = false;
+    uint64_t sizeAtOpen = 0;
+    // Bytes staged from `stagedAt` on.
+    bool isStaging = false;
+    uint64_t stagedAt = 0;
+    std::string staged;
     // Bytes written since write-back was last started.
     static constexpr uint64_t WritebackStep = 4 << 20;
     uint64_t unsynced = 0;

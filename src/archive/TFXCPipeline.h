@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/TFXCThread.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -29,20 +31,16 @@ public:
     TFXCPipeline(int workers, size_t window, Feed feed, Work work)
         : feed(std::move(feed)), work(std::move(work)), window(std::max<size_t>(window, 1))
     {
-        for (int i = 0; i < workers; ++i)
-            threads.emplace_back([this] { loop(); });
+        try {
+            for (int i = 0; i < workers; ++i)
+                threads.push_back(std::make_unique<TFXCThread>([this] { loop(); }));
+        } catch (...) {
+            stop();
+            throw;
+        }
     }
 
-    ~TFXCPipeline()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-    }
+    ~TFXCPipeline() { stop(); }
 
     TFXCPipeline(const TFXCPipeline&) = delete;
     TFXCPipeline& operator=(const TFXCPipeline&) = delete;
@@ -108,6 +106,16 @@ public:
     }
 
 private:
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        threads.clear();
+    }
+
     struct Entry
     {
         std::unique_ptr<Slot> slot;
@@ -208,7 +216,7 @@ private:
     std::condition_variable wake;
     std::condition_variable done;
     std::deque<Entry> slots;
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<TFXCThread>> threads;
     bool feeding = false;
     bool exhausted = false;
     bool stopping = false;

@@ -16,6 +16,34 @@
 
 using namespace FXC;
 
+namespace {
+
+// An entry of one block is put together in memory and written with one write; what is not
+// committed is dropped when it goes.
+class StagedEntry
+{
+public:
+    StagedEntry(TFXCFile& file, bool small) : file(file)
+    {
+        if (small)
+            file.stage();
+    }
+    ~StagedEntry()
+    {
+        if (file.staging())
+            file.dropStaged();
+    }
+    StagedEntry(const StagedEntry&) = delete;
+    StagedEntry& operator=(const StagedEntry&) = delete;
+
+    bool commit() { return !file.staging() || file.commitStaged(); }
+
+private:
+    TFXCFile& file;
+};
+
+} // namespace
+
 TFXCUpdateEngine::TFXCUpdateEngine(TFXCFile& file, TFXCDirManager& manager, FailureHandler handler,
                                    bool flush)
     : archive(file), dir(manager), onFailure(std::move(handler)), flushBuffers(flush)
@@ -158,7 +186,7 @@ void TFXCUpdateEngine::planEntries(size_t k)
             (!item.SourceData && item.isFolder()))
             continue;
         plans.push_back({item.Name, item.SourceData, item.SourceData ? "" : item.DiskFileName,
-                         item.CompressionMode});
+                         item.CompressionMode, item.DiskState.known, item.DiskState.size});
     }
     if (!plans.empty())
         compressor = std::make_unique<TFXCEntryCompressor>(Workers, std::move(plans));
@@ -210,9 +238,11 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
         size = source->size();
     // The entry stands for the file as it was listed: one changed since is not stored, by
     // either engine, however far it was read ahead.
-    const TFXCSource* read = ahead ? compressor->begunSource() : source.get();
-    const FXCFileState expected = read ? expectedState(item, *read) : FXCFileState{};
-    if (read && read->openedState() != expected)
+    const bool read = ahead || source;
+    const FXCFileState opened =
+        ahead ? compressor->openedState() : (source ? source->openedState() : FXCFileState{});
+    const FXCFileState expected = read ? expectedState(item, opened) : FXCFileState{};
+    if (read && opened != expected)
         throw error(34, {std::to_string(size), "0"});
 
     const uint64_t offset = archive.position();
@@ -227,6 +257,7 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
 
     const std::string name =
         item.RawNameValid ? item.RawName : FXCNames::encode(item.Name, item.CentralDir.Flags);
+    StagedEntry staged(archive, size <= TFXCCodec::BlockSizeForMode(item.CompressionMode));
     TFXCZipFileHeader local;
     local.Signature = dir.localSignature();
     local.VersionNeeded = version;
@@ -244,8 +275,11 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     bytes.append(local.ExtraLength, '\0');
     if (archive.write(bytes.data(), bytes.size()) != bytes.size())
         throw error(34, {std::to_string(size), "0"});
-    if (!source && !ahead)
+    if (!source && !ahead) {
+        if (!staged.commit())
+            throw error(34, {std::to_string(size), "0"});
         return;
+    }
 
     TFXCCodec::Progress progress;
     if (OnProgress)
@@ -265,7 +299,7 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     }
     // Nor one changed while it was read: the data would be a mix that never existed.
     if (read) {
-        const FXCFileState now = read->currentState();
+        const FXCFileState now = ahead ? compressor->stateNow() : source->currentState();
         if (now != expected)
             throw error(34, {std::to_string(now.size), std::to_string(result.uncompressedSize)});
     }
@@ -287,6 +321,10 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     }
     if (archive.writeAt(offset, bytes.data(), bytes.size()) != bytes.size())
         throw error(34, {std::to_string(size), std::to_string(size)});
+    // Nothing of the entry is in the file before this: a write that falls short fails it as
+    // the first write of its data would.
+    if (!staged.commit())
+        throw error(34, {std::to_string(size), "0"});
 }
 
 void TFXCUpdateEngine::writeStoredEntry(TDirItem& item)
@@ -345,10 +383,9 @@ void TFXCUpdateEngine::writeStoredEntry(TDirItem& item)
         cancelled = true;
 }
 
-FXCFileState TFXCUpdateEngine::expectedState(const TDirItem& item, const TFXCSource& source)
+FXCFileState TFXCUpdateEngine::expectedState(const TDirItem& item, const FXCFileState& opened)
 {
-    return item.DiskState.known && source.openedState().known ? item.DiskState
-                                                              : source.openedState();
+    return item.DiskState.known && opened.known ? item.DiskState : opened;
 }
 
 void TFXCUpdateEngine::relist(TDirItem& item)

@@ -53,7 +53,7 @@ private:
     void writeEntryData(TDirItem& item, bool retry);
     void writeStoredEntry(TDirItem& item);
     // What a file source must still be once read: as listed, or else as opened.
-    static FXCFileState expectedState(const TDirItem& item, const TFXCSource& source);
+    static FXCFileState expectedState(const TDirItem& item, const FXCFileState& opened);
     // Takes the entry's disk file as it is now: its state and its time.
     static void relist(TDirItem& item);
     void CopyEntryBack(size_t i);

@@ -388,14 +388,20 @@ void TFlexCompress::FillDirItem(TDirItem& item, const std::string& path, const s
 }
 
 int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk,
-                               std::unordered_map<std::string, int>* names)
+                               std::unordered_map<std::string, int>* names, const std::string* base)
 {
-    const std::string path = FXCNames::ExpandPathUnder(BaseDir, name);
+    // A file found below the base folder needs no path arithmetic.
+    std::string stored = base ? FXCNames::PlainNameBelow(name, *base) : std::string();
+    const bool plain = !stored.empty();
+    const std::string path = plain ? name : FXCNames::ExpandPathUnder(BaseDir, name);
     // One look at the disk gives the kind, the write bits and the time.
     struct stat st = {};
     const bool found = fromDisk && ::stat(path.c_str(), &st) == 0;
     const bool isFolder = found && S_ISDIR(st.st_mode);
-    const std::string stored = FXCNames::StoredName(name, BaseDir, isFolder);
+    if (plain && isFolder)
+        stored += '/';
+    else if (!plain)
+        stored = FXCNames::StoredName(name, BaseDir, isFolder);
     if (stored.empty())
         return -1;
     uint32_t attributes = AttrArchive;
@@ -471,8 +477,9 @@ TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
     try {
         TFXCFileScanner scanner(searchAttr, Options.Recurse, exclusions);
         TFXCDirManager::NameIndex names = dirManager->IndexNames();
-        for (const TFXCFileScanner::Found& found : scanner.scan(baseFolder(), mask))
-            AddFileInit(found.path, true, &names);
+        const std::string base = baseFolder();
+        for (const TFXCFileScanner::Found& found : scanner.scan(base, mask))
+            AddFileInit(found.path, true, &names, &base);
         return EndUpdate();
     } catch (...) {
         CancelUpdate();
@@ -732,23 +739,30 @@ TFlexCompress::extractAhead(std::unique_ptr<FXCSafeFolder>& base)
         return nullptr;
     }
     std::vector<std::pair<size_t, TDirItem>> entries;
+    std::vector<std::string> occupied;
     const TFXCDirArray& current = dirManager->CurrentDir;
     for (size_t i = 0; i < current.size(); ++i) {
         const TDirItem& item = current[i];
-        if (item.Tagged && !isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
+        if (!item.Tagged)
+            continue;
+        occupied.push_back(item.Name);
+        if (!isFolderEntry(item) && FXCNames::IsSafeRelativeName(item.Name))
             entries.emplace_back(i, item);
     }
-    if (entries.empty())
+    // One entry is no work to share.
+    if (entries.size() < 2)
         return nullptr;
-    return std::make_unique<TFXCEntryExtractor>(workers, *archiveStream, root, std::move(entries));
+    const int useful = static_cast<int>(std::min<size_t>(size_t(workers), entries.size()));
+    return std::make_unique<TFXCEntryExtractor>(useful, *archiveStream, root, std::move(entries),
+                                                occupied, Options.SetAttributes);
 }
 
 void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                                       TFXCEntryExtractor* ahead)
 {
-    const std::string root = baseFolder();
     if (!base)
-        base = std::make_unique<FXCSafeFolder>(root);
+        base = std::make_unique<FXCSafeFolder>(baseFolder());
+    const std::string& root = base->path();
     const TDirItem& item = dirManager->CurrentDir[index];
     const std::string& name = item.Name;
     const std::string target = root + "/" + name;
@@ -756,6 +770,24 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (!FXCNames::IsSafeRelativeName(name))
         throw error(19, {target});
     const bool isFolder = isFolderEntry(item);
+    const uint64_t declared = item.uncompressedSize();
+    uint64_t done = 0;
+    const bool reporting = OnFileProgress || OnOverallProgress;
+    const auto advance = [&](size_t size) {
+        done += size;
+        return !reporting || reportFileProgress(name, done, declared);
+    };
+    // A small entry is expanded by then: its pieces are told here, in order.
+    const bool small = !isFolder && declared <= TFXCEntryExtractor::MemoryLimit;
+    std::unique_ptr<TFXCEntryExtractor::Prepared> prepared =
+        ahead && small ? ahead->take(index, {}) : nullptr;
+    if (prepared && prepared->placed) {
+        prepared->takenOver = true;
+        // Another entry of a name the file system takes for the same may have replaced it.
+        if (!ahead->anyNameTaken() || prepared->stillPlaced())
+            return takePlaced(*prepared, advance, target);
+        prepared.reset();
+    }
     std::string folder = FXCNames::folderPart(name);
     if (isFolder && name.back() != '/')
         folder = name + "/";
@@ -765,24 +797,19 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    const uint64_t declared = item.uncompressedSize();
-    uint64_t done = 0;
-    const bool reporting = OnFileProgress || OnOverallProgress;
-    const auto advance = [&](size_t size) {
-        done += size;
-        return !reporting || reportFileProgress(name, done, declared);
-    };
     FdCloser out{-1};
     try {
         if (!advance(0))
             throw Cancelled{};
-        const std::unique_ptr<TFXCEntryExtractor::Prepared> prepared =
-            ahead ? ahead->take(index,
-                                [&advance](size_t size) {
-                                    if (!advance(size))
-                                        throw Cancelled{};
-                                })
-                  : nullptr;
+        if (ahead && !small)
+            prepared = ahead->take(index, [&advance](size_t size) {
+                if (!advance(size))
+                    throw Cancelled{};
+            });
+        else if (prepared)
+            for (const size_t size : prepared->chunks)
+                if (!advance(size))
+                    throw Cancelled{};
         if (prepared) {
             placePrepared(*prepared, dir.fd, out.fd, target);
         } else {
@@ -821,6 +848,29 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
         ::fstat(out.fd, &st) == 0)
         ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+}
+
+void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
+                               const std::function<bool(size_t)>& advance,
+                               const std::string& target)
+{
+    const int dirFd = prepared.folder->fd;
+    const std::string file = FXCNames::fileNamePart(prepared.item.Name);
+    bool going = advance(0);
+    for (size_t i = 0; going && i < prepared.chunks.size(); ++i)
+        going = advance(prepared.chunks[i]);
+    if (!going) {
+        FXCSafeFolder::removeFile(dirFd, file);
+        return;
+    }
+    if (prepared.error || prepared.writeError != 0 || (!prepared.ok && !ExtractCorruptedFiles)) {
+        FXCSafeFolder::removeFile(dirFd, file);
+        if (prepared.error)
+            std::rethrow_exception(prepared.error);
+        if (prepared.writeError != 0)
+            throw writeFailure(target, prepared.writeError);
+        throw error(8);
+    }
 }
 
 void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out,

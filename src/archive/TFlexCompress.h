@@ -149,9 +149,11 @@ private:
     void CheckInUpdate() const;
     bool writable() const;
     std::string baseFolder() const;
-    // With names, the entry is looked up there and a new one is added to it.
+    // With names, the entry is looked up there and a new one is added to it; base, when
+    // given, is baseFolder().
     int AddFileInit(const std::string& name, bool fromDisk,
-                    std::unordered_map<std::string, int>* names = nullptr);
+                    std::unordered_map<std::string, int>* names = nullptr,
+                    const std::string* base = nullptr);
     // `path` is empty for an entry not read from disk; `disk` is what stat gave for it.
     void FillDirItem(TDirItem& item, const std::string& path, const struct stat* disk,
                      bool isFolder, uint32_t attributes);
@@ -161,6 +163,10 @@ private:
     std::unique_ptr<TFXCEntryExtractor> extractAhead(std::unique_ptr<FXCSafeFolder>& base);
     void ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolder>& base,
                            TFXCEntryExtractor* ahead);
+    // Takes over the file a worker wrote in place: its progress told, or removed when it
+    // failed or the progress handler cancels.
+    void takePlaced(TFXCPreparedEntry& prepared, const std::function<bool(size_t)>& advance,
+                    const std::string& target);
     void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
     // Whether the entry's data passed its checks.
     bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);

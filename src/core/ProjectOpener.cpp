@@ -333,34 +333,22 @@ void ProjectOpener::StartWorkingCopy()
 
 bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
 {
-    // The working copy is made while the archive unpacks, and after: the project is in use
-    // before it is complete. The file's identity comes from the bytes copied.
+    // The working copy is made on a thread once the archive is unpacked: the project is in
+    // use before the copy is complete, and the copy takes no time, space or disk from the
+    // unpacking. The file's identity comes from the bytes copied.
     copied = false;
     if (ProjectRecovery(project, state).MakeWorkingCopyName()) {
         // The entry names the copy before the copy exists: no run leaves a copy that no
         // entry names, and one that ends before the copy is complete leaves an entry
         // without a copy, which the next start drops.
         project.RegisterOpenProject();
-        StartWorkingCopy();
         copied = true;
     }
     const QString nameError = copied ? QString() : state.errorText;
-    bool ok = ReadProperties() && ExtractArchive();
-    if (!ok && copied && !state.workDir.isEmpty() &&
-        !state.SpaceShortage(state.workDir, QFileInfo(state.fileName).size()).isEmpty()) {
-        // The copy may have taken the space the unpacking needed: the project comes first.
-        state.copyJob.reset();
-        state.CloseTables();
-        state.RemoveWorkDir();
-        state.workDir.clear();
-        ok = ReadProperties() && ExtractArchive();
-        if (ok)
-            StartWorkingCopy();
-    }
-    if (!ok) {
-        state.copyJob.reset();
-        copied = false;
-    }
+    const bool ok = ReadProperties() && ExtractArchive();
+    if (ok && copied)
+        StartWorkingCopy();
+    copied = copied && ok;
     if (!copied) {
         state.knownIdentity = FileIdentity::Of(state.fileName);
         // Without a working copy the project still opens, with crash recovery off.

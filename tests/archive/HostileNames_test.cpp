@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "archive/FXCNames.h"
 
 #include <unistd.h>
 
@@ -107,6 +108,33 @@ TEST_F(HostileNames, EntriesWithoutNameAreRefusedWithAnyWorkerCount)
             EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
             EXPECT_EQ(failureNatives(), std::vector<int>{19});
             EXPECT_EQ(listing(path("base")), std::vector<std::string>{});
+        }
+    }
+}
+
+// The short way to a stored name, taken for files found below the base folder, gives what the
+// long way gives, or leaves the name to it.
+TEST_F(HostileNames, PlainNamesBelowTheBaseAreStoredAsTheLongWayStoresThem)
+{
+    const std::string base = "/work/base";
+    const struct
+    {
+        std::string path;
+        bool plain;
+    } cases[] = {
+        {"/work/base/W1.cll", true},  {"/work/base/T/T.DB", true}, {"/work/base/表1.cll", true},
+        {"/work/base/a.", false},     {"/work/base/a/", false},    {"/work/base/./a", false},
+        {"/work/base/x/../a", false}, {"/work/base//a", false},    {"/work/base/a\\b", false},
+        {"/work/based/a", false},     {"/work/base", false},       {"/work/other/a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const std::string& folder : {base, base + "/"}) {
+            const std::string plain = FXCNames::PlainNameBelow(c.path, folder);
+            EXPECT_EQ(!plain.empty(), c.plain);
+            if (!plain.empty()) {
+                EXPECT_EQ(plain, FXCNames::StoredName(c.path, folder, false));
+            }
         }
     }
 }

@@ -341,6 +341,47 @@ void Parallel::damagedEntry(size_t damagedSize)
     }
 }
 
+// Workers write small entries in place only under names that are theirs alone: entries of
+// one name, or a file and a folder of one name, and files already in the folder end as
+// without workers, whichever worker comes first.
+TEST_F(Parallel, EntriesSharingANameExtractAsWithoutWorkers)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.emplace_back("F" + std::to_string(10 + i), sample(2000 + 100 * i, i));
+    // Each pair close together, within reach of the workers ahead of the caller.
+    entries.insert(entries.begin() + 11, {"F20", "second of two"});
+    entries.insert(entries.begin() + 5, {"d", "a file, then a folder of its name"});
+    entries.insert(entries.begin() + 7, {"d/x", "below the file"});
+    entries.insert(entries.begin() + 8, {"e/x", "below a folder"});
+    entries.insert(entries.begin() + 10, {"e", "a file of the folder's name"});
+    entries.insert(entries.begin() + 12, {"Case", "upper"});
+    entries.insert(entries.begin() + 14, {"case", "lower"});
+    writeFile(path("a.zip"), StoredZip(entries));
+    std::map<int, std::vector<std::string>> seen;
+    std::map<int, Tree> trees;
+    for (const int workers : {1, Eight, Eight, Eight}) {
+        const std::string to = path("out");
+        // Files of an earlier extraction are replaced.
+        writeFile(to + "/F20", "old");
+        writeFile(to + "/F45", "old");
+        answers = Answers{std::vector<TFXCAction>(10, fxaIgnore), {}, {}};
+        EXPECT_EQ(extractAll(path("a.zip"), to, workers), TFXCOutcome::Incomplete);
+        if (seen.count(workers)) {
+            EXPECT_EQ(answers.seen, seen[workers]);
+            EXPECT_EQ(treeOf(to), trees[workers]);
+        }
+        seen[workers] = answers.seen;
+        trees[workers] = treeOf(to);
+        fs::remove_all(to);
+    }
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"x 20", "e 19"}));
+    EXPECT_EQ(seen[Eight], seen[1]);
+    EXPECT_EQ(trees[Eight], trees[1]);
+    EXPECT_EQ(trees[1]["F20"], "second of two");
+    EXPECT_EQ(trees[1]["F45"], sample(5500, 35));
+}
+
 // A progress handler that cancels halfway leaves what the serial extraction leaves.
 TEST_F(Parallel, CancelledExtractionLeavesNothingAhead)
 {

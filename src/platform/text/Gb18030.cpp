@@ -1,5 +1,6 @@
 #include "platform/text/Gb18030.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -26,6 +27,10 @@ IconvHandle openConverter(const char* to, const char* from)
 std::string convert(const char* to, const char* from, std::string_view input,
                     std::string_view replacement)
 {
+    // ASCII is the same in both encodings: most names and keys need no converter.
+    if (std::all_of(input.begin(), input.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(input);
     IconvHandle handle = openConverter(to, from);
     auto cd = static_cast<iconv_t>(handle.get());
     std::string out;
