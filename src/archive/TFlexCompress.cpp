@@ -834,11 +834,14 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
         }
     } catch (const Cancelled&) {
     } catch (...) {
-        FXCSafeFolder::removeFile(dir.fd, file);
+        // Only a file this entry made is taken away; one that was there before stays.
+        if (out.fd >= 0)
+            FXCSafeFolder::removeFile(dir.fd, file);
         throw;
     }
     if (cancelled) {
-        FXCSafeFolder::removeFile(dir.fd, file);
+        if (out.fd >= 0)
+            FXCSafeFolder::removeFile(dir.fd, file);
         return;
     }
     const std::time_t when = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);

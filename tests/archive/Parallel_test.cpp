@@ -410,6 +410,27 @@ TEST_F(Parallel, CancelledExtractionLeavesNothingAhead)
     EXPECT_EQ(trees[1].size(), 5u);
 }
 
+// A cancel before an entry's file is made leaves the file of that name that was there.
+TEST_F(Parallel, CancelBeforeAnEntryKeepsTheFileThatWasThere)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.emplace_back("F" + std::to_string(10 + i), sample(3000, i));
+    makeArchive(path("a.kpj"), entries);
+    for (const int workers : {1, Many}) {
+        SCOPED_TRACE(workers);
+        const std::string to = path("keep" + std::to_string(workers));
+        fs::create_directories(to);
+        std::ofstream(to + "/F12") << "mine";
+        EXPECT_EQ(extractAll(path("a.kpj"), to, workers,
+                             [](const std::string& name, double, bool& cancel) {
+                                 cancel = name == "F12";
+                             }),
+                  TFXCOutcome::Aborted);
+        EXPECT_EQ(treeOf(to)["F12"], "mine");
+    }
+}
+
 // Four entries of 3 MiB into a file system of 10 MiB: three fit. Expanding ahead must not
 // fill the disk with entries not yet reached: the fourth fails as a full disk, as without
 // workers, and the three are there.
