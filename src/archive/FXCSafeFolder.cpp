@@ -8,6 +8,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Opens relativeFolder below baseFd one segment at a time, never through a link; with create,
+// each missing segment is made first. -1 where a segment cannot be made or opened.
+int descendFolders(int baseFd, const std::string& relativeFolder, bool create)
+{
+    int fd = ::dup(baseFd);
+    size_t start = 0;
+    while (fd >= 0 && start < relativeFolder.size()) {
+        size_t end = relativeFolder.find('/', start);
+        if (end == std::string::npos)
+            end = relativeFolder.size();
+        const std::string segment = relativeFolder.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty())
+            continue;
+        if (create && ::mkdirat(fd, segment.c_str(), 0777) != 0 && errno != EEXIST) {
+            ::close(fd);
+            return -1;
+        }
+        const int next =
+            ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
+
 FXCSafeFolder::FXCSafeFolder(const std::string& base) : basePath(base)
 {
     std::error_code ec;
@@ -25,46 +55,12 @@ FXCSafeFolder::~FXCSafeFolder()
 
 int FXCSafeFolder::createFolders(const std::string& relativeFolder) const
 {
-    int fd = ::dup(baseFd);
-    size_t start = 0;
-    while (fd >= 0 && start < relativeFolder.size()) {
-        size_t end = relativeFolder.find('/', start);
-        if (end == std::string::npos)
-            end = relativeFolder.size();
-        const std::string segment = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (segment.empty())
-            continue;
-        if (::mkdirat(fd, segment.c_str(), 0777) != 0 && errno != EEXIST) {
-            ::close(fd);
-            return -1;
-        }
-        const int next =
-            ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    return fd;
+    return descendFolders(baseFd, relativeFolder, true);
 }
 
 int FXCSafeFolder::openFolders(int baseFd, const std::string& relativeFolder)
 {
-    int fd = ::dup(baseFd);
-    size_t start = 0;
-    while (fd >= 0 && start < relativeFolder.size()) {
-        size_t end = relativeFolder.find('/', start);
-        if (end == std::string::npos)
-            end = relativeFolder.size();
-        const std::string segment = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (segment.empty())
-            continue;
-        const int next =
-            ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    return fd;
+    return descendFolders(baseFd, relativeFolder, false);
 }
 
 int FXCSafeFolder::createFile(int dirFd, const std::string& name)
