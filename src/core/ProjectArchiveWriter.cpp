@@ -9,32 +9,44 @@
 #include "core/Utility.h"
 #include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
+#include "platform/paths/FollowingCopy.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/paths/SyncBehind.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
-bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content, Held& held,
-                                        QStringList& leftOut)
+std::unique_ptr<TFlexCompress> ProjectArchiveWriter::OpenCarried(const Content& content)
 {
     if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
+        return nullptr;
+    auto source = std::make_unique<TFlexCompress>();
+    source->FileName = content.carryFrom.toStdString();
+    source->OpenArchive(TFlexCompress::fmOpenRead);
+    return source;
+}
+
+bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content,
+                                        std::unique_ptr<TFlexCompress> source, Held& held,
+                                        QStringList& leftOut)
+{
+    if (!source)
         return true;
     std::set<std::string> written;
     for (const TDirItem& item : archive.DirManager()->CurrentDir)
         written.insert(TFXCDirManager::IndexKey(item.Name));
     const std::string tableFolder = TFXCDirManager::IndexKey(
         QFileInfo(content.tableName).completeBaseName().toStdString() + "/");
-    auto source = std::make_unique<TFlexCompress>();
-    source->FileName = content.carryFrom.toStdString();
-    source->OpenArchive(TFlexCompress::fmOpenRead);
     const TFXCDirArray& entries = source->DirManager()->CurrentDir;
     // Foreign entries are copied as stored, never expanded: one whose data is damaged or
     // in a form we cannot read is kept as it was, and costs no more than its stored bytes.
@@ -63,13 +75,16 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
                                         std::istringstream& props, std::istringstream& sys,
                                         Held& held, QStringList& leftOut)
 {
+    // The archive whose foreign entries go along is read while the folder is listed.
+    std::future<std::unique_ptr<TFlexCompress>> carried =
+        std::async(std::launch::async, [&content] { return OpenCarried(content); });
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
         return false;
     const std::string t = QFileInfo(content.tableName).completeBaseName().toStdString();
     archive.Options.Recurse = false;
-    // One listing of the folder serves the four lookups.
+    // One listing of the folder serves the lookups.
     const QStringList entries = PathUtil::Entries(content.folder);
     for (const char* ext : {".DB", ".MB", ".PX", ".VAL"}) {
         const QString found =
@@ -78,14 +93,18 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
             !complete(archive.AddFiles(found.toStdString())))
             return false;
     }
-    if (!QDir(content.folder).entryList({QStringLiteral("*.cll")}, QDir::Files).isEmpty() &&
-        !complete(archive.AddFiles("*.cll")))
+    const bool anyWorksheet =
+        std::any_of(entries.begin(), entries.end(), [&content](const QString& name) {
+            return name.endsWith(QLatin1String(".cll"), Qt::CaseInsensitive) &&
+                   QFileInfo(content.folder + name).isFile();
+        });
+    if (anyWorksheet && !complete(archive.AddFiles("*.cll")))
         return false;
     // The table folder: its own entry "T/", then everything below it.
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten && CarryEntries(archive, content, held, leftOut);
+    return folderWritten && CarryEntries(archive, content, carried.get(), held, leftOut);
 }
 
 bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folder,
@@ -127,7 +146,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
                                         const Progress& progress, QString& error,
-                                        QStringList* leftOut, FileIdentity* written)
+                                        QStringList* leftOut, FileIdentity* written,
+                                        FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -146,16 +166,25 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream sys(content.sysProps);
     Held held;
     QStringList notCopied;
-    // The new file is hashed right behind its writer, not read again once it is written.
+    // The new file goes to the disk while it is written, so the sync before it replaces the
+    // target is short; it is hashed and copied right behind its writer, not read again.
+    auto flushed = std::make_unique<SyncBehind>(temp);
     std::optional<FileIdentityFollower> follower;
-    if (written) {
+    if (written)
         *written = {};
-        follower.emplace(temp);
-    }
+    if (written || copy)
+        follower.emplace(temp,
+                         copy ? FileIdentityFollower::Reader([copy](const char* data, size_t size) {
+                             copy->Append(data, size);
+                         })
+                              : FileIdentityFollower::Reader());
     try {
         ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
-            if (follower)
-                archive.OnSettled = [&follower](uint64_t offset) { follower->Settled(offset); };
+            archive.OnSettled = [&flushed, &follower](uint64_t offset) {
+                flushed->Written(offset);
+                if (follower)
+                    follower->Settled(offset);
+            };
             return WriteEntries(archive, content, props, sys, held, notCopied);
         });
         cause = errno;
@@ -170,6 +199,14 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
         error = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
                 QString::fromStdString(failure.what());
     }
+    // A flush that failed may not be reported by the sync that follows. The caller that
+    // takes the flushing under way learns its end later.
+    if (const int flushError = ok && flushing ? 0 : flushed->Finish(); ok && flushError != 0) {
+        ok = false;
+        cause = errno = flushError;
+        error = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
+                GetLastErrorText();
+    }
     if (progress)
         progress(0);
     if (!ok) {
@@ -180,8 +217,15 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     }
     if (leftOut)
         *leftOut = notCopied;
-    if (follower)
-        *written = follower->Finish();
+    if (follower) {
+        const FileIdentity identity = follower->Finish();
+        if (written)
+            *written = identity;
+        // Its thread has passed on its last byte once it is gone.
+        follower.reset();
+    }
+    if (flushing)
+        *flushing = std::move(flushed);
     return temp;
 }
 

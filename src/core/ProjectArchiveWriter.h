@@ -9,6 +9,8 @@
 #include <vector>
 
 class FileIdentity;
+class FollowingCopy;
+class SyncBehind;
 class TFlexCompress;
 
 // Writes a complete project archive from a folder laid out as a work folder: the two text
@@ -39,10 +41,15 @@ public:
     // FileReplace::Commit syncs it. On failure errno is the error of the system call that
     // failed (ENOSPC for a full disk), or 0. leftOut, when given, receives the names of the
     // entries of content.carryFrom that could not be copied and are not in the new archive;
-    // written, the new file's identity, taken while it was written (empty when it could not be).
+    // written, the new file's identity, taken while it was written (empty when it could not be);
+    // copy, the new file's bytes as they are written. The file goes to the disk while it is
+    // written; flushing, when given, takes that over as it stands at the end, and the caller
+    // finishes it before the file is synced (its error is a failure of the write).
     static QString WriteTemp(const Content& content, const QString& target,
                              const Progress& progress, QString& error,
-                             QStringList* leftOut = nullptr, FileIdentity* written = nullptr);
+                             QStringList* leftOut = nullptr, FileIdentity* written = nullptr,
+                             FollowingCopy* copy = nullptr,
+                             std::unique_ptr<SyncBehind>* flushing = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
     // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
@@ -60,9 +67,12 @@ private:
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
                              std::istringstream& props, std::istringstream& sys, Held& held,
                              QStringList& leftOut);
-    // Adds the entries of content.carryFrom that archive does not hold yet, copied as they
-    // are stored; their archive stays open in held until the update is written. Those that
+    // content.carryFrom opened for reading; nullptr when there is none.
+    static std::unique_ptr<TFlexCompress> OpenCarried(const Content& content);
+    // Adds the entries of source (content.carryFrom) that archive does not hold yet, copied
+    // as they are stored; source stays open in held until the update is written. Those that
     // cannot be copied are named in leftOut.
-    static bool CarryEntries(TFlexCompress& archive, const Content& content, Held& held,
+    static bool CarryEntries(TFlexCompress& archive, const Content& content,
+                             std::unique_ptr<TFlexCompress> source, Held& held,
                              QStringList& leftOut);
 };

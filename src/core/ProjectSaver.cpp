@@ -16,7 +16,9 @@
 #include "core/Utility.h"
 #include "platform/paths/FileChangeCheck.h"
 #include "platform/paths/FileReplace.h"
+#include "platform/paths/FollowingCopy.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/paths/SyncBehind.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -150,11 +153,12 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
             carryFrom};
 }
 
-QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written)
+QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written,
+                                       FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing)
 {
     return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
                                            ProjectFileState::ShowProgress, state.errorText,
-                                           &leftOut, written);
+                                           &leftOut, written, copy, flushing);
 }
 
 bool ProjectSaver::WriteArchive(const QString& target)
@@ -170,7 +174,20 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     fullAt.clear();
     sourceBusy = false;
     FileIdentity written;
-    const QString temp = WriteArchiveTemp(target, &written);
+    // The working copy's next content is copied from the new archive as it is written. The
+    // current one is not read by a save over the project file: its pages leave the cache
+    // meanwhile, so replacing it takes less.
+    std::optional<FollowingCopy> copy;
+    std::future<void> forgotten;
+    if (!state.workingCopy.isEmpty()) {
+        copy.emplace(state.workingCopy);
+        if (target == state.fileName)
+            forgotten = std::async(std::launch::async, [copied = state.workingCopy] {
+                FileReplace::ForgetCached(copied);
+            });
+    }
+    std::unique_ptr<SyncBehind> flushing;
+    const QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
     if (temp.isEmpty()) {
         if (FileReplace::NoSpace(errno))
             fullAt = target;
@@ -185,18 +202,27 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
         targetWasChanged = true;
         return false;
     }
-    // While the working copy is made, the new archive goes to the disk; nothing else writes
-    // the temporary file. Its identity was taken as it was written (read again only when
-    // that could not be done).
+    // While the working copy is put in place, the new archive goes to the disk; nothing else
+    // writes the temporary file. Its identity was taken as it was written (read again only
+    // when that could not be done).
     std::future<int> synced =
-        std::async(std::launch::async, [temp] { return FileReplace::SyncFile(temp) ? 0 : errno; });
+        std::async(std::launch::async, [temp, target, flushing = std::move(flushing)] {
+            if (const int error = flushing ? flushing->Finish() : 0)
+                return error;
+            // Nothing reads the file being replaced any more.
+            FileReplace::ForgetCached(target);
+            return FileReplace::SyncFile(temp) ? 0 : errno;
+        });
     std::future<FileIdentity> identity;
     if (!written.IsValid())
         identity = std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
     // The working copy first: whatever a crash leaves, it is never older than the file. A
-    // project opened without one has nothing to mirror. The copy shares the new file's
-    // blocks where the file system allows, else it is made inside the kernel.
-    copyUpdated = state.workingCopy.isEmpty() || FileReplace::CopyOver(temp, state.workingCopy);
+    // project opened without one has nothing to mirror. Where the copy made while writing
+    // failed, the file is copied again, sharing its blocks where the file system allows.
+    const QString copied = copy ? copy->Take(quint64(QFileInfo(temp).size())) : QString();
+    copyUpdated = state.workingCopy.isEmpty() ||
+                  (copied.isEmpty() ? FileReplace::CopyOver(temp, state.workingCopy)
+                                    : FileReplace::Commit(copied, state.workingCopy));
     writtenIdentity = identity.valid() ? identity.get() : written;
     // A failed sync is reported once: its error is the one to show.
     const int syncError = synced.get();

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class FileChangeCheck;
+class FollowingCopy;
+class SyncBehind;
 class ProjectFile;
 struct ProjectFileState;
 class ProjectLock;
@@ -58,7 +61,9 @@ private:
     // Why a save over the project file was refused: it changed, or its lock was taken over.
     QString ChangedRefusal() const;
     qint64 WorkDirBytes() const;
-    QString WriteArchiveTemp(const QString& target, FileIdentity* written = nullptr);
+    QString WriteArchiveTemp(const QString& target, FileIdentity* written = nullptr,
+                             FollowingCopy* copy = nullptr,
+                             std::unique_ptr<SyncBehind>* flushing = nullptr);
     bool UpdateProperties(const QString& target, FileChangeCheck* check = nullptr);
 
     ProjectFile& project;

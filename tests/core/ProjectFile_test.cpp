@@ -158,6 +158,52 @@ TEST_F(ProjectFileTest, SameFileOpenedTwiceGetsTwoWorkFolders)
     EXPECT_NE(first->GetRecoveryKey(), second->GetRecoveryKey());
 }
 
+// The working copy is made from the new archive while it is written and goes to the disk
+// in steps beside it: after every save, with one worker or many, it is the project file byte
+// for byte, also after an auto-save wrote only the copy, and nothing temporary is left.
+TEST_F(ProjectFileTest, EachSaveLeavesTheWorkingCopyByteForByteTheProjectFile)
+{
+    struct Workers
+    {
+        explicit Workers(int n) { qputenv("TOLVANE_ARCHIVE_WORKERS", QByteArray::number(n)); }
+        ~Workers() { qunsetenv("TOLVANE_ARCHIVE_WORKERS"); }
+    };
+    for (const int workers : {1, 8}) {
+        SCOPED_TRACE(workers);
+        const Workers count(workers);
+        const QString target = path(QStringLiteral("copy%1.kpj").arg(workers));
+        ProjectFile* project = makeSavedProject(target);
+        ASSERT_NE(project, nullptr);
+        const QString copy = project->GetWorkingCopy();
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_EQ(ReadAll(copy), ReadAll(target));
+        QRandomGenerator random{quint32(workers)};
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            // More than the steps the files are flushed in, in pieces of every size.
+            QByteArray bytes(9 * 1024 * 1024 + round * 4099, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("W3.cll"), bytes));
+            project->SetModified(true);
+            if (round == 1) {
+                ASSERT_EQ(project->Save(true), 1);
+                EXPECT_NE(ReadAll(copy), ReadAll(target));
+                project->SetModified(true);
+            }
+            ASSERT_EQ(project->Save(false), 1);
+            const QByteArray saved = ReadAll(target);
+            EXPECT_EQ(ReadAll(copy), saved);
+            EXPECT_EQ(entries(target).at("W3.cll"), bytes.toStdString());
+        }
+        for (const QString& folder :
+             {QFileInfo(target).absolutePath(), QFileInfo(copy).absolutePath()})
+            EXPECT_EQ(
+                QDir(folder).entryList({QStringLiteral(".tolvane-*")}, QDir::Files | QDir::Hidden),
+                QStringList());
+        ASSERT_EQ(project->Close(), 1);
+    }
+}
+
 // A long save and open move the status bar's progress bar: the values rise, then it
 // goes back to 0.
 TEST_F(ProjectFileTest, SaveAndOpenDriveTheProgressBar)

@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-FileIdentityFollower::FileIdentityFollower(const QString& path)
-    : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+FileIdentityFollower::FileIdentityFollower(const QString& path, Reader alsoTo)
+    : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+      alsoTo(std::move(alsoTo))
 {
     if (fd >= 0)
         worker = std::thread([this] { Run(); });
@@ -65,6 +67,8 @@ void FileIdentityFollower::Run()
             if (got < 0 && errno == EINTR)
                 continue;
             ok = got > 0 && content.Add(buffer.data(), size_t(got));
+            if (ok && alsoTo)
+                alsoTo(buffer.data(), size_t(got));
             done += ok ? uint64_t(got) : 0;
         }
         if (!ok)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +15,9 @@
 class FileIdentityFollower
 {
 public:
-    explicit FileIdentityFollower(const QString& path);
+    // Receives the file's bytes in order as they are hashed, on the following thread.
+    using Reader = std::function<void(const char* data, size_t size)>;
+    explicit FileIdentityFollower(const QString& path, Reader alsoTo = {});
     ~FileIdentityFollower();
     FileIdentityFollower(const FileIdentityFollower&) = delete;
     FileIdentityFollower& operator=(const FileIdentityFollower&) = delete;
@@ -29,6 +32,7 @@ private:
     void Run();
 
     int fd = -1;
+    Reader alsoTo;
     std::mutex mutex;
     std::condition_variable changed;
     // Guarded by mutex.

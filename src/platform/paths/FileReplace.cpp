@@ -431,6 +431,17 @@ bool FileReplace::SyncFolder(const QString& folder)
     return syncPath(folder, O_DIRECTORY);
 }
 
+void FileReplace::ForgetCached(const QString& path)
+{
+    // Whatever another program put at path, opening it must not wait.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool FileReplace::Commit(const QString& temp, const QString& target,
                          const std::function<bool()>& ready)
 {

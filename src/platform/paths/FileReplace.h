@@ -50,6 +50,9 @@ public:
     static bool MayKeepGroup(const QString& path);
     // The name of the group of path.
     static QString GroupName(const QString& path);
+    // Lets the system drop the file's cached pages that are on the disk: a file about to be
+    // replaced then costs less to free when it is.
+    static void ForgetCached(const QString& path);
     static bool SyncFile(const QString& path);
     static bool SyncFolder(const QString& folder);
     // Syncs temp, gives it target's group and mode, renames it over target and syncs the

@@ -3,6 +3,7 @@
 #include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
+#include "platform/paths/FollowingCopy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -110,8 +111,9 @@ TEST(FileIdentity, CopyTakesTheIdentityOfWhatItCopied)
 }
 
 // A file written the way an archive is, its headers filled in after their data: followed
-// while it is written, its identity is that of the finished file. One cut below what was
-// said to be final has none.
+// while it is written, its identity is that of the finished file, and a copy made from what
+// the follower read is the finished file. One cut below what was said to be final has
+// neither.
 TEST(FileIdentity, FollowerHashesWhatIsSettledInOrder)
 {
     QTemporaryDir dir;
@@ -119,7 +121,9 @@ TEST(FileIdentity, FollowerHashesWhatIsSettledInOrder)
     const QByteArray data = pattern(3 * 1024 * 1024 + 7);
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    FileIdentityFollower follower(file);
+    FollowingCopy copy(dir.filePath(QStringLiteral("copy")));
+    FileIdentityFollower follower(
+        file, [&copy](const char* bytes, size_t size) { copy.Append(bytes, size); });
     constexpr qint64 piece = 700000;
     for (qint64 at = 0; at < data.size(); at += piece) {
         follower.Settled(quint64(at));
@@ -138,11 +142,23 @@ TEST(FileIdentity, FollowerHashesWhatIsSettledInOrder)
     const FileIdentity followed = follower.Finish();
     EXPECT_TRUE(followed.IsValid());
     EXPECT_TRUE(followed == FileIdentity::Of(file));
+    const QString copied = copy.Take(quint64(data.size()));
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(readFile(copied), data);
 
-    FileIdentityFollower cut(file);
+    FollowingCopy cutCopy(dir.filePath(QStringLiteral("copy")));
+    FileIdentityFollower cut(
+        file, [&cutCopy](const char* bytes, size_t size) { cutCopy.Append(bytes, size); });
     cut.Settled(quint64(data.size()));
     ASSERT_TRUE(QFile::resize(file, 1000));
     EXPECT_FALSE(cut.Finish().IsValid());
+    EXPECT_TRUE(cutCopy.Take(quint64(data.size())).isEmpty());
+    // The failed copy left nothing; the taken one is the caller's.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList kept{QStringLiteral("archive"), QFileInfo(copied).fileName()};
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }
 
 // Without an identity the copy is made inside the kernel where it can be; from another file

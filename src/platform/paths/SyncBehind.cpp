@@ -1,0 +1,62 @@
+#include "platform/paths/SyncBehind.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+SyncBehind::SyncBehind(const QString& path, uint64_t step)
+    : step(step), fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+{
+    if (fd >= 0)
+        worker = std::thread([this] { Run(); });
+}
+
+SyncBehind::~SyncBehind()
+{
+    Finish();
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void SyncBehind::Written(uint64_t end)
+{
+    {
+        const std::lock_guard lock(mutex);
+        if (end <= written)
+            return;
+        written = end;
+    }
+    changed.notify_one();
+}
+
+void SyncBehind::Run()
+{
+    uint64_t synced = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopping || written >= synced + step; });
+            // A step written before the end is still flushed.
+            if (written < synced + step)
+                return;
+            synced = written;
+        }
+        if (::fdatasync(fd) != 0) {
+            error = errno;
+            return;
+        }
+    }
+}
+
+int SyncBehind::Finish()
+{
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    changed.notify_one();
+    if (worker.joinable())
+        worker.join();
+    return error;
+}

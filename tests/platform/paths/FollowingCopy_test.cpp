@@ -1,0 +1,78 @@
+#include "platform/paths/FollowingCopy.h"
+#include "platform/paths/SyncBehind.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// The copy is a temporary file beside its target, taken only when it holds every byte it was
+// given and as many as the file it follows; otherwise, or when never taken, it is gone.
+TEST(FollowingCopy, TakenOnlyWhenCompleteAndElseLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("copy"));
+    QByteArray bytes(5 * 1024 * 1024 + 3, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 / 7);
+    const auto fill = [&bytes](FollowingCopy& copy) {
+        for (qsizetype at = 0; at < bytes.size(); at += 700001)
+            copy.Append(bytes.constData() + at, size_t(qMin<qsizetype>(700001, bytes.size() - at)));
+    };
+    {
+        FollowingCopy copy(target);
+        fill(copy);
+        const QString taken = copy.Take(quint64(bytes.size()));
+        ASSERT_FALSE(taken.isEmpty());
+        EXPECT_EQ(QFileInfo(taken).absolutePath(), dir.path());
+        EXPECT_NE(taken, target);
+        EXPECT_EQ(readFile(taken), bytes);
+        ASSERT_TRUE(QFile::remove(taken));
+    }
+    for (const qint64 size : {qint64(bytes.size()) - 1, qint64(bytes.size()) + 1}) {
+        FollowingCopy copy(target);
+        fill(copy);
+        EXPECT_TRUE(copy.Take(quint64(size)).isEmpty());
+        EXPECT_EQ(filesIn(dir.path()), QStringList());
+    }
+    {
+        FollowingCopy copy(target);
+        fill(copy);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList());
+
+    FollowingCopy nowhere(dir.filePath(QStringLiteral("no/such/folder/copy")));
+    nowhere.Append(bytes.constData(), 10);
+    EXPECT_TRUE(nowhere.Take(10).isEmpty());
+}
+
+// A flush that fails is told when the flushing ends: the sync after it may not tell it again.
+// With less written than one step nothing is flushed and nothing fails.
+TEST(SyncBehind, AFailedFlushIsToldAtTheEnd)
+{
+    SyncBehind failing(QStringLiteral("/dev/null"), 1);
+    failing.Written(1);
+    EXPECT_EQ(failing.Finish(), EINVAL);
+    EXPECT_EQ(failing.Finish(), EINVAL);
+
+    SyncBehind idle(QStringLiteral("/dev/null"), 1024);
+    idle.Written(1023);
+    EXPECT_EQ(idle.Finish(), 0);
+}
