@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -487,14 +488,24 @@ TFXCOutcome TFlexCompress::AddFiles(const std::string& mask, int searchAttr,
     }
 }
 
+TFXCEntrySpans TFlexCompress::StoredSpans() const
+{
+    CheckInactive();
+    return TFXCEntrySpans(*archiveStream, dirManager->CurrentDir, dirManager->DirStart);
+}
+
 TFXCOutcome TFlexCompress::AddStoredEntries(const TFlexCompress& source,
                                             const std::vector<size_t>& indexes,
-                                            std::vector<size_t>& leftOut)
+                                            std::vector<size_t>& leftOut,
+                                            const TFXCEntrySpans* read)
 {
     CheckInactive();
     source.CheckInactive();
     const TFXCDirArray& from = source.dirManager->CurrentDir;
-    const TFXCEntrySpans spans(*source.archiveStream, from, source.dirManager->DirStart);
+    std::optional<TFXCEntrySpans> readNow;
+    if (!read)
+        readNow.emplace(source.StoredSpans());
+    const TFXCEntrySpans& spans = read ? *read : *readNow;
     BeginUpdate();
     try {
         for (const size_t index : indexes) {

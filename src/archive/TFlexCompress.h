@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/TFXCCodec.h"
+#include "archive/TFXCEntrySpans.h"
 #include "archive/TFXCTypes.h"
 
 #include <algorithm>
@@ -123,8 +124,13 @@ public:
     // written, so it stays open and unchanged until then. An entry whose bytes cannot be
     // copied (no local header where the directory says, data past the directory's start,
     // bytes shared with another entry) is left out and its index put in `leftOut`.
+    // spans, when given, are source's StoredSpans(), read with source as it is now.
     TFXCOutcome AddStoredEntries(const TFlexCompress& source, const std::vector<size_t>& indexes,
-                                 std::vector<size_t>& leftOut);
+                                 std::vector<size_t>& leftOut,
+                                 const TFXCEntrySpans* spans = nullptr);
+    // Where source's entries lie as their local headers say, read now: what
+    // AddStoredEntries copies by.
+    TFXCEntrySpans StoredSpans() const;
 
     void BeginUpdate();
     TFXCOutcome EndUpdate();

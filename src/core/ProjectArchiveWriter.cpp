@@ -26,20 +26,43 @@
 #include <stdexcept>
 #include <system_error>
 
-std::unique_ptr<TFlexCompress> ProjectArchiveWriter::OpenCarried(const Content& content)
+namespace {
+
+// Whether the archive may hold entries a save does not write itself: any beside the two
+// texts, the worksheets and the project table's files and folder (base).
+bool mayHoldForeign(const TFXCDirArray& entries, const QString& base)
 {
+    const std::string table = TFXCDirManager::IndexKey(base.toStdString());
+    return std::any_of(entries.begin(), entries.end(), [&table](const TDirItem& item) {
+        const std::string key = TFXCDirManager::IndexKey(item.Name);
+        const bool tables = key.starts_with(table) && key.size() > table.size() &&
+                            (key[table.size()] == '.' || key[table.size()] == '/');
+        return key != TFXCDirManager::IndexKey("properties") &&
+               key != TFXCDirManager::IndexKey("sysProp") && !key.ends_with(".CLL") && !tables;
+    });
+}
+
+} // namespace
+
+ProjectArchiveWriter::Carried ProjectArchiveWriter::OpenCarried(const Content& content)
+{
+    Carried carried;
     if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
-        return nullptr;
-    auto source = std::make_unique<TFlexCompress>();
-    source->FileName = content.carryFrom.toStdString();
-    source->OpenArchive(TFlexCompress::fmOpenRead);
-    return source;
+        return carried;
+    carried.source = std::make_unique<TFlexCompress>();
+    carried.source->FileName = content.carryFrom.toStdString();
+    carried.source->OpenArchive(TFlexCompress::fmOpenRead);
+    // Where the entries to copy lie is read here too, while the folder is listed.
+    if (mayHoldForeign(carried.source->DirManager()->CurrentDir,
+                       QFileInfo(content.tableName).completeBaseName()))
+        carried.spans.emplace(carried.source->StoredSpans());
+    return carried;
 }
 
 bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content,
-                                        std::unique_ptr<TFlexCompress> source, Held& held,
-                                        QStringList& leftOut)
+                                        Carried carried, Held& held, QStringList& leftOut)
 {
+    std::unique_ptr<TFlexCompress>& source = carried.source;
     if (!source)
         return true;
     std::set<std::string> written;
@@ -63,8 +86,9 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     if (foreign.empty())
         return true;
     std::vector<size_t> notCopied;
-    const bool added =
-        archive.AddStoredEntries(*source, foreign, notCopied) == TFXCOutcome::Completed;
+    const bool added = archive.AddStoredEntries(*source, foreign, notCopied,
+                                                carried.spans ? &*carried.spans : nullptr) ==
+                       TFXCOutcome::Completed;
     for (const size_t i : notCopied)
         leftOut << QString::fromStdString(entries[i].Name);
     held.push_back(std::move(source));
@@ -76,7 +100,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
                                         Held& held, QStringList& leftOut)
 {
     // The archive whose foreign entries go along is read while the folder is listed.
-    std::future<std::unique_ptr<TFlexCompress>> carried =
+    std::future<Carried> carried =
         std::async(std::launch::async, [&content] { return OpenCarried(content); });
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "archive/TFXCEntrySpans.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,12 +70,17 @@ private:
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
                              std::istringstream& props, std::istringstream& sys, Held& held,
                              QStringList& leftOut);
-    // content.carryFrom opened for reading; nullptr when there is none.
-    static std::unique_ptr<TFlexCompress> OpenCarried(const Content& content);
-    // Adds the entries of source (content.carryFrom) that archive does not hold yet, copied
-    // as they are stored; source stays open in held until the update is written. Those that
+    // content.carryFrom opened for reading (none when there is none), with where its
+    // entries lie when it may hold any a save does not write itself.
+    struct Carried
+    {
+        std::unique_ptr<TFlexCompress> source;
+        std::optional<TFXCEntrySpans> spans;
+    };
+    static Carried OpenCarried(const Content& content);
+    // Adds the entries of the carried archive that archive does not hold yet, copied as they
+    // are stored; the source stays open in held until the update is written. Those that
     // cannot be copied are named in leftOut.
-    static bool CarryEntries(TFlexCompress& archive, const Content& content,
-                             std::unique_ptr<TFlexCompress> source, Held& held,
-                             QStringList& leftOut);
+    static bool CarryEntries(TFlexCompress& archive, const Content& content, Carried carried,
+                             Held& held, QStringList& leftOut);
 };
