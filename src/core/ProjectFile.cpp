@@ -17,6 +17,7 @@
 #include "core/RecentLists.h"
 #include "core/ScoreSources.h"
 #include "core/TformWithButton.h"
+#include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "core/WorkingCopyJob.h"
 #include "platform/paths/FileReplace.h"
@@ -271,6 +272,16 @@ FileRequest ProjectFile::SaveRequest(QWidget* parent, const QString& title)
     request.title = title;
     request.filter = FileFilter();
     request.defaultSuffix = QStringLiteral("kpj");
+    return request;
+}
+
+FileRequest ProjectFile::FirstSaveRequest(QWidget* parent, const QString& title,
+                                          const QString& projectName)
+{
+    FileRequest request = SaveRequest(parent, title);
+    request.directory = UserFolders::projectDialogDir();
+    if (!projectName.isEmpty())
+        request.fileName = projectName + QStringLiteral(".kpj");
     return request;
 }
 

@@ -43,6 +43,10 @@ public:
     static QString FileFilter();
     // A save dialog for a project file: that filter, ".kpj" added to a bare name.
     static FileRequest SaveRequest(QWidget* parent, const QString& title);
+    // The save dialog of a project that has no file yet: in the folder of the project
+    // dialogs, proposing the project's name.
+    static FileRequest FirstSaveRequest(QWidget* parent, const QString& title,
+                                        const QString& projectName);
 
     // The tab sheet and the tree are the navigator's; neither is owned.
     ProjectFile(QWidget* tabSheet, QTreeWidget* treeView);

@@ -471,9 +471,8 @@ int ProjectSaver::OfferSaveAs(const QString& text)
 QString ProjectSaver::AskSaveAsName()
 {
     Settings settings;
-    FileRequest request = ProjectFile::SaveRequest(nullptr, QStringLiteral("请指定文件名:"));
-    request.directory = UserFolders::projectDialogDir();
-    request.fileName = project.GetProperty(QStringLiteral("工程名称")) + QStringLiteral(".kpj");
+    const FileRequest request = ProjectFile::FirstSaveRequest(
+        nullptr, QStringLiteral("请指定文件名:"), project.GetProperty(QStringLiteral("工程名称")));
     QString chosen = MainWindowHost::current().dlgSave(request);
     if (chosen.isEmpty())
         return {};

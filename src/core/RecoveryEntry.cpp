@@ -164,12 +164,28 @@ bool RecoveryEntry::CopyTo(const QString& target) const
     return true;
 }
 
+QString RecoveryEntry::ShownName() const
+{
+    // A project saved once records its file as its name.
+    if (!QFileInfo(projectName).isAbsolute())
+        return projectName;
+    QString name = QFileInfo(projectName).fileName();
+    if (name.endsWith(QStringLiteral(".kpj"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
 QString RecoveryEntry::AskOtherName(QWidget* parent, const QString& avoid) const
 {
     for (;;) {
-        FileRequest request = ProjectFile::SaveRequest(parent, QStringLiteral("备份另存为"));
-        if (!avoid.isEmpty()) {
+        FileRequest request;
+        if (avoid.isEmpty()) {
+            // Never saved: where and as the project's first save would offer it.
+            request =
+                ProjectFile::FirstSaveRequest(parent, QStringLiteral("备份另存为"), ShownName());
+        } else {
             const QFileInfo info(avoid);
+            request = ProjectFile::SaveRequest(parent, QStringLiteral("备份另存为"));
             request.directory = info.path();
             request.fileName = info.completeBaseName() + QStringLiteral("(恢复).kpj");
         }

@@ -66,6 +66,8 @@ private:
     // Says so when target is open in this run, held by another running program, or when
     // the entry's own run still goes on (runAlive).
     bool InUse(const QString& target, const IsOpen& isOpen, bool runAlive = false) const;
+    // The project's name without a folder or ".kpj".
+    QString ShownName() const;
     QString AskOtherName(QWidget* parent, const QString& avoid) const;
     bool CopyTo(const QString& target) const;
 };

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -51,8 +52,12 @@ QPushButton* cornerButton(QWidget* parent, const QString& text)
 DocumentInputAids::DocumentInputAids(TformDocument* window)
     : QObject(window), window(window), rules(*window->docCell->document(), makeHooks())
 {
-    calPicker = new DatePopup(window);
+    calPicker = new DatePopup(window, window->docCell);
     connect(calPicker, &QCalendarWidget::clicked, this, &DocumentInputAids::calPickerClick);
+    // Placed beside its cell: the cell moves away under it when the sheet scrolls.
+    for (QScrollBar* bar :
+         {window->docCell->horizontalScrollBar(), window->docCell->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, calPicker, &QWidget::hide);
     btnRemarks = cornerButton(window, QStringLiteral("评语..."));
     btnCellSample = cornerButton(window, QStringLiteral("示范..."));
     connect(btnRemarks, &QPushButton::clicked, this, &DocumentInputAids::btnRemarksClick);
@@ -70,8 +75,10 @@ DocumentInputAids::DocumentInputAids(TformDocument* window)
     connect(cell, &TCell::OnSelChanged, this, &DocumentInputAids::docCellSelChanged);
     connect(cell, &TCell::OnToggleCell, this, &DocumentInputAids::docCellToggleCell);
     // Another sheet (picked, appended or cloned) has its own remark and sample cells.
-    connect(cell->document(), &CellDocument::currentSheetChanged, this,
-            [this, cell](int) { ShowCellButtons(cell->GetCurrentCol(), cell->GetCurrentRow()); });
+    connect(cell->document(), &CellDocument::currentSheetChanged, this, [this, cell](int) {
+        calPicker->hide();
+        ShowCellButtons(cell->GetCurrentCol(), cell->GetCurrentRow());
+    });
 }
 
 CellEditRules::Hooks DocumentInputAids::makeHooks()
@@ -199,9 +206,24 @@ void DocumentInputAids::ShowCalendar(int col, int row)
         return;
     // Beside the cell, not under the pointer: the click that selected the cell must not
     // land on the calendar.
-    const QRect cell = window->docCell->cellRect(col, row);
-    calPicker->showFor(QRect(window->docCell->mapToGlobal(cell.topLeft()), cell.size()),
-                       doc.GetCellString(col, row, sheet));
+    TCell* view = window->docCell;
+    const QRect cell = view->cellRect(col, row);
+    const QRect room(view->viewport()->mapTo(window, QPoint()), view->viewport()->size());
+    calendarCell = {sheet, col, row};
+    calPicker->showFor(QRect(view->mapTo(window, cell.topLeft()), cell.size()),
+                       room.intersected(window->rect()),
+                       CalendarDate(doc.GetCellString(col, row, sheet)));
+}
+
+QDate DocumentInputAids::CalendarDate(const QString& cellText)
+{
+    const QDate held = DatePopup::dateOfText(cellText);
+    if (held.isValid())
+        return held;
+    // One past date entered into many cells is picked once.
+    const QDate last =
+        DatePopup::dateOfText(Settings().ini().readString(sysProperty, lastSelectedDate));
+    return last.isValid() ? last : QDate::currentDate();
 }
 
 void DocumentInputAids::calPickerClick(const QDate& date)
@@ -210,8 +232,13 @@ void DocumentInputAids::calPickerClick(const QDate& date)
     const int col = window->docCell->GetCurrentCol();
     const int row = window->docCell->GetCurrentRow();
     const int sheet = doc.GetCurSheet();
-    if (col < 0 || row < 0)
+    // Only into the cell it was opened for.
+    if (col < 0 || row < 0 || calendarCell != std::tuple(sheet, col, row)) {
+        calPicker->hide();
         return;
+    }
+    // The pick replaces an entry opened on the cell and left untouched (a double click).
+    window->docCell->cancelEdit();
     const QString text = SelectionRules::FormatPickedDate(date);
     if (text == doc.GetCellString(col, row, sheet)) {
         calPicker->hide();

@@ -57,6 +57,8 @@ private:
     QString TemplateFile(double originPt) const;
     // The calendar of a date cell, beside it.
     void ShowCalendar(int col, int row);
+    // The date the calendar opens on: the cell's own, else the one last picked, else today.
+    static QDate CalendarDate(const QString& cellText);
     void PlaceAtCorner(QPushButton* button, int col, int row);
     bool HasSamples(int sheet, int col, int row);
     // The remark and sample buttons at the cell's corner, when it has remarks or samples.
@@ -64,6 +66,8 @@ private:
 
     TformDocument* window;
     CellEditRules rules;
+    // The cell the calendar was opened for, as (sheet, col, row).
+    std::tuple<int, int, int> calendarCell{-1, -1, -1};
     // Template cells with sample texts, as (sheet, col, row); read on first use.
     std::optional<std::set<std::tuple<int, int, int>>> sampleMarkers;
 };

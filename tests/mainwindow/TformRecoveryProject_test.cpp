@@ -1,6 +1,8 @@
 #include "core/ProjectFixture.h"
 
 #include "app/mainwindow/TformRecoveryProject.h"
+#include "core/RecoveryEntry.h"
+#include "core/UserFolders.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -136,6 +138,43 @@ TEST_F(ProjectRecoveryTest, RefusedWhileTheProjectIsOpenAndRemovedOnRequest)
     EXPECT_EQ(window.strgridProjects->rowCount(), 1);
     EXPECT_FALSE(recoveryEntryExists(key));
     EXPECT_FALSE(QFileInfo::exists(unsavedCopy));
+}
+
+TEST_F(ProjectRecoveryTest, AProjectWithoutAFileIsOfferedInTheProjectFolderUnderItsName)
+{
+    if (!qEnvironmentVariableIsEmpty(recoveryChildVariable))
+        GTEST_SKIP();
+    // The name a run recorded: a new project's name, or the file of one saved once and gone.
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("三号楼"), QStringLiteral("三号楼.kpj")},
+        {QStringLiteral("1.2标段"), QStringLiteral("1.2标段.kpj")},
+        {path(QStringLiteral("gone/五号楼.kpj")), QStringLiteral("五号楼.kpj")},
+    };
+    const QString copy = path(QStringLiteral("~ABCDEFG.kpt"));
+    WriteAll(copy, "backup");
+    for (const auto& [recorded, offered] : cases) {
+        const QString key = QStringLiteral("ABCDEFGH");
+        std::vector<std::pair<QString, RegistryStore::Value>> values = {
+            {QStringLiteral("ProjectName"), recorded}, {QStringLiteral("TempFileName"), copy}};
+        if (QFileInfo(recorded).isAbsolute())
+            values.emplace_back(QStringLiteral("FileName"), recorded);
+        ASSERT_TRUE(RegistryStore().writeKey(RecoveryEntry::KeyPath(key), values));
+        TformRecoveryProject window;
+        ASSERT_EQ(window.strgridProjects->rowCount(), 1);
+        ScriptedPrompt prompt;
+        prompt.answerFile(QString());
+        QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+        ASSERT_EQ(prompt.fileRequests.size(), 1);
+        const FileRequest& request = prompt.fileRequests.first();
+        EXPECT_EQ(request.title, QStringLiteral("备份另存为"));
+        EXPECT_EQ(request.directory, UserFolders::projectDialogDir()) << recorded.toStdString();
+        EXPECT_FALSE(request.directory.isEmpty());
+        EXPECT_EQ(request.fileName, offered);
+        // Cancelled: the backup is kept.
+        EXPECT_TRUE(recoveryEntryExists(key));
+        EXPECT_TRUE(QFileInfo::exists(copy));
+        RegistryStore().deleteKey(RecoveryEntry::KeyPath(key));
+    }
 }
 
 } // namespace

@@ -25,8 +25,9 @@ public:
     ~DesktopPrompt() override
     {
         Prompt::install(m_previous);
-        if (!m_steps.empty())
-            ADD_FAILURE() << m_steps.size() << " dialog step(s) were never reached";
+        if (!m_steps.empty() || !m_files.empty())
+            ADD_FAILURE() << m_steps.size() + m_files.size()
+                          << " dialog step(s) were never reached";
     }
     DesktopPrompt(const DesktopPrompt&) = delete;
     DesktopPrompt& operator=(const DesktopPrompt&) = delete;
@@ -45,7 +46,17 @@ public:
         QPrintDialog dialog(&printer, parent);
         return run(dialog) == QDialog::Accepted;
     }
-    QString openFileName(const FileRequest& request) override { return unexpected(request); }
+    // The next open-file dialog chooses path, as the clerk picks it there.
+    void onOpenFile(const QString& path) { m_files.push_back(path); }
+
+    QString openFileName(const FileRequest& request) override
+    {
+        if (m_files.empty())
+            return unexpected(request);
+        const QString path = m_files.front();
+        m_files.pop_front();
+        return path;
+    }
     QStringList openFileNames(const FileRequest& request) override { return {unexpected(request)}; }
     QString saveFileName(const FileRequest& request) override { return unexpected(request); }
     QString existingDirectory(const FileRequest& request) override { return unexpected(request); }
@@ -100,4 +111,5 @@ private:
 
     Prompt* m_previous;
     std::deque<Entry> m_steps;
+    std::deque<QString> m_files;
 };

@@ -156,6 +156,50 @@ TEST_F(DocumentInputAidsTest, DateCellOpensTheCalendarWhichWritesTheDate)
     window->SetModified(false);
 }
 
+TEST_F(DocumentInputAidsTest, AnEmptyDateCellOpensOnTheLastPickedDate)
+{
+    auto window = open();
+    CellDocument& doc = docOf(*window);
+    doc.SetCellNote(1, 7, 0, QStringLiteral("name=日期1"));
+    doc.SetCellNote(1, 9, 0, QStringLiteral("name=日期2"));
+    QCalendarWidget* calendar = window->inputAids->calPicker;
+    const auto select = [&](int row) {
+        window->docCell->MoveToCell(1, row - 1);
+        window->docCell->setFocus();
+        QTest::keyClick(window->docCell, Qt::Key_Down);
+        EXPECT_TRUE(calendar->isVisible()) << row;
+        return calendar->selectedDate();
+    };
+    select(7);
+    emit calendar->clicked(QDate(2008, 3, 5));
+    EXPECT_EQ(select(9), QDate(2008, 3, 5)) << "the date picked in another cell";
+
+    // The setting as another run or a hand left it; a cell's own date comes first.
+    const QDate today = QDate::currentDate();
+    struct Case
+    {
+        const char* setting;
+        QString cellText;
+        QDate shown;
+    };
+    const Case cases[] = {
+        {"2011-07-20", QString(), QDate(2011, 7, 20)},
+        {"2011/7/20 10:30:00", QString(), QDate(2011, 7, 20)},
+        {"", QString(), today},
+        {"yesterday", QString(), today},
+        {"2011-13-40", QString(), today},
+        {"2011-07-20", QStringLiteral("2025年 3月 5日"), QDate(2025, 3, 5)},
+    };
+    for (const Case& c : cases) {
+        Settings().ini().writeString(QStringLiteral("SysProperty"),
+                                     QStringLiteral("LastSelectedDate"),
+                                     QString::fromUtf8(c.setting));
+        doc.SetCellString(1, 9, 0, c.cellText);
+        EXPECT_EQ(select(9), c.shown) << c.setting << ' ' << c.cellText.toStdString();
+    }
+    window->SetModified(false);
+}
+
 TEST_F(DocumentInputAidsTest, RemarkCellsTakeRemarksFromTheLibraryAndOfferTypedOnes)
 {
     LibraryTables::createRemarks(libDir);

@@ -3,6 +3,7 @@
 #include "core/CenterController.h"
 #include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
+#include "core/ModalGiveWay.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
 #include "core/Utility.h"
@@ -39,6 +40,8 @@ TformRecoveryProject::TformRecoveryProject(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("formRecoveryProject"));
     setWindowTitle(QStringLiteral("待恢复的工程"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Over the main window, but never over a question the main window asks.
+    new ModalGiveWay(this, ModalGiveWay::Way::StepAside, [this] { return dropSettledRows(); });
     auto* layout = new QVBoxLayout(this);
     grpPrjectList =
         new QGroupBox(QStringLiteral("因为没有正常退出程序，下列的工程可能没有完整保存"), this);
@@ -99,6 +102,22 @@ void TformRecoveryProject::fill()
         strgridProjects->selectRow(0);
         btnRemoveFromList->setEnabled(true);
     }
+}
+
+bool TformRecoveryProject::dropSettledRows()
+{
+    // Opening a project settles the backups left for its file.
+    for (int row = strgridProjects->rowCount() - 1; row >= 0; --row) {
+        const std::optional<RecoveryEntry> entry =
+            RecoveryEntry::Load(strgridProjects->item(row, 2)->text());
+        if (!entry || entry->Empty())
+            strgridProjects->removeRow(row);
+    }
+    if (strgridProjects->rowCount() > 0)
+        return true;
+    // Done: the start tip waits for it to finish.
+    done(QDialog::Rejected);
+    return false;
 }
 
 QList<int> TformRecoveryProject::selectedRows() const

@@ -30,6 +30,9 @@ public:
     QPushButton* CancelBtn = nullptr;
 
 private:
+    // Takes out the rows whose backups were restored or dropped meanwhile; false (and the
+    // window finished) when none is left.
+    bool dropSettledRows();
     QList<int> selectedRows() const;
     void fill();
 };

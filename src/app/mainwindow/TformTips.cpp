@@ -1,10 +1,10 @@
 #include "app/mainwindow/TformTips.h"
 
 #include "core/InterfaceFont.h"
+#include "core/ModalGiveWay.h"
 #include "core/Settings.h"
 #include "core/TipsTable.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -76,18 +76,8 @@ TformTips::TformTips(TipsTable& tips, QWidget* parent) : QDialog(parent), m_tips
 void TformTips::ShowOnTopUntilADialogOpens()
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    qApp->installEventFilter(this);
+    new ModalGiveWay(this, ModalGiveWay::Way::Close);
     show();
-}
-
-bool TformTips::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
-        const auto* shown = static_cast<QWidget*>(watched);
-        if (shown->isWindow() && shown->isModal())
-            close();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TformTips::showCurrent()

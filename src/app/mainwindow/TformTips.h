@@ -30,9 +30,6 @@ public:
     QToolButton* btnNext;
     QPushButton* btnOK;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showCurrent();
     void btnNextClick();
