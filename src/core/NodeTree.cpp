@@ -1,5 +1,6 @@
 #include "core/NodeTree.h"
 
+#include "core/LastChildKeys.h"
 #include "core/RandomSource.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -74,19 +75,6 @@ double highestKey(Table& dataset)
     const double key = dataset.FieldByName(QStringLiteral("Pt")).AsFloat();
     dataset.GotoBookmark(mark);
     return key;
-}
-
-// The highest key among the records under parent, or parent itself when it has none.
-double lastChildKey(Table& dataset, double parent)
-{
-    Field pt = dataset.FieldByName(QStringLiteral("Pt"));
-    Field fpt = dataset.FieldByName(QStringLiteral("Fpt"));
-    double last = parent;
-    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-        if (fpt.AsFloat() == parent)
-            last = std::max(last, pt.AsFloat());
-    }
-    return last;
 }
 
 } // namespace
@@ -376,8 +364,8 @@ QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChil
     // A new child is shown last, so its key follows the last child's.
     const std::optional<double> drawn =
         !selected ? std::nullopt
-                  : NewKeyAfter(dataset, asChild ? lastChildKey(dataset, GetNodeRec(selected).Pt)
-                                                 : GetNodeRec(selected).Pt);
+        : asChild ? NewKeyAfter(dataset, LastChildKeys(dataset).After(GetNodeRec(selected).Pt))
+                  : NewKeyAfter(dataset, GetNodeRec(selected).Pt);
     if (!drawn) {
         dataset.SetFiltered(wasFiltered);
         return nullptr;

@@ -63,10 +63,10 @@ double Fix14(double k);
 // table; none when ref has no record. The cursor moves.
 std::optional<double> NewKeyAfter(Table& dataset, double ref);
 // Appends a record keyed after the selected node's record (a child: after the record of its
-// last child) and before the next key of the table, as its child or next sibling, adds and
-// selects its node, last among its siblings, and returns it; the new
-// key goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when
-// the selected node has no record.
+// last child, LastChildKeys) and before the next key of the table, as its child or next
+// sibling, adds and selects its node, last among its siblings, and returns it; the new key
+// goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when the
+// selected node has no record.
 QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChild,
                                   const QString& titleField, const QString& title, double* newKey,
                                   qint16 type, double originKey,
