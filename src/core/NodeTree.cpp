@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <vector>
 
@@ -290,6 +291,18 @@ void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, dou
         return;
     std::vector<double> path;
     loadChildren(parent, dataset, parentKey, images, path);
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* tree, double pt)
+{
+    if (!tree)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QVariant data = (*it)->data(0, NodeRecRole);
+        if (data.isValid() && data.value<NodeRec>().Pt == pt)
+            return *it;
+    }
+    return nullptr;
 }
 
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset)

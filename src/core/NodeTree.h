@@ -48,6 +48,10 @@ void BuildDbTree(QTreeWidget* tree, Table& dataset, const QString& titleField, i
 // Adds the records below parentKey under parent, to any depth; leaves dataset filtered.
 void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, double parentKey,
                  const QList<QIcon>& images = {});
+// The first node in the tree's item order (any level, shown or not) keyed pt; null when the
+// tree holds none. Trees are built anew under their users: whoever needs a node later keeps
+// its key and finds it again with this.
+QTreeWidgetItem* FindNode(QTreeWidget* tree, double pt);
 // Opens dataset when closed and stands on the record of the tree's selected node.
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset);
 // Opens dataset when closed, switches its filter off and stands on the record keyed key;
