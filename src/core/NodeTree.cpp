@@ -1,5 +1,6 @@
 #include "core/NodeTree.h"
 
+#include "core/LastChildKeys.h"
 #include "core/RandomSource.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <vector>
 
@@ -74,19 +76,6 @@ double highestKey(Table& dataset)
     const double key = dataset.FieldByName(QStringLiteral("Pt")).AsFloat();
     dataset.GotoBookmark(mark);
     return key;
-}
-
-// The highest key among the records under parent, or parent itself when it has none.
-double lastChildKey(Table& dataset, double parent)
-{
-    Field pt = dataset.FieldByName(QStringLiteral("Pt"));
-    Field fpt = dataset.FieldByName(QStringLiteral("Fpt"));
-    double last = parent;
-    for (dataset.First(); !dataset.Eof(); dataset.Next()) {
-        if (fpt.AsFloat() == parent)
-            last = std::max(last, pt.AsFloat());
-    }
-    return last;
 }
 
 } // namespace
@@ -304,6 +293,18 @@ void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, dou
     loadChildren(parent, dataset, parentKey, images, path);
 }
 
+QTreeWidgetItem* FindNode(QTreeWidget* tree, double pt)
+{
+    if (!tree)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QVariant data = (*it)->data(0, NodeRecRole);
+        if (data.isValid() && data.value<NodeRec>().Pt == pt)
+            return *it;
+    }
+    return nullptr;
+}
+
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset)
 {
     if (!tree || !tree->currentItem())
@@ -376,8 +377,8 @@ QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChil
     // A new child is shown last, so its key follows the last child's.
     const std::optional<double> drawn =
         !selected ? std::nullopt
-                  : NewKeyAfter(dataset, asChild ? lastChildKey(dataset, GetNodeRec(selected).Pt)
-                                                 : GetNodeRec(selected).Pt);
+        : asChild ? NewKeyAfter(dataset, LastChildKeys(dataset).After(GetNodeRec(selected).Pt))
+                  : NewKeyAfter(dataset, GetNodeRec(selected).Pt);
     if (!drawn) {
         dataset.SetFiltered(wasFiltered);
         return nullptr;

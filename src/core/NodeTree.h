@@ -48,6 +48,10 @@ void BuildDbTree(QTreeWidget* tree, Table& dataset, const QString& titleField, i
 // Adds the records below parentKey under parent, to any depth; leaves dataset filtered.
 void LoadSubTree(QTreeWidget* tree, QTreeWidgetItem* parent, Table& dataset, double parentKey,
                  const QList<QIcon>& images = {});
+// The first node in the tree's item order (any level, shown or not) keyed pt; null when the
+// tree holds none. Trees are built anew under their users: whoever needs a node later keeps
+// its key and finds it again with this.
+QTreeWidgetItem* FindNode(QTreeWidget* tree, double pt);
 // Opens dataset when closed and stands on the record of the tree's selected node.
 bool LocateSelectedRecord(QTreeWidget* tree, Table& dataset);
 // Opens dataset when closed, switches its filter off and stands on the record keyed key;
@@ -63,10 +67,10 @@ double Fix14(double k);
 // table; none when ref has no record. The cursor moves.
 std::optional<double> NewKeyAfter(Table& dataset, double ref);
 // Appends a record keyed after the selected node's record (a child: after the record of its
-// last child) and before the next key of the table, as its child or next sibling, adds and
-// selects its node, last among its siblings, and returns it; the new
-// key goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when
-// the selected node has no record.
+// last child, LastChildKeys) and before the next key of the table, as its child or next
+// sibling, adds and selects its node, last among its siblings, and returns it; the new key
+// goes to newKey. originKey -1 stores the new key as the record's OriginPt. Null when the
+// selected node has no record.
 QTreeWidgetItem* InsertTreeRecord(QTreeWidget* tree, Table& dataset, bool asChild,
                                   const QString& titleField, const QString& title, double* newKey,
                                   qint16 type, double originKey,

@@ -395,6 +395,11 @@ void ProjectFile::SetDocTitle(double key, const QString& title)
     ProjectTree(*this, state).SetDocTitle(key, title);
 }
 
+void ProjectFile::ShowNodeJj(double key, bool jj)
+{
+    ProjectTree(*this, state).ShowNodeJj(key, jj);
+}
+
 void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
 {
     ProjectTree(*this, state).MoveToRecycleBin(node);

@@ -28,7 +28,8 @@ public:
     // Opens the window of a tree node of kind 0 (worksheet) or 50 and above (outside
     // document), loaded and shown; null when it could not be opened. The worksheet window
     // registers kind 0, the outside-document window kinds 50 to 57; an empty factory
-    // removes the range's.
+    // removes the range's. A window keeps the key, never the node: the navigator builds its
+    // tree anew under open windows.
     using DocumentFactory = std::function<TformWithButton*(ProjectFile& project, double key,
                                                            QTreeWidgetItem* node, qint16 kind)>;
     static void SetDocumentFactory(DocumentFactory factory, qint16 firstKind = 0,
@@ -183,6 +184,9 @@ public:
     // The open window of the node keyed key, if any.
     TformWithButton* WindowOf(double key) const;
     void SetDocTitle(double key, const QString& title);
+    // The tree's node of key, when it shows one, takes the worksheet's qualified flag and the
+    // picture of the tree's own list for it (a worksheet in the recycle bin keeps its own).
+    void ShowNodeJj(double key, bool jj);
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();

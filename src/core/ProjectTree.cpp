@@ -114,6 +114,18 @@ void ProjectTree::SetDocTitle(double key, const QString& title)
     project.SetModified(true);
 }
 
+void ProjectTree::ShowNodeJj(double key, bool jj)
+{
+    QTreeWidgetItem* node = FindNode(state.treeView, key);
+    if (!node)
+        return;
+    NodeRec rec = GetNodeRec(node);
+    rec.Jj = jj;
+    SetNodeRec(node, rec);
+    if (const std::optional<int> image = NodeImageIndex(rec))
+        SetNodeImage(node, *image, state.treeOptions().images);
+}
+
 void ProjectTree::MoveToRecycleBin(QTreeWidgetItem* node)
 {
     if (!node)

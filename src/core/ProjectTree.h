@@ -21,6 +21,7 @@ public:
     void BuildCheckedTree();
     void AddSubtree(QTreeWidget* tree, double key);
     void SetDocTitle(double key, const QString& title);
+    void ShowNodeJj(double key, bool jj);
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();

@@ -8,7 +8,6 @@
 class CellDocument;
 class DhSpeedButton;
 class ProjectFile;
-class QTreeWidgetItem;
 
 // Base of the windows that stand for one document of a project (worksheets and outside
 // documents): the window's button in the main window's bottom bar, its project, title,
@@ -38,7 +37,6 @@ public:
     virtual void DiscardUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
-    virtual void SetTreeNode(QTreeWidgetItem*) {}
     // The worksheet as shown, unsaved edits included; null for other documents.
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // The project's properties changed: a worksheet open for editing shows the new values.

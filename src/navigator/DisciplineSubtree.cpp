@@ -6,7 +6,6 @@
 
 #include <QSignalBlocker>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 QTreeWidgetItem* DisciplineSubtree::Add(QTreeWidget* tree, Table& table, double root,
                                         const NodeTreeOptions& options,
@@ -73,13 +72,7 @@ void DisciplineSubtree::dropDeleted(QTreeWidgetItem* item)
 
 bool DisciplineSubtree::Remove(QTreeWidget* tree, double root)
 {
-    if (!tree)
-        return false;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (GetNodeRec(*it).Pt != root)
-            continue;
-        delete *it;
-        return true;
-    }
-    return false;
+    QTreeWidgetItem* node = FindNode(tree, root);
+    delete node;
+    return node != nullptr;
 }

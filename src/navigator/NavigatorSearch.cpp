@@ -21,26 +21,6 @@ constexpr int hitKeyRole = Qt::UserRole + 11;
 constexpr int hitTreeRole = Qt::UserRole + 12;
 const QString nothingFound = QStringLiteral("没有找到任何结果，请改变查找条件再试。");
 
-QTreeWidgetItem* findNode(QTreeWidgetItem* item, double pt)
-{
-    if (GetNodeRec(item).Pt == pt)
-        return item;
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (QTreeWidgetItem* found = findNode(item->child(i), pt))
-            return found;
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem* findNode(QTreeWidget* tree, double pt)
-{
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (QTreeWidgetItem* found = findNode(tree->topLevelItem(i), pt))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 bool NavigatorSearch::Run(ProjectFile& project, const WorksheetSearch::Request& request,
@@ -96,7 +76,7 @@ NavigatorSearch::Target NavigatorSearch::TargetOf(const QTreeWidgetItem* hit,
         ProjectFile* project = controller.GetProject(i);
         if (project->GetWorkDir() != workDir || !project->TreeView())
             continue;
-        QTreeWidgetItem* node = findNode(project->TreeView(), hit->data(0, hitKeyRole).toDouble());
+        QTreeWidgetItem* node = FindNode(project->TreeView(), hit->data(0, hitKeyRole).toDouble());
         if (!node)
             return {};
         return {i, project, node};

@@ -5,6 +5,7 @@
 #include "core/ProjectFile.h"
 #include "core/RecentLists.h"
 #include "navigator/TreeKeyExchange.h"
+#include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -75,6 +76,15 @@ void NodeMover::Move(QTreeWidgetItem* a, bool down)
     project.SetModified(true);
 }
 
+bool NodeMover::namesProject(const QString& fileName) const
+{
+    // The list records the name the user opened the project by; another name of the same
+    // file (a link, or the file itself) names it too.
+    return !fileName.isEmpty() &&
+           (fileName == project.GetShownName() || fileName == project.GetFileName() ||
+            PathUtil::realPath(fileName) == project.GetFileName());
+}
+
 void NodeMover::followMovedKeys(double a, double b)
 {
     // Recent-worksheet entries name their worksheet by key.
@@ -84,8 +94,7 @@ void NodeMover::followMovedKeys(double a, double b)
     for (const QString& name : store.getKeyNames()) {
         RegistryStore entry;
         if (!entry.openKey(RecentLists::documentsKey() + QLatin1Char('\\') + name, false) ||
-            entry.readString(QStringLiteral("project")).value_or(QString()) !=
-                project.GetFileName())
+            !namesProject(entry.readString(QStringLiteral("project")).value_or(QString())))
             continue;
         bool ok = false;
         const double pt = entry.readString(QStringLiteral("pt")).value_or(QString()).toDouble(&ok);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ProjectFile;
 class QTreeWidgetItem;
 
@@ -14,6 +16,8 @@ public:
     void Move(QTreeWidgetItem* node, bool down);
 
 private:
+    // Whether a recent-worksheet entry's project file name names this project.
+    bool namesProject(const QString& fileName) const;
     void followMovedKeys(double a, double b);
 
     ProjectFile& project;

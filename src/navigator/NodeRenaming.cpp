@@ -10,27 +10,56 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
+#include <QAbstractItemModel>
 #include <QTreeWidget>
-#include <utility>
+
+namespace {
+
+QModelIndex indexOfNode(QTreeWidgetItem* item)
+{
+    QTreeWidget* tree = item->treeWidget();
+    QTreeWidgetItem* parent = item->parent();
+    if (!parent)
+        return tree->model()->index(tree->indexOfTopLevelItem(item), 0);
+    return tree->model()->index(parent->indexOfChild(item), 0, indexOfNode(parent));
+}
+
+QTreeWidgetItem* nodeAt(QTreeWidget* tree, const QModelIndex& index)
+{
+    if (!index.isValid())
+        return nullptr;
+    if (!index.parent().isValid())
+        return tree->topLevelItem(index.row());
+    QTreeWidgetItem* parent = nodeAt(tree, index.parent());
+    return parent ? parent->child(index.row()) : nullptr;
+}
+
+} // namespace
 
 void NodeRenaming::Begin(QTreeWidgetItem* node)
 {
-    if (!node)
+    if (!node || !node->treeWidget())
         return;
     const qint16 type = GetNodeRec(node).Type;
     if (type != NodeType::Worksheet && type != NodeType::TemplateNode)
         return;
     node->setFlags(node->flags() | Qt::ItemIsEditable);
-    renaming = node;
-    node->treeWidget()->editItem(node, 0);
+    tree = node->treeWidget();
+    renaming = indexOfNode(node);
+    tree->editItem(node, 0);
+}
+
+QTreeWidgetItem* NodeRenaming::renamingNode() const
+{
+    return tree && renaming.isValid() ? nodeAt(tree, renaming) : nullptr;
 }
 
 void NodeRenaming::ItemChanged(QTreeWidgetItem* item, int column, ProjectFile* project,
                                CenterController* controller, bool alphaSort)
 {
-    if (item != renaming || column != 0)
+    if (column != 0 || !item || item != renamingNode())
         return;
-    renaming = nullptr;
+    Forget();
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     if (!project)
         return;
@@ -50,7 +79,9 @@ void NodeRenaming::ItemChanged(QTreeWidgetItem* item, int column, ProjectFile* p
 
 void NodeRenaming::EditorClosed()
 {
-    if (QTreeWidgetItem* item = std::exchange(renaming, nullptr))
+    QTreeWidgetItem* item = renamingNode();
+    Forget();
+    if (item)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
+#include <QTreeWidget>
 #include <functional>
+#include <utility>
 
 class CenterController;
 class ProjectFile;
@@ -26,13 +30,17 @@ public:
                      CenterController* controller, bool alphaSort);
     // A cancelled edit leaves no editable node behind.
     void EditorClosed();
-    bool Active() const { return renaming != nullptr; }
-    void Forget() { renaming = nullptr; }
+    // A rename ends with its node: a tree built anew takes the node and its editor away.
+    bool Active() const { return renamingNode() != nullptr; }
+    void Forget() { renaming = QPersistentModelIndex(); }
 
 private:
+    QTreeWidgetItem* renamingNode() const;
     void renameTemplateInLibrary(double originPt, const QString& title);
 
     Table& library;
     std::function<void()> followLibraryFolder;
-    QTreeWidgetItem* renaming = nullptr;
+    // The node being renamed, by its place in the tree, which forgets it when it goes.
+    QPointer<QTreeWidget> tree;
+    QPersistentModelIndex renaming;
 };

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QHash>
 #include <QTreeWidget>
-#include <algorithm>
 
 namespace {
 
@@ -70,25 +69,16 @@ void ProjectImporter::ReadTemplates()
     if (!table.Active())
         table.Open();
     table.SetFiltered(false);
-    std::map<double, double> lastChild;
+    lastChildren.emplace(table);
     for (table.First(); !table.Eof(); table.Next()) {
-        const double pt = table.FieldByName(importPtField).AsFloat();
-        const double fpt = table.FieldByName(QStringLiteral("Fpt")).AsFloat();
-        auto& last = lastChild[fpt];
-        last = std::max(last, pt);
         if (table.FieldByName(QStringLiteral("Type")).AsInteger() != NodeType::TemplateNode)
             continue;
         TemplateNode node;
-        node.pt = pt;
+        node.pt = table.FieldByName(importPtField).AsFloat();
         node.originPt = table.FieldByName(QStringLiteral("OriginPt")).AsFloat();
         node.title = text(table, QStringLiteral("Title"));
         node.dirCode = text(table, QStringLiteral("DirCode"));
-        templates.emplace(pt, node);
-    }
-    for (auto& [pt, node] : templates) {
-        const auto found = lastChild.find(pt);
-        if (found != lastChild.end())
-            node.lastChild = found->second;
+        templates.emplace(node.pt, node);
     }
 }
 
@@ -188,7 +178,7 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
     const TemplateNode* match = Match(from);
     if (!match)
         return Outcome::Skipped;
-    TemplateNode& parent = templates[match->pt];
+    const TemplateNode& parent = templates[match->pt];
     if (status)
         status(QStringLiteral("正在导入") + read.title, count > 0 ? index * 100 / count : 0);
 
@@ -217,7 +207,7 @@ ProjectImporter::Outcome ProjectImporter::ImportOne(Table& source, const QString
         written.resize(written.size() - size_t(drawings.size()) - 1);
         return Outcome::Failed;
     }
-    parent.lastChild = *key;
+    lastChildren->Added(parent.pt, *key);
     NewNode node;
     node.rec.Pt = *key;
     node.rec.Fpt = parent.pt;
@@ -302,8 +292,7 @@ std::optional<double> ProjectImporter::InsertRecord(const TemplateNode& parent,
     Table& table = *target.table;
     // The key is drawn as for any new node: after the template's last child, or as its
     // first child.
-    const std::optional<double> key =
-        NewKeyAfter(table, parent.lastChild >= 0 ? parent.lastChild : parent.pt);
+    const std::optional<double> key = NewKeyAfter(table, lastChildren->After(parent.pt));
     if (!key)
         throw TableError(QStringLiteral("没有定位到模板节点。"));
     table.Append();

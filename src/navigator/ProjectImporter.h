@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LastChildKeys.h"
 #include "core/NodeTree.h"
 
 #include <QByteArray>
@@ -51,8 +52,6 @@ private:
         double originPt = 0;
         QString title;
         QString dirCode;
-        // The highest key of its children: new worksheets go after it.
-        double lastChild = -1;
     };
     // What a worksheet record of the source brings along.
     struct SourceSheet
@@ -86,6 +85,8 @@ private:
     NodeTreeOptions options;
     StatusSink status;
     std::map<double, TemplateNode> templates;
+    // New worksheets go after the last child of their template node.
+    std::optional<LastChildKeys> lastChildren;
     QSet<QString> takenNames;
     std::vector<QString> written;
     std::vector<NewNode> newNodes;

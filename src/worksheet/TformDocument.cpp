@@ -123,8 +123,7 @@ TformDocument::~TformDocument()
 
 void TformDocument::RegisterDocumentFactory()
 {
-    const auto build = [](ProjectFile& project, double key, QTreeWidgetItem* node,
-                          qint16 kind) -> TformWithButton* {
+    const auto build = [](ProjectFile& project, double key, qint16 kind) -> TformWithButton* {
         if (kind != NodeType::Worksheet)
             return nullptr;
         auto* window = new TformDocument(nullptr, 1, key, &project);
@@ -139,7 +138,6 @@ void TformDocument::RegisterDocumentFactory()
                              });
         }
         window->SetMode(1);
-        window->SetTreeNode(node);
         if (!window->LoadDocument()) {
             window->project = nullptr;
             window->modified = false;
@@ -151,17 +149,15 @@ void TformDocument::RegisterDocumentFactory()
         }
         window->ShowDocument();
         window->docExportExcelAction->setEnabled(true);
-        if (project.TreeView() && project.TreeView()->currentItem())
-            window->SetTreeNode(project.TreeView()->currentItem());
         return window;
     };
-    ProjectFile::SetDocumentFactory([build](ProjectFile& project, double key, QTreeWidgetItem* node,
+    ProjectFile::SetDocumentFactory([build](ProjectFile& project, double key, QTreeWidgetItem*,
                                             qint16 kind) -> TformWithButton* {
         // The main window does not paint the half-built window.
         const QPointer<QWidget> main = MainWindowHost::current().MainWidget();
         if (main)
             main->setUpdatesEnabled(false);
-        TformWithButton* window = build(project, key, node, kind);
+        TformWithButton* window = build(project, key, kind);
         if (main)
             main->setUpdatesEnabled(true);
         return window;
@@ -418,8 +414,6 @@ bool TformDocument::LoadDocument()
             if (controller && !docButton)
                 controller->AddDocButton(this);
             SetModified(false);
-            if (!treeNode && project->TreeView())
-                treeNode = project->TreeView()->currentItem();
             if (recordFpt == scoresKey)
                 project->EvaluateScores();
         }
@@ -768,17 +762,9 @@ void TformDocument::FormActivate()
 
 void TformDocument::SelectTreeNode()
 {
-    QTreeWidget* tree = project->TreeView();
-    if (!tree)
-        return;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const QVariant data = (*it)->data(0, NodeRecRole);
-        if (!data.isValid() || GetNodeRec(*it).Pt != pt)
-            continue;
-        if (!(*it)->isHidden())
-            tree->setCurrentItem(*it);
-        return;
-    }
+    QTreeWidgetItem* node = FindNode(project->TreeView(), pt);
+    if (node && !node->isHidden())
+        node->treeWidget()->setCurrentItem(node);
 }
 
 void TformDocument::UpdateCellTools(int col, int row)
@@ -960,22 +946,9 @@ void TformDocument::LoadEvaluationMarks()
 
 void TformDocument::SetTreeIcon(int icon)
 {
-    if (!treeNode)
-        return;
-    treeNode->setData(0, NodeImageRole, icon);
-    // The tree's own picture of that index, from a node that shows it already.
-    if (QTreeWidget* tree = treeNode->treeWidget()) {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if (*it != treeNode && (*it)->data(0, NodeImageRole).toInt() == icon &&
-                (*it)->data(0, NodeImageRole).isValid()) {
-                treeNode->setIcon(0, (*it)->icon(0));
-                break;
-            }
-        }
-    }
-    NodeRec rec = GetNodeRec(treeNode);
-    rec.Jj = icon == CellJudge::QualifiedIcon;
-    SetNodeRec(treeNode, rec);
+    // The navigator builds its tree anew under the window: the node is found by key.
+    if (mode == 1 && project)
+        project->ShowNodeJj(pt, icon == CellJudge::QualifiedIcon);
 }
 
 // --- Printing ---

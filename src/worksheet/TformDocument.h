@@ -31,7 +31,6 @@ class QLineEdit;
 class QMenu;
 class QSplitter;
 class QTextEdit;
-class QTreeWidgetItem;
 class TCell;
 
 // What a worksheet window shows: 1 a worksheet of an open project for editing, 2 a
@@ -65,7 +64,6 @@ public:
     void ShowDocument() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();
-    void SetTreeNode(QTreeWidgetItem* node) override { treeNode = node; }
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
     bool ReloadDocument() override { return LoadDocument(); }
@@ -294,6 +292,5 @@ private:
     std::unique_ptr<TemplateTipsPane> tipsPane;
     DocumentMode mode = 1;
     bool modified = false;
-    QTreeWidgetItem* treeNode = nullptr;
     QAction* lockTarget = nullptr;
 };

@@ -1,4 +1,5 @@
-// A project opened through a symbolic link: both recent lists name it as the user chose it.
+// A project opened through a symbolic link: both recent lists name it as the user chose it,
+// and a worksheet's entry follows the worksheet when it is moved.
 #include "Program.h"
 #include "ProgramSteps.h"
 #include "core/ProjectFile.h"
@@ -9,9 +10,12 @@
 #include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,33 +37,68 @@ QStringList recentWorksheetProjects()
     return out;
 }
 
-} // namespace
-
-TEST(LinkedProjectRecent, WorksheetAndProjectListsKeepTheLinkName)
+// Adds a worksheet of the template title named name; true when its window opened.
+bool addNamed(Program& program, const QString& title, const QString& name)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
+    program.tree()->setCurrentItem(findNode(program.tree(), title));
+    ProjectFile* project = program.content->ActiveProject();
+    const size_t before = project->Documents().size();
+    ScriptedPrompt prompt;
+    prompt.onDialog([name](QDialog& dialog) {
+        auto* form = qobject_cast<TformInputQuery*>(&dialog);
+        if (!form)
+            return 0;
+        form->edtInputString->setText(name);
+        return ScriptedPrompt::click(dialog, form->OKBtn->text());
+    });
+    program.content->ActionNewDoc->trigger();
+    return project->Documents().size() == before + 1;
+}
+
+class LinkedProjectRecent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::installLibrary();
+        Settings().write(SettingKeys::ViewTipAtStart, false);
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("site"))));
+    }
+
+    // A project made with 新建工程 with saved worksheets of the excavation template named
+    // names, saved as real and closed; link names it.
+    void makeLinkedProject(const QStringList& names)
+    {
+        {
+            Program program;
+            ProjectFile* project = newProject(program, tj);
+            ASSERT_NE(project, nullptr);
+            for (const QString& name : names)
+                ASSERT_TRUE(addNamed(program, excavation, name));
+            for (const auto& window : project->Documents())
+                ASSERT_EQ(window->SaveDocument(false), 1);
+            ScriptedPrompt prompt;
+            prompt.answerFile(real);
+            ASSERT_EQ(project->Save(false), 1);
+            ASSERT_EQ(project->Close(), 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_EQ(::symlink("../shared/real.kpj", QFile::encodeName(link).constData()), 0);
+        RegistryStore().deleteKey(RecentLists::documentsKey());
+        RegistryStore().deleteKey(RecentLists::projectsKey());
+    }
+
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("site"))));
     const QString real = dir.filePath(QStringLiteral("shared/real.kpj"));
     const QString link = dir.filePath(QStringLiteral("site/P.kpj"));
-    {
-        Program program;
-        ProjectFile* project = newProject(program, tj);
-        ASSERT_NE(project, nullptr);
-        TformDocument* sheet = addFromTemplate(program, excavation);
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet->SaveDocument(false), 1);
-        ScriptedPrompt prompt;
-        prompt.answerFile(real);
-        ASSERT_EQ(project->Save(false), 1);
-        ASSERT_EQ(project->Close(), 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    ASSERT_EQ(::symlink("../shared/real.kpj", QFile::encodeName(link).constData()), 0);
-    RegistryStore().deleteKey(RecentLists::documentsKey());
-    RegistryStore().deleteKey(RecentLists::projectsKey());
+};
+
+} // namespace
+
+TEST_F(LinkedProjectRecent, WorksheetAndProjectListsKeepTheLinkName)
+{
+    ASSERT_NO_FATAL_FAILURE(makeLinkedProject({excavation}));
 
     Program program;
     ASSERT_TRUE(program.content->OpenProject(link));
@@ -73,4 +112,39 @@ TEST(LinkedProjectRecent, WorksheetAndProjectListsKeepTheLinkName)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(recentWorksheetProjects(), QStringList{link});
     EXPECT_EQ(RecentLists::projects(), QStringList{link});
+}
+
+TEST_F(LinkedProjectRecent, AMovedWorksheetsEntryFollowsItThroughTheLink)
+{
+    const QString first = QStringLiteral("一号基坑");
+    ASSERT_NO_FATAL_FAILURE(makeLinkedProject({first, QStringLiteral("二号基坑")}));
+
+    Program program;
+    ASSERT_TRUE(program.content->OpenProject(link));
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    TformDocument* sheet = reopen(program, first);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The first worksheet goes below the second: the two exchange their keys.
+    QTreeWidgetItem* node = worksheetNode(program, first);
+    ASSERT_NE(node, nullptr);
+    const double before = GetNodeRec(node).Pt;
+    program.tree()->setCurrentItem(node);
+    program.content->mnuMoveDown->trigger();
+    ASSERT_NE(GetNodeRec(worksheetNode(program, first)).Pt, before);
+
+    program.main->LoadRecentMenus();
+    QAction* item = nullptr;
+    for (QAction* action : program.main->menuRecentDocument->actions()) {
+        if (action->text() == first)
+            item = action;
+    }
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(project->Documents().size(), 1u);
+    EXPECT_EQ(project->Documents().front()->title, first);
+    EXPECT_EQ(project->Documents().front()->pt, GetNodeRec(worksheetNode(program, first)).Pt);
 }

@@ -312,6 +312,14 @@ TEST_F(NodeTreeTest, InsertsRecordsWithKeysBetweenNeighbours)
          1.5,
          1.6},
         {"as a first child", {{1, 0, "A", 1}, {2, 0, "B", 1}}, 1, true, 1, 2},
+        // A worksheet moved up past the template node took its lower key: the node's
+        // children now lie below it.
+        {"as a child of a parent keyed above its children",
+         {{1, 0, "A", 1}, {2, 3, "a", 0}, {2.5, 3, "b", 0}, {3, 1, "T", 2}, {4, 1, "W", 0}},
+         3,
+         true,
+         2.5,
+         3},
         {"neighbours too close",
          {{1, 0, "A", 1}, {1.0000000000001, 0, "B", 1}},
          1,

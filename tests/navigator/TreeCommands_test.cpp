@@ -261,6 +261,31 @@ TEST_F(TreeCommandsTest, RenamingAWorksheetAndATemplateNode)
     }
 }
 
+TEST_F(TreeCommandsTest, ARenameCutShortByARebuiltTreeLeavesNoEditBehind)
+{
+    addThree();
+    main->btnAlphaSort->trigger();
+    ASSERT_TRUE(main->btnAlphaSort->isChecked());
+    select(QStringLiteral("B"));
+    content->mnuRename->trigger();
+    ASSERT_NE(tree()->findChild<QLineEdit*>(), nullptr);
+    // The list view and back: the node being renamed is gone with its editor.
+    QTest::mouseClick(content->btnShowTreeToggle, Qt::LeftButton);
+    QTest::mouseClick(content->btnShowTreeToggle, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(content->btnShowTreeToggle->isChecked());
+
+    // No rename is under way: a moved node goes back in order with the selection.
+    select(QStringLiteral("A"));
+    content->mnuMoveDown->trigger();
+    select(QStringLiteral("C"));
+    EXPECT_EQ(children(QStringLiteral("钢筋原材料")).join(QLatin1Char(',')),
+              QStringLiteral("A@31.2,B@31.1,C@31.3"));
+    QString title;
+    recordOf(*project, 31.1, &title);
+    EXPECT_EQ(title, QStringLiteral("B"));
+}
+
 TEST_F(TreeCommandsTest, MovingExchangesKeysAtTheEndsAndInTheMiddle)
 {
     addThree();

@@ -245,7 +245,6 @@ TEST_F(ChineseDialogsPicture, SaveDialogAndCalendar)
     files.hide();
 
     TformDocument window(nullptr, 1, worksheetPt, project.get());
-    window.SetTreeNode(node);
     ASSERT_TRUE(window.LoadDocument());
     window.resize(800, 600);
     window.show();

@@ -27,7 +27,6 @@ protected:
         if (!RealDesktop::here())
             return;
         window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-        window->SetTreeNode(node);
         ASSERT_TRUE(window->LoadDocument());
         window->setGeometry(60, 60, 800, 600);
         window->show();

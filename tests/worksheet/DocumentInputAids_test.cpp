@@ -33,7 +33,6 @@ protected:
     std::unique_ptr<TformDocument> open()
     {
         auto window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-        window->SetTreeNode(node);
         EXPECT_TRUE(window->LoadDocument());
         window->resize(800, 600);
         window->show();

@@ -46,9 +46,8 @@ protected:
 TEST_F(PropertyRefresh, OkRefreshesEditedWorksheetsOfEveryProjectButNoPreview)
 {
     ProjectFile::SetDocumentFactory(
-        [](ProjectFile& owner, double key, QTreeWidgetItem* at, qint16) -> TformWithButton* {
+        [](ProjectFile& owner, double key, QTreeWidgetItem*, qint16) -> TformWithButton* {
             auto* window = new TformDocument(nullptr, 1, key, &owner);
-            window->SetTreeNode(at);
             window->LoadDocument();
             return window;
         });
@@ -62,7 +61,6 @@ TEST_F(PropertyRefresh, OkRefreshesEditedWorksheetsOfEveryProjectButNoPreview)
     std::unique_ptr<TformWithButton> edited(first->OpenDocument(worksheetPt, node, 0));
     std::unique_ptr<TformWithButton> other(second->OpenDocument(worksheetPt, node, 0));
     TformDocument preview(nullptr, 3, worksheetPt, first);
-    preview.SetTreeNode(node);
     ASSERT_TRUE(preview.LoadDocument());
     ASSERT_TRUE(edited && other);
     EXPECT_EQ(boundCell(edited.get()), QStringLiteral("滨江花园"));

@@ -177,7 +177,6 @@ TEST_F(SheetCommandsTest, DeleteSheetAsksAndKeepsTheWorksheetNotes)
     window.reset();
 
     window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-    window->SetTreeNode(node);
     ASSERT_TRUE(window->LoadDocument());
     EXPECT_EQ(doc().GetImageCount(), pictures);
     EXPECT_EQ(doc().GetCellInput(4, 8, 0), 1);

@@ -46,7 +46,6 @@ class TformDocumentScreenshot : public WorksheetFixture
 TEST_F(TformDocumentScreenshot, JudgedValuesShowMarksAndColours)
 {
     TformDocument window(nullptr, 1, worksheetPt, project.get());
-    window.SetTreeNode(node);
     ASSERT_TRUE(window.LoadDocument());
     window.resize(720, 480);
     window.show();

@@ -38,7 +38,6 @@ protected:
     std::unique_ptr<TformDocument> open(DocumentMode mode, bool expectLoaded = true)
     {
         auto window = std::make_unique<TformDocument>(nullptr, mode, worksheetPt, project.get());
-        window->SetTreeNode(mode == 2 ? nullptr : node);
         EXPECT_EQ(window->LoadDocument(), expectLoaded);
         window->resize(800, 600);
         return window;

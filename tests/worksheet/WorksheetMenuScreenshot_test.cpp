@@ -49,7 +49,6 @@ TEST_F(WorksheetMenuScreenshot, DrawnByXvfb)
 
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     TformDocument window(nullptr, 1, worksheetPt, project.get());
-    window.SetTreeNode(node);
     ASSERT_TRUE(window.LoadDocument());
     window.setGeometry(0, 0, 720, 560);
     window.show();

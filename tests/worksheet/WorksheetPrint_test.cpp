@@ -30,7 +30,6 @@ protected:
     std::unique_ptr<TformDocument> open(DocumentMode mode)
     {
         auto window = std::make_unique<TformDocument>(nullptr, mode, worksheetPt, project.get());
-        window->SetTreeNode(node);
         EXPECT_TRUE(window->LoadDocument());
         window->resize(800, 600);
         return window;

@@ -14,7 +14,6 @@ protected:
     {
         WorksheetFixture::SetUp();
         window = std::make_unique<TformDocument>(nullptr, 1, worksheetPt, project.get());
-        window->SetTreeNode(node);
         ASSERT_TRUE(window->LoadDocument());
         window->resize(800, 600);
     }
