@@ -440,17 +440,11 @@ void DocumentInputAids::actSetSpecRemarksExecute()
         if (templ.SaveFile(templatePath, 1) != 1)
             fail(templatePath);
         templ.closefile();
-        // The worksheet's own cells become remark cells as one undo step; the library and
-        // the template keep what they were given.
-        cell->applySheet(
-            sheet,
-            [&] {
-                for (const QPoint& at : std::as_const(cells))
-                    CellNoteProps::SetCellNoteValue(doc, sheet, at.x(), at.y(),
-                                                    QStringLiteral("name"), QStringLiteral("评语"));
-            },
-            QStringLiteral("设置专用评语"));
-        window->SetModified(true);
+        // The worksheet's cells follow the template, outside the history: the window's
+        // modified mark stays as it was, and undo leaves the lines as they are.
+        for (const QPoint& at : std::as_const(cells))
+            CellNoteProps::SetCellNoteValue(doc, sheet, at.x(), at.y(), QStringLiteral("name"),
+                                            QStringLiteral("评语"));
     } catch (const TableError& error) {
         fail(error.text());
     }

@@ -9,6 +9,7 @@
 #include "core/CellDrawingFile.h"
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
+#include "core/CustomDropDownList.h"
 #include "core/Settings.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -27,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QScopeGuard>
 #include <QTest>
+#include <QUndoStack>
 #include <functional>
 #include <map>
 
@@ -572,4 +574,22 @@ TEST_F(WorksheetHistoryTest, AnUndoneDrawingLeavesNoPictureInTheFile)
     redo();
     EXPECT_EQ(doc().GetImageCount(), pictures + 1);
     EXPECT_EQ(pictureOf(*window, at.x(), at.y()), drawn);
+}
+
+TEST_F(WorksheetHistoryTest, OfferedDropDownItemsStayOutsideTheHistory)
+{
+    // C9 offers its own item and, while it can be edited, the clerk's list 材料.
+    ASSERT_TRUE(CustomDropDownList(CustomDropDownList::defaultFileName())
+                    .Learn(QStringLiteral("材料"), QStringLiteral("钢筋")));
+    doc().SetCellType(2, 8, 0, 3);
+    doc().SetDroplistCell(2, 8, 0, QStringLiteral("水泥"), 0xffff);
+    doc().SetCellNote(2, 8, 0, QStringLiteral("DropDownList=材料"));
+    type(3, 6, QStringLiteral("8"));
+    click(2, 8);
+    const QString offered = doc().GetDroplistCellItemString(2, 8, 0);
+    ASSERT_EQ(offered, QStringLiteral("水泥\r\n钢筋"));
+    EXPECT_EQ(window->docCell->undoStack()->count(), 1) << "selecting adds no step";
+    undo();
+    EXPECT_EQ(text(3, 6), QString());
+    EXPECT_EQ(doc().GetDroplistCellItemString(2, 8, 0), offered) << "undo never takes them back";
 }

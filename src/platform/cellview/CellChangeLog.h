@@ -55,8 +55,6 @@ public:
     bool reshaped() const { return !sheets.empty() || book.has_value(); }
     // Whether more than cells changed: the view's layout then follows.
     bool laidOut() const { return reshaped() || !sizes.empty() || !outlines.empty(); }
-    // Whether the picture list changed.
-    bool pictured() const { return pictures.has_value(); }
 
 private:
     struct Outline
