@@ -276,13 +276,9 @@ void WorksheetCommands::ClearContents()
                        MessageKind::Confirmation,
                        MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
         return;
-    const int sheet = doc.GetCurSheet();
-    // A cleared value takes its verdict and mark with it, as deleting does.
-    for (int c = s.col1; c <= s.col2; ++c)
-        for (int r = s.row1; r <= s.row2; ++r)
-            if (writable(c, r, sheet))
-                target.ClearVerdict(c, r, sheet);
+    // A cleared value takes its verdict and mark with it, as deleting does, in the same step.
     clearImagesWith("清除单元格内容", [&](int c, int r, int sh) {
+        target.ClearVerdict(c, r, sh);
         doc.SetCellString(c, r, sh, QString());
         doc.SetCellImage(c, r, sh, -1, 0, 0, 0);
     });

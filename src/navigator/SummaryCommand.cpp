@@ -48,8 +48,17 @@ void SummaryCommand::Run(QTreeWidgetItem* node)
         kind, [&reader](double key, CellDocument& scratch) { return reader.Read(key, scratch); });
     if (!builder.Collect(node))
         return;
-    const SummaryBuilder::Result result = builder.Write(
-        *window->docCell->document(), [&] { return guard && guard->mnuAppendSheetClick() == 1; });
+    // The summary is one undo step of the window, its appended sheets included; a summary
+    // that fails takes back what it wrote.
+    SummaryBuilder::Result result = SummaryBuilder::Result::NothingToDo;
+    window->docCell->applySheetIf(
+        0,
+        [&] {
+            result = builder.Write(*window->docCell->document(),
+                                   [&] { return guard && guard->mnuAppendSheetClick() == 1; });
+            return result == SummaryBuilder::Result::Done;
+        },
+        QStringLiteral("生成汇总表"));
     if (!guard)
         return;
     if (result == SummaryBuilder::Result::NoSerialLabel) {

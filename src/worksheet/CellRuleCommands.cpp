@@ -26,6 +26,11 @@ QString CellRuleCommands::PropertyValue(const QString& name) const
     return project ? project->GetProperty(name) : QString();
 }
 
+void CellRuleCommands::step(const char* caption, const std::function<void()>& change)
+{
+    cell().applySheet(doc().GetCurSheet(), change, QString::fromUtf8(caption));
+}
+
 void CellRuleCommands::RefreshPropertyCells()
 {
     CellRules::RefreshPropertyCells(doc(),
@@ -56,7 +61,7 @@ bool CellRuleCommands::LockCurrentCell()
                        MessageKind::Warning, MessageButton::OK);
         return false;
     }
-    SetCellLocked(sheet, col, row);
+    step("锁定", [&] { SetCellLocked(sheet, col, row); });
     return true;
 }
 
@@ -72,7 +77,7 @@ bool CellRuleCommands::UnlockCurrentCell()
                        MessageKind::Warning, MessageButton::OK);
         return false;
     }
-    ClearCellLocked(sheet, col, row);
+    step("解除锁定", [&] { ClearCellLocked(sheet, col, row); });
     return true;
 }
 
@@ -87,8 +92,12 @@ bool CellRuleCommands::BindCurrentCellToProperty(ProjectFile* project)
     if (Prompt::current().exec(dialog) != QDialog::Accepted)
         return false;
     const QString name = dialog.SelectedName();
-    if (!CellRules::BindCellToProperty(doc(), sheet, col, row, name,
-                                       [this](const QString& n) { return PropertyValue(n); })) {
+    bool bound = false;
+    step("设置为工程属性", [&] {
+        bound = CellRules::BindCellToProperty(
+            doc(), sheet, col, row, name, [this](const QString& n) { return PropertyValue(n); });
+    });
+    if (!bound) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工程属性的名称不正确。"),
                        MessageKind::Error, MessageButton::OK);
         return false;
@@ -103,8 +112,9 @@ bool CellRuleCommands::SwitchReadOnly()
     const int sheet = doc().GetCurSheet();
     if (col1 < 0 || row1 < 0)
         return false;
-    CellRules::SwitchReadOnly(doc(), sheet, col1, row1, col2, row2,
-                              CellNoteProps::IsReadOnlyCell(doc(), sheet, cell().GetCurrentCol(),
-                                                            cell().GetCurrentRow()));
+    const bool readOnly =
+        CellNoteProps::IsReadOnlyCell(doc(), sheet, cell().GetCurrentCol(), cell().GetCurrentRow());
+    step(readOnly ? "取消只读" : "设置只读",
+         [&] { CellRules::SwitchReadOnly(doc(), sheet, col1, row1, col2, row2, readOnly); });
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class CellDocument;
 class DocumentHost;
@@ -10,7 +11,9 @@ class TCell;
 // The commands that set a worksheet's cell rules: locking and unlocking the current cell,
 // binding it to a project property, switching the selection read-only, and filling the
 // property-bound cells from the project. A command that changed nothing returns false
-// after telling why; the window marks itself modified on true.
+// after telling why; the window marks itself modified on true. Each command is one undo
+// step. Filling the bound cells is not: it keeps them in line with the project, which
+// undo does not take back.
 class CellRuleCommands
 {
 public:
@@ -29,6 +32,8 @@ private:
     TCell& cell() const;
     CellDocument& doc() const;
     QString PropertyValue(const QString& name) const;
+    // change on the current sheet as one undo step.
+    void step(const char* caption, const std::function<void()>& change);
 
     DocumentHost& host;
 };

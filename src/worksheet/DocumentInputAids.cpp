@@ -2,7 +2,6 @@
 
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
-#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
@@ -17,6 +16,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "worksheet/CellSampleStore.h"
+#include "worksheet/ProjectPropertyStep.h"
 #include "worksheet/RemarkLibrary.h"
 #include "worksheet/SelectionRules.h"
 #include "worksheet/TformAddRemarkConfirm.h"
@@ -187,8 +187,16 @@ void DocumentInputAids::docCellSelChanged(int, int, int newCol, int newRow)
 
     window->UpdateCellTools(c, r);
 
-    const bool editable = editing && !CellNoteProps::IsReadOnlyCell(doc, sheet, c, r);
-    if (SelectionRules::SelectionChanged(doc, sheet, c, r, editable, rules.dropDownFile)) {
+    // The offered items follow the clerk's lists whenever the cell is selected: they stay
+    // outside the history, which never takes them back.
+    if (editing && !CellNoteProps::IsReadOnlyCell(doc, sheet, c, r))
+        SelectionRules::RefillDropDown(doc, sheet, c, r, rules.dropDownFile);
+    // What a checked box writes when it is selected is a step of its own.
+    bool changed = false;
+    window->docCell->applySheet(
+        sheet, [&] { changed = SelectionRules::CheckBoxSelected(doc, sheet, c, r); },
+        QStringLiteral("勾选"));
+    if (changed) {
         window->docCell->Invalidate();
         window->SetModified(true);
     }
@@ -266,28 +274,10 @@ void DocumentInputAids::AskPropertyUpdate(int col, int row, int sheet, const QSt
     CellEditRules::AskPropertyUpdate(
         doc, sheet, col, row, value,
         [this](const QString& name, const QString& v) {
-            ProjectFile* project = window->project;
-            if (!project)
-                return;
-            project->SetProperty(name, v);
-            project->SetModified(true);
-            if (!project->WriteProperties())
-                ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程属性失败。"),
-                               MessageKind::Error, MessageButton::OK, project->ErrorText());
-            const auto& documents = project->Documents();
-            const int n = int(documents.size());
-            for (int i = 0; i < n; ++i) {
-                auto* document = qobject_cast<TformDocument*>(documents[i].data());
-                if (!document)
-                    continue;
-                MainWindowHost::current().SetStatus(
-                    QStringLiteral("正在更新工作表 ") + document->title, (i + 1) * 100 / n);
-                document->RefreshPropertyCells();
-            }
-            MainWindowHost::current().SetStatus(QStringLiteral("更新所有工作表完成，共更新") +
-                                                    QString::number(n) +
-                                                    QStringLiteral("篇工作表。"),
-                                                0);
+            // Asked inside the edit's step, which the property's own step joins.
+            if (std::unique_ptr<ProjectPropertyStep> step =
+                    ProjectPropertyStep::Apply(*window, name, v))
+                window->docCell->PushUndoStep(step.release());
         },
         [this, sheet, col, row] { window->SetCellLocked(sheet, col, row); });
 }
@@ -464,17 +454,24 @@ void DocumentInputAids::actSetSpecRemarksExecute()
             fail(templatePath);
             return;
         }
-        RemarkLibrary library;
+        QList<QPoint> cells;
         do {
-            library.AddSpecific(verdict, text, *originPt, col, row);
-            CellNoteProps::SetCellNoteValue(templ, sheet, col, row, QStringLiteral("name"),
-                                            QStringLiteral("评语"));
-            CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("name"),
-                                            QStringLiteral("评语"));
+            cells.append(QPoint(col, row));
         } while (cell->GetNextSelectedCell(col, row) == 0);
+        RemarkLibrary library;
+        for (const QPoint& at : std::as_const(cells)) {
+            library.AddSpecific(verdict, text, *originPt, at.x(), at.y());
+            CellNoteProps::SetCellNoteValue(templ, sheet, at.x(), at.y(), QStringLiteral("name"),
+                                            QStringLiteral("评语"));
+        }
         if (templ.SaveFile(templatePath, 1) != 1)
             fail(templatePath);
         templ.closefile();
+        // The worksheet's cells follow the template, outside the history: the window's
+        // modified mark stays as it was, and undo leaves the lines as they are.
+        for (const QPoint& at : std::as_const(cells))
+            CellNoteProps::SetCellNoteValue(doc, sheet, at.x(), at.y(), QStringLiteral("name"),
+                                            QStringLiteral("评语"));
     } catch (const TableError& error) {
         fail(error.text());
     }

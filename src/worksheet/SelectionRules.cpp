@@ -20,13 +20,9 @@ bool isTrue(const QString& value)
 
 } // namespace
 
-bool SelectionRules::SelectionChanged(CellDocument& doc, int sheet, int col, int row, bool editable,
-                                      const QString& dropDownFile)
+bool SelectionRules::CheckBoxSelected(CellDocument& doc, int sheet, int col, int row)
 {
-    const int type = doc.GetCellType(col, row, sheet);
-    if (type == dropDownCell && editable)
-        RefillDropDown(doc, sheet, col, row, dropDownFile);
-    if (type != checkBoxCell)
+    if (doc.GetCellType(col, row, sheet) != checkBoxCell)
         return false;
     bool changed = false;
     if (IsChecked(doc, sheet, col, row)) {

@@ -16,16 +16,13 @@ public:
     static constexpr int checkBoxCell = 4;
 
     // The selection moved onto (col, row): a checked box writes its "SelfSet" cell and
-    // clears the other members of its "radio" group; an editable drop-down cell gets the
-    // items of its "DropDownList" (cell items the list lacks first). A cell that cannot be
-    // edited keeps its stored items. Returns true when a cell other than the selected one
-    // changed.
-    static bool SelectionChanged(CellDocument& doc, int sheet, int col, int row, bool editable,
-                                 const QString& dropDownFile);
+    // clears the other members of its "radio" group. Returns true when a cell changed.
+    static bool CheckBoxSelected(CellDocument& doc, int sheet, int col, int row);
     // The user toggled the box at (col, row) (its text is "1" or "0" now): records the
     // state in "Checked" and applies "SelfSet" and "radio".
     static bool CheckBoxToggled(CellDocument& doc, int sheet, int col, int row);
-    // Merges the list's items into an editable drop-down cell.
+    // Merges the list's items into an editable drop-down cell (cell items the list lacks
+    // first); a cell that cannot be edited keeps its stored items.
     static void RefillDropDown(CellDocument& doc, int sheet, int col, int row,
                                const QString& dropDownFile);
     static bool IsChecked(const CellDocument& doc, int sheet, int col, int row);

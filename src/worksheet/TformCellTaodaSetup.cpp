@@ -3,7 +3,6 @@
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
-#include "platform/cellview/CellCommand.h"
 #include "platform/cellview/TCell.h"
 #include "worksheet/PrintStates.h"
 #include "worksheet/WorksheetPrintJob.h"
@@ -11,11 +10,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QUndoStack>
-
-#include <vector>
 
 TformCellTaodaSetup::TformCellTaodaSetup(const CellDocument& source, double printScale,
                                          QWidget* parent)
@@ -122,38 +117,24 @@ void TformCellTaodaSetup::N5Click()
 
 bool TformCellTaodaSetup::ApplyStates(TCell& target) const
 {
-    // Whole notes, so that undo gives back the note exactly as it was.
-    struct Change
-    {
-        int sheet, col, row;
-        QString before, after;
-    };
     CellDocument& doc = *target.document();
-    std::vector<Change> changes;
-    for (const auto& [where, state] : m_chosen) {
-        const auto [sheet, col, row] = where;
-        if (sheet >= doc.GetTotalSheets() || col >= doc.GetCols(sheet) || row >= doc.GetRows(sheet))
-            continue;
-        if (CellNoteProps::GetCellNoteValue(doc, sheet, col, row, PrintStates::key) ==
-            QString::number(state))
-            continue;
-        const QString before = doc.GetCellNote(col, row, sheet);
-        PrintStates::setState(doc, sheet, col, row, state);
-        changes.push_back({sheet, col, row, before, doc.GetCellNote(col, row, sheet)});
-        doc.SetCellNote(col, row, sheet, before);
-    }
-    if (changes.empty())
-        return false;
-    QPointer<CellDocument> guarded(&doc);
-    auto write = [guarded, changes](bool forward) {
-        if (!guarded)
-            return;
-        for (const Change& c : changes)
-            guarded->SetCellNote(c.col, c.row, c.sheet, forward ? c.after : c.before);
-    };
-    const CellCommand::Place here{doc.GetCurSheet(), QRect(), -1, -1};
-    target.undoStack()->push(new CellCommand(
-        QStringLiteral("单元格打印设置"), [write] { write(true); }, [write] { write(false); }, here,
-        here, [](const CellCommand::Place&) {}));
-    return true;
+    bool changed = false;
+    // One undo step that puts back only the state lines it changed.
+    target.applySheet(
+        doc.GetCurSheet(),
+        [&] {
+            for (const auto& [where, state] : m_chosen) {
+                const auto [sheet, col, row] = where;
+                if (sheet >= doc.GetTotalSheets() || col >= doc.GetCols(sheet) ||
+                    row >= doc.GetRows(sheet))
+                    continue;
+                if (CellNoteProps::GetCellNoteValue(doc, sheet, col, row, PrintStates::key) ==
+                    QString::number(state))
+                    continue;
+                PrintStates::setState(doc, sheet, col, row, state);
+                changed = true;
+            }
+        },
+        QStringLiteral("单元格打印设置"));
+    return changed;
 }

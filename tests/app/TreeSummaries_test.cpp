@@ -253,6 +253,18 @@ TEST_F(TreeSummaries, InspectionLotsFillRowsCountsAndSheets)
     EXPECT_EQ(doc.GetCellString(0, t.firstRow, 1), QString());
     // Its labels are read-only as the template's cells are.
     EXPECT_EQ(doc.GetCellInput(0, t.firstRow - 1, 1), 5);
+
+    // The summary is one step: undo takes back its sheet, count and rows together. (The tree
+    // was built anew under the open window: it is given its node again.)
+    window->SetTreeNode(project->TreeView()->currentItem());
+    window->actionUndo->trigger();
+    EXPECT_EQ(doc.GetTotalSheets(), 1);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("14"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow + 14, 0), QString());
+    window->actionRedo->trigger();
+    EXPECT_EQ(doc.GetTotalSheets(), 2);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("15"));
+    EXPECT_EQ(doc.GetCellString(0, t.firstRow + 14, 0), QStringLiteral("15"));
 }
 
 TEST_F(TreeSummaries, SubDivisionsThenSubItemsFromTheLotSummaries)

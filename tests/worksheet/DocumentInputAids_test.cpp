@@ -286,6 +286,7 @@ TEST_F(DocumentInputAidsTest, SpecificRemarksMarkTheSelectedCellsInWorksheetAndT
                     .SpecificRemarks(templatePt, 4, 7, RemarkLibrary::Order::LastUse)
                     .isEmpty());
     EXPECT_FALSE(window->IsModified());
+    EXPECT_FALSE(window->actionUndo->isEnabled()) << "the marks follow the template, no step";
 
     // Without the template file nothing is added and the clerk is told.
     QFile::remove(templateFile);

@@ -36,8 +36,8 @@ protected:
 TEST_F(SelectionRulesTest, SelectingACheckBoxNeverTogglesIt)
 {
     checkBox(0, 0, QStringLiteral("Checked=false"));
-    SelectionRules::SelectionChanged(doc, 0, 0, 0, true, listFile);
-    SelectionRules::SelectionChanged(doc, 0, 0, 0, true, listFile);
+    SelectionRules::CheckBoxSelected(doc, 0, 0, 0);
+    SelectionRules::CheckBoxSelected(doc, 0, 0, 0);
     EXPECT_EQ(checked(0, 0), QStringLiteral("false"));
     EXPECT_EQ(doc.GetCellString(0, 0, 0), QStringLiteral("0"));
 }
@@ -50,7 +50,7 @@ TEST_F(SelectionRulesTest, ToggleRecordsTheStateAndWritesTheSelfSetCell)
     EXPECT_EQ(doc.GetCellString(2, 4, 0), QStringLiteral("合格"));
     // Selected again while checked: the target is written again.
     doc.SetCellString(2, 4, 0, QStringLiteral("改过"));
-    EXPECT_TRUE(SelectionRules::SelectionChanged(doc, 0, 0, 0, false, listFile));
+    EXPECT_TRUE(SelectionRules::CheckBoxSelected(doc, 0, 0, 0));
     EXPECT_EQ(doc.GetCellString(2, 4, 0), QStringLiteral("合格"));
 
     doc.SetCellString(0, 0, 0, QStringLiteral("0"));
@@ -76,7 +76,7 @@ TEST_F(SelectionRulesTest, CheckingOneRadioMemberClearsTheListedOthers)
     EXPECT_EQ(doc.GetCellString(3, 0, 0), QStringLiteral("1"));
 }
 
-TEST_F(SelectionRulesTest, DropDownItemsMergeFromTheListOnlyWhenEditable)
+TEST_F(SelectionRulesTest, DropDownItemsMergeFromTheListOnlyWhenWritable)
 {
     IniFile(listFile).writeString(QStringLiteral("材料"), QStringLiteral("b"), QString());
     IniFile(listFile).writeString(QStringLiteral("材料"), QStringLiteral("C"), QString());
@@ -84,20 +84,18 @@ TEST_F(SelectionRulesTest, DropDownItemsMergeFromTheListOnlyWhenEditable)
     doc.SetDroplistCell(0, 0, 0, QStringLiteral("A\r\nB"), 0xffff);
     doc.SetCellNote(0, 0, 0, QStringLiteral("DropDownList=材料"));
 
-    SelectionRules::SelectionChanged(doc, 0, 0, 0, false, listFile);
-    EXPECT_EQ(doc.GetDroplistCellItemString(0, 0, 0), QStringLiteral("A\r\nB"));
-    SelectionRules::SelectionChanged(doc, 0, 0, 0, true, listFile);
+    SelectionRules::RefillDropDown(doc, 0, 0, 0, listFile);
     EXPECT_EQ(doc.GetDroplistCellItemString(0, 0, 0), QStringLiteral("A\r\nb\r\nC"));
 
     // A list without a section, and a read-only cell, keep their stored items.
     doc.SetCellType(1, 0, 0, SelectionRules::dropDownCell);
     doc.SetDroplistCell(1, 0, 0, QStringLiteral("X"), 0xffff);
     doc.SetCellNote(1, 0, 0, QStringLiteral("DropDownList=无此列表"));
-    SelectionRules::SelectionChanged(doc, 0, 1, 0, true, listFile);
+    SelectionRules::RefillDropDown(doc, 0, 1, 0, listFile);
     EXPECT_EQ(doc.GetDroplistCellItemString(1, 0, 0), QStringLiteral("X"));
     doc.SetCellNote(1, 0, 0, QStringLiteral("DropDownList=材料"));
     doc.SetCellInput(1, 0, 0, 5);
-    SelectionRules::SelectionChanged(doc, 0, 1, 0, true, listFile);
+    SelectionRules::RefillDropDown(doc, 0, 1, 0, listFile);
     EXPECT_EQ(doc.GetDroplistCellItemString(1, 0, 0), QStringLiteral("X"));
 }
 

@@ -1,22 +1,35 @@
 // The worksheet window's undo history through the real window: redrawing a sketch, ticking
 // check boxes with rules, program changes from outside, and closing without saving, with
-// the drawing files compared by content.
+// the drawing files compared by content; every write of a command inside its step, and
+// undo and redo leaving what changed outside the history as it is.
 #include "../app/DrawingSteps.h"
 #include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetMainFixture.h"
 #include "core/CellDrawingFile.h"
+#include "core/CellFilePassword.h"
+#include "core/CellNoteProps.h"
+#include "core/CustomDropDownList.h"
+#include "core/Settings.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTest>
+#include <QUndoStack>
+#include <functional>
 #include <map>
 
 namespace {
@@ -57,6 +70,51 @@ public:
 
     CellDocument& doc() const { return *window->docCell->document(); }
     QString text(int col, int row) const { return doc().GetCellString(col, row, 0); }
+    QString noteValue(int col, int row, const char* key) const
+    {
+        return CellNoteProps::GetCellNoteValue(doc(), 0, col, row, QString::fromLatin1(key));
+    }
+    // Undoes every step; false when more than limit were left.
+    bool undoAll(int limit = 20)
+    {
+        for (int k = 0; k < limit && window->actionUndo->isEnabled(); ++k)
+            undo();
+        return !window->actionUndo->isEnabled();
+    }
+    bool redoAll(int limit = 20)
+    {
+        for (int k = 0; k < limit && window->actionRedo->isEnabled(); ++k)
+            redo();
+        return !window->actionRedo->isEnabled();
+    }
+    // A second worksheet of the project, made from the same template, open beside the first.
+    TformDocument* openSecond()
+    {
+        constexpr double secondPt = 6;
+        Table& table = *owner->table;
+        table.Append();
+        table.FieldByName(QStringLiteral("Pt")).SetFloat(secondPt);
+        table.FieldByName(QStringLiteral("Fpt")).SetFloat(3210);
+        table.FieldByName(QStringLiteral("OriginPt")).SetFloat(templatePt);
+        table.FieldByName(QStringLiteral("Title")).SetString(QStringLiteral("钢筋检验批二"));
+        table.FieldByName(QStringLiteral("FileName")).SetString(QStringLiteral("W6"));
+        table.FieldByName(QStringLiteral("Type")).SetInteger(0);
+        table.FieldByName(QStringLiteral("Jj")).SetBoolean(true);
+        table.FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
+        table.Post();
+        if (!QFile::copy(worksheetFile(), owner->GetWorkDir() + QStringLiteral("W6.cll")))
+            return nullptr;
+        auto* second = new QTreeWidgetItem(node->parent(), {QStringLiteral("钢筋检验批二")});
+        SetNodeRec(second, NodeRec{secondPt, 3210, templatePt, true, 0, false});
+        return qobject_cast<TformDocument*>(owner->OpenDocument(secondPt, second, 0));
+    }
+    // Makes w the main window's active worksheet, with the keys going to its cells.
+    void activate(TformDocument* w)
+    {
+        main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        QApplication::setActiveWindow(main.get());
+        w->docCell->setFocus();
+    }
 
     // Drawings of this worksheet by "sheet!label", with what each holds.
     Files drawings() const
@@ -83,7 +141,15 @@ public:
     void type(int col, int row, const QString& value)
     {
         click(col, row);
-        QTest::keyClicks(QApplication::focusWidget(), value);
+        // Characters beyond Latin-1 have no key code: they come as text, as from an input
+        // method.
+        for (const QChar ch : value) {
+            const int code = ch.unicode() < 0x80 ? ch.toUpper().unicode() : 0;
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
         key(Qt::Key_Return);
     }
     // 清除单元格图像 on a cell clicked as a user does, so the tool bars are on.
@@ -255,4 +321,275 @@ TEST_F(WorksheetHistoryTest, EditActionsFollowTheHistoryWhenItIsForgotten)
     // A new value is undoable again.
     type(3, 6, QStringLiteral("8"));
     EXPECT_TRUE(window->actionUndo->isEnabled());
+}
+
+TEST_F(WorksheetHistoryTest, ClearedContentsComeBackWithTheirVerdict)
+{
+    // E5 has a maximum of 10: 12 is unqualified.
+    type(4, 4, QStringLiteral("12"));
+    const Cell judged = doc().cell(4, 4, 0);
+    ASSERT_EQ(noteValue(4, 4, "qualified"), QStringLiteral("false"));
+    ASSERT_EQ(judged.image.index, window->Judge().triangleImageIndex);
+    ASSERT_FALSE(window->Jj());
+
+    // 清除单元格内容 on the clicked cell, answered 是.
+    click(4, 4);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::yes);
+        main->toolbtnClear->trigger();
+    }
+    window->docCell->setFocus();
+    ASSERT_EQ(text(4, 4), QString());
+    ASSERT_EQ(noteValue(4, 4, "qualified"), QString());
+    ASSERT_TRUE(window->Jj());
+
+    undo();
+    EXPECT_EQ(doc().cell(4, 4, 0), judged) << "the value with its mark, colour and verdict";
+    EXPECT_FALSE(window->Jj());
+    redo();
+    EXPECT_EQ(text(4, 4), QString());
+    EXPECT_EQ(doc().GetCellImageIndex(4, 4, 0), -1);
+    EXPECT_EQ(noteValue(4, 4, "qualified"), QString());
+    EXPECT_TRUE(window->Jj());
+}
+
+TEST_F(WorksheetHistoryTest, LockReadOnlyAndBindingAreStepsOfTheirOwn)
+{
+    Settings().ini().writeString(QStringLiteral("可用类型"), QStringLiteral("施工单位"), QString());
+    struct Command
+    {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> done;
+    };
+    const Command commands[] = {
+        {"锁定", [&] { window->mnuLockCell->trigger(); },
+         [&] { return CellNoteProps::IsCellLocked(doc(), 0, 2, 7); }},
+        {"设置只读", [&] { window->docCellMenuCommand(1005); },
+         [&] { return CellNoteProps::IsReadOnlyCell(doc(), 0, 2, 7); }},
+        {"设置为工程属性",
+         [&] {
+             ScriptedPrompt prompt;
+             prompt.onDialog([](QDialog& dialog) {
+                 auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbProjPropList"));
+                 combo->setCurrentIndex(combo->findText(QStringLiteral("施工单位")));
+                 return ScriptedPrompt::click(dialog, ButtonText::ok);
+             });
+             window->docCellMenuCommand(1202);
+         },
+         [&] {
+             return CellNoteProps::GetCellPropertyName(doc(), 0, 2, 7) ==
+                    QStringLiteral("施工单位");
+         }},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        // C8: 7 typed, then the command on it.
+        type(2, 7, QStringLiteral("7"));
+        click(2, 7);
+        command.run();
+        window->docCell->setFocus();
+        ASSERT_TRUE(command.done());
+        const QString shown = text(2, 7);
+
+        undo();
+        EXPECT_FALSE(command.done()) << "the command is the last step";
+        EXPECT_EQ(text(2, 7), QStringLiteral("7"));
+        undo();
+        EXPECT_EQ(text(2, 7), QString());
+        EXPECT_FALSE(command.done());
+        redo();
+        EXPECT_EQ(text(2, 7), QStringLiteral("7"));
+        EXPECT_FALSE(command.done());
+        redo();
+        EXPECT_TRUE(command.done());
+        EXPECT_EQ(text(2, 7), shown);
+        ASSERT_TRUE(undoAll());
+    }
+}
+
+TEST_F(WorksheetHistoryTest, UndoOfAPropertyUpdateTakesTheProjectAndItsWorksheetsAlong)
+{
+    const QString name = QStringLiteral("工程名称");
+    const QString old = QStringLiteral("滨江花园");
+    const QString changed = old + QStringLiteral("√");
+    owner->SetProperty(name, old);
+    QPointer<TformDocument> first = window;
+    QPointer<TformDocument> second = openSecond();
+    const auto closeSecond = qScopeGuard([&] {
+        window = first;
+        if (second) {
+            second->SetModified(false);
+            second->CloseWindow();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    ASSERT_TRUE(second);
+    const auto shown = [](TformDocument* w) {
+        return w->docCell->document()->GetCellString(1, 2, 0);
+    };
+    first->RefreshPropertyCells();
+    second->RefreshPropertyCells();
+
+    // The second worksheet's bound cell gets a text of its own: neither the property nor a
+    // lock (否, 否).
+    activate(second);
+    window = second;
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::no);
+        prompt.pressButton(ButtonText::no);
+        type(1, 2, QStringLiteral("别名"));
+    }
+    ASSERT_EQ(shown(second), QStringLiteral("别名"));
+    ASSERT_EQ(owner->GetProperty(name), old);
+
+    // 对 on the first worksheet's bound cell, and 是 to the property update.
+    activate(first);
+    window = first;
+    click(1, 2);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::yes);
+        main->btnCorrect->trigger();
+    }
+    first->docCell->setFocus();
+    ASSERT_EQ(shown(first), changed);
+    ASSERT_EQ(owner->GetProperty(name), changed);
+    ASSERT_EQ(shown(second), changed);
+
+    undo();
+    EXPECT_EQ(shown(first), old);
+    EXPECT_EQ(owner->GetProperty(name), old) << "the project follows the cell back";
+    EXPECT_EQ(shown(second), old) << "and the other worksheets follow the project";
+    redo();
+    EXPECT_EQ(shown(first), changed);
+    EXPECT_EQ(owner->GetProperty(name), changed);
+    EXPECT_EQ(shown(second), changed);
+
+    // Undoing the second worksheet's own text leaves what the project wrote there since.
+    activate(second);
+    window = second;
+    undo();
+    EXPECT_EQ(shown(second), changed);
+}
+
+TEST_F(WorksheetHistoryTest, WhatATickedBoxWritesWhenSelectedIsAStep)
+{
+    // The ticked box B9 writes 不合格 into F9, which holds another text by now.
+    doc().SetCellType(1, 8, 0, 4);
+    doc().SetCellNote(1, 8, 0, QStringLiteral("Checked=true\r\nSelfSet=F9:不合格"));
+    doc().SetCellString(1, 8, 0, QStringLiteral("1"));
+    doc().SetCellString(5, 8, 0, QStringLiteral("质检员"));
+    const auto state = [this] {
+        return QStringList{text(1, 8), noteValue(1, 8, "Checked"), text(5, 8)};
+    };
+    const QStringList start = state();
+
+    // Selected with the keyboard: the write is a step.
+    window->docCell->MoveToCell(0, 8);
+    key(Qt::Key_Right);
+    ASSERT_EQ(text(5, 8), QStringLiteral("不合格"));
+    undo();
+    EXPECT_EQ(state(), start);
+    EXPECT_FALSE(window->actionUndo->isEnabled());
+
+    // Clicked: the selection writes, the click clears the tick; undo takes back both.
+    click(0, 8);
+    click(1, 8);
+    const QStringList clicked = state();
+    ASSERT_EQ(clicked, (QStringList{QStringLiteral("0"), QStringLiteral("false"),
+                                    QStringLiteral("不合格")}));
+    ASSERT_TRUE(undoAll());
+    EXPECT_EQ(state(), start);
+    ASSERT_TRUE(redoAll());
+    EXPECT_EQ(state(), clicked);
+}
+
+TEST_F(WorksheetHistoryTest, ASheetKeptWholeKeepsLaterWritesAndTheZoom)
+{
+    const QString name = QStringLiteral("工程名称");
+    // The project's value written from outside the history, as 工程属性 does.
+    const auto propertyFromOutside = [&](const QString& value) {
+        owner->SetProperty(name, value);
+        window->PropertiesChanged();
+    };
+
+    // 克隆表页, 放大 on the clone, then a new project name.
+    window->mnuCloneSheet->trigger();
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    ASSERT_EQ(doc().GetCurSheet(), 1);
+    main->actionZoomIn->trigger();
+    const double zoom = window->GetZoom();
+    ASSERT_NE(zoom, 1.0);
+    propertyFromOutside(QStringLiteral("新名"));
+    ASSERT_EQ(doc().GetCellString(1, 2, 1), QStringLiteral("新名"));
+    window->docCell->setFocus();
+    undo();
+    ASSERT_EQ(doc().GetTotalSheets(), 1);
+    redo();
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    EXPECT_EQ(doc().GetCellString(1, 2, 1), QStringLiteral("新名"));
+    EXPECT_DOUBLE_EQ(doc().GetScreenScale(1), zoom);
+
+    // A row inserted above the bound cell, the same again.
+    window->docCell->setFocus();
+    ASSERT_TRUE(undoAll());
+    select(0, 0, 0, 0);
+    window->Sheets().InsertRow();
+    main->actionZoomIn->trigger();
+    const double rowZoom = doc().GetScreenScale(0);
+    propertyFromOutside(QStringLiteral("新名二"));
+    ASSERT_EQ(text(1, 3), QStringLiteral("新名二"));
+    window->docCell->setFocus();
+    undo();
+    EXPECT_EQ(text(1, 2), QStringLiteral("新名二"));
+    EXPECT_DOUBLE_EQ(doc().GetScreenScale(0), rowZoom);
+    redo();
+    EXPECT_EQ(text(1, 3), QStringLiteral("新名二"));
+    EXPECT_DOUBLE_EQ(doc().GetScreenScale(0), rowZoom);
+}
+
+TEST_F(WorksheetHistoryTest, AnUndoneDrawingLeavesNoPictureInTheFile)
+{
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    const int pictures = doc().GetImageCount();
+    drawInto(*window, at.x(), at.y(), drawAcrossAndSave);
+    ASSERT_EQ(doc().GetImageCount(), pictures + 1);
+    const QByteArray drawn = pictureOf(*window, at.x(), at.y());
+    window->docCell->setFocus();
+
+    undo();
+    EXPECT_EQ(doc().GetImageCount(), pictures);
+    EXPECT_EQ(doc().GetCellImageIndex(at.x(), at.y(), 0), -1);
+    ASSERT_TRUE(window->IsModified());
+    window->docSaveAction->trigger();
+    CellDocument saved;
+    ASSERT_EQ(saved.OpenFile(window->cellFileName, GetCellFilePassword(owner.get())), 1);
+    EXPECT_EQ(saved.GetImageCount(), pictures) << "the undone picture is not saved";
+
+    redo();
+    EXPECT_EQ(doc().GetImageCount(), pictures + 1);
+    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), drawn);
+}
+
+TEST_F(WorksheetHistoryTest, OfferedDropDownItemsStayOutsideTheHistory)
+{
+    // C9 offers its own item and, while it can be edited, the clerk's list 材料.
+    ASSERT_TRUE(CustomDropDownList(CustomDropDownList::defaultFileName())
+                    .Learn(QStringLiteral("材料"), QStringLiteral("钢筋")));
+    doc().SetCellType(2, 8, 0, 3);
+    doc().SetDroplistCell(2, 8, 0, QStringLiteral("水泥"), 0xffff);
+    doc().SetCellNote(2, 8, 0, QStringLiteral("DropDownList=材料"));
+    type(3, 6, QStringLiteral("8"));
+    click(2, 8);
+    const QString offered = doc().GetDroplistCellItemString(2, 8, 0);
+    ASSERT_EQ(offered, QStringLiteral("水泥\r\n钢筋"));
+    EXPECT_EQ(window->docCell->undoStack()->count(), 1) << "selecting adds no step";
+    undo();
+    EXPECT_EQ(text(3, 6), QString());
+    EXPECT_EQ(doc().GetDroplistCellItemString(2, 8, 0), offered) << "undo never takes them back";
 }

@@ -18,4 +18,6 @@ public:
     virtual void sheetChanging(int sheet) = 0;
     // The list of sheets.
     virtual void sheetsChanging() = 0;
+    // The list of pictures: one added or replaced.
+    virtual void picturesChanging() = 0;
 };

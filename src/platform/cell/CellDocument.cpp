@@ -193,8 +193,10 @@ int CellDocument::loadBook(CellFileError result, CellBook& loaded, bool isProtec
     error = result;
     if (result != CellFileError::None)
         return 0;
-    if (changes)
+    if (changes) {
         changes->sheetsChanging();
+        changes->picturesChanging();
+    }
     data = std::move(loaded);
     if (!validSheet(data.currentSheet))
         data.currentSheet = 0;
@@ -259,8 +261,10 @@ void CellDocument::copyContent(const CellDocument& other)
 {
     if (&other == this)
         return;
-    if (changes)
+    if (changes) {
         changes->sheetsChanging();
+        changes->picturesChanging();
+    }
     data = other.data;
     fileName.clear();
     lastSaved.clear();
@@ -288,8 +292,10 @@ int CellDocument::appendFrom(const QString& path, const QString& filePassword, i
     error = CellFile::readFile(path, filePassword, other);
     if (error != CellFileError::None)
         return 0;
-    if (changes)
+    if (changes) {
         changes->sheetsChanging();
+        changes->picturesChanging();
+    }
     if (data.appendSheetsFrom(other, first, count) <= 0)
         return 0;
     emit structureChanged(-1);
@@ -309,8 +315,10 @@ int CellDocument::AppendSheetFromFileEx(const QString& path, const QString& file
 
 void CellDocument::ResetContent()
 {
-    if (changes)
+    if (changes) {
         changes->sheetsChanging();
+        changes->picturesChanging();
+    }
     data = CellBook();
     fileName.clear();
     lastSaved.clear();
@@ -1103,6 +1111,8 @@ int CellDocument::addImageData(const QByteArray& bytes, const QString& suffix)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxPictureSize)
         return -1;
+    if (changes)
+        changes->picturesChanging();
     data.pictures.push_back({bytes, suffix});
     return int(data.pictures.size()) - 1;
 }
@@ -1122,7 +1132,17 @@ void CellDocument::setPicture(int index, const CellPicture& picture)
 {
     if (index < 0 || index >= GetImageCount())
         return;
+    if (changes)
+        changes->picturesChanging();
     data.pictures[size_t(index)] = picture;
+    emit structureChanged(-1);
+}
+
+void CellDocument::setPictures(const std::vector<CellPicture>& pictures)
+{
+    if (changes)
+        changes->picturesChanging();
+    data.pictures = pictures;
     emit structureChanged(-1);
 }
 

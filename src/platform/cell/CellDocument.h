@@ -219,6 +219,8 @@ public:
     int UpdateImage(int index, const QString& path);
     // Puts a picture in place of picture index (undo of a replacement).
     void setPicture(int index, const CellPicture& picture);
+    // Puts the whole picture list back (undo of pictures added).
+    void setPictures(const std::vector<CellPicture>& pictures);
     int GetImageCount() const;
     // Shows picture index in the cell (-1 removes it); style and positions as CellImageRef.
     void SetCellImage(int col, int row, int sheet, int index, int style, int horizontal,

@@ -1,6 +1,7 @@
 #include "platform/cellview/CellChangeLog.h"
 
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellMerge.h"
 
 #include <algorithm>
 
@@ -98,6 +99,12 @@ void CellChangeLog::sheetsChanging()
     book = Change<std::vector<CellSheet>>{std::move(copy), {}};
 }
 
+void CellChangeLog::picturesChanging()
+{
+    if (!pictures)
+        pictures = Change<std::vector<CellPicture>>{doc.book().pictures, {}};
+}
+
 void CellChangeLog::foldPlaces(int sheet, CellSheet& copy)
 {
     const auto first = cells.lower_bound(CellKey{sheet, 0});
@@ -131,6 +138,8 @@ void CellChangeLog::foldPlaces(int sheet, CellSheet& copy)
 
 void CellChangeLog::absorb(CellChangeLog& inner)
 {
+    if (!pictures && inner.pictures)
+        pictures = std::move(inner.pictures);
     if (book)
         return;
     if (inner.book) {
@@ -167,6 +176,11 @@ void CellChangeLog::absorb(CellChangeLog& inner)
 
 bool CellChangeLog::finish()
 {
+    if (pictures) {
+        pictures->after = doc.book().pictures;
+        if (CellMerge::samePictures(pictures->before, pictures->after))
+            pictures.reset();
+    }
     if (book) {
         book->after = doc.book().sheets;
         return true;
@@ -189,24 +203,73 @@ bool CellChangeLog::finish()
     dropUnchanged(cells);
     dropUnchanged(sizes);
     dropUnchanged(outlines);
-    return !cells.empty() || !sizes.empty() || !outlines.empty() || !sheets.empty();
+    return !cells.empty() || !sizes.empty() || !outlines.empty() || !sheets.empty() ||
+           pictures.has_value();
 }
 
 void CellChangeLog::put(bool after)
 {
+    // Pictures first: the cells put back may show them.
+    putPictures(after);
+    putSheets(after);
+    if (!book)
+        putPlaces(after);
+}
+
+void CellChangeLog::putPictures(bool after)
+{
+    if (!pictures)
+        return;
+    const std::vector<CellPicture>& from = after ? pictures->before : pictures->after;
+    if (CellMerge::samePictures(doc.book().pictures, from))
+        doc.setPictures(after ? pictures->after : pictures->before);
+}
+
+void CellChangeLog::putSheets(bool after)
+{
     if (book) {
-        doc.replaceSheets(after ? book->after : book->before);
+        std::vector<CellSheet> put = after ? book->after : book->before;
+        const std::vector<CellSheet>& now = doc.book().sheets;
+        if (put.size() == now.size())
+            for (size_t s = 0; s < put.size(); ++s)
+                CellMerge::keepView(put[s], now[s]);
+        // What was written since is what the opposite put brings back.
+        (after ? book->before : book->after) = now;
+        doc.replaceSheets(put);
         return;
     }
-    for (const auto& [sheet, change] : sheets)
-        doc.replaceSheet(sheet, after ? change.after : change.before);
-    putPlaces(after);
+    for (auto& [sheet, change] : sheets) {
+        const CellSheet* now = doc.sheet(sheet);
+        if (!now)
+            continue;
+        CellSheet put = after ? change.after : change.before;
+        CellMerge::keepView(put, *now);
+        (after ? change.before : change.after) = *now;
+        doc.replaceSheet(sheet, put);
+    }
 }
 
 void CellChangeLog::putPlaces(bool after)
 {
+    const auto target = [after](const auto& change) -> const auto&
+    {
+        return after ? change.after : change.before;
+    };
+    const auto other = [after](const auto& change) -> const auto&
+    {
+        return after ? change.before : change.after;
+    };
     for (const auto& [sheet, change] : outlines) {
-        const Outline& o = after ? change.after : change.before;
+        Outline o = storedOutline(sheet);
+        const Outline& from = other(change);
+        const Outline& to = target(change);
+        CellMerge::follow(o.label, from.label, to.label);
+        CellMerge::follow(o.merges, from.merges, to.merges);
+        CellMerge::follow(o.rowBreaks, from.rowBreaks, to.rowBreaks);
+        CellMerge::follow(o.colBreaks, from.colBreaks, to.colBreaks);
+        CellMerge::follow(o.diagonals, from.diagonals, to.diagonals);
+        if (o == storedOutline(sheet))
+            continue;
         doc.setSheetOutline(sheet, o.merges, o.rowBreaks, o.colBreaks, o.diagonals);
         doc.SetSheetLabel(sheet, o.label);
     }
@@ -218,11 +281,16 @@ void CellChangeLog::putPlaces(bool after)
         run.clear();
         for (; it != sizes.end() && std::get<0>(it->first) == sheet &&
                std::get<1>(it->first) == rowsAxis;
-             ++it)
-            run.emplace_back(std::get<2>(it->first), after ? it->second.after : it->second.before);
+             ++it) {
+            if (storedSize(it->first) == other(it->second))
+                run.emplace_back(std::get<2>(it->first), target(it->second));
+        }
         doc.setSizes(sheet, rowsAxis, run);
     }
-    for (const auto& [key, change] : cells)
-        doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first,
-                    after ? change.after : change.before);
+    for (const auto& [key, change] : cells) {
+        const Cell now = storedCell(key.first, key.second);
+        const Cell put = CellMerge::cell(now, other(change), target(change));
+        if (put != now)
+            doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
+    }
 }

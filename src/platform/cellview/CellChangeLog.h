@@ -3,6 +3,7 @@
 #include "platform/cell/Cell.h"
 #include "platform/cell/CellChangeRecorder.h"
 #include "platform/cell/CellDiagonal.h"
+#include "platform/cell/CellPicture.h"
 #include "platform/cell/CellRange.h"
 #include "platform/cell/CellSheet.h"
 
@@ -19,12 +20,15 @@ class CellDocument;
 
 // What one step of the user changed in a document, place by place: the cells it touched,
 // the column widths and row heights, the merges, breaks, diagonals and labels of the sheets
-// whose outline it changed, each as it was before and after. A change of rows, columns or
-// sheets inside a step is kept as the whole sheet (or all sheets): rare, and the places
-// above would no longer say where things are.
+// whose outline it changed, and the picture list, each as it was before and after. A change
+// of rows, columns or sheets inside a step is kept as the whole sheet (or all sheets): rare,
+// and the places above would no longer say where things are.
 //
 // Installed as the document's recorder while the step's change runs; finish() then reads
-// what the places hold now.
+// what the places hold now. Putting a state back (put) changes only what still holds the
+// other state (CellMerge): what was written since from outside the history stays. A sheet
+// put back whole keeps its view options, and the state it leaves is what the opposite put
+// brings back.
 class CellChangeLog : public CellChangeRecorder
 {
 public:
@@ -37,6 +41,7 @@ public:
     void outlineChanging(int sheet) override;
     void sheetChanging(int sheet) override;
     void sheetsChanging() override;
+    void picturesChanging() override;
 
     // Takes in the places of a log that ran inside this one and that this one lacks: their
     // state before is the state before this step too.
@@ -75,6 +80,8 @@ private:
     Outline storedOutline(int sheet) const;
     // Puts the places kept one by one at their state before or after.
     void putPlaces(bool after);
+    void putSheets(bool after);
+    void putPictures(bool after);
     // Writes the state before of the places of sheet into copy, a copy of that sheet as it
     // stands, and forgets them: copy is then the sheet as it was before the step.
     void foldPlaces(int sheet, CellSheet& copy);
@@ -86,4 +93,5 @@ private:
     std::map<int, Change<Outline>> outlines;
     std::map<int, Change<CellSheet>> sheets;
     std::optional<Change<std::vector<CellSheet>>> book;
+    std::optional<Change<std::vector<CellPicture>>> pictures;
 };

@@ -27,7 +27,8 @@ void CellSheetCommands::insert(int sheet, int count)
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
         added.push_back(*doc.sheet(sheet + i));
-    access.undoRecord().recordSheets(TCell::tr("插入表页"), sheet, {}, std::move(added), before);
+    access.undoRecord().recordSheets(TCell::tr("插入表页"), sheet, {}, std::move(added), before,
+                                     doc.book().pictures);
 }
 
 void CellSheetCommands::remove(int first, int count)
@@ -42,7 +43,8 @@ void CellSheetCommands::remove(int first, int count)
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc.sheet(first + i));
     access.undoRecord().runOwn([&] { doc.DeleteSheet(first, count); });
-    access.undoRecord().recordSheets(TCell::tr("删除表页"), first, std::move(removed), {}, before);
+    access.undoRecord().recordSheets(TCell::tr("删除表页"), first, std::move(removed), {}, before,
+                                     doc.book().pictures);
 }
 
 void CellSheetCommands::copy(int target, int source)
@@ -60,6 +62,7 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     view.SaveEdit();
     const int total = doc.GetTotalSheets();
     const CellCommand::Place before = access.place();
+    std::vector<CellPicture> pictures = doc.book().pictures;
     int result = 0;
     access.undoRecord().runOwn([&] {
         result = doc.AppendSheetFromFileEx(path, password, first, count);
@@ -74,7 +77,8 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     std::vector<CellSheet> added;
     for (int i = total; i < doc.GetTotalSheets(); ++i)
         added.push_back(*doc.sheet(i));
-    access.undoRecord().recordSheets(TCell::tr("追加表页"), total, {}, std::move(added), before);
+    access.undoRecord().recordSheets(TCell::tr("追加表页"), total, {}, std::move(added), before,
+                                     std::move(pictures));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/CellChangeLog.h"
+#include "platform/cellview/CellMerge.h"
 #include "platform/cellview/CellOwnStep.h"
 
 #include <QPointer>
@@ -14,6 +15,16 @@
 CellUndo::CellUndo(CellDocument& document, QUndoStack& undoStack, View hooks)
     : doc(document), stack(undoStack), view(std::move(hooks))
 {
+}
+
+void CellUndo::push(QUndoCommand* command)
+{
+    if (activeLog) {
+        // Already done, like the change it goes with.
+        attached.emplace_back(command);
+        return;
+    }
+    pushOrRun(command);
 }
 
 void CellUndo::pushOrRun(QUndoCommand* command)
@@ -31,6 +42,21 @@ void CellUndo::pushOrRun(QUndoCommand* command)
 void CellUndo::record(const QString& caption, std::function<void()> apply,
                       std::function<void()> revert, const CellCommand::Place& before,
                       const CellCommand::Place& after, bool applied)
+{
+    if (activeLog) {
+        // Inside a step: the document told that step's record what changed, so the change
+        // is part of it.
+        if (!applied)
+            runOwn(apply);
+        return;
+    }
+    pushOrRun(command(caption, std::move(apply), std::move(revert), before, after, applied));
+    view.changed();
+}
+
+QUndoCommand* CellUndo::command(const QString& caption, std::function<void()> apply,
+                                std::function<void()> revert, const CellCommand::Place& before,
+                                const CellCommand::Place& after, bool applied)
 {
     auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
         if (first) {
@@ -51,8 +77,7 @@ void CellUndo::record(const QString& caption, std::function<void()> apply,
         view.restore(p);
         ownChange = wasOwn;
     };
-    pushOrRun(new CellCommand(caption, applyOwn, revertOwn, before, after, restore));
-    view.changed();
+    return new CellCommand(caption, applyOwn, revertOwn, before, after, restore);
 }
 
 void CellUndo::applyTexts(const QList<CellTextChange>& changes, const QString& caption)
@@ -121,16 +146,26 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
     const CellCommand::Place before = view.place();
     auto log = std::make_shared<CellChangeLog>(doc);
     CellChangeLog* outer = activeLog;
+    // The owner's steps pushed while this change runs join it (push()).
+    const size_t ownFrom = attached.size();
     bool kept = false;
     {
         const bool wasOwn = std::exchange(ownChange, true);
         const auto ownEnds = qScopeGuard([&] { ownChange = wasOwn; });
+        // A rule that throws leaves no step; what the owner's steps did outside stays.
+        auto dropOwn = qScopeGuard([&] { dropAttached(ownFrom, false); });
         RecordingScope recording(doc, activeLog, log.get());
         guarded([&] { kept = change(); });
         recording.pause();
         // Refused: what it wrote goes back, unrecorded by an enclosing step too.
-        if (!kept)
-            guarded([&] { log->put(false); });
+        if (!kept) {
+            guarded([&] {
+                if (log->finish())
+                    log->put(false);
+            });
+            dropAttached(ownFrom, true);
+        }
+        dropOwn.dismiss();
     }
     if (!kept)
         return;
@@ -139,7 +174,12 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
         outer->absorb(*log);
         return;
     }
-    if (!log->finish())
+    std::vector<std::unique_ptr<QUndoCommand>> own;
+    for (auto& step : attached)
+        own.push_back(std::move(step));
+    attached.clear();
+    const bool changed = log->finish();
+    if (!changed && own.empty())
         return;
     if (log->reshaped())
         view.shapeChanged();
@@ -151,8 +191,29 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
         if (target)
             log->put(after);
     };
-    record(
-        caption, [put] { put(true); }, [put] { put(false); }, before, view.place(), true);
+    if (own.empty()) {
+        record(
+            caption, [put] { put(true); }, [put] { put(false); }, before, view.place(), true);
+        return;
+    }
+    // The document's change first, then the owner's steps, undone the other way round.
+    beginGroup(caption);
+    if (changed)
+        pushOrRun(command(
+            caption, [put] { put(true); }, [put] { put(false); }, before, view.place(), true));
+    for (auto& step : own)
+        pushOrRun(step.release());
+    endGroup();
+}
+
+void CellUndo::dropAttached(size_t from, bool undo)
+{
+    while (attached.size() > from) {
+        std::unique_ptr<QUndoCommand> step = std::move(attached.back());
+        attached.pop_back();
+        if (undo)
+            step->undo();
+    }
 }
 
 void CellUndo::guarded(const std::function<void()>& change)
@@ -165,11 +226,14 @@ void CellUndo::guarded(const std::function<void()>& change)
 
 namespace {
 
-// What a row or column command takes away or rewrites, to put back on undo.
+// What a row or column command takes away or rewrites, to put back on undo, and what the
+// rows or columns it inserted held when it was undone, to put back on redo. Both are read
+// each time the command runs, so what was written since from outside the history stays.
 struct AxisUndo
 {
     CellSheet::Layout layout;
     std::vector<std::pair<CellSheet::Key, Cell>> removed;
+    std::vector<std::pair<CellSheet::Key, Cell>> inserted;
     // The formulas the change rewrote, as they were (the reverse change puts the others back).
     CellSheet::Rewritten formulas;
 };
@@ -195,13 +259,15 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
         count = -removed;
     }
     auto state = std::make_shared<AxisUndo>();
-    state->layout = doc.sheetLayout(sheet);
-    if (count < 0)
-        state->removed = current->cellsAlong(rowsAxis, pos, -count);
     QPointer<CellDocument> target(&doc);
     auto forward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
+        const CellSheet* now = target ? target->sheet(sheet) : nullptr;
+        if (!now)
             return;
+        state->layout = now->layout();
+        state->removed.clear();
+        if (count < 0)
+            state->removed = now->cellsAlong(rowsAxis, pos, -count);
         state->formulas.clear();
         CellSheet::Rewritten* rewritten = &state->formulas;
         if (rowsAxis)
@@ -210,10 +276,15 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
         else
             count > 0 ? target->InsertCol(pos, count, sheet, rewritten)
                       : target->DeleteCol(pos, -count, sheet, rewritten);
+        for (const auto& [k, cell] : state->inserted)
+            target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
     };
     auto backward = [target, sheet, rowsAxis, pos, count, state] {
-        if (!target)
+        const CellSheet* now = target ? target->sheet(sheet) : nullptr;
+        if (!now)
             return;
+        if (count > 0)
+            state->inserted = now->cellsAlong(rowsAxis, pos, count);
         if (rowsAxis)
             count > 0 ? target->DeleteRow(pos, count, sheet)
                       : target->InsertRow(pos, -count, sheet);
@@ -228,8 +299,8 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
             const int r = CellSheet::rowOf(k);
             // The stored cell, not cell(): that would recalculate the sheet each time. The
             // structure change above repaints the sheet, so one cell's notice suffices.
-            const CellSheet* now = target->sheet(sheet);
-            const Cell* stored = now ? now->find(c, r) : nullptr;
+            const CellSheet* shifted = target->sheet(sheet);
+            const Cell* stored = shifted ? shifted->find(c, r) : nullptr;
             if (stored && stored->text == text)
                 continue;
             Cell restored = stored ? *stored : Cell();
@@ -256,14 +327,19 @@ void CellUndo::applyRegion(int sheet, const CellRange& range, const std::functio
 }
 
 void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                            std::vector<CellSheet> added, const CellCommand::Place& before)
+                            std::vector<CellSheet> added, const CellCommand::Place& before,
+                            std::vector<CellPicture> picturesBefore)
 {
     view.relayout();
     QPointer<CellDocument> target(&doc);
     // Sheets are put in before others are taken out: a document never runs out of sheets.
-    auto swap = [target, at](const std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
+    // The sheets taken out are kept as they are then, with what was written since.
+    auto swap = [target, at](std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
         if (!target)
             return;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (const CellSheet* now = target->sheet(at + int(i)))
+                out[i] = *now;
         if (!in.empty()) {
             target->InsertSheet(at, int(in.size()));
             for (size_t i = 0; i < in.size(); ++i)
@@ -274,9 +350,28 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
     };
     auto outSheets = std::make_shared<std::vector<CellSheet>>(std::move(removed));
     auto inSheets = std::make_shared<std::vector<CellSheet>>(std::move(added));
+    // Pictures that came with the sheets go and come with them.
+    auto pictures = std::make_shared<std::pair<std::vector<CellPicture>, std::vector<CellPicture>>>(
+        std::move(picturesBefore), doc.book().pictures);
+    const bool pictured = !CellMerge::samePictures(pictures->first, pictures->second);
+    auto putPictures = [target, pictures, pictured](bool after) {
+        if (!target || !pictured)
+            return;
+        const auto& from = after ? pictures->first : pictures->second;
+        if (CellMerge::samePictures(target->book().pictures, from))
+            target->setPictures(after ? pictures->second : pictures->first);
+    };
     record(
-        caption, [swap, outSheets, inSheets] { swap(*outSheets, *inSheets); },
-        [swap, outSheets, inSheets] { swap(*inSheets, *outSheets); }, before, view.place(), true);
+        caption,
+        [swap, outSheets, inSheets, putPictures] {
+            putPictures(true);
+            swap(*outSheets, *inSheets);
+        },
+        [swap, outSheets, inSheets, putPictures] {
+            swap(*inSheets, *outSheets);
+            putPictures(false);
+        },
+        before, view.place(), true);
 }
 
 void CellUndo::runOwn(const std::function<void()>& change)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/cell/CellPicture.h"
 #include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellCommand.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,8 +66,11 @@ public:
     bool redo();
     void beginGroup(const QString& caption);
     void endGroup();
-    // A step of the owner's own joins the stack (or just runs without undo).
-    void push(QUndoCommand* command) { pushOrRun(command); }
+    // A step of the owner's own joins the stack (or just runs without undo). Pushed while a
+    // recorded change runs (applyRecorded), it joins that change's step, after it; a refused
+    // change takes it back (undo). Its redo is called when it joins the stack and must then
+    // do nothing: what it does is done.
+    void push(QUndoCommand* command);
     // Forgets the steps; the document's modified flag stays.
     void forget();
     // Takes the owner's own steps (CellOwnStep) back or forward to the last save.
@@ -92,13 +97,20 @@ public:
     // A change of cells and merges, meant for range of sheet.
     void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                      const QString& caption);
-    // Sheets added at at, or removed from there, as one step.
+    // Sheets added at at, or removed from there, as one step; the pictures that came with
+    // them (the list was picturesBefore) go and come with them.
     void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
-                      std::vector<CellSheet> added, const CellCommand::Place& before);
+                      std::vector<CellSheet> added, const CellCommand::Place& before,
+                      std::vector<CellPicture> picturesBefore);
 
 private:
     void guarded(const std::function<void()>& change);
     void pushOrRun(QUndoCommand* command);
+    QUndoCommand* command(const QString& caption, std::function<void()> apply,
+                          std::function<void()> revert, const CellCommand::Place& before,
+                          const CellCommand::Place& after, bool applied);
+    // Forgets the owner's steps pushed since from, newest first, undoing them when asked.
+    void dropAttached(size_t from, bool undo);
 
     CellDocument& doc;
     QUndoStack& stack;
@@ -107,6 +119,8 @@ private:
     bool ownChange = false;
     // The record of the step whose change runs, if any.
     CellChangeLog* activeLog = nullptr;
+    // The owner's steps pushed while it runs.
+    std::vector<std::unique_ptr<QUndoCommand>> attached;
     bool undoEnabled = true;
     bool forgettingUndo = false;
 };

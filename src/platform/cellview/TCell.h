@@ -45,9 +45,10 @@ class QUndoStack;
 // Undo. Every user action that changes cells is one command on undoStack(), which keeps
 // only what the action changed (CellChangeLog); at most 200 are kept. The
 // document's modified flag follows the stack, so undoing back to the state of the last
-// save (or of SetModified(false)) clears it again. Program writes to the document are not
-// recorded; a program change of a sheet's rows, columns or sheets, or a new content (a
-// file loaded), clears the stack.
+// save (or of SetModified(false)) clears it again. Program writes to the document outside
+// a step are not recorded, and undo and redo leave what they changed as it is (CellMerge):
+// a step puts back only the parts that still hold what it left. A program change of a
+// sheet's rows, columns or sheets, or a new content (a file loaded), clears the stack.
 //
 // Editing. Typing replaces the current cell's text, F2 or a double click edits it; Enter
 // finishes and moves by the document's CurCellMoveDir (0 and 2 down, 1 right, 3 left,
@@ -149,7 +150,8 @@ public:
     void beginUndoGroup(const QString& caption);
     void endUndoGroup();
     // A step of the owner's own (files that follow the cells) joins the undo stack, inside
-    // the open group; without undo it just runs. The stack takes it.
+    // the open group, or, pushed while a change of applySheetIf (an edit, a pick, a tick)
+    // runs, that change's step; without undo it just runs. The stack takes it.
     void PushUndoStep(QUndoCommand* command);
     // Before the document is thrown away unsaved: the owner's own steps (CellOwnStep) are
     // undone or redone, newest first, to where the document was last saved (all of them

@@ -4,18 +4,21 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -917,6 +920,180 @@ TEST_F(TCellTest, AStepKeepsWhatItsChangeWroteAnywhere)
     EXPECT_EQ(doc()->GetTotalSheets(), 3);
     EXPECT_EQ(text(0, 0), QStringLiteral("b"));
     EXPECT_EQ(text(0, 5), QStringLiteral("a"));
+}
+
+TEST_F(TCellTest, UndoAndRedoLeaveWhatChangedSinceOutsideTheHistory)
+{
+    doc()->SetCellNote(1, 1, 0, QStringLiteral("max=[10]\r\n"));
+    cell->applySheet(
+        0,
+        [&] {
+            doc()->SetCellString(1, 1, 0, QStringLiteral("12"));
+            doc()->SetCellNote(1, 1, 0, QStringLiteral("max=[10]\r\nqualified=false\r\n"));
+            doc()->SetCellFontStyle(1, 1, 0, 2);
+            doc()->SetColWidth(0, 120, 1, 0);
+        },
+        QStringLiteral("判定"));
+    // Then, outside the history: a note line, read-only input, a colour, a zoom.
+    doc()->SetCellNote(1, 1, 0, doc()->GetCellNote(1, 1, 0) + QStringLiteral("Locked=true\r\n"));
+    doc()->SetCellInput(1, 1, 0, 5);
+    doc()->SetCellTextColor(1, 1, 0, 3);
+    doc()->SetScreenScale(0, 1.5);
+    const auto outside = [&] {
+        return std::tuple(doc()->GetCellInput(1, 1, 0), doc()->GetCellTextColor(1, 1, 0),
+                          doc()->GetScreenScale(0));
+    };
+    const auto kept = outside();
+
+    cell->Undo();
+    EXPECT_EQ(text(1, 1), QString());
+    EXPECT_EQ(doc()->GetCellNote(1, 1, 0), QStringLiteral("max=[10]\r\nLocked=true\r\n"));
+    EXPECT_EQ(doc()->GetCellFontStyle(1, 1, 0), 0);
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), CellSheet::kDefaultColWidth);
+    EXPECT_EQ(outside(), kept);
+    cell->Redo();
+    EXPECT_EQ(text(1, 1), QStringLiteral("12"));
+    // The line comes back after those written since.
+    EXPECT_EQ(doc()->GetCellNote(1, 1, 0),
+              QStringLiteral("max=[10]\r\nLocked=true\r\nqualified=false\r\n"));
+    EXPECT_EQ(doc()->GetCellFontStyle(1, 1, 0), 2);
+    EXPECT_EQ(doc()->GetColWidth(0, 1, 0), 120);
+    EXPECT_EQ(outside(), kept);
+
+    // A part written since keeps the later text.
+    doc()->SetCellString(1, 1, 0, QStringLiteral("从工程"));
+    cell->Undo();
+    EXPECT_EQ(text(1, 1), QStringLiteral("从工程"));
+    EXPECT_EQ(doc()->GetCellFontStyle(1, 1, 0), 0);
+}
+
+TEST_F(TCellTest, ASheetPutBackWholeKeepsWhatWasWrittenSince)
+{
+    // A copy onto a sheet, a row inserted: then a write and a zoom from outside the history.
+    doc()->InsertSheet(1, 1);
+    doc()->SetCurSheet(0);
+    doc()->SetCellString(2, 2, 0, QStringLiteral("源"));
+    cell->CopySheet(1, 0);
+    doc()->SetCellString(3, 3, 1, QStringLiteral("后写"));
+    doc()->SetScreenScale(1, 1.5);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetCellString(2, 2, 1), QString());
+    EXPECT_DOUBLE_EQ(doc()->GetScreenScale(1), 1.5);
+    cell->Redo();
+    EXPECT_EQ(doc()->GetCellString(2, 2, 1), QStringLiteral("源"));
+    EXPECT_EQ(doc()->GetCellString(3, 3, 1), QStringLiteral("后写"));
+    EXPECT_DOUBLE_EQ(doc()->GetScreenScale(1), 1.5);
+
+    cell->InsertRow(4, 2, 0);
+    doc()->SetCellString(0, 5, 0, QStringLiteral("新行"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetRows(0), 30);
+    cell->Redo();
+    EXPECT_EQ(text(0, 5), QStringLiteral("新行"));
+    // Removed again, a row gives back what it held when it went.
+    cell->DeleteRow(5, 1, 0);
+    cell->Undo();
+    doc()->SetCellString(1, 5, 0, QStringLiteral("又写"));
+    cell->Redo();
+    cell->Undo();
+    EXPECT_EQ(text(0, 5), QStringLiteral("新行"));
+    EXPECT_EQ(text(1, 5), QStringLiteral("又写"));
+}
+
+TEST_F(TCellTest, PicturesGoAndComeWithTheirStep)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    const int start = doc()->GetImageCount();
+    cell->applySheet(
+        0,
+        [&] {
+            const int index = doc()->AddImage(png);
+            doc()->SetCellImage(1, 1, 0, index, 0, 2, 2);
+        },
+        QStringLiteral("图片"));
+    ASSERT_EQ(doc()->GetImageCount(), start + 1);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetImageCount(), start);
+    EXPECT_EQ(doc()->GetCellImageIndex(1, 1, 0), -1);
+    cell->Redo();
+    EXPECT_EQ(doc()->GetImageCount(), start + 1);
+    EXPECT_EQ(doc()->GetCellImageIndex(1, 1, 0), start);
+
+    // A sheet appended from a file brings its picture along, and takes it away again.
+    CellDocument other;
+    other.SetCellImage(0, 0, 0, other.AddImage(png), 0, 2, 2);
+    const QString file = dir.filePath(QStringLiteral("o.cll"));
+    ASSERT_EQ(other.SaveFile(file, 0), 1);
+    ASSERT_EQ(cell->AppendSheetFromFileEx(file, QString(), 0, -1), 1);
+    ASSERT_EQ(doc()->GetImageCount(), start + 2);
+    cell->Undo();
+    EXPECT_EQ(doc()->GetImageCount(), start + 1);
+    cell->Redo();
+    EXPECT_EQ(doc()->GetImageCount(), start + 2);
+}
+
+TEST_F(TCellTest, WhatRunsInsideAStepJoinsIt)
+{
+    // A step of the owner's, pushed while the change runs.
+    struct Flag : QUndoCommand
+    {
+        Flag(int& value, int from, int to) : value(value), from(from), to(to) {}
+        void undo() override { value = from; }
+        void redo() override { value = to; }
+        int& value;
+        int from;
+        int to;
+    };
+    int outside = 0;
+    cell->applySheetIf(
+        0,
+        [&] {
+            doc()->SetCellString(1, 1, 0, QStringLiteral("x"));
+            outside = 1;
+            cell->PushUndoStep(new Flag(outside, 0, 1));
+            return true;
+        },
+        QStringLiteral("编辑"));
+    ASSERT_EQ(cell->undoStack()->count(), 1);
+    cell->Undo();
+    EXPECT_EQ(text(1, 1), QString());
+    EXPECT_EQ(outside, 0);
+    cell->Redo();
+    EXPECT_EQ(text(1, 1), QStringLiteral("x"));
+    EXPECT_EQ(outside, 1);
+
+    // Refused: the owner's step is taken back with the change.
+    cell->applySheetIf(
+        0,
+        [&] {
+            outside = 2;
+            cell->PushUndoStep(new Flag(outside, 1, 2));
+            return false;
+        },
+        QStringLiteral("拒绝"));
+    EXPECT_EQ(outside, 1);
+    EXPECT_EQ(cell->undoStack()->count(), 1);
+
+    // A command of the widget inside a step: one step.
+    cell->applySheet(
+        0,
+        [&] {
+            cell->InsertSheet(1, 1);
+            doc()->SetCellString(0, 0, 1, QStringLiteral("新页"));
+            cell->SetSheetLabel(1, QStringLiteral("附页"));
+        },
+        QStringLiteral("表页"));
+    ASSERT_EQ(cell->undoStack()->count(), 2);
+    EXPECT_EQ(doc()->GetSheetLabel(1), QStringLiteral("附页"));
+    cell->Undo();
+    EXPECT_EQ(doc()->GetTotalSheets(), 1);
+    cell->Redo();
+    EXPECT_EQ(doc()->GetCellString(0, 0, 1), QStringLiteral("新页"));
+    EXPECT_EQ(doc()->GetSheetLabel(1), QStringLiteral("附页"));
 }
 
 } // namespace
