@@ -254,9 +254,8 @@ TEST_F(TreeSummaries, InspectionLotsFillRowsCountsAndSheets)
     // Its labels are read-only as the template's cells are.
     EXPECT_EQ(doc.GetCellInput(0, t.firstRow - 1, 1), 5);
 
-    // The summary is one step: undo takes back its sheet, count and rows together. (The tree
-    // was built anew under the open window: it is given its node again.)
-    window->SetTreeNode(project->TreeView()->currentItem());
+    // The summary is one step: undo takes back its sheet, count and rows together, also after
+    // the tree was built anew under the open window.
     window->actionUndo->trigger();
     EXPECT_EQ(doc.GetTotalSheets(), 1);
     EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("14"));
