@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 class EFXCException;
 class FXCSafeFolder;
+class FXCTargetFile;
 class TFXCDirManager;
 class TFXCEntryExtractor;
 struct TFXCPreparedEntry;
@@ -173,7 +175,10 @@ private:
     // failed or the progress handler cancels.
     void takePlaced(TFXCPreparedEntry& prepared, const std::function<bool(size_t)>& advance,
                     const std::string& target);
-    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
+    // Makes the file of an entry a worker expanded, or fails as the entry would without
+    // workers; `out` is left holding what was made.
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, std::optional<FXCTargetFile>& out,
+                       const std::string& target);
     // Whether the entry's data passed its checks.
     bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
     // Native 19 for an output file that could not be written, with the errno behind it.
