@@ -568,6 +568,21 @@ TFXCOutcome TFlexCompress::ExtractFiles(const std::string& mask, int searchAttr,
     return ProcessTaggedFiles(poExtract);
 }
 
+TFXCOutcome TFlexCompress::ExtractItems(const std::vector<size_t>& indexes)
+{
+    CheckInactive();
+    CheckInUpdate();
+    TFXCDirArray& current = dirManager->CurrentDir;
+    for (TDirItem& item : current)
+        item.Tagged = false;
+    for (const size_t index : indexes) {
+        if (index >= current.size())
+            throw error(16);
+        current[index].Tagged = true;
+    }
+    return ProcessTaggedFiles(poExtract);
+}
+
 void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& target)
 {
     CheckInactive();

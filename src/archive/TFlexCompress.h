@@ -111,6 +111,9 @@ public:
     void ExtractItemToStream(size_t index, std::ostream& target);
     TFXCOutcome ExtractFiles(const std::string& mask, int searchAttr = faDefault,
                              const std::string& exclusionMask = std::string());
+    // Extracts the entries at `indexes` of the directory as ExtractFiles extracts those its
+    // mask matches; native 16 for an index outside the directory.
+    TFXCOutcome ExtractItems(const std::vector<size_t>& indexes);
     TFXCOutcome AddFiles(const std::string& mask, int searchAttr = faDefault,
                          const std::string& exclusionMask = std::string());
     // Count 0: the whole of `source` from its beginning; else `count` bytes from
