@@ -63,15 +63,6 @@ int FXCSafeFolder::openFolders(int baseFd, const std::string& relativeFolder)
     return descendFolders(baseFd, relativeFolder, false);
 }
 
-int FXCSafeFolder::createFile(int dirFd, const std::string& name)
-{
-    struct stat st = {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
-        ::unlinkat(dirFd, name.c_str(), 0);
-    return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
-}
-
 void FXCSafeFolder::removeFile(int dirFd, const std::string& name)
 {
     ::unlinkat(dirFd, name.c_str(), 0);

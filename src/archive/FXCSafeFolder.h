@@ -3,7 +3,7 @@
 #include <string>
 
 // Writes below one base folder only: every folder is entered without following symbolic
-// links, and files are created fresh, never through a link.
+// links (FXCTargetFile makes the files in them fresh, never through a link).
 class FXCSafeFolder
 {
 public:
@@ -21,8 +21,6 @@ public:
     // A descriptor of the existing folder `relativeFolder` below `baseFd`, entered without
     // following links and without making any (the caller closes it); -1 when it is missing.
     static int openFolders(int baseFd, const std::string& relativeFolder);
-    // Replaces `name` in the folder `dirFd` with a new empty file; -1 when that fails.
-    static int createFile(int dirFd, const std::string& name);
     static void removeFile(int dirFd, const std::string& name);
 
 private:

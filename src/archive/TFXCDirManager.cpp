@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <zlib.h>
 
 using namespace FXC;
@@ -200,6 +201,27 @@ std::string TFXCDirManager::IndexKey(const std::string& name)
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(), upperAscii);
     return key;
+}
+
+std::vector<bool> TFXCDirManager::CaseLookalikes(const TFXCDirArray& entries)
+{
+    std::vector<bool> lookalikes(entries.size(), false);
+    // The first spelling of each name and folder, by key.
+    std::unordered_map<std::string, std::string> spelt;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string_view name = entries[i].Name;
+        while (!name.empty() && name.back() == '/')
+            name.remove_suffix(1);
+        for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
+            const std::string part(name.substr(0, end));
+            const auto [first, fresh] = spelt.emplace(IndexKey(part), part);
+            if (!fresh && first->second != part)
+                lookalikes[i] = true;
+            if (end == std::string_view::npos)
+                break;
+        }
+    }
+    return lookalikes;
 }
 
 TFXCDirManager::NameIndex TFXCDirManager::IndexNames() const

@@ -56,6 +56,9 @@ public:
     NameIndex IndexNames() const;
     // The key of a name in a NameIndex.
     static std::string IndexKey(const std::string& name);
+    // Per entry: whether an entry before it spells its name, or the name of a folder it lies
+    // in, in another letter case. Where case is ignored the two are one file.
+    static std::vector<bool> CaseLookalikes(const TFXCDirArray& entries);
 
     // Signatures of new entries follow the end record the archive was read with.
     uint32_t localSignature() const;

@@ -297,11 +297,3 @@ std::unique_ptr<TFXCEntryExtractor::Prepared> TFXCEntryExtractor::take(size_t in
         return slot;
     }
 }
-
-bool TFXCEntryExtractor::link(const Prepared& prepared, int dirFd, const std::string& name)
-{
-    if (prepared.fd < 0)
-        return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(prepared.fd);
-    return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}

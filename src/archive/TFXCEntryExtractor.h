@@ -108,8 +108,6 @@ public:
     // before it that were not taken are dropped. Without `progress` the pieces of a small
     // entry are left in `chunks` for the caller to tell.
     std::unique_ptr<Prepared> take(size_t index, const Progress& progress);
-    // Gives the prepared file the name `name` in the folder `dirFd`, which must not exist.
-    static bool link(const Prepared& prepared, int dirFd, const std::string& name);
     // Whether an entry was found with a name another file already had: a placed file may
     // then have been replaced by the caller since.
     bool anyNameTaken() const { return nameTaken.load(); }

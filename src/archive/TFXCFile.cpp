@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -86,6 +87,34 @@ std::unique_ptr<TFXCFile> TFXCFile::createTemp(const std::string& folder)
     if (fd < 0)
         fail("Cannot create file", name);
     return std::unique_ptr<TFXCFile>(new TFXCFile(fd, name, true));
+}
+
+std::string TFXCFile::tempName()
+{
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name;
+    {
+        const std::lock_guard<std::mutex> guard(tempPrefixMutex);
+        name = tempPrefix;
+    }
+    std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
+    for (int i = 0; i < 6; ++i)
+        name += letters[pick(random)];
+    return name;
+}
+
+int TFXCFile::createTempAt(int dirFd, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tempName();
+        const int fd = ::openat(dirFd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 uint64_t TFXCFile::size() const

@@ -29,6 +29,11 @@ public:
     // A new, uniquely named file in `folder`, deleted when the object goes: the name prefix
     // (by default "FC") followed by six random characters.
     static std::unique_ptr<TFXCFile> createTemp(const std::string& folder);
+    // A name of the form createTemp gives, not looked up.
+    static std::string tempName();
+    // A new file of such a name in the folder `dirFd`, open for writing and kept: its
+    // descriptor, its name in `name`; -1 (errno set) when none can be made.
+    static int createTempAt(int dirFd, std::string& name);
     // The prefix of the names createTemp makes from now on, for the whole process: the
     // program names its temporaries by their owner, so a later run can remove those a
     // killed one left.

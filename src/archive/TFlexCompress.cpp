@@ -5,6 +5,7 @@
 #include "archive/FXCMask.h"
 #include "archive/FXCNames.h"
 #include "archive/FXCSafeFolder.h"
+#include "archive/FXCTargetFile.h"
 #include "archive/TFXCDirManager.h"
 #include "archive/TFXCEntryExtractor.h"
 #include "archive/TFXCEntrySpans.h"
@@ -567,6 +568,21 @@ TFXCOutcome TFlexCompress::ExtractFiles(const std::string& mask, int searchAttr,
     return ProcessTaggedFiles(poExtract);
 }
 
+TFXCOutcome TFlexCompress::ExtractItems(const std::vector<size_t>& indexes)
+{
+    CheckInactive();
+    CheckInUpdate();
+    TFXCDirArray& current = dirManager->CurrentDir;
+    for (TDirItem& item : current)
+        item.Tagged = false;
+    for (const size_t index : indexes) {
+        if (index >= current.size())
+            throw error(16);
+        current[index].Tagged = true;
+    }
+    return ProcessTaggedFiles(poExtract);
+}
+
 void TFlexCompress::ExtractToStream(const std::string& name, std::ostream& target)
 {
     CheckInactive();
@@ -808,7 +824,8 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
-    FdCloser out{-1};
+    // The file of the entry's name that was there is replaced only by a complete one.
+    std::optional<FXCTargetFile> out;
     try {
         if (!advance(0))
             throw Cancelled{};
@@ -822,17 +839,17 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
                 if (!advance(size))
                     throw Cancelled{};
         if (prepared) {
-            placePrepared(*prepared, dir.fd, out.fd, target);
+            placePrepared(*prepared, dir.fd, out, target);
         } else {
-            out.fd = FXCSafeFolder::createFile(dir.fd, file);
-            if (out.fd < 0)
+            out.emplace(dir.fd, file);
+            if (out->fd() < 0)
                 throw error(19, {target});
             int writeError = 0;
             const bool ok = ExtractItem(index, [&](const char* data, size_t size) {
                 if (!advance(size))
                     return false;
                 errno = 0;
-                if (TFXCFile::writeAll(out.fd, data, size))
+                if (TFXCFile::writeAll(out->fd(), data, size))
                     return true;
                 writeError = errno != 0 ? errno : EIO;
                 return false;
@@ -844,24 +861,19 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
                 throw error(8);
         }
     } catch (const Cancelled&) {
-    } catch (...) {
-        // Only a file this entry made is taken away; one that was there before stays.
-        if (out.fd >= 0)
-            FXCSafeFolder::removeFile(dir.fd, file);
-        throw;
     }
-    if (cancelled) {
-        if (out.fd >= 0)
-            FXCSafeFolder::removeFile(dir.fd, file);
+    // Cancelled: what was made for the entry goes with `out`.
+    if (cancelled || !out)
         return;
-    }
     const std::time_t when = FXCDosTime::toTime(item.CentralDir.Date, item.CentralDir.Time);
     const struct timespec times[2] = {{when, 0}, {when, 0}};
-    ::futimens(out.fd, times);
+    ::futimens(out->fd(), times);
     struct stat st = {};
     if (Options.SetAttributes && (item.CentralDir.ExternalAttributes & AttrReadOnly) != 0 &&
-        ::fstat(out.fd, &st) == 0)
-        ::fchmod(out.fd, st.st_mode & ~mode_t(0222));
+        ::fstat(out->fd(), &st) == 0)
+        ::fchmod(out->fd(), st.st_mode & ~mode_t(0222));
+    if (!out->Commit())
+        throw error(19, {target});
 }
 
 void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
@@ -887,15 +899,15 @@ void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
     }
 }
 
-void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out,
-                                  const std::string& target)
+void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd,
+                                  std::optional<FXCTargetFile>& out, const std::string& target)
 {
     const std::string file = FXCNames::fileNamePart(prepared.item.Name);
     if (prepared.error || prepared.writeError != 0 || (!prepared.ok && !ExtractCorruptedFiles)) {
         // The target is made before the data is found bad, as without workers: a target that
         // cannot be made is the failure told, whatever the data.
-        out = FXCSafeFolder::createFile(dirFd, file);
-        if (out < 0)
+        out.emplace(dirFd, file);
+        if (out->fd() < 0)
             throw error(19, {target});
         if (prepared.error)
             std::rethrow_exception(prepared.error);
@@ -903,21 +915,19 @@ void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& o
             throw writeFailure(target, prepared.writeError);
         throw error(8);
     }
-    // The expanded file takes the place of whatever file had its name.
+    // The expanded file is given the entry's name as it is.
     if (prepared.fd >= 0) {
-        FXCSafeFolder::removeFile(dirFd, file);
-        if (TFXCEntryExtractor::link(prepared, dirFd, file)) {
-            std::swap(out, prepared.fd);
+        out.emplace(dirFd, file, prepared.fd);
+        if (out->fd() >= 0)
             return;
-        }
     }
-    out = FXCSafeFolder::createFile(dirFd, file);
-    if (out < 0)
+    out.emplace(dirFd, file);
+    if (out->fd() < 0)
         throw error(19, {target});
     errno = 0;
-    const bool written = prepared.inMemory
-                             ? TFXCFile::writeAll(out, prepared.data.data(), prepared.data.size())
-                             : TFXCFile::copyDescriptor(prepared.fd, out);
+    const bool written = prepared.inMemory ? TFXCFile::writeAll(out->fd(), prepared.data.data(),
+                                                                prepared.data.size())
+                                           : TFXCFile::copyDescriptor(prepared.fd, out->fd());
     if (!written)
         throw writeFailure(target, errno);
 }

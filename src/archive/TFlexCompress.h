@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 
 class EFXCException;
 class FXCSafeFolder;
+class FXCTargetFile;
 class TFXCDirManager;
 class TFXCEntryExtractor;
 struct TFXCPreparedEntry;
@@ -109,6 +111,9 @@ public:
     void ExtractItemToStream(size_t index, std::ostream& target);
     TFXCOutcome ExtractFiles(const std::string& mask, int searchAttr = faDefault,
                              const std::string& exclusionMask = std::string());
+    // Extracts the entries at `indexes` of the directory as ExtractFiles extracts those its
+    // mask matches; native 16 for an index outside the directory.
+    TFXCOutcome ExtractItems(const std::vector<size_t>& indexes);
     TFXCOutcome AddFiles(const std::string& mask, int searchAttr = faDefault,
                          const std::string& exclusionMask = std::string());
     // Count 0: the whole of `source` from its beginning; else `count` bytes from
@@ -173,7 +178,10 @@ private:
     // failed or the progress handler cancels.
     void takePlaced(TFXCPreparedEntry& prepared, const std::function<bool(size_t)>& advance,
                     const std::string& target);
-    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, int& out, const std::string& target);
+    // Makes the file of an entry a worker expanded, or fails as the entry would without
+    // workers; `out` is left holding what was made.
+    void placePrepared(TFXCPreparedEntry& prepared, int dirFd, std::optional<FXCTargetFile>& out,
+                       const std::string& target);
     // Whether the entry's data passed its checks.
     bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
     // Native 19 for an output file that could not be written, with the errno behind it.

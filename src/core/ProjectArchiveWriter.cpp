@@ -20,8 +20,8 @@
 #include <cerrno>
 #include <fstream>
 #include <future>
+#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -65,11 +65,18 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     std::unique_ptr<TFlexCompress>& source = carried.source;
     if (!source)
         return true;
-    std::set<std::string> written;
+    // The names written, by key: an entry of one of them in another letter case cannot go
+    // beside it, since a reader that ignores case would take either for the other.
+    std::map<std::string, std::string> written;
     for (const TDirItem& item : archive.DirManager()->CurrentDir)
-        written.insert(TFXCDirManager::IndexKey(item.Name));
-    const std::string tableFolder = TFXCDirManager::IndexKey(
-        QFileInfo(content.tableName).completeBaseName().toStdString() + "/");
+        written.emplace(TFXCDirManager::IndexKey(item.Name), item.Name);
+    const std::string tableFolder =
+        QFileInfo(content.tableName).completeBaseName().toStdString() + "/";
+    const std::string tableFolderKey = TFXCDirManager::IndexKey(tableFolder);
+    const auto lookalike = [&leftOut](const std::string& name, const std::string& own) {
+        leftOut << QStringLiteral("%1（与本程序的“%2”只有字母大小写不同）")
+                       .arg(QString::fromStdString(name), QString::fromStdString(own));
+    };
     const TFXCDirArray& entries = source->DirManager()->CurrentDir;
     // Foreign entries are copied as stored, never expanded: one whose data is damaged or
     // in a form we cannot read is kept as it was, and costs no more than its stored bytes.
@@ -78,9 +85,20 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i].Name;
         // Folder entries hold no data; the files below them are carried.
-        if (name.empty() || name.back() == '/' || written.count(TFXCDirManager::IndexKey(name)) ||
-            TFXCDirManager::IndexKey(name).starts_with(tableFolder))
+        if (name.empty() || name.back() == '/')
             continue;
+        const std::string key = TFXCDirManager::IndexKey(name);
+        if (const auto own = written.find(key); own != written.end()) {
+            if (own->second != name)
+                lookalike(name, own->second);
+            continue;
+        }
+        // The table folder is written whole.
+        if (key.starts_with(tableFolderKey)) {
+            if (!name.starts_with(tableFolder))
+                lookalike(name, tableFolder);
+            continue;
+        }
         foreign.push_back(i);
     }
     if (foreign.empty())

@@ -43,7 +43,8 @@ public:
     // (with error) when it could not, with nothing left behind. The file is not yet synced:
     // FileReplace::Commit syncs it. On failure errno is the error of the system call that
     // failed (ENOSPC for a full disk), or 0. leftOut, when given, receives the names of the
-    // entries of content.carryFrom that could not be copied and are not in the new archive;
+    // entries of content.carryFrom that could not be copied and are not in the new archive,
+    // and, with a note, of those left out for having a name of its own in another letter case;
     // written, the new file's identity, taken while it was written (empty when it could not be);
     // copy, the new file's bytes as they are written. The file goes to the disk while it is
     // written; flushing, when given, takes that over as it stands at the end, and the caller
@@ -80,7 +81,8 @@ private:
     static Carried OpenCarried(const Content& content);
     // Adds the entries of the carried archive that archive does not hold yet, copied as they
     // are stored; the source stays open in held until the update is written. Those that
-    // cannot be copied are named in leftOut.
+    // cannot be copied, or that differ from archive's own only in letter case, are named in
+    // leftOut.
     static bool CarryEntries(TFlexCompress& archive, const Content& content, Carried carried,
                              Held& held, QStringList& leftOut);
 };

@@ -219,12 +219,20 @@ bool ProjectOpener::ExtractArchive()
         for (const std::string& mask : masks)
             total += ArchiveProgress::MatchingSize(archive, mask.c_str());
         ArchiveProgress progress(archive, total, ProjectFileState::ShowProgress);
+        // An entry named like an earlier one in another letter case is another program's:
+        // beside it in the work folder, a save would take either for the project's own.
+        const std::vector<bool> lookalikes =
+            TFXCDirManager::CaseLookalikes(archive.DirManager()->CurrentDir);
         for (const std::string& mask : masks) {
+            std::vector<size_t> entries;
             TFXCArchiveItem item;
-            if (!archive.FindFirst(mask, item))
+            for (bool found = archive.FindFirst(mask, item); found; found = archive.FindNext(item))
+                if (!lookalikes[size_t(item.Handle.Index)])
+                    entries.push_back(size_t(item.Handle.Index));
+            if (entries.empty())
                 continue;
             progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
-            if (archive.ExtractFiles(mask) != TFXCOutcome::Completed) {
+            if (archive.ExtractItems(entries) != TFXCOutcome::Completed) {
                 archive.CloseArchive();
                 return state.Fail(badFormat);
             }

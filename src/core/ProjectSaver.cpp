@@ -309,8 +309,9 @@ void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
     if (names.isEmpty())
         return;
     ShowMessageBox(QStringLiteral("警告"),
-                   saved + QStringLiteral("\r\n但是原文件中有%1项不属于本程序的内容已经损坏，无法"
-                                          "复制，没有保存进去。")
+                   saved + QStringLiteral("\r\n但是原文件中有%1项不属于本程序的内容已经损坏、无法"
+                                          "复制，或者与本程序的内容只有字母大小写不同，没有保存"
+                                          "进去。")
                                .arg(names.size()),
                    MessageKind::Warning, MessageButton::OK,
                    QStringLiteral("没有保存的内容：\r\n") + names.join(QStringLiteral("\r\n")));

@@ -12,6 +12,7 @@
 #include "navigator/TformContent.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestChild.h"
 #include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
@@ -21,7 +22,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -92,8 +93,7 @@ TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("中断.kpj"));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(childTarget), target);
     env.insert(QString::fromLatin1(childPassword), password);
     // The child's test main makes folders of its own; it takes over these.
@@ -101,12 +101,10 @@ TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
     env.insert(QStringLiteral("RECOVERY_USER"), qEnvironmentVariable("HOME"));
     env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("TMPDIR"), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecoveryAtStart.ChildDiesWithItsProjectOpen")});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().data();
+    const pid_t child =
+        StartTestChild(QStringLiteral("RecoveryAtStart.ChildDiesWithItsProjectOpen"), env);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(TestChildKilled(child));
     ASSERT_TRUE(QFileInfo::exists(target));
 
     // The tip of the day at start waits until recovery is done.

@@ -77,6 +77,16 @@ int openFilesBelow(const std::string& folder)
     return count;
 }
 
+// A tree with the bytes of its larger files given by size and hash, for short messages.
+Tree brief(Tree tree)
+{
+    for (auto& [name, data] : tree)
+        if (data.size() > 16)
+            data = std::to_string(data.size()) + " bytes #" +
+                   std::to_string(std::hash<std::string>{}(data));
+    return tree;
+}
+
 // A small file system of its own at `folder`, in a mount namespace of this process so that it
 // goes with the process whatever happens; unmounted when the object goes.
 class SmallDisk
@@ -428,6 +438,71 @@ TEST_F(Parallel, CancelBeforeAnEntryKeepsTheFileThatWasThere)
                              }),
                   TFXCOutcome::Aborted);
         EXPECT_EQ(treeOf(to)["F12"], "mine");
+    }
+}
+
+// An entry that fails its check, finds the disk full or is cancelled while it is written
+// leaves the file that had its name as it was, and nothing beside it; an entry that succeeds
+// replaces the file of its name, read-only or not, leaving nothing beside it either.
+TEST_F(Parallel, AFailedEntryLeavesTheFileThatWasThere)
+{
+    const std::string disk = path("disk");
+    const SmallDisk small(disk, "8m");
+    struct Case
+    {
+        const char* label;
+        size_t size;
+        bool damaged;
+        bool cancel;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"damaged small entry", 40000, true, false, false},
+        {"damaged large entry", 1200000, true, false, false},
+        {"cancelled while written", 3 << 20, false, true, false},
+        {"disk full", 3 << 20, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.fullDisk && !small.mounted) {
+            ADD_FAILURE() << "no file system can be mounted here";
+            continue;
+        }
+        const size_t others = c.fullDisk ? 3 << 20 : 30000;
+        const std::vector<std::pair<std::string, std::string>> entries{{"F10", sample(others, 10)},
+                                                                       {"F11", sample(others, 11)},
+                                                                       {"F12", sample(c.size, 12)},
+                                                                       {"F13", sample(1000, 13)}};
+        makeArchive(path("a.kpj"), entries);
+        if (c.damaged) {
+            std::string bytes = readFile(path("a.kpj"));
+            const size_t at = bytes.find("F12") + 3 + FXC::CodecHeaderSize + 4 + 200;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+            writeFile(path("a.kpj"), bytes);
+        }
+        Tree expected{{"F10", entries[0].second}, {"F11", entries[1].second}, {"F12", "mine"}};
+        if (!c.cancel)
+            expected["F13"] = entries[3].second;
+        for (const int workers : {1, Eight}) {
+            SCOPED_TRACE(workers);
+            const std::string to = (c.fullDisk ? disk : path("plain")) + "/out";
+            writeFile(to + "/F11", "old");
+            fs::permissions(to + "/F11", fs::perms::owner_read);
+            writeFile(to + "/F12", "mine");
+            answers = Answers{{fxaIgnore}, {}, {}};
+            int inF12 = 0;
+            EXPECT_EQ(extractAll(path("a.kpj"), to, workers,
+                                 [&](const std::string& name, double, bool& cancel) {
+                                     // Midway through F12's data.
+                                     cancel = c.cancel && name == "F12" && ++inF12 == 3;
+                                 }),
+                      c.cancel ? TFXCOutcome::Aborted : TFXCOutcome::Incomplete);
+            EXPECT_EQ(answers.seen,
+                      c.cancel ? std::vector<std::string>{}
+                               : std::vector<std::string>{c.fullDisk ? "F12 19" : "F12 8"});
+            EXPECT_EQ(brief(treeOf(to)), brief(expected));
+            fs::remove_all(to);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <functional>
 #include <tuple>
 
@@ -62,18 +63,27 @@ protected:
         qunsetenv("TOLVANE_ARCHIVE_WORKERS");
     }
 
-    // A project made as 新建工程 makes it, saved to file with one worksheet, closed, then
-    // given the foreign entries.
-    bool makeDamagedProject(const QString& file)
+    // A project made as 新建工程 makes it, saved to file with one worksheet and closed; the
+    // name of its table, without extension.
+    QString makeProject(const QString& file)
     {
         ProjectFile* project = createProject(QStringLiteral("外来条目"));
         if (!project)
-            return false;
+            return {};
         addRecord(*project, 1, 0, QStringLiteral("检验批"), QStringLiteral("W1"));
         WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "sheet one");
+        const QString table = QFileInfo(project->GetTableName()).completeBaseName();
         ScriptedPrompt prompt;
         prompt.answerFile(file);
         if (project->Save(false) != 1 || project->Close() != 1)
+            return {};
+        return table;
+    }
+
+    // That project given the foreign entries.
+    bool makeDamagedProject(const QString& file)
+    {
+        if (makeProject(file).isEmpty())
             return false;
         TFlexCompress archive;
         archive.FileName = file.toStdString();
@@ -97,6 +107,22 @@ protected:
         const auto [from, size] = dataOf(bytes, file, "外来/数据坏.bin");
         bytes[qsizetype(from + size / 2)] = char(bytes[qsizetype(from + size / 2)] ^ 0x55);
         return WriteAll(file, bytes);
+    }
+
+    // The next dialog is a message box: its text and detail are kept and its first button
+    // clicked.
+    static void answerBox(ScriptedPrompt& prompt, QString& text, QString& detail)
+    {
+        prompt.onDialog([&text, &detail](QDialog& dialog) {
+            auto* box = qobject_cast<TFormShowMessage*>(&dialog);
+            if (!box) {
+                ADD_FAILURE() << "not a message box";
+                return 0;
+            }
+            text = box->Label1->text();
+            detail = box->Memo1->toPlainText();
+            return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
+        });
     }
 
     // Changes the fields of entry name in its local header and its directory record alike.
@@ -213,18 +239,7 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     ScriptedPrompt prompt;
     QString text;
     QString detail;
-    const auto answerReport = [&] {
-        prompt.onDialog([&](QDialog& dialog) {
-            auto* box = qobject_cast<TFormShowMessage*>(&dialog);
-            if (!box) {
-                ADD_FAILURE() << "not a message box";
-                return 0;
-            }
-            text = box->Label1->text();
-            detail = box->Memo1->toPlainText();
-            return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
-        });
-    };
+    const auto answerReport = [&] { answerBox(prompt, text, detail); };
     QString written = file;
     switch (how) {
     case SavePath::Save:
@@ -276,6 +291,96 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     ASSERT_EQ(again->Save(false), 1);
     EXPECT_EQ(prompt.dialogsShown, shown);
     EXPECT_EQ(foreignEntries(written), before);
+}
+
+// Entries named like the project's own in another letter case cannot go beside them: a
+// reader that ignores case would take one for the other. The project is opened from its own
+// and a save leaves the others out, naming them; a write of the properties alone copies
+// every other entry as it is.
+TEST_P(ProjectForeignEntriesTest, EntriesNamedLikeTheProjectsOwnAreNamedWhenLeftOut)
+{
+    const SavePath how = std::get<0>(GetParam());
+    const QString file = path(QStringLiteral("同名.kpj"));
+    const std::string table = makeProject(file).toStdString();
+    ASSERT_FALSE(table.empty());
+    const std::string lower = QString::fromStdString(table).toLower().toStdString();
+    const std::vector<std::string> lookalikes = {"PROPERTIES", "SYSPROP", "w1.CLL", lower + ".db",
+                                                 lower + "/x.txt"};
+    {
+        // Each added under a name of its own first, renamed in the file's bytes below.
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        std::istringstream notes("notes");
+        ASSERT_EQ(archive.AddFromStream("notes.txt", notes), TFXCOutcome::Completed);
+        for (size_t i = 0; i < lookalikes.size(); ++i) {
+            std::istringstream data(std::string(2000, char('p' + i)));
+            ASSERT_EQ(archive.AddFromStream("#" + lookalikes[i].substr(1), data),
+                      TFXCOutcome::Completed);
+        }
+    }
+    QByteArray bytes = ReadAll(file);
+    for (const std::string& name : lookalikes)
+        bytes.replace(QByteArray::fromStdString("#" + name.substr(1)),
+                      QByteArray::fromStdString(name));
+    ASSERT_TRUE(WriteAll(file, bytes));
+
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    EXPECT_EQ(rows(*project).size(), 1);
+    project->SetProperty(QStringLiteral("工程名称"), QStringLiteral("改过"));
+    project->SetModified(true);
+    ScriptedPrompt prompt;
+    const QString written = how == SavePath::AutoSave ? project->GetWorkingCopy()
+                            : how == SavePath::SaveAs ? path(QStringLiteral("另存.kpj"))
+                                                      : file;
+    if (how == SavePath::SaveAs)
+        prompt.answerFile(written);
+    QString text;
+    QString detail;
+    if (how != SavePath::Properties)
+        answerBox(prompt, text, detail);
+    switch (how) {
+    case SavePath::Save:
+        ASSERT_EQ(project->Save(false), 1);
+        break;
+    case SavePath::AutoSave:
+        ASSERT_EQ(project->Save(true), 1);
+        break;
+    case SavePath::SaveAs:
+        main->FileSaveAsActionExecute();
+        ASSERT_EQ(project->GetFileName(), written);
+        break;
+    case SavePath::Properties:
+        ASSERT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
+        break;
+    }
+    EXPECT_FALSE(project->LastSaveFailed());
+    // The project's own entries hold the project's work.
+    EXPECT_EQ(extractExact(written, "W1.cll"), "sheet one");
+    const QByteArray renamed = QStringEncoder("GB18030").encode(QStringLiteral("工程名称=改过"));
+    EXPECT_NE(extractExact(written, "properties").find(renamed.toStdString()), std::string::npos);
+    EXPECT_EQ(extractExact(written, "notes.txt"), "notes");
+    if (how == SavePath::Properties) {
+        EXPECT_EQ(prompt.dialogsShown, 0);
+        for (size_t i = 0; i < lookalikes.size(); ++i)
+            EXPECT_EQ(extractExact(written, lookalikes[i]), std::string(2000, char('p' + i)));
+        return;
+    }
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("5项"))) << text.toStdString();
+    for (const std::string& name : lookalikes) {
+        EXPECT_TRUE(detail.contains(QString::fromStdString(name))) << name << "\n"
+                                                                   << detail.toStdString();
+        EXPECT_EQ(extractExact(written, name), "(missing)") << name;
+    }
+    // The table too: the saved file opens with its worksheet.
+    if (how == SavePath::AutoSave)
+        return;
+    ASSERT_EQ(project->Close(), 1);
+    ProjectFile* again = openProject(written);
+    ASSERT_NE(again, nullptr) << lastError.toStdString();
+    EXPECT_EQ(rows(*again).size(), 1);
 }
 
 std::string caseName(const ::testing::TestParamInfo<ProjectForeignEntriesTest::ParamType>& info)

@@ -3,8 +3,8 @@
 #include "app/mainwindow/TformRecoveryProject.h"
 #include "core/RecoveryEntry.h"
 #include "core/UserFolders.h"
+#include "support/TestChild.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <csignal>
@@ -19,18 +19,16 @@ protected:
     // Runs the child below in a process of its own, which dies without closing its project.
     void runKilledChild(const QString& target)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QString::fromLatin1(recoveryChildVariable), target);
         env.insert(QStringLiteral("TMPDIR"), dir.path());
         // The child's test main makes its own folders; it takes over these.
         env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
         env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ProjectRecoveryTest.ChildLeavesProjectOpen")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        const pid_t child =
+            StartTestChild(QStringLiteral("ProjectRecoveryTest.ChildLeavesProjectOpen"), env);
+        ASSERT_GT(child, 0);
+        EXPECT_TRUE(TestChildKilled(child));
     }
 };
 

@@ -6,8 +6,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#ifdef TOLVANE_TSAN
+#include <QRunnable>
+#include <condition_variable>
+#include <mutex>
+
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
 
 namespace {
 
@@ -29,6 +39,73 @@ class NoLeakedWindows : public testing::EmptyTestEventListener
     }
 };
 
+#ifdef TOLVANE_TSAN
+// Calls a function on the pool's thread and waits for it. Ours to delete, so the pool does not
+// touch it once it has run.
+class PoolCall : public QRunnable
+{
+public:
+    // With before, the call comes before the caller is told, else after.
+    PoolCall(void (*function)(), bool before) : function(function), before(before)
+    {
+        setAutoDelete(false);
+    }
+    void run() override
+    {
+        void (*const call)() = function;
+        const bool first = before;
+        if (first)
+            call();
+        {
+            // Told under the lock: the caller cannot let this go until it is released.
+            const std::lock_guard lock(mutex);
+            done = true;
+            ended.notify_one();
+        }
+        if (!first)
+            call();
+    }
+    void runOn(QThreadPool& pool)
+    {
+        pool.start(this);
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return done; });
+    }
+
+private:
+    void (*const function)();
+    const bool before;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+// Qt's raster paint engine fills large areas on the tasks of Qt's global thread pool and
+// waits for them under Qt's mutexes and semaphores, which ThreadSanitizer cannot see: every
+// task, every queue page and every filled buffer would be reported. While the tests run, the
+// pool has one thread, which never retires and whose reads and writes ThreadSanitizer ignores.
+// Our code never runs there: its workers are std::threads.
+class IgnoredQtThreadPool
+{
+public:
+    IgnoredQtThreadPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+        // The thread is made for this call, after it.
+        PoolCall(__tsan_ignore_thread_begin, true).runOn(*pool);
+    }
+    // A thread may not end while ignored.
+    ~IgnoredQtThreadPool()
+    {
+        PoolCall(__tsan_ignore_thread_end, false).runOn(*QThreadPool::globalInstance());
+    }
+    IgnoredQtThreadPool(const IgnoredQtThreadPool&) = delete;
+    IgnoredQtThreadPool& operator=(const IgnoredQtThreadPool&) = delete;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,6 +126,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+#ifdef TOLVANE_TSAN
+    const IgnoredQtThreadPool ignoredPool;
+#endif
     // As the program starts: Chinese throughout.
     InterfaceLanguage::install();
     testing::InitGoogleTest(&argc, argv);

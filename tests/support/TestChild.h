@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,4 +45,15 @@ inline pid_t StartTestChild(const QString& test, const QProcessEnvironment& extr
     if (null >= 0)
         ::close(null);
     return pid;
+}
+
+// Waits for the child `pid`; whether it ended by a signal (a kill or a crash).
+inline bool TestChildKilled(pid_t pid)
+{
+    int status = 0;
+    pid_t ended = -1;
+    do
+        ended = ::waitpid(pid, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    return ended == pid && WIFSIGNALED(status);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
+QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -43,7 +43,7 @@ TEST(FollowingCopy, TakenOnlyWhenCompleteAndElseLeavesNothing)
         ASSERT_FALSE(taken.isEmpty());
         EXPECT_EQ(QFileInfo(taken).absolutePath(), dir.path());
         EXPECT_NE(taken, target);
-        EXPECT_EQ(readFile(taken), bytes);
+        EXPECT_EQ(contentOf(taken), bytes);
         ASSERT_TRUE(QFile::remove(taken));
     }
     for (const qint64 size : {qint64(bytes.size()) - 1, qint64(bytes.size()) + 1}) {
