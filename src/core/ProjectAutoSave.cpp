@@ -45,15 +45,25 @@ void ProjectAutoSave::AutoSaveEnded()
 {
     bool again = state.autoSaveAgain || state.sheetsPending;
     state.autoSaveAgain = false;
+    const bool retried = state.autoSaveRetried;
+    state.autoSaveRetried = false;
     if (state.saveJob->Succeeded()) {
         ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), state.saveJob->LeftOut());
     } else {
         // The working copy misses what the snapshot held until a save writes it.
         state.sheetsPending = true;
         state.errorText = state.saveJob->ErrorText();
-        again = ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
-        if (!again)
-            state.lastSaveFailed = true;
+        if (!retried && state.saveJob->FullAt().isEmpty()) {
+            // Most failures pass (a file changed while it was read): one more try at once,
+            // and only its failure is told. A full disk is asked about at once.
+            state.autoSaveRetried = again = true;
+        } else {
+            again =
+                ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
+            state.autoSaveRetried = again;
+            if (!again)
+                state.lastSaveFailed = true;
+        }
     }
     if (again)
         StartAutoSave();

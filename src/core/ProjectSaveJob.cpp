@@ -60,7 +60,18 @@ bool LinkFiles(const QString& folder, const QString& tableBase, const QString& i
     return true;
 }
 
+std::function<void(const QString&)>& storedListedHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 } // namespace
+
+void ProjectSaveJob::SetListedHook(std::function<void(const QString& snapshot)> hook)
+{
+    storedListedHook() = std::move(hook);
+}
 
 ProjectSaveJob::ProjectSaveJob() : ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -86,6 +97,7 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     this->target = target;
     // The program's own temporary folder holds the work folders: links stay on one disk.
     snapshotBase = GetTempDir() + QStringLiteral("snapshot-XXXXXX");
+    listedHook = storedListedHook();
     succeeded = false;
     errorText.clear();
     leftOut.clear();
@@ -122,6 +134,8 @@ void ProjectSaveJob::Run()
     if (errorText.isEmpty()) {
         ProjectArchiveWriter::Content copy = content;
         copy.folder = into;
+        if (listedHook)
+            copy.listed = [this, &into] { listedHook(into); };
         succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
         if (!succeeded && FileReplace::NoSpace(errno))
             fullAt = target;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <thread>
 
 // Writes a project archive on a worker thread, so the window stays live while it is written.
@@ -25,6 +26,10 @@ public:
     ~ProjectSaveJob() override;
     ProjectSaveJob(const ProjectSaveJob&) = delete;
     ProjectSaveJob& operator=(const ProjectSaveJob&) = delete;
+
+    // Called on the worker with the snapshot's folder once its files are listed for the
+    // archive, before they are read.
+    static void SetListedHook(std::function<void(const QString& snapshot)> hook);
 
     // Starts writing the archive of content over target, unless a job runs.
     bool Start(const ProjectArchiveWriter::Content& content, const QString& target);
@@ -57,6 +62,7 @@ private:
     ProjectArchiveWriter::Content content;
     QString target;
     QString snapshotBase;
+    std::function<void(const QString&)> listedHook;
     bool succeeded = false;
     QString errorText;
     QStringList leftOut;

@@ -626,6 +626,52 @@ TEST_F(Parallel, FileRewrittenAtTheSameSizeFailsAsWithoutWorkers)
     }
 }
 
+// A snapshot made of hard links: the folder it was taken from replaces a file whole (a new
+// file renamed over the name), after the listing or while the file is read. The snapshot's
+// file keeps its content (only its change time and link count move): it is stored as
+// listed, by either engine.
+TEST_F(Parallel, SnapshotFileWhoseOtherNameIsReplacedIsStored)
+{
+    const std::string old = sample(3 * 0x80000 + 1000, 2);
+    const Tree files{{"a.cll", sample(5000, 1)}, {"big.DB", old}};
+    makeInput(files);
+    fs::create_directories(path("work"));
+    for (const bool whileRead : {false, true}) {
+        SCOPED_TRACE(whileRead ? "while read" : "after listing");
+        for (const int workers : {1, Eight}) {
+            ASSERT_EQ(::link(path("in/big.DB").c_str(), path("work/big.DB").c_str()), 0);
+            const auto replace = [&] {
+                writeFile(path("work/new"), sample(old.size(), 5));
+                ASSERT_EQ(::rename(path("work/new").c_str(), path("work/big.DB").c_str()), 0);
+            };
+            answers = Answers{};
+            const std::string file = path("s" + std::to_string(workers) + ".kpj");
+            TFlexCompress archive;
+            archive.FileName = file;
+            archive.BaseDir = path("in");
+            archive.SetWorkers(workers);
+            archive.OnProcessFileFailure = std::ref(answers);
+            bool replaced = false;
+            archive.OnFileProgress = [&](const std::string& name, double percent, bool&) {
+                if (whileRead && name == "big.DB" && percent > 0 && !replaced) {
+                    replaced = true;
+                    replace();
+                }
+            };
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            archive.BeginUpdate();
+            archive.AddFiles("*.*");
+            if (!whileRead)
+                replace();
+            EXPECT_EQ(archive.EndUpdate(), TFXCOutcome::Completed) << workers;
+            archive.CloseArchive();
+            EXPECT_TRUE(answers.seen.empty()) << workers;
+            EXPECT_EQ(extract(file, "big.DB"), old) << workers;
+            fs::remove(path("work/big.DB"));
+        }
+    }
+}
+
 // The scan takes an empty file's header for a folder; a damaged file of the same name then
 // cannot be made, and that is what both engines report, before its data is looked at.
 TEST_F(Parallel, TargetThatCannotBeMadeFailsBeforeItsDataAsWithoutWorkers)
