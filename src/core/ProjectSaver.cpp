@@ -31,6 +31,7 @@
 #include <future>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,16 @@ QString keepAside(const QString& target)
         QFile::copy(target, aside))
         return aside;
     return {};
+}
+
+// Whether the folders of both files lie on one file system.
+bool onOneDisk(const QString& one, const QString& other)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(QFile::encodeName(QFileInfo(one).absolutePath()).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(QFileInfo(other).absolutePath()).constData(), &b) == 0 &&
+           a.st_dev == b.st_dev;
 }
 
 } // namespace
@@ -191,7 +202,14 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
             });
     }
     std::unique_ptr<SyncBehind> flushing;
-    const QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
+    QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
+    if (temp.isEmpty() && FileReplace::NoSpace(errno) && copy && copy->TookRoom() &&
+        onOneDisk(target, state.workingCopy)) {
+        // The copy took the room the file needed: the file is saved without it, and the
+        // working copy follows as far as the room left allows.
+        copy.reset();
+        temp = WriteArchiveTemp(target, &written, nullptr, &flushing);
+    }
     if (temp.isEmpty()) {
         if (FileReplace::NoSpace(errno))
             fullAt = target;
