@@ -537,13 +537,25 @@ int ProjectSaver::SaveAs(const QString& chosen)
     // project's own entries goes along. A file it replaces comes back if the save fails.
     const bool existed = QFileInfo::exists(target);
     const QString aside = keepAside(target);
-    if (!FileReplace::CopyOver(state.fileName, target)) {
+    const QString copyFailed = QStringLiteral("无法把工程文件复制为“%1”。").arg(target);
+    bool copied = FileReplace::CopyOver(state.fileName, target);
+    // A full disk is asked about as in every save: the user may make room and go on.
+    bool toldFull = false;
+    while (!copied && FileReplace::NoSpace(errno)) {
+        state.errorText = copyFailed + QStringLiteral("\r\n") + GetLastErrorText();
+        toldFull = !AskRetry(target, target);
+        if (toldFull)
+            break;
+        copied = FileReplace::CopyOver(state.fileName, target);
+    }
+    if (!copied) {
         if (!aside.isEmpty())
             QFile::remove(aside);
-        const QString shortage = state.SpaceShortage(target, QFileInfo(state.fileName).size());
-        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
-                       MessageKind::Error, MessageButton::OK,
-                       shortage.isEmpty() ? GetLastErrorText() : shortage);
+        if (!toldFull) {
+            const QString shortage = state.SpaceShortage(target, QFileInfo(state.fileName).size());
+            ShowMessageBox({}, copyFailed, MessageKind::Error, MessageButton::OK,
+                           shortage.isEmpty() ? GetLastErrorText() : shortage);
+        }
         state.lastSaveFailed = true;
         return 0;
     }

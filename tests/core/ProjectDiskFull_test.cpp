@@ -257,6 +257,41 @@ TEST_F(ProjectDiskFullTest, RoomForTheFileButNotForItsCopy)
     }
 }
 
+// Save As onto a disk without room for the project file asks the disk-full question of
+// every save: Cancel leaves nothing there and the project in its file, Retry after making
+// room saves it there.
+TEST_F(ProjectDiskFullTest, SaveAsOntoAFullDiskAsksToMakeRoom)
+{
+    const QString file = path(QStringLiteral("site.kpj"));
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    main->EnableProjectActions(true);
+    const QString target = mountPoint + QStringLiteral("/other.kpj");
+    fill();
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        QString text;
+        prompt.onDialog([&](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            if (!retry)
+                return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+            freeSpace();
+            return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+        });
+        main->FileSaveAsAction->trigger();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
+                    text.contains(QDir::toNativeSeparators(mountPoint)))
+            << text.toStdString();
+        EXPECT_EQ(project->GetFileName(), retry ? target : file);
+        EXPECT_EQ(QFileInfo::exists(target), retry);
+    }
+    EXPECT_TRUE(sheet(target, 4) == QString::fromLatin1(noise(4).toHex()));
+}
+
 // The working copy is made while the opened project is already in use; when the program
 // folder cannot hold it, the user is told once, crash recovery is off and nothing is left.
 TEST_F(ProjectDiskFullTest, ProgramFolderFullWhenOpening)
