@@ -7,6 +7,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/Utility.h"
+#include "platform/paths/BackgroundTask.h"
 #include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/FollowingCopy.h"
@@ -101,7 +102,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
 {
     // The archive whose foreign entries go along is read while the folder is listed.
     std::future<Carried> carried =
-        std::async(std::launch::async, [&content] { return OpenCarried(content); });
+        BackgroundTask::Start([&content] { return OpenCarried(content); });
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))

@@ -4,6 +4,8 @@
 #include "core/ProjectSaveJob.h"
 #include "core/ProjectSaver.h"
 
+#include <QScopeGuard>
+
 int ProjectAutoSave::StartAutoSave()
 {
     if (state.saving)
@@ -13,10 +15,14 @@ int ProjectAutoSave::StartAutoSave()
         state.autoSaveAgain = true;
         return 1;
     }
-    state.saving = true;
     state.lastSaveFailed = false;
-    const bool saved = ProjectSaver(project, state).SaveWorksheets(true);
-    state.saving = false;
+    bool saved = false;
+    {
+        state.saving = true;
+        // However it ends, even by an exception, the next save may start.
+        const auto reset = qScopeGuard([this] { state.saving = false; });
+        saved = ProjectSaver(project, state).SaveWorksheets(true);
+    }
     if (!saved) {
         state.lastSaveFailed = true;
         return 0;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -103,8 +104,23 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     leftOut.clear();
     fullAt.clear();
     running = true;
-    worker = std::thread([this] { Run(); });
+    try {
+        worker = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Ends as a failed job, from the event loop or Wait, as if its worker had run.
+        errorText = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
+                    ThreadStartFailedText();
+        startFailed = true;
+        SignalEnd();
+    }
     return true;
+}
+
+void ProjectSaveJob::SignalEnd()
+{
+    const quint64 one = 1;
+    if (ended < 0 || ::write(ended, &one, sizeof one) != sizeof one)
+        QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
 }
 
 void ProjectSaveJob::Run()
@@ -141,9 +157,7 @@ void ProjectSaveJob::Run()
             fullAt = target;
     }
     snapshot.remove();
-    const quint64 one = 1;
-    if (ended < 0 || ::write(ended, &one, sizeof one) != sizeof one)
-        QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
+    SignalEnd();
 }
 
 void ProjectSaveJob::Done()
@@ -152,9 +166,11 @@ void ProjectSaveJob::Done()
     quint64 count = 0;
     const ssize_t read = ended >= 0 ? ::read(ended, &count, sizeof count) : 0;
     Q_UNUSED(read);
-    if (!worker.joinable())
+    if (!worker.joinable() && !startFailed)
         return;
-    worker.join();
+    if (worker.joinable())
+        worker.join();
+    startFailed = false;
     running = false;
     emit Finished();
 }

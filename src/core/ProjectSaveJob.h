@@ -31,7 +31,8 @@ public:
     // archive, before they are read.
     static void SetListedHook(std::function<void(const QString& snapshot)> hook);
 
-    // Starts writing the archive of content over target, unless a job runs.
+    // Starts writing the archive of content over target, unless a job runs. A worker that
+    // cannot be started ends the job, failed, as a worker would.
     bool Start(const ProjectArchiveWriter::Content& content, const QString& target);
     // From Start until Finished has been emitted.
     bool IsRunning() const { return running; }
@@ -51,10 +52,14 @@ signals:
 
 private:
     void Run();
+    // Tells the event loop (or Wait) that the job has ended.
+    void SignalEnd();
     void Done();
 
     std::thread worker;
     bool running = false;
+    // The worker could not be started: the job has ended, failed, without one.
+    bool startFailed = false;
     // The worker signals its end through this event counter, which the event loop watches:
     // a plain file descriptor hand-over that every thread checker sees.
     int ended = -1;

@@ -14,6 +14,7 @@
 #include "core/TformWithButton.h"
 #include "core/UserFolders.h"
 #include "core/Utility.h"
+#include "platform/paths/BackgroundTask.h"
 #include "platform/paths/FileChangeCheck.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/FollowingCopy.h"
@@ -26,6 +27,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <future>
@@ -196,10 +198,10 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     std::future<void> forgotten;
     if (!state.workingCopy.isEmpty()) {
         copy.emplace(state.workingCopy);
+        // Only a hint to the system: without a thread of its own it is left out.
         if (target == state.fileName)
-            forgotten = std::async(std::launch::async, [copied = state.workingCopy] {
-                FileReplace::ForgetCached(copied);
-            });
+            forgotten = BackgroundTask::Start(
+                [copied = state.workingCopy] { FileReplace::ForgetCached(copied); });
     }
     std::unique_ptr<SyncBehind> flushing;
     QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
@@ -227,17 +229,16 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // While the working copy is put in place, the new archive goes to the disk; nothing else
     // writes the temporary file. Its identity was taken as it was written (read again only
     // when that could not be done).
-    std::future<int> synced =
-        std::async(std::launch::async, [temp, target, flushing = std::move(flushing)] {
-            if (const int error = flushing ? flushing->Finish() : 0)
-                return error;
-            // Nothing reads the file being replaced any more.
-            FileReplace::ForgetCached(target);
-            return FileReplace::SyncFile(temp) ? 0 : errno;
-        });
+    std::future<int> synced = BackgroundTask::Start([temp, target, flushing = std::move(flushing)] {
+        if (const int error = flushing ? flushing->Finish() : 0)
+            return error;
+        // Nothing reads the file being replaced any more.
+        FileReplace::ForgetCached(target);
+        return FileReplace::SyncFile(temp) ? 0 : errno;
+    });
     std::future<FileIdentity> identity;
     if (!written.IsValid())
-        identity = std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
+        identity = BackgroundTask::Start([temp] { return FileIdentity::Of(temp); });
     // The working copy first: whatever a crash leaves, it is never older than the file. A
     // project opened without one has nothing to mirror. Where the copy made while writing
     // failed, the file is copied again, sharing its blocks where the file system allows.
@@ -401,25 +402,23 @@ int ProjectSaver::Save(bool autoSave)
     // Never two writers on the working copy.
     project.WaitForAutoSave();
     state.saving = true;
+    // However the save ends, even by an exception, the next one may start.
+    const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
     state.sheetsPending = false;
-    const auto finish = [this](int result) {
-        state.saving = false;
-        return result;
-    };
     if (!SaveWorksheets(false)) {
         state.lastSaveFailed = true;
-        return finish(0);
+        return 0;
     }
     if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
         if (state.sheetsPending && !state.workingCopy.isEmpty())
             WriteArchive(state.workingCopy);
-        return finish(0);
+        return 0;
     }
     if (!state.named)
-        return finish(FirstSave());
-    return finish(SaveNamed());
+        return FirstSave();
+    return SaveNamed();
 }
 
 QString ProjectSaver::GroupRefusal(const QString& target)

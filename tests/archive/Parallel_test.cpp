@@ -1,5 +1,7 @@
 #include "ArchiveFixture.h"
 
+#include "support/ThreadStartRefusal.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -623,6 +625,33 @@ TEST_F(Parallel, FileRewrittenAtTheSameSizeFailsAsWithoutWorkers)
         } else {
             EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
         }
+    }
+}
+
+// Where threads cannot be started (the system's thread limit), eight workers write and
+// extract what the serial engine does: the work goes on with the workers that started, or
+// on the caller's thread alone.
+TEST_F(Parallel, WorkersThatCannotStartLeaveTheWorkToTheCaller)
+{
+    Tree files{{"big.DB", sample(3 * 524288 + 1234, 3)}, {"T/", ""}, {"T/z.cll", sample(70000, 4)}};
+    for (int i = 0; i < 20; ++i)
+        files["W" + std::to_string(i) + ".cll"] = sample(500 + 37 * i, i);
+    makeInput(files);
+    ASSERT_EQ(create(path("one.kpj"), 1), TFXCOutcome::Completed);
+    const std::string serial = readFile(path("one.kpj"));
+    for (const int first : {1, 2, 5}) {
+        SCOPED_TRACE(first);
+        const std::string file = path("eight" + std::to_string(first) + ".kpj");
+        const std::string out = path("out" + std::to_string(first));
+        const ThreadStartRefusal refused(first);
+        ASSERT_EQ(create(file, Eight), TFXCOutcome::Completed);
+        EXPECT_TRUE(readFile(file) == serial);
+        ASSERT_EQ(extractAll(file, out, Eight), TFXCOutcome::Completed);
+        Tree expected = files;
+        expected["properties"] = "version=2\r\n";
+        expected["copied"] = sample(70000, 9);
+        EXPECT_TRUE(treeOf(out) == expected);
+        EXPECT_GT(refused.Refused(), 0);
     }
 }
 
