@@ -37,7 +37,7 @@ public:
         // Empty or missing: none.
         QString carryFrom;
         // Called once every entry is listed, before any is read.
-        std::function<void()> listed;
+        std::function<void()> listed = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;

@@ -60,7 +60,7 @@ void ProjectAutoSave::AutoSaveEnded()
         state.sheetsPending = true;
         state.errorText = state.saveJob->ErrorText();
         if (!retried && state.saveJob->FullAt().isEmpty()) {
-            // Most failures pass (a file changed while it was read): one more try at once,
+            // Many failures pass (a file changed while it was read): one more try at once,
             // and only its failure is told. A full disk is asked about at once.
             state.autoSaveRetried = again = true;
         } else {

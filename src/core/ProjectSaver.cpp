@@ -162,12 +162,8 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     QString carryFrom = state.workingCopy;
     if (state.named && (target == state.fileName || state.workingCopy.isEmpty()))
         carryFrom = state.fileName;
-    return {state.workDir,
-            state.tableName,
-            state.props.LinesText(),
-            state.props.SysLinesText(),
-            carryFrom,
-            {}};
+    return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
+            carryFrom};
 }
 
 QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written,
