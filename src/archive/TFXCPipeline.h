@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,8 @@ int TFXCWorkerCount();
 // the next slot (one call at a time, in order, on a worker) and returns false when nothing is
 // left; `work` then runs on any worker. At most `window` slots are made and not yet taken,
 // which bounds the memory whatever the size of the input. An exception of either is kept in
-// its slot and thrown again by take().
+// its slot and thrown again by take(). Fewer workers than asked for (none, where no thread
+// can be started) only make it slower.
 template <class Slot>
 class TFXCPipeline
 {
@@ -34,6 +36,9 @@ public:
         try {
             for (int i = 0; i < workers; ++i)
                 threads.push_back(std::make_unique<TFXCThread>([this] { loop(); }));
+        } catch (const std::system_error&) {
+            // At the system's thread limit the work goes on with the workers there are; with
+            // none, the taking thread does all of it, as the serial engine would.
         } catch (...) {
             stop();
             throw;

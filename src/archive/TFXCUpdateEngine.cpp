@@ -242,7 +242,7 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     const FXCFileState opened =
         ahead ? compressor->openedState() : (source ? source->openedState() : FXCFileState{});
     const FXCFileState expected = read ? expectedState(item, opened) : FXCFileState{};
-    if (read && opened != expected)
+    if (read && !opened.sameContent(expected))
         throw error(34, {std::to_string(size), "0"});
 
     const uint64_t offset = archive.position();
@@ -300,7 +300,7 @@ void TFXCUpdateEngine::writeEntryData(TDirItem& item, bool retry)
     // Nor one changed while it was read: the data would be a mix that never existed.
     if (read) {
         const FXCFileState now = ahead ? compressor->stateNow() : source->currentState();
-        if (now != expected)
+        if (!now.sameContent(expected))
             throw error(34, {std::to_string(now.size), std::to_string(result.uncompressedSize)});
     }
     if (Zip64Mode == zmDisabled && result.compressedSize >= Max32)

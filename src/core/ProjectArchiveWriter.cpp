@@ -7,6 +7,7 @@
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
 #include "core/Utility.h"
+#include "platform/paths/BackgroundTask.h"
 #include "platform/paths/FileIdentityFollower.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/FollowingCopy.h"
@@ -119,7 +120,7 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
 {
     // The archive whose foreign entries go along is read while the folder is listed.
     std::future<Carried> carried =
-        std::async(std::launch::async, [&content] { return OpenCarried(content); });
+        BackgroundTask::Start([&content] { return OpenCarried(content); });
     const auto complete = [](TFXCOutcome outcome) { return outcome == TFXCOutcome::Completed; };
     if (!complete(archive.AddFromStream("properties", props, 0, 0, TFlexCompress::faArchive, 0)) ||
         !complete(archive.AddFromStream("sysProp", sys, 0, 0, TFlexCompress::faArchive, 0)))
@@ -149,8 +150,22 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     return folderWritten && CarryEntries(archive, content, carried.get(), held, leftOut);
 }
 
+QString ProjectArchiveWriter::FailureCause(const TFXCFailure& failure, const QString& folder)
+{
+    if (failure.SystemError != 0)
+        return qt_error_string(failure.SystemError);
+    QString name = QString::fromStdString(failure.FileName);
+    if (name.startsWith(folder))
+        name = name.mid(folder.size());
+    // The engine's "size" failure without a failed write: the file changed while it was read.
+    if (failure.NativeError == 34)
+        return QStringLiteral("文件\"%1\"在保存过程中被修改了，没有保存进去。").arg(name);
+    return QString::fromStdString(failure.Message);
+}
+
 bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folder,
-                                       const Progress& progress, const Entries& entries)
+                                       const Progress& progress, const Entries& entries,
+                                       TFXCFailure* failed)
 {
     TFlexCompress archive;
     archive.FileName = file.toStdString();
@@ -160,8 +175,10 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
     // The first failing entry ends the update; the caller reports it once, told by errno
     // whether a write failed for lack of space.
     int failedWith = 0;
-    archive.OnProcessFileFailure = [&failedWith](const TFXCFailure& failure) {
+    archive.OnProcessFileFailure = [&failedWith, failed](const TFXCFailure& failure) {
         failedWith = failure.SystemError;
+        if (failed)
+            *failed = failure;
         return fxaAbort;
     };
     archive.OpenArchive(TFlexCompress::fmCreate);
@@ -220,18 +237,25 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
                              copy->Append(data, size);
                          })
                               : FileIdentityFollower::Reader());
+    const auto entries = [&](TFlexCompress& archive) {
+        archive.OnSettled = [&flushed, &follower](uint64_t offset) {
+            flushed->Written(offset);
+            if (follower)
+                follower->Settled(offset);
+        };
+        const bool listed = WriteEntries(archive, content, props, sys, held, notCopied);
+        if (listed && content.listed)
+            content.listed();
+        return listed;
+    };
+    TFXCFailure failed;
     try {
-        ok = WriteUpdate(temp, content.folder, progress, [&](TFlexCompress& archive) {
-            archive.OnSettled = [&flushed, &follower](uint64_t offset) {
-                flushed->Written(offset);
-                if (follower)
-                    follower->Settled(offset);
-            };
-            return WriteEntries(archive, content, props, sys, held, notCopied);
-        });
+        ok = WriteUpdate(temp, content.folder, progress, entries, &failed);
         cause = errno;
         if (!ok)
             error = QStringLiteral("保存工程文件时发生错误：") + target;
+        if (!ok && !failed.FileName.empty())
+            error += QStringLiteral("\r\n") + FailureCause(failed, content.folder);
     } catch (const std::exception& failure) {
         ok = false;
         if (const auto* system = dynamic_cast<const std::system_error*>(&failure))

@@ -15,6 +15,7 @@ class FileIdentity;
 class FollowingCopy;
 class SyncBehind;
 class TFlexCompress;
+struct TFXCFailure;
 
 // Writes a complete project archive from a folder laid out as a work folder: the two text
 // entries, the project table and its companions, the worksheet files and the table folder.
@@ -35,6 +36,8 @@ public:
         // save does not write, except the table folder's entries, which the save writes whole.
         // Empty or missing: none.
         QString carryFrom;
+        // Called once every entry is listed, before any is read.
+        std::function<void()> listed = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;
@@ -62,11 +65,14 @@ public:
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or
     // throws (the exception is passed on). True when the whole archive was written; the
-    // caller syncs it. False with errno the system error of the entry that failed, or 0.
+    // caller syncs it. False with errno the system error of the entry that failed, or 0;
+    // failed, when given, receives that entry's failure.
     static bool WriteUpdate(const QString& file, const QString& folder, const Progress& progress,
-                            const Entries& entries);
+                            const Entries& entries, TFXCFailure* failed = nullptr);
 
 private:
+    // Why the entry failed, for the line under the error's first one.
+    static QString FailureCause(const TFXCFailure& failure, const QString& folder);
     using Held = std::vector<std::unique_ptr<TFlexCompress>>;
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
                              std::istringstream& props, std::istringstream& sys, Held& held,

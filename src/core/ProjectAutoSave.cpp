@@ -4,6 +4,8 @@
 #include "core/ProjectSaveJob.h"
 #include "core/ProjectSaver.h"
 
+#include <QScopeGuard>
+
 int ProjectAutoSave::StartAutoSave()
 {
     if (state.saving)
@@ -13,10 +15,14 @@ int ProjectAutoSave::StartAutoSave()
         state.autoSaveAgain = true;
         return 1;
     }
-    state.saving = true;
     state.lastSaveFailed = false;
-    const bool saved = ProjectSaver(project, state).SaveWorksheets(true);
-    state.saving = false;
+    bool saved = false;
+    {
+        state.saving = true;
+        // However it ends, even by an exception, the next save may start.
+        const auto reset = qScopeGuard([this] { state.saving = false; });
+        saved = ProjectSaver(project, state).SaveWorksheets(true);
+    }
     if (!saved) {
         state.lastSaveFailed = true;
         return 0;
@@ -45,15 +51,25 @@ void ProjectAutoSave::AutoSaveEnded()
 {
     bool again = state.autoSaveAgain || state.sheetsPending;
     state.autoSaveAgain = false;
+    const bool retried = state.autoSaveRetried;
+    state.autoSaveRetried = false;
     if (state.saveJob->Succeeded()) {
         ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), state.saveJob->LeftOut());
     } else {
         // The working copy misses what the snapshot held until a save writes it.
         state.sheetsPending = true;
         state.errorText = state.saveJob->ErrorText();
-        again = ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
-        if (!again)
-            state.lastSaveFailed = true;
+        if (!retried && state.saveJob->FullAt().isEmpty()) {
+            // Many failures pass (a file changed while it was read): one more try at once,
+            // and only its failure is told. A full disk is asked about at once.
+            state.autoSaveRetried = again = true;
+        } else {
+            again =
+                ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
+            state.autoSaveRetried = again;
+            if (!again)
+                state.lastSaveFailed = true;
+        }
     }
     if (again)
         StartAutoSave();

@@ -71,6 +71,8 @@ struct ProjectFileState
     bool sheetsPending = false;
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
+    // The auto-save under way tries again what failed: its failure is told.
+    bool autoSaveRetried = false;
     std::unique_ptr<ProjectSaveJob> saveJob;
     // The working copy an opening makes while the project is already in use.
     std::unique_ptr<WorkingCopyJob> copyJob;

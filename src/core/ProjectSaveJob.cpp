@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +61,18 @@ bool LinkFiles(const QString& folder, const QString& tableBase, const QString& i
     return true;
 }
 
+std::function<void(const QString&)>& storedListedHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 } // namespace
+
+void ProjectSaveJob::SetListedHook(std::function<void(const QString& snapshot)> hook)
+{
+    storedListedHook() = std::move(hook);
+}
 
 ProjectSaveJob::ProjectSaveJob() : ended(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
@@ -86,13 +98,29 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     this->target = target;
     // The program's own temporary folder holds the work folders: links stay on one disk.
     snapshotBase = GetTempDir() + QStringLiteral("snapshot-XXXXXX");
+    listedHook = storedListedHook();
     succeeded = false;
     errorText.clear();
     leftOut.clear();
     fullAt.clear();
     running = true;
-    worker = std::thread([this] { Run(); });
+    try {
+        worker = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Ends as a failed job, from the event loop or Wait, as if its worker had run.
+        errorText = QStringLiteral("保存工程文件时发生错误：") + target + QStringLiteral("\r\n") +
+                    ThreadStartFailedText();
+        startFailed = true;
+        SignalEnd();
+    }
     return true;
+}
+
+void ProjectSaveJob::SignalEnd()
+{
+    const quint64 one = 1;
+    if (ended < 0 || ::write(ended, &one, sizeof one) != sizeof one)
+        QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
 }
 
 void ProjectSaveJob::Run()
@@ -122,14 +150,14 @@ void ProjectSaveJob::Run()
     if (errorText.isEmpty()) {
         ProjectArchiveWriter::Content copy = content;
         copy.folder = into;
+        if (listedHook)
+            copy.listed = [this, &into] { listedHook(into); };
         succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
         if (!succeeded && FileReplace::NoSpace(errno))
             fullAt = target;
     }
     snapshot.remove();
-    const quint64 one = 1;
-    if (ended < 0 || ::write(ended, &one, sizeof one) != sizeof one)
-        QMetaObject::invokeMethod(this, &ProjectSaveJob::Done, Qt::QueuedConnection);
+    SignalEnd();
 }
 
 void ProjectSaveJob::Done()
@@ -138,9 +166,11 @@ void ProjectSaveJob::Done()
     quint64 count = 0;
     const ssize_t read = ended >= 0 ? ::read(ended, &count, sizeof count) : 0;
     Q_UNUSED(read);
-    if (!worker.joinable())
+    if (!worker.joinable() && !startFailed)
         return;
-    worker.join();
+    if (worker.joinable())
+        worker.join();
+    startFailed = false;
     running = false;
     emit Finished();
 }

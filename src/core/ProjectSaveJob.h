@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <thread>
 
 // Writes a project archive on a worker thread, so the window stays live while it is written.
@@ -26,7 +27,12 @@ public:
     ProjectSaveJob(const ProjectSaveJob&) = delete;
     ProjectSaveJob& operator=(const ProjectSaveJob&) = delete;
 
-    // Starts writing the archive of content over target, unless a job runs.
+    // Called on the worker with the snapshot's folder once its files are listed for the
+    // archive, before they are read.
+    static void SetListedHook(std::function<void(const QString& snapshot)> hook);
+
+    // Starts writing the archive of content over target, unless a job runs. A worker that
+    // cannot be started ends the job, failed, as a worker would.
     bool Start(const ProjectArchiveWriter::Content& content, const QString& target);
     // From Start until Finished has been emitted.
     bool IsRunning() const { return running; }
@@ -46,10 +52,14 @@ signals:
 
 private:
     void Run();
+    // Tells the event loop (or Wait) that the job has ended.
+    void SignalEnd();
     void Done();
 
     std::thread worker;
     bool running = false;
+    // The worker could not be started: the job has ended, failed, without one.
+    bool startFailed = false;
     // The worker signals its end through this event counter, which the event loop watches:
     // a plain file descriptor hand-over that every thread checker sees.
     int ended = -1;
@@ -57,6 +67,7 @@ private:
     ProjectArchiveWriter::Content content;
     QString target;
     QString snapshotBase;
+    std::function<void(const QString&)> listedHook;
     bool succeeded = false;
     QString errorText;
     QStringList leftOut;

@@ -14,6 +14,7 @@
 #include "core/TformWithButton.h"
 #include "core/UserFolders.h"
 #include "core/Utility.h"
+#include "platform/paths/BackgroundTask.h"
 #include "platform/paths/FileChangeCheck.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/FollowingCopy.h"
@@ -26,11 +27,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <future>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +55,16 @@ QString keepAside(const QString& target)
         QFile::copy(target, aside))
         return aside;
     return {};
+}
+
+// Whether the folders of both files lie on one file system.
+bool onOneDisk(const QString& one, const QString& other)
+{
+    struct stat a = {};
+    struct stat b = {};
+    return ::stat(QFile::encodeName(QFileInfo(one).absolutePath()).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(QFileInfo(other).absolutePath()).constData(), &b) == 0 &&
+           a.st_dev == b.st_dev;
 }
 
 } // namespace
@@ -181,13 +194,20 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     std::future<void> forgotten;
     if (!state.workingCopy.isEmpty()) {
         copy.emplace(state.workingCopy);
+        // Only a hint to the system: without a thread of its own it is left out.
         if (target == state.fileName)
-            forgotten = std::async(std::launch::async, [copied = state.workingCopy] {
-                FileReplace::ForgetCached(copied);
-            });
+            forgotten = BackgroundTask::Start(
+                [copied = state.workingCopy] { FileReplace::ForgetCached(copied); });
     }
     std::unique_ptr<SyncBehind> flushing;
-    const QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
+    QString temp = WriteArchiveTemp(target, &written, copy ? &*copy : nullptr, &flushing);
+    if (temp.isEmpty() && FileReplace::NoSpace(errno) && copy && copy->TookRoom() &&
+        onOneDisk(target, state.workingCopy)) {
+        // The copy took the room the file needed: the file is saved without it, and the
+        // working copy follows as far as the room left allows.
+        copy.reset();
+        temp = WriteArchiveTemp(target, &written, nullptr, &flushing);
+    }
     if (temp.isEmpty()) {
         if (FileReplace::NoSpace(errno))
             fullAt = target;
@@ -205,17 +225,16 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
     // While the working copy is put in place, the new archive goes to the disk; nothing else
     // writes the temporary file. Its identity was taken as it was written (read again only
     // when that could not be done).
-    std::future<int> synced =
-        std::async(std::launch::async, [temp, target, flushing = std::move(flushing)] {
-            if (const int error = flushing ? flushing->Finish() : 0)
-                return error;
-            // Nothing reads the file being replaced any more.
-            FileReplace::ForgetCached(target);
-            return FileReplace::SyncFile(temp) ? 0 : errno;
-        });
+    std::future<int> synced = BackgroundTask::Start([temp, target, flushing = std::move(flushing)] {
+        if (const int error = flushing ? flushing->Finish() : 0)
+            return error;
+        // Nothing reads the file being replaced any more.
+        FileReplace::ForgetCached(target);
+        return FileReplace::SyncFile(temp) ? 0 : errno;
+    });
     std::future<FileIdentity> identity;
     if (!written.IsValid())
-        identity = std::async(std::launch::async, [temp] { return FileIdentity::Of(temp); });
+        identity = BackgroundTask::Start([temp] { return FileIdentity::Of(temp); });
     // The working copy first: whatever a crash leaves, it is never older than the file. A
     // project opened without one has nothing to mirror. Where the copy made while writing
     // failed, the file is copied again, sharing its blocks where the file system allows.
@@ -380,25 +399,23 @@ int ProjectSaver::Save(bool autoSave)
     // Never two writers on the working copy.
     project.WaitForAutoSave();
     state.saving = true;
+    // However the save ends, even by an exception, the next one may start.
+    const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
     state.sheetsPending = false;
-    const auto finish = [this](int result) {
-        state.saving = false;
-        return result;
-    };
     if (!SaveWorksheets(false)) {
         state.lastSaveFailed = true;
-        return finish(0);
+        return 0;
     }
     if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
         if (state.sheetsPending && !state.workingCopy.isEmpty())
             WriteArchive(state.workingCopy);
-        return finish(0);
+        return 0;
     }
     if (!state.named)
-        return finish(FirstSave());
-    return finish(SaveNamed());
+        return FirstSave();
+    return SaveNamed();
 }
 
 QString ProjectSaver::GroupRefusal(const QString& target)
@@ -515,13 +532,25 @@ int ProjectSaver::SaveAs(const QString& chosen)
     // project's own entries goes along. A file it replaces comes back if the save fails.
     const bool existed = QFileInfo::exists(target);
     const QString aside = keepAside(target);
-    if (!FileReplace::CopyOver(state.fileName, target)) {
+    const QString copyFailed = QStringLiteral("无法把工程文件复制为“%1”。").arg(target);
+    bool copied = FileReplace::CopyOver(state.fileName, target);
+    // A full disk is asked about as in every save: the user may make room and go on.
+    bool toldFull = false;
+    while (!copied && FileReplace::NoSpace(errno)) {
+        state.errorText = copyFailed + QStringLiteral("\r\n") + GetLastErrorText();
+        toldFull = !AskRetry(target, target);
+        if (toldFull)
+            break;
+        copied = FileReplace::CopyOver(state.fileName, target);
+    }
+    if (!copied) {
         if (!aside.isEmpty())
             QFile::remove(aside);
-        const QString shortage = state.SpaceShortage(target, QFileInfo(state.fileName).size());
-        ShowMessageBox({}, QStringLiteral("无法把工程文件复制为“%1”。").arg(target),
-                       MessageKind::Error, MessageButton::OK,
-                       shortage.isEmpty() ? GetLastErrorText() : shortage);
+        if (!toldFull) {
+            const QString shortage = state.SpaceShortage(target, QFileInfo(state.fileName).size());
+            ShowMessageBox({}, copyFailed, MessageKind::Error, MessageButton::OK,
+                           shortage.isEmpty() ? GetLastErrorText() : shortage);
+        }
         state.lastSaveFailed = true;
         return 0;
     }

@@ -152,6 +152,12 @@ QString GetLastErrorText()
     return qt_error_string(errno);
 }
 
+QString ThreadStartFailedText()
+{
+    return QStringLiteral(
+        "系统资源不足（线程数或内存已达上限），无法启动新的线程。请关闭一些程序后重试。");
+}
+
 void EnableToolBar(QWidget* bar, bool enabled)
 {
     if (!bar)

@@ -27,6 +27,8 @@ bool IsInteger(const QString& text);
 bool DeleteDirTree(const QString& dir);
 // The system's text for the calling thread's last error (errno).
 QString GetLastErrorText();
+// Why a step that needed a thread of its own failed: the system's thread or memory limit.
+QString ThreadStartFailedText();
 // Enables or disables every control on the bar, at any depth, and the bar's actions.
 void EnableToolBar(QWidget* bar, bool enabled);
 // Both false here: the check buttons of this toolkit flip themselves, so no caller has to.

@@ -1,5 +1,7 @@
 #include "ArchiveFixture.h"
 
+#include "support/ThreadStartRefusal.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -697,6 +699,79 @@ TEST_F(Parallel, FileRewrittenAtTheSameSizeFailsAsWithoutWorkers)
             EXPECT_EQ(extract(path("a1.kpj"), "big.DB"), fresh);
         } else {
             EXPECT_EQ(names(path("a1.kpj")), (std::vector<std::string>{"a.cll", "z.cll"}));
+        }
+    }
+}
+
+// Where threads cannot be started (the system's thread limit), eight workers write and
+// extract what the serial engine does: the work goes on with the workers that started, or
+// on the caller's thread alone.
+TEST_F(Parallel, WorkersThatCannotStartLeaveTheWorkToTheCaller)
+{
+    Tree files{{"big.DB", sample(3 * 524288 + 1234, 3)}, {"T/", ""}, {"T/z.cll", sample(70000, 4)}};
+    for (int i = 0; i < 20; ++i)
+        files["W" + std::to_string(i) + ".cll"] = sample(500 + 37 * i, i);
+    makeInput(files);
+    ASSERT_EQ(create(path("one.kpj"), 1), TFXCOutcome::Completed);
+    const std::string serial = readFile(path("one.kpj"));
+    for (const int first : {1, 2, 5}) {
+        SCOPED_TRACE(first);
+        const std::string file = path("eight" + std::to_string(first) + ".kpj");
+        const std::string out = path("out" + std::to_string(first));
+        const ThreadStartRefusal refused(first);
+        ASSERT_EQ(create(file, Eight), TFXCOutcome::Completed);
+        EXPECT_TRUE(readFile(file) == serial);
+        ASSERT_EQ(extractAll(file, out, Eight), TFXCOutcome::Completed);
+        Tree expected = files;
+        expected["properties"] = "version=2\r\n";
+        expected["copied"] = sample(70000, 9);
+        EXPECT_TRUE(treeOf(out) == expected);
+        EXPECT_GT(refused.Refused(), 0);
+    }
+}
+
+// A snapshot made of hard links: the folder it was taken from replaces a file whole (a new
+// file renamed over the name), after the listing or while the file is read. The snapshot's
+// file keeps its content (only its change time and link count move): it is stored as
+// listed, by either engine.
+TEST_F(Parallel, SnapshotFileWhoseOtherNameIsReplacedIsStored)
+{
+    const std::string old = sample(3 * 0x80000 + 1000, 2);
+    const Tree files{{"a.cll", sample(5000, 1)}, {"big.DB", old}};
+    makeInput(files);
+    fs::create_directories(path("work"));
+    for (const bool whileRead : {false, true}) {
+        SCOPED_TRACE(whileRead ? "while read" : "after listing");
+        for (const int workers : {1, Eight}) {
+            ASSERT_EQ(::link(path("in/big.DB").c_str(), path("work/big.DB").c_str()), 0);
+            const auto replace = [&] {
+                writeFile(path("work/new"), sample(old.size(), 5));
+                ASSERT_EQ(::rename(path("work/new").c_str(), path("work/big.DB").c_str()), 0);
+            };
+            answers = Answers{};
+            const std::string file = path("s" + std::to_string(workers) + ".kpj");
+            TFlexCompress archive;
+            archive.FileName = file;
+            archive.BaseDir = path("in");
+            archive.SetWorkers(workers);
+            archive.OnProcessFileFailure = std::ref(answers);
+            bool replaced = false;
+            archive.OnFileProgress = [&](const std::string& name, double percent, bool&) {
+                if (whileRead && name == "big.DB" && percent > 0 && !replaced) {
+                    replaced = true;
+                    replace();
+                }
+            };
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            archive.BeginUpdate();
+            archive.AddFiles("*.*");
+            if (!whileRead)
+                replace();
+            EXPECT_EQ(archive.EndUpdate(), TFXCOutcome::Completed) << workers;
+            archive.CloseArchive();
+            EXPECT_TRUE(answers.seen.empty()) << workers;
+            EXPECT_EQ(extract(file, "big.DB"), old) << workers;
+            fs::remove(path("work/big.DB"));
         }
     }
 }

@@ -2,6 +2,13 @@
 
 #include "PromptAnswers.h"
 
+#include "core/ProjectSaveJob.h"
+
+#include <QPlainTextEdit>
+#include <future>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace {
 
 class AutoSaveTest : public AutoSaveFixture
@@ -27,6 +34,29 @@ protected:
             keys << table.FieldByName(QStringLiteral("Pt")).AsFloat();
         return keys;
     }
+
+    // Until the clock the file system stamps changes with has passed the last change of
+    // path: a change from now on gives it another change time.
+    static void passChangeTimeOf(const QString& path)
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        timespec now = {};
+        do
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        while (now.tv_sec < st.st_ctim.tv_sec ||
+               (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+    }
+};
+
+// Lets the listed hook of auto-saves run for one test, and holds nothing once it is over.
+struct ListedHook
+{
+    explicit ListedHook(std::function<void(const QString&)> hook)
+    {
+        ProjectSaveJob::SetListedHook(std::move(hook));
+    }
+    ~ListedHook() { ProjectSaveJob::SetListedHook({}); }
 };
 
 TEST_F(AutoSaveTest, CloseWaitsForTheAutoSaveAndClosesCleanly)
@@ -72,6 +102,110 @@ TEST_F(AutoSaveTest, WorksheetSavedDuringAnAutoSaveIsInTheNextWorkingCopy)
     ASSERT_TRUE(waitForAutoSaves());
     EXPECT_EQ(entry(project->GetWorkingCopy(), QStringLiteral("W2.cll")), "saved meanwhile");
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A worksheet saved (replaced whole) while the auto-save reads its snapshot leaves the
+// snapshot as it was: that auto-save writes what it took, and the next the saved worksheet.
+TEST_F(AutoSaveTest, WorksheetSavedWhileTheSnapshotIsReadLeavesTheAutoSaveWhole)
+{
+    ProjectFile* project = generatedProject(5, 1024);
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(2, nullptr, 0));
+    ASSERT_NE(window, nullptr);
+    // An edit the working copy does not hold yet.
+    ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "edited before"));
+    project->SetModified(true);
+
+    std::promise<QString> listed;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int jobs = 0;
+    QByteArray firstWritten;
+    const ListedHook hook([&](const QString& snapshot) {
+        if (++jobs == 1) {
+            listed.set_value(snapshot);
+            released.wait();
+        } else {
+            // What the first auto-save left in the working copy.
+            firstWritten = entry(copy, QStringLiteral("W1.cll"));
+        }
+    });
+    ScriptedPrompt prompt;
+    ASSERT_EQ(project->StartAutoSave(), 1);
+    {
+        const std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> letGo(
+            &release, [](std::promise<void>* p) { p->set_value(); });
+        const QString snapshot = listed.get_future().get();
+        passChangeTimeOf(snapshot + QStringLiteral("W2.cll"));
+        window->content = "saved meanwhile";
+        window->modified = true;
+        ASSERT_EQ(window->SaveDocument(false), 1);
+    }
+    ASSERT_TRUE(waitForAutoSaves());
+    EXPECT_EQ(prompt.dialogsShown, 0);
+    EXPECT_FALSE(project->LastSaveFailed());
+    EXPECT_EQ(jobs, 2);
+    EXPECT_EQ(firstWritten, "edited before");
+    EXPECT_EQ(entry(copy, QStringLiteral("W2.cll")), "saved meanwhile");
+}
+
+// A file another program rewrites in place while the auto-save reads it fails that
+// auto-save; it is tried once more at once, and only a second failure is told, naming the
+// file.
+TEST_F(AutoSaveTest, FailedAutoSaveIsTriedAgainThenToldWithItsCause)
+{
+    struct Case
+    {
+        const char* what;
+        int failingJobs;
+        int boxes;
+    };
+    const Case cases[] = {{"fails once", 1, 0}, {"fails every time", 1000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectFile* project = generatedProject(4, 1024);
+        ASSERT_NE(project, nullptr);
+        const QString copy = project->GetWorkingCopy();
+        const QString rewritten = project->GetWorkDir() + QStringLiteral("W3.cll");
+        project->SetModified(true);
+        int jobs = 0;
+        const ListedHook hook([&](const QString&) {
+            if (++jobs <= c.failingJobs) {
+                QFile file(rewritten);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("rewritten in place " + QByteArray::number(jobs));
+            }
+        });
+        ScriptedPrompt prompt;
+        QString text;
+        QString detail;
+        for (int box = 0; box < c.boxes; ++box)
+            prompt.onDialog([&](QDialog& dialog) {
+                if (auto* form = qobject_cast<TFormShowMessage*>(&dialog)) {
+                    text = form->Label1->text();
+                    detail = form->Memo1->toPlainText();
+                }
+                return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+            });
+        main->controller->OnAutoSaveTimer();
+        ASSERT_TRUE(waitForAutoSaves());
+        EXPECT_EQ(prompt.dialogsShown, c.boxes);
+        EXPECT_EQ(project->LastSaveFailed(), c.boxes == 1);
+        EXPECT_EQ(jobs, 2);
+        if (c.boxes == 0) {
+            EXPECT_EQ(entry(copy, QStringLiteral("W3.cll")), "rewritten in place 1");
+        } else {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("保存工程失败"))) << text.toStdString();
+            EXPECT_TRUE(detail.contains(QStringLiteral("W3.cll")) &&
+                        detail.contains(QStringLiteral("修改")))
+                << detail.toStdString();
+        }
+        EXPECT_TRUE(leftovers().isEmpty());
+        ScriptedPrompt closing;
+        closing.pressButton(QStringLiteral("否(&N)")); // 文件还没有保存,是否保存?
+        ASSERT_EQ(project->Close(), 1);
+    }
 }
 
 // The working copy takes the table as last committed: a transaction still open on another

@@ -213,6 +213,85 @@ TEST_F(ProjectDiskFullTest, ProgramFolderFull)
     EXPECT_EQ(sheet(copy, 3), QString::fromLatin1(noise(3003).toHex()));
 }
 
+// The project file and the working copies on one disk, with room for the new file but not
+// for its copy beside it as well: the copy gives way, the save completes, and the clerk is
+// told that the backup was not updated. Nothing is left behind.
+TEST_F(ProjectDiskFullTest, RoomForTheFileButNotForItsCopy)
+{
+    programOnSmallDisk();
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    ASSERT_TRUE(copy.startsWith(mountPoint));
+    quint32 seed = 7000;
+    for (const int quarters : {5, 7}) {
+        SCOPED_TRACE(quarters);
+        seed += 1000;
+        changeAll(*project, seed);
+        fill(mountPoint, QFileInfo(file).size() * quarters / 4);
+        ScriptedPrompt prompt;
+        QString text;
+        prompt.onDialog([&text](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        EXPECT_EQ(project->Save(false), 1);
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("工程已保存")) &&
+                    text.contains(QStringLiteral("备份")))
+            << text.toStdString();
+        EXPECT_FALSE(project->IsModified());
+        EXPECT_TRUE(sheet(file, 3) == QString::fromLatin1(noise(seed + 3).toHex()));
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        for (const QString& folder : {mountPoint, QFileInfo(copy).path()})
+            EXPECT_EQ(QDir(folder).entryList({QStringLiteral(".tolvane-*")},
+                                             QDir::AllEntries | QDir::Hidden),
+                      QStringList());
+        // With room again, the next save writes the copy.
+        freeSpace();
+        project->SetModified(true);
+        EXPECT_EQ(project->Save(false), 1);
+        EXPECT_TRUE(sheet(copy, 3) == QString::fromLatin1(noise(seed + 3).toHex()));
+    }
+}
+
+// Save As onto a disk without room for the project file asks the disk-full question of
+// every save: Cancel leaves nothing there and the project in its file, Retry after making
+// room saves it there.
+TEST_F(ProjectDiskFullTest, SaveAsOntoAFullDiskAsksToMakeRoom)
+{
+    const QString file = path(QStringLiteral("site.kpj"));
+    ProjectFile* project = bigProject(file);
+    ASSERT_NE(project, nullptr);
+    main->EnableProjectActions(true);
+    const QString target = mountPoint + QStringLiteral("/other.kpj");
+    fill();
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        ScriptedPrompt prompt;
+        prompt.answerFile(target);
+        QString text;
+        prompt.onDialog([&](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            if (!retry)
+                return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+            freeSpace();
+            return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+        });
+        main->FileSaveAsAction->trigger();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
+                    text.contains(QDir::toNativeSeparators(mountPoint)))
+            << text.toStdString();
+        EXPECT_EQ(project->GetFileName(), retry ? target : file);
+        EXPECT_EQ(QFileInfo::exists(target), retry);
+    }
+    EXPECT_TRUE(sheet(target, 4) == QString::fromLatin1(noise(4).toHex()));
+}
+
 // The working copy is made while the opened project is already in use; when the program
 // folder cannot hold it, the user is told once, crash recovery is off and nothing is left.
 TEST_F(ProjectDiskFullTest, ProgramFolderFullWhenOpening)

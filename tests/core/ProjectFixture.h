@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ public:
     int SaveDocument(bool keepModified) override
     {
         ++saves;
+        if (throwOnSave)
+            throw std::runtime_error("worksheet not saved");
         if (!modified)
             return 1;
         if (saveResult != 1)
@@ -63,6 +66,7 @@ public:
 
     bool modified = false;
     int saveResult = 1;
+    bool throwOnSave = false;
     int saves = 0;
     QString fileName;
     QByteArray content;

@@ -3,6 +3,7 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
+#include "support/ThreadStartRefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,20 @@ TEST(ParallelScanTest, EveryIndexRunsOnceAndTheLowestFailureIsRethrown)
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "40") << workers << " workers";
         }
+    }
+}
+
+// The content search at the system's thread limit: the workers that started and the caller
+// run every job once.
+TEST(ParallelScanTest, ThreadsThatCannotStartLeaveTheJobsToTheCaller)
+{
+    for (const int first : {1, 3}) {
+        const ThreadStartRefusal refused(first);
+        std::vector<std::atomic<int>> runs(200);
+        ParallelScan::Run(runs.size(), 8, [&](std::size_t i) { ++runs[i]; });
+        EXPECT_GT(refused.Refused(), 0) << first;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].load(), 1) << "from start " << first << ", index " << i;
     }
 }
 

@@ -4,12 +4,21 @@
 
 #include <QFile>
 #include <cerrno>
+#include <system_error>
 
 BackgroundCopy::BackgroundCopy(const QString& source, const QString& target, Mode mode,
                                std::function<void()> ended)
     : target(target), ended(std::move(ended))
 {
-    worker = std::thread([this, source, target, mode] { Run(source, target, mode); });
+    try {
+        worker = std::thread([this, source, target, mode] { Run(source, target, mode); });
+    } catch (const std::system_error& failure) {
+        // No thread to be had: the copy fails at once, as it would on that thread.
+        error = failure.code().value();
+        finished = true;
+        if (this->ended)
+            this->ended();
+    }
 }
 
 BackgroundCopy::~BackgroundCopy()

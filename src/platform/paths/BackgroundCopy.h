@@ -15,7 +15,8 @@ class BackgroundCopy
 {
 public:
     enum class Mode { Replace, Staged };
-    // ended, when given, is called on the copying thread once it is done.
+    // ended, when given, is called on the copying thread once it is done; where no thread can
+    // be started, at once (the copy then fails with EAGAIN).
     BackgroundCopy(const QString& source, const QString& target, Mode mode = Mode::Replace,
                    std::function<void()> ended = {});
     // Stops a copy under way; a staged copy not committed is removed.

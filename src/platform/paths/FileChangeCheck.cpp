@@ -1,5 +1,7 @@
 #include "platform/paths/FileChangeCheck.h"
 
+#include "platform/paths/BackgroundTask.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
@@ -31,7 +33,7 @@ FileChangeCheck::FileChangeCheck(const QString& path, const FileIdentity& known)
         return;
     changedAtOnce = !known.MatchesStat(path);
     if (!changedAtOnce)
-        pending = std::async(std::launch::async, [path] { return FileIdentity::Of(path); });
+        pending = BackgroundTask::Start([path] { return FileIdentity::Of(path); });
 }
 
 bool FileChangeCheck::Unchanged()

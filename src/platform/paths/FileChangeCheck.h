@@ -43,6 +43,6 @@ private:
     Mark mark;
     FileIdentity known;
     bool changedAtOnce = false;
-    // From std::async: its destructor waits for the hash.
+    // From BackgroundTask: its destructor waits for a hash under way.
     std::future<FileIdentity> pending;
 };

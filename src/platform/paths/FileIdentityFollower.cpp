@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -15,8 +16,13 @@ FileIdentityFollower::FileIdentityFollower(const QString& path, Reader alsoTo)
     : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
       alsoTo(std::move(alsoTo))
 {
-    if (fd >= 0)
+    if (fd < 0)
+        return;
+    try {
         worker = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Finish tells that the identity could not be taken.
+    }
 }
 
 FileIdentityFollower::~FileIdentityFollower()
@@ -81,7 +87,7 @@ void FileIdentityFollower::Run()
 FileIdentity FileIdentityFollower::Finish()
 {
     struct stat st = {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (!worker.joinable() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     {
         const std::lock_guard lock(mutex);

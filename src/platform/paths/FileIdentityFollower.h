@@ -25,7 +25,8 @@ public:
     // The bytes before offset will not change any more.
     void Settled(uint64_t offset);
     // The file is written: its identity once every byte is hashed; empty when it could not
-    // be read. Nothing may write the file afterwards.
+    // be read or no thread could be started to read it. Nothing may write the file
+    // afterwards.
     FileIdentity Finish();
 
 private:

@@ -32,12 +32,23 @@ void FollowingCopy::Append(const char* data, size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         failed = n <= 0;
-        if (failed)
+        if (failed) {
+            if (n < 0 && FileReplace::NoSpace(errno))
+                GiveWay();
             break;
+        }
         data += n;
         size -= size_t(n);
         length += uint64_t(n);
         sync->Written(length);
+    }
+}
+
+void FollowingCopy::GiveWay()
+{
+    failed = true;
+    // Cut to nothing, the file holds no room; Take or the destructor removes it.
+    while (fd >= 0 && ::ftruncate(fd, 0) != 0 && errno == EINTR) {
     }
 }
 

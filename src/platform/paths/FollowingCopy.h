@@ -8,7 +8,8 @@
 
 // A copy of a file made from its bytes as they are read behind its writer, so the file is
 // not read again once written: a new temporary file beside target (FileReplace::TempBeside),
-// flushed to the disk as it grows, which the caller commits over target.
+// flushed to the disk as it grows, which the caller commits over target. The file it copies
+// comes first: where the disk runs short, the copy gives its room back and fails.
 class FollowingCopy
 {
 public:
@@ -24,6 +25,10 @@ public:
     // The temporary file when it holds exactly size bytes and nothing failed; else empty,
     // with the file removed. Append must be done.
     QString Take(uint64_t size);
+    // Fails the copy and frees the room it takes. Append must be done.
+    void GiveWay();
+    // Whether the copy has written any bytes, even if it gave them back since.
+    bool TookRoom() const { return length > 0; }
 
 private:
     QString temp;

@@ -3,13 +3,19 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <system_error>
 #include <unistd.h>
 
 SyncBehind::SyncBehind(const QString& path, uint64_t step)
     : step(step), fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
 {
-    if (fd >= 0)
+    if (fd < 0)
+        return;
+    try {
         worker = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: nothing is flushed ahead, the final sync does it all.
+    }
 }
 
 SyncBehind::~SyncBehind()

@@ -8,7 +8,8 @@
 
 // Flushes a file being written to the disk on a thread of its own, a few megabytes behind
 // its writer, so that the sync after its last byte finds little left to do. The writer says
-// how far it has written; the file's final sync is still the caller's.
+// how far it has written; the file's final sync is still the caller's. Where no thread can be
+// started, it flushes nothing.
 class SyncBehind
 {
 public:
