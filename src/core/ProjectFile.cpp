@@ -303,6 +303,8 @@ int ProjectFile::Close()
     WaitForAutoSave();
     const std::vector<QPointer<TformWithButton>> windows = state.documents;
     for (const auto& window : windows) {
+        if (window)
+            window->FinishEntry();
         if (!window || !window->IsModified())
             continue;
         const MessageResult answer =

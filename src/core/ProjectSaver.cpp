@@ -403,6 +403,9 @@ int ProjectSaver::Save(bool autoSave)
     const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
     state.sheetsPending = false;
+    for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents))
+        if (window)
+            window->FinishEntry();
     if (!SaveWorksheets(false)) {
         state.lastSaveFailed = true;
         return 0;

@@ -28,6 +28,9 @@ public:
     // A worksheet window (TformDocument) rather than an outside document.
     virtual bool IsWorksheet() const { return false; }
     virtual bool IsModified() const { return false; }
+    // Ends an entry still open in the window as Enter would, so that what was typed counts
+    // before the window is asked whether it changed.
+    virtual void FinishEntry() {}
     virtual void SetModified(bool) {}
     // Saves the document into the project's work folder: 1 saved (or nothing to save), 0
     // failed after telling the user. keepModified leaves the window marked modified.

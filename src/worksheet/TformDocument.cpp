@@ -534,7 +534,16 @@ void TformDocument::docSaveActionExecute(QObject* sender)
                        MessageButton::OK);
         return;
     }
+    // The clerk's own command saves what is typed; an auto-save leaves the entry open.
+    if (qobject_cast<QAction*>(sender))
+        FinishEntry();
     SaveDocument(sender == nullptr);
+}
+
+void TformDocument::FinishEntry()
+{
+    if (mode == 1)
+        docCell->SaveEdit();
 }
 
 QByteArray TformDocument::CurrentData()
@@ -622,6 +631,7 @@ void TformDocument::closeEvent(QCloseEvent* event)
             showMinimized();
         return;
     }
+    FinishEntry();
     if (modified) {
         const MessageResult answer = ShowMessageBox(
             QStringLiteral("确认保存"), QStringLiteral("工作表已经被修改，是否需要保存？"),

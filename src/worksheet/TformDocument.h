@@ -58,6 +58,7 @@ public:
 
     bool IsWorksheet() const override { return true; }
     bool IsModified() const override { return modified; }
+    void FinishEntry() override;
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
