@@ -117,6 +117,24 @@ protected:
 
     void freeSpace() { QFile::remove(filler); }
 
+    // The save completes with one box: the project is saved, its backup is not current.
+    static void expectSavedWithoutBackup(ProjectFile& project)
+    {
+        ScriptedPrompt prompt;
+        QString text;
+        prompt.onDialog([&text](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+        });
+        EXPECT_EQ(project.Save(false), 1);
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("工程已保存")) &&
+                    text.contains(QStringLiteral("备份")))
+            << text.toStdString();
+        EXPECT_FALSE(project.IsModified());
+    }
+
     QString sheet(const QString& archive, int i) const
     {
         return QString::fromLatin1(
@@ -190,19 +208,7 @@ TEST_F(ProjectDiskFullTest, ProgramFolderFull)
     fill();
 
     // The project file is saved; the user learns that the crash copy is not current.
-    ScriptedPrompt prompt;
-    QString text;
-    prompt.onDialog([&text](QDialog& dialog) {
-        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-            text = form->Label1->text();
-        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-    });
-    EXPECT_EQ(project->Save(false), 1);
-    EXPECT_EQ(prompt.dialogsShown, 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("工程已保存")) &&
-                text.contains(QStringLiteral("备份")))
-        << text.toStdString();
-    EXPECT_FALSE(project->IsModified());
+    expectSavedWithoutBackup(*project);
     EXPECT_EQ(sheet(file, 3), QString::fromLatin1(noise(2003).toHex()));
     // An older copy never comes back over the saved file.
     EXPECT_FALSE(QFileInfo::exists(copy));
@@ -230,19 +236,7 @@ TEST_F(ProjectDiskFullTest, RoomForTheFileButNotForItsCopy)
         seed += 1000;
         changeAll(*project, seed);
         fill(mountPoint, QFileInfo(file).size() * quarters / 4);
-        ScriptedPrompt prompt;
-        QString text;
-        prompt.onDialog([&text](QDialog& dialog) {
-            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-                text = form->Label1->text();
-            return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
-        });
-        EXPECT_EQ(project->Save(false), 1);
-        EXPECT_EQ(prompt.dialogsShown, 1);
-        EXPECT_TRUE(text.contains(QStringLiteral("工程已保存")) &&
-                    text.contains(QStringLiteral("备份")))
-            << text.toStdString();
-        EXPECT_FALSE(project->IsModified());
+        expectSavedWithoutBackup(*project);
         EXPECT_TRUE(sheet(file, 3) == QString::fromLatin1(noise(seed + 3).toHex()));
         EXPECT_FALSE(QFileInfo::exists(copy));
         for (const QString& folder : {mountPoint, QFileInfo(copy).path()})
