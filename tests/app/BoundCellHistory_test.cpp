@@ -1,6 +1,7 @@
 // Undo and redo of cells bound to a project property, through the program and the installed
 // library, while the property changes from outside the worksheet's history: a step that binds
-// or frees a cell gives it the text of the state it puts back.
+// or frees a cell gives it the text of the state it puts back, and the window whose property
+// update is undone gets back exactly what its cells held.
 #include "Program.h"
 #include "ProgramSteps.h"
 #include "app/mainwindow/TformProjectPropertySet.h"
@@ -230,6 +231,62 @@ TEST_F(BoundCellHistory, RedoingAPasteThatFreesABoundCellGivesThePastedText)
 
         redo();
         EXPECT_EQ(cellAt(bound), pasted) << cellAt(bound).text.toStdString();
+        ASSERT_TRUE(undoAll());
+    }
+}
+
+TEST_F(BoundCellHistory, UndoingAPropertyUpdateGivesThisWindowsCellItsTextBack)
+{
+    const Spot bound = companyCell();
+    const Spot otherBound = cellOf(boundTo(docOf(*other), company), "施工单位 cell");
+    const auto otherShows = [&] {
+        return docOf(*other).GetCellString(otherBound.col, otherBound.row, 0);
+    };
+    struct Command
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"typed", [&] { type(*window, bound.col, bound.row, QStringLiteral("name11")); }},
+        {"√",
+         [&] {
+             clickCell(*window, bound.col, bound.row);
+             program->main->btnCorrect->trigger();
+             window->docCell->setFocus();
+         }},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        const QString old = project->GetProperty(company);
+        // The cell's own text: neither the property nor a lock (否, 否).
+        {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::no);
+            prompt.pressButton(ButtonText::no);
+            type(*window, bound.col, bound.row, QStringLiteral("own3"));
+        }
+        const Cell own = cellAt(bound);
+        ASSERT_EQ(own.text, QStringLiteral("own3"));
+        ASSERT_EQ(project->GetProperty(company), old);
+        {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::yes);
+            command.run();
+        }
+        const Cell updated = cellAt(bound);
+        ASSERT_NE(updated.text, own.text);
+        ASSERT_EQ(project->GetProperty(company), updated.text);
+        ASSERT_EQ(otherShows(), updated.text);
+
+        undo();
+        EXPECT_EQ(cellAt(bound), own) << cellAt(bound).text.toStdString();
+        EXPECT_EQ(project->GetProperty(company), old);
+        EXPECT_EQ(otherShows(), old) << "other worksheets follow the project";
+        redo();
+        EXPECT_EQ(cellAt(bound), updated) << cellAt(bound).text.toStdString();
+        EXPECT_EQ(project->GetProperty(company), updated.text);
+        EXPECT_EQ(otherShows(), updated.text);
         ASSERT_TRUE(undoAll());
     }
 }
