@@ -435,6 +435,7 @@ TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qi
 {
     if (TformWithButton* open = WindowOf(key)) {
         open->ShowDocument();
+        open->TakeKeyboard();
         return open;
     }
     const DocumentFactory factory = documentFactory(kind);

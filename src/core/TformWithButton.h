@@ -40,6 +40,8 @@ public:
     virtual void DiscardUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
+    // The window takes the keyboard where it had it last: the clerk opened it to type.
+    virtual void TakeKeyboard();
     // The worksheet as shown, unsaved edits included; null for other documents.
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // The project's properties changed: a worksheet open for editing shows the new values.

@@ -474,6 +474,13 @@ void TformDocument::ShowDocument()
     docCell->Invalidate();
 }
 
+void TformDocument::TakeKeyboard()
+{
+    // The sheet, or the entry it left open.
+    QWidget* last = focusWidget();
+    (last && docCell->isAncestorOf(last) ? last : docCell)->setFocus(Qt::OtherFocusReason);
+}
+
 void TformDocument::ShowKeepingTreeSelection()
 {
     const QScopedValueRollback keep(selectsTreeNode, false);

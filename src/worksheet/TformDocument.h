@@ -63,6 +63,7 @@ public:
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
     void ShowDocument() override;
+    void TakeKeyboard() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();
     void PropertiesChanged() override;
