@@ -402,6 +402,11 @@ void ProjectFile::ShowNodeJj(double key, bool jj)
     ProjectTree(*this, state).ShowNodeJj(key, jj);
 }
 
+void ProjectFile::ShowOpenVerdicts()
+{
+    ProjectTree(*this, state).ShowOpenVerdicts();
+}
+
 void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
 {
     ProjectTree(*this, state).MoveToRecycleBin(node);

@@ -961,6 +961,14 @@ void TformDocument::LoadEvaluationMarks()
     SaveDocument(true);
 }
 
+std::optional<bool> TformDocument::Verdict() const
+{
+    // Only a worksheet open for editing speaks for its node.
+    if (mode != 1)
+        return std::nullopt;
+    return Jj();
+}
+
 void TformDocument::SetTreeIcon(int icon)
 {
     // The navigator builds its tree anew under the window: the node is found by key.

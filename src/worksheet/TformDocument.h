@@ -153,6 +153,7 @@ public:
     void SetCriticalColor(int color) { judge->settings.criticalColor = color; }
     void SetUnqualifiedColor(int color) { judge->settings.unqualifiedColor = color; }
     bool Jj() const { return judge->jj; }
+    std::optional<bool> Verdict() const override;
     const CellJudge& Judge() const { return *judge; }
 
     // Printing; none of these changes the document.
