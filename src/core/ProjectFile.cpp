@@ -402,6 +402,11 @@ void ProjectFile::ShowNodeJj(double key, bool jj)
     ProjectTree(*this, state).ShowNodeJj(key, jj);
 }
 
+void ProjectFile::ShowOpenVerdicts()
+{
+    ProjectTree(*this, state).ShowOpenVerdicts();
+}
+
 void ProjectFile::MoveToRecycleBin(QTreeWidgetItem* node)
 {
     ProjectTree(*this, state).MoveToRecycleBin(node);
@@ -435,6 +440,7 @@ TformWithButton* ProjectFile::OpenDocument(double key, QTreeWidgetItem* node, qi
 {
     if (TformWithButton* open = WindowOf(key)) {
         open->ShowDocument();
+        open->TakeKeyboard();
         return open;
     }
     const DocumentFactory factory = documentFactory(kind);

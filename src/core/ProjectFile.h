@@ -187,6 +187,8 @@ public:
     // The tree's node of key, when it shows one, takes the worksheet's qualified flag and the
     // picture of the tree's own list for it (a worksheet in the recycle bin keeps its own).
     void ShowNodeJj(double key, bool jj);
+    // Nodes of worksheets open in a window show the window's verdict rather than the saved one.
+    void ShowOpenVerdicts();
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();

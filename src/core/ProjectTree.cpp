@@ -7,7 +7,9 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
+#include <QHash>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <vector>
 
 void ProjectTree::FreeNodes(QTreeWidget* tree)
@@ -49,6 +51,7 @@ void ProjectTree::BuildTree()
         if (state.treeOptions().alphaSort)
             SortTreeByName(state.treeView);
     }
+    ShowOpenVerdicts();
     state.treeView->setVisible(true);
 }
 
@@ -116,9 +119,32 @@ void ProjectTree::SetDocTitle(double key, const QString& title)
 
 void ProjectTree::ShowNodeJj(double key, bool jj)
 {
-    QTreeWidgetItem* node = FindNode(state.treeView, key);
-    if (!node)
+    if (QTreeWidgetItem* node = FindNode(state.treeView, key))
+        showJj(node, jj);
+}
+
+void ProjectTree::ShowOpenVerdicts()
+{
+    // The table holds the verdicts as last saved; an open window knows its worksheet's own.
+    QHash<double, bool> verdicts;
+    for (const auto& window : state.documents) {
+        if (window) {
+            if (const std::optional<bool> jj = window->Verdict())
+                verdicts.insert(window->pt, *jj);
+        }
+    }
+    if (verdicts.isEmpty() || !state.treeView)
         return;
+    for (QTreeWidgetItemIterator it(state.treeView); *it; ++it) {
+        const NodeRec rec = GetNodeRec(*it);
+        const auto found = verdicts.constFind(rec.Pt);
+        if (rec.Type == NodeType::Worksheet && found != verdicts.cend() && rec.Jj != *found)
+            showJj(*it, *found);
+    }
+}
+
+void ProjectTree::showJj(QTreeWidgetItem* node, bool jj) const
+{
     NodeRec rec = GetNodeRec(node);
     rec.Jj = jj;
     SetNodeRec(node, rec);
@@ -176,7 +202,7 @@ void ProjectTree::RestoreFromRecycleBin()
     project.table->Edit();
     project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(false);
     project.table->Post();
-    SetNodeImage(node, 2, state.treeOptions().images);
+    showJj(node, rec.Jj);
     project.SetModified(true);
 }
 

@@ -22,6 +22,7 @@ public:
     void AddSubtree(QTreeWidget* tree, double key);
     void SetDocTitle(double key, const QString& title);
     void ShowNodeJj(double key, bool jj);
+    void ShowOpenVerdicts();
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();
@@ -29,6 +30,7 @@ public:
 
 private:
     int CheckStatus() const;
+    void showJj(QTreeWidgetItem* node, bool jj) const;
     void RemoveNodes(QTreeWidgetItem* node);
 
     ProjectFile& project;

@@ -59,6 +59,12 @@ void TformWithButton::ShowDocument()
         docButton->setChecked(true);
 }
 
+void TformWithButton::TakeKeyboard()
+{
+    QWidget* last = focusWidget();
+    (last && last->isVisible() ? last : this)->setFocus(Qt::OtherFocusReason);
+}
+
 bool TformWithButton::CloseWindow()
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))

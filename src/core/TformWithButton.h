@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class CellDocument;
 class DhSpeedButton;
@@ -40,6 +41,11 @@ public:
     virtual void DiscardUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
+    // The window takes the keyboard where it had it last: the clerk opened it to type.
+    virtual void TakeKeyboard();
+    // The worksheet's verdict as the window holds it, unsaved edits included: true when no
+    // cell holds a failed test. None for windows that do not judge.
+    virtual std::optional<bool> Verdict() const { return std::nullopt; }
     // The worksheet as shown, unsaved edits included; null for other documents.
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // The project's properties changed: a worksheet open for editing shows the new values.

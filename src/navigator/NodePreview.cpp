@@ -9,6 +9,7 @@
 #include "platform/cellview/TCell.h"
 #include "worksheet/TformDocument.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -33,6 +34,17 @@ void NodePreview::SetHandler(Handler previewHandler)
 
 void NodePreview::Click(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
                         bool previewTemplates)
+{
+    // A window brought forward is not handed the keys: they stay with the tree the clerk
+    // clicked, so no letter meant for it edits a worksheet.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    showNode(project, node, previewDocs, previewTemplates);
+    if (focus && mdiArea && !mdiArea->isAncestorOf(focus) && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void NodePreview::showNode(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
+                           bool previewTemplates)
 {
     const NodeRec rec = GetNodeRec(node);
     if (rec.Type == NodeType::Worksheet) {

@@ -26,6 +26,7 @@ public:
     {
     }
 
+    // The keyboard stays where it was unless a window now in front held it.
     void Click(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
                bool previewTemplates);
     // The window under the preview comes forward with its own title.
@@ -35,6 +36,9 @@ public:
     static void Forget(const ProjectFile& project);
 
 private:
+    void showNode(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,
+                  bool previewTemplates);
+
     QMdiArea* mdiArea;
     CenterController* controller;
 };

@@ -673,6 +673,7 @@ void TformContent::chkDqClick(int bit)
         });
         if (!wasOpen)
             project->table->Close();
+        project->ShowOpenVerdicts();
     } else {
         DisciplineSubtree::Remove(tree, root);
     }

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 
@@ -39,7 +40,7 @@ WorksheetAdder::WorksheetAdder(ProjectFile& project, QTreeWidget* tree, Table& l
 }
 
 QTreeWidgetItem* WorksheetAdder::InsertRecord(bool asChild, const QString& title, double originKey,
-                                              const QString& fileBase)
+                                              const QString& fileBase, bool jj)
 {
     Table& table = *project.table;
     const QString file = project.GetWorkDir() + fileBase + QStringLiteral(".cll");
@@ -56,7 +57,9 @@ QTreeWidgetItem* WorksheetAdder::InsertRecord(bool asChild, const QString& title
                 throw TableError(QStringLiteral("没有定位到纪录"));
             table.Edit();
             table.FieldByName(QStringLiteral("FileName")).SetString(fileBase);
+            table.FieldByName(QStringLiteral("Jj")).SetBoolean(jj);
             table.Post();
+            project.ShowNodeJj(newKey, jj);
             return node;
         }
     } catch (const TableError&) {
@@ -141,7 +144,7 @@ QTreeWidgetItem* WorksheetAdder::AddFile(QTreeWidgetItem* parent, const QString&
 {
     const bool asChild = parent->childCount() == 0;
     tree->setCurrentItem(asChild ? parent : parent->child(parent->childCount() - 1));
-    QTreeWidgetItem* node = InsertRecord(asChild, title, originKey, fileBase);
+    QTreeWidgetItem* node = InsertRecord(asChild, title, originKey, fileBase, true);
     if (!node) {
         tree->setCurrentItem(parent);
         return nullptr;
@@ -169,11 +172,13 @@ QTreeWidgetItem* WorksheetAdder::Clone()
     if (!table.Active())
         table.Open();
     table.SetFiltered(false);
-    const QString sourceFile =
-        table.FindKey(rec.Pt)
-            ? WorksheetFiles::FindCll(project.GetWorkDir(),
-                                      table.FieldByName(QStringLiteral("FileName")).AsString())
-            : QString();
+    QString sourceFile;
+    bool savedJj = true;
+    if (table.FindKey(rec.Pt)) {
+        sourceFile = WorksheetFiles::FindCll(
+            project.GetWorkDir(), table.FieldByName(QStringLiteral("FileName")).AsString());
+        savedJj = table.FieldByName(QStringLiteral("Jj")).AsBoolean();
+    }
     if (sourceFile.isEmpty()) {
         ShowMessageBox(QStringLiteral("克隆错误"), QStringLiteral("找不到源内容。"),
                        MessageKind::Error, MessageButton::OK,
@@ -192,7 +197,10 @@ QTreeWidgetItem* WorksheetAdder::Clone()
                        MessageButton::OK);
         return nullptr;
     }
-    QTreeWidgetItem* node = InsertRecord(false, title, rec.OriginPt, fileBase);
+    // The clone's verdict is that of what it holds.
+    const std::optional<bool> shown = current.isEmpty() ? std::nullopt : window->Verdict();
+    QTreeWidgetItem* node =
+        InsertRecord(false, title, rec.OriginPt, fileBase, shown.value_or(savedJj));
     if (!node) {
         tree->setCurrentItem(source);
         return nullptr;

@@ -37,10 +37,10 @@ public:
     std::function<void(double key)> recordMissing;
 
 private:
-    // Adds the record and node for a file already copied to F; removes the file when the
-    // record cannot be made.
+    // Adds the record and node for a file already copied to F, with the verdict jj of what
+    // the file holds; removes the file when the record cannot be made.
     QTreeWidgetItem* InsertRecord(bool asChild, const QString& title, double originKey,
-                                  const QString& fileBase);
+                                  const QString& fileBase, bool jj);
 
     ProjectFile& project;
     QTreeWidget* tree;

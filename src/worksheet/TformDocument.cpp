@@ -476,6 +476,13 @@ void TformDocument::ShowDocument()
     docCell->Invalidate();
 }
 
+void TformDocument::TakeKeyboard()
+{
+    // The sheet, or the entry it left open.
+    QWidget* last = focusWidget();
+    (last && docCell->isAncestorOf(last) ? last : docCell)->setFocus(Qt::OtherFocusReason);
+}
+
 void TformDocument::ShowKeepingTreeSelection()
 {
     const QScopedValueRollback keep(selectsTreeNode, false);
@@ -954,6 +961,14 @@ void TformDocument::LoadEvaluationMarks()
 {
     judge->LoadEvaluationMarks();
     SaveDocument(true);
+}
+
+std::optional<bool> TformDocument::Verdict() const
+{
+    // Only a worksheet open for editing speaks for its node.
+    if (mode != 1)
+        return std::nullopt;
+    return Jj();
 }
 
 void TformDocument::SetTreeIcon(int icon)

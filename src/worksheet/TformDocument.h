@@ -63,6 +63,7 @@ public:
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
     void ShowDocument() override;
+    void TakeKeyboard() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();
     void PropertiesChanged() override;
@@ -152,6 +153,7 @@ public:
     void SetCriticalColor(int color) { judge->settings.criticalColor = color; }
     void SetUnqualifiedColor(int color) { judge->settings.unqualifiedColor = color; }
     bool Jj() const { return judge->jj; }
+    std::optional<bool> Verdict() const override;
     const CellJudge& Judge() const { return *judge; }
 
     // Printing; none of these changes the document.
