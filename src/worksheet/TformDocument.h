@@ -25,6 +25,7 @@ class DocumentMainLink;
 class SheetCommands;
 class TemplateTipsPane;
 class PreviewHint;
+class SavedWorksheetFile;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -291,6 +292,7 @@ private:
     std::unique_ptr<WorksheetContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
     std::unique_ptr<TemplateTipsPane> tipsPane;
+    std::unique_ptr<SavedWorksheetFile> savedFile;
     DocumentMode mode = 1;
     bool modified = false;
     QAction* lockTarget = nullptr;

@@ -43,21 +43,14 @@ protected:
     // typed next makes it modified.
     void openWorksheet()
     {
-        ASSERT_TRUE(newProject(*program->content, tj));
-        program->main->EnableProjectActions(true);
-        // Keys reach the shortcuts of the active window only.
-        QApplication::setActiveWindow(program->main.get());
-        project = program->content->ActiveProject();
-        window = addFromTemplate(*program, excavation);
+        window = openSavedWorksheet(*program, TestEnvironment::programDir() +
+                                                  QStringLiteral("/site%1.kpj").arg(++made));
         ASSERT_NE(window, nullptr);
+        project = program->content->ActiveProject();
         const QList<QPoint> cells = plainCells(*window, 1);
         ASSERT_EQ(cells.size(), 1);
         at = cells[0];
         pt = window->pt;
-        ScriptedPrompt prompt;
-        prompt.answerFile(TestEnvironment::programDir() +
-                          QStringLiteral("/site%1.kpj").arg(++made));
-        ASSERT_EQ(project->Save(false), 1);
         ASSERT_FALSE(window->IsModified());
     }
 
