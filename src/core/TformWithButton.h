@@ -40,6 +40,9 @@ public:
     // The user chose not to save: its file and what the window keeps beside it (a
     // worksheet's drawing files) go back to the state of the user's last save.
     virtual void DiscardUnsaved() {}
+    // A discard whose close did not go ahead: what the window keeps beside its file follows
+    // what it shows again. Its file stays as last saved.
+    virtual void ResumeUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     // The worksheet as shown, unsaved edits included; null for other documents.

@@ -703,6 +703,13 @@ void TformDocument::DiscardUnsaved()
     docCell->RevertOwnStepsToSaved();
 }
 
+void TformDocument::ResumeUnsaved()
+{
+    docCell->ResumeOwnSteps();
+    if (project)
+        project->ShowNodeJj(pt, judge->jj);
+}
+
 void TformDocument::RemoveScratchFiles()
 {
     // The worksheet file stays: the project archives it and the next opening loads it.

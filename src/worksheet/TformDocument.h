@@ -63,6 +63,7 @@ public:
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
+    void ResumeUnsaved() override;
     void ShowDocument() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();

@@ -1,5 +1,6 @@
-// What the clerk refuses at a close stays refused, also after an auto-save wrote it: the
-// worksheet file, the crash backup, the sketch files and the verdict its node shows.
+// What the clerk refuses at a close stays refused, also after an auto-save wrote it, and a
+// close that does not go ahead (取消, a save that fails) leaves every window as it was: its
+// text, its modified mark, its sketch files and the verdict its node shows.
 #include "DrawingSteps.h"
 #include "Program.h"
 #include "ProgramSteps.h"
@@ -229,6 +230,61 @@ TEST_F(RefusedChanges, NoAtTheProjectsCloseGoesBackToTheClerksSave)
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(docOf(*window).GetCellString(typedAt.x(), typedAt.y(), 0), QString());
             EXPECT_TRUE(window->Jj());
+        }
+    }
+}
+
+TEST_F(RefusedChanges, ACloseThatDoesNotGoAheadLeavesTheWindowsAsTheyWere)
+{
+    for (const bool exit : {false, true}) {
+        for (const bool saveFails : {false, true}) {
+            for (const bool autoSave : {false, true}) {
+                SCOPED_TRACE(std::string(exit ? "退出" : "关闭工程") +
+                             (saveFails ? ", the save fails" : ", 取消") +
+                             (autoSave ? ", after an auto-save" : ""));
+                ASSERT_NO_FATAL_FAILURE(start());
+                ASSERT_NO_FATAL_FAILURE(change(autoSave));
+                const QFile::Permissions writable = QFile::permissions(file);
+                {
+                    ScriptedPrompt prompt;
+                    answerQuestion(prompt,
+                                   QStringLiteral("是否保存工作表\"%1\"的改动？").arg(title),
+                                   QStringLiteral("否(&N)"));
+                    if (saveFails) {
+                        // A project file nobody may write is not saved over.
+                        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+                        answerQuestion(prompt, QStringLiteral("文件还没有保存,是否保存?"),
+                                       QStringLiteral("是(&Y)"));
+                        answerQuestion(prompt, QStringLiteral("是否把工程另存为其他文件？"),
+                                       QStringLiteral("否(&N)"));
+                    } else {
+                        answerQuestion(prompt, QStringLiteral("文件还没有保存,是否保存?"),
+                                       QStringLiteral("取消(&C)"));
+                    }
+                    (exit ? program->main->FileExitAction : program->main->FileCloseAction)
+                        ->trigger();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                ASSERT_TRUE(QFile::setPermissions(file, writable));
+                ASSERT_EQ(program->main->controller->ProjectCount(), 1);
+                ASSERT_FALSE(window.isNull());
+                EXPECT_EQ(docOf(*window).GetCellString(typedAt.x(), typedAt.y(), 0), typedValue);
+                EXPECT_TRUE(window->IsModified());
+                EXPECT_TRUE(window->docButton->property("unsaved").toBool());
+                EXPECT_TRUE(project->IsModified());
+                EXPECT_FALSE(window->Jj());
+                EXPECT_EQ(nodeImage(), 11);
+                EXPECT_TRUE(QFile::exists(drawing));
+
+                // 保存工程 saves what the window shows, with no question.
+                {
+                    ScriptedPrompt prompt;
+                    program->main->FileSaveAction->trigger();
+                }
+                EXPECT_FALSE(window->IsModified());
+                EXPECT_EQ(inArchive(file), typedValue);
+                EXPECT_TRUE(QFile::exists(drawing));
+            }
         }
     }
 }
