@@ -3,6 +3,7 @@
 #include "Program.h"
 #include "core/NodeTree.h"
 #include "core/TformInputQuery.h"
+#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
@@ -152,6 +153,15 @@ inline TformDocument* openSavedWorksheet(Program& program, const QString& file)
         return nullptr;
     }
     return window;
+}
+
+// The text of the cell at of sheet 0 as the worksheet file of pt in the work folder holds it.
+inline QString cellInWorkFolder(ProjectFile& project, double pt, QPoint at)
+{
+    CellDocument doc;
+    if (!WorksheetReader::OpenFile(project, pt, doc))
+        return QStringLiteral("<unreadable>");
+    return doc.GetCellString(at.x(), at.y(), 0);
 }
 
 struct Spot

@@ -121,13 +121,7 @@ protected:
     }
 
     // The typed cell as the worksheet file in the work folder holds it.
-    QString inWorkFolder() const
-    {
-        CellDocument doc;
-        if (!WorksheetReader::OpenFile(*project, pt, doc))
-            return QStringLiteral("<unreadable>");
-        return doc.GetCellString(typedAt.x(), typedAt.y(), 0);
-    }
+    QString inWorkFolder() const { return cellInWorkFolder(*project, pt, typedAt); }
 
     // The typed cell as the worksheet file in the archive at path holds it.
     QString inArchive(const QString& path) const

@@ -8,7 +8,6 @@
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "navigator/TformContent.h"
-#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
@@ -63,13 +62,7 @@ protected:
     }
 
     // The cell as the worksheet file in the work folder holds it now.
-    QString saved()
-    {
-        CellDocument doc;
-        if (!WorksheetReader::OpenFile(*project, pt, doc))
-            return QStringLiteral("<unreadable>");
-        return doc.GetCellString(at.x(), at.y(), 0);
-    }
+    QString saved() { return cellInWorkFolder(*project, pt, at); }
 
     std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
