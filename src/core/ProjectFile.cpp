@@ -301,6 +301,9 @@ int ProjectFile::Close()
     if (state.saving)
         return 0;
     WaitForAutoSave();
+    // The windows whose changes the clerk refused give them up only once the close goes
+    // ahead: a cancel or a failed save leaves them as they were.
+    std::vector<QPointer<TformWithButton>> refused;
     const std::vector<QPointer<TformWithButton>> windows = state.documents;
     for (const auto& window : windows) {
         if (window)
@@ -315,14 +318,22 @@ int ProjectFile::Close()
         if (answer == MessageResult::Yes && window->SaveDocument(false) != 1)
             return 0;
         if (answer != MessageResult::Yes)
-            window->DiscardUnsaved();
-        window->SetModified(false);
+            refused.push_back(window);
     }
-    const auto closeWindows = [this] {
-        const std::vector<QPointer<TformWithButton>> open = state.documents;
-        for (const auto& window : open) {
-            if (window)
-                window->CloseWindow();
+    const auto discardRefused = [&refused] {
+        for (const auto& window : refused) {
+            if (window) {
+                window->DiscardUnsaved();
+                window->SetModified(false);
+            }
+        }
+    };
+    const auto resumeRefused = [&refused] {
+        for (const auto& window : refused) {
+            if (window) {
+                window->ResumeUnsaved();
+                window->SetModified(true);
+            }
         }
     };
     std::optional<BusyCursor> cursor;
@@ -333,12 +344,20 @@ int ProjectFile::Close()
         if (answer == MessageResult::Cancel || answer == MessageResult::None)
             return 0;
         cursor.emplace();
-        closeWindows();
-        if (answer == MessageResult::Yes && Save(false) != 1)
+        // The refused files go back before the project is written; the windows stay open
+        // until it is.
+        discardRefused();
+        if (answer == MessageResult::Yes && Save(false) != 1) {
+            resumeRefused();
             return 0;
+        }
     } else {
         cursor.emplace();
-        closeWindows();
+        discardRefused();
+    }
+    for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents)) {
+        if (window)
+            window->CloseWindow();
     }
     if (!state.documents.empty())
         return 0;

@@ -34,11 +34,16 @@ public:
     virtual void FinishEntry() {}
     virtual void SetModified(bool) {}
     // Saves the document into the project's work folder: 1 saved (or nothing to save), 0
-    // failed after telling the user. keepModified leaves the window marked modified.
+    // failed after telling the user. keepModified, a save the user did not ask for (an
+    // auto-save), leaves the window marked modified and DiscardUnsaved going back to the
+    // user's last save.
     virtual int SaveDocument(bool keepModified);
-    // The user chose not to save: what the window keeps beside its file (a worksheet's
-    // drawing files) goes back to the state of the last save.
+    // The user chose not to save: its file and what the window keeps beside it (a
+    // worksheet's drawing files) go back to the state of the user's last save.
     virtual void DiscardUnsaved() {}
+    // A discard whose close did not go ahead: what the window keeps beside its file follows
+    // what it shows again. Its file stays as last saved.
+    virtual void ResumeUnsaved() {}
     // Brings the window up, maximised, with its button pressed.
     virtual void ShowDocument();
     // The window takes the keyboard where it had it last: the clerk opened it to type.

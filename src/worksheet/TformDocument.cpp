@@ -35,6 +35,7 @@
 #include "worksheet/PreviewHint.h"
 #include "worksheet/ProjPropListDialog.h"
 #include "worksheet/ReferenceContents.h"
+#include "worksheet/SavedWorksheetFile.h"
 #include "worksheet/SheetCommands.h"
 #include "worksheet/TemplateTipsPane.h"
 #include "worksheet/TformCellTaodaSetup.h"
@@ -105,6 +106,7 @@ TformDocument::TformDocument(QWidget* owner, DocumentMode mode, double pt, Proje
     actions.registerMenuCommands();
 
     judge = std::make_unique<CellJudge>(*doc);
+    savedFile = std::make_unique<SavedWorksheetFile>();
     judge->settings = AutoEvaluateSettings::read();
     judge->onTreeIcon = [this](int icon) { SetTreeIcon(icon); };
 
@@ -416,6 +418,7 @@ bool TformDocument::LoadDocument()
             if (controller && !docButton)
                 controller->AddDocButton(this);
             SetModified(false);
+            savedFile->Saved(cellFileName, recordJj);
             if (recordFpt == scoresKey)
                 project->EvaluateScores();
         }
@@ -573,10 +576,17 @@ int TformDocument::SaveDocument(bool keepModified)
     // A window whose file never loaded holds nothing that may replace it.
     if (!loaded || cellFileName.isEmpty())
         return 0;
+    // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
+    // the document stays unsaved since the clerk's save (its drawing steps go back there).
+    if (keepModified && !savedFile->KeepAside()) {
+        ReportSaveFailure(QStringLiteral("无法保留上次保存的工作表文件。\r\nfilename=") +
+                          cellFileName + QStringLiteral("\r\n") + GetLastErrorText());
+        return 0;
+    }
     busy = true;
     doc->closefile();
     doc->SetFilePassword(GetCellFilePassword(project));
-    const int result = doc->SaveFile(cellFileName, 0);
+    const int result = doc->SaveFile(cellFileName, keepModified ? 1 : 0);
     if (result <= 0) {
         busy = false;
         ReportSaveFailure(QStringLiteral("errorcode=") + QString::number(result) +
@@ -591,6 +601,8 @@ int TformDocument::SaveDocument(bool keepModified)
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
                        MessageKind::Error, MessageButton::OK, error.text());
     }
+    if (!keepModified)
+        savedFile->Saved(cellFileName, judge->jj);
     if (project)
         project->WorksheetSaved(cellFileName);
     if (!keepModified)
@@ -659,7 +671,11 @@ void TformDocument::closeEvent(QCloseEvent* event)
                 return;
             }
         } else {
+            const bool overwritten = savedFile->Overwritten();
             DiscardUnsaved();
+            // The crash backup no longer brings back what the clerk refused.
+            if (overwritten && project)
+                project->WorksheetSaved(cellFileName);
         }
     }
     RemoveScratchFiles();
@@ -672,8 +688,35 @@ void TformDocument::closeEvent(QCloseEvent* event)
 
 void TformDocument::DiscardUnsaved()
 {
-    // The worksheet file stays as last saved: so do the drawing files.
+    // An auto-save wrote over the file: the clerk's file and its verdict come back.
+    if (savedFile->Overwritten()) {
+        if (!savedFile->PutBack()) {
+            ShowMessageBox(QStringLiteral("警告"),
+                           QStringLiteral("工作表\"%1\"无法恢复为上次保存的内容，工作表文件中"
+                                          "是自动保存的内容。")
+                               .arg(title),
+                           MessageKind::Warning, MessageButton::OK,
+                           GetLastErrorText() + QStringLiteral("\r\nfilename=") + cellFileName);
+        } else if (project && project->table) {
+            try {
+                WorksheetRecord::WriteJj(*project->table, pt, savedFile->Jj());
+            } catch (const TableError& error) {
+                ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
+                               MessageKind::Error, MessageButton::OK, error.text());
+            }
+        }
+    }
+    if (project)
+        project->ShowNodeJj(pt, savedFile->Jj());
+    // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+}
+
+void TformDocument::ResumeUnsaved()
+{
+    docCell->ResumeOwnSteps();
+    if (project)
+        project->ShowNodeJj(pt, judge->jj);
 }
 
 void TformDocument::RemoveScratchFiles()

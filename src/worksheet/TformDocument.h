@@ -25,6 +25,7 @@ class DocumentMainLink;
 class SheetCommands;
 class TemplateTipsPane;
 class PreviewHint;
+class SavedWorksheetFile;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,7 @@ public:
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
     void DiscardUnsaved() override;
+    void ResumeUnsaved() override;
     void ShowDocument() override;
     void TakeKeyboard() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
@@ -293,6 +295,7 @@ private:
     std::unique_ptr<WorksheetContextMenu> contextMenu;
     std::unique_ptr<CellFormatTools> cellTools;
     std::unique_ptr<TemplateTipsPane> tipsPane;
+    std::unique_ptr<SavedWorksheetFile> savedFile;
     DocumentMode mode = 1;
     bool modified = false;
     QAction* lockTarget = nullptr;

@@ -3,6 +3,7 @@
 #include "Program.h"
 #include "core/NodeTree.h"
 #include "core/TformInputQuery.h"
+#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
@@ -131,6 +132,38 @@ inline TformDocument* reopen(Program& program, const QString& title)
     return qobject_cast<TformDocument*>(project->OpenDocument(GetNodeRec(node).Pt, node, 0));
 }
 
+// 新建工程 with 土建, saved as file, with the excavation worksheet open and saved: only what
+// is done next makes it modified. Its window, or null.
+inline TformDocument* openSavedWorksheet(Program& program, const QString& file)
+{
+    if (!newProject(*program.content, tj)) {
+        ADD_FAILURE() << "no project";
+        return nullptr;
+    }
+    program.main->EnableProjectActions(true);
+    // Keys reach the shortcuts of the active window only.
+    QApplication::setActiveWindow(program.main.get());
+    TformDocument* window = addFromTemplate(program, excavation);
+    if (!window)
+        return nullptr;
+    ScriptedPrompt prompt;
+    prompt.answerFile(file);
+    if (program.content->ActiveProject()->Save(false) != 1) {
+        ADD_FAILURE() << "the project was not saved as " << file.toStdString();
+        return nullptr;
+    }
+    return window;
+}
+
+// The text of the cell at of sheet 0 as the worksheet file of pt in the work folder holds it.
+inline QString cellInWorkFolder(ProjectFile& project, double pt, QPoint at)
+{
+    CellDocument doc;
+    if (!WorksheetReader::OpenFile(project, pt, doc))
+        return QStringLiteral("<unreadable>");
+    return doc.GetCellString(at.x(), at.y(), 0);
+}
+
 struct Spot
 {
     int col;
@@ -195,8 +228,8 @@ inline std::map<Spot, QString> notesOf(CellDocument& doc)
     return notes;
 }
 
-// Picks the first item of the first verdict drop-down (√).
-inline std::optional<Spot> pickVerdict(TformDocument& window)
+// Picks the first verdict drop-down's first item (√), or its second (×) when failed.
+inline std::optional<Spot> pickVerdict(TformDocument& window, bool failed = false)
 {
     CellDocument& doc = docOf(window);
     for (int row = 0; row < doc.GetRows(0); ++row) {
@@ -210,8 +243,13 @@ inline std::optional<Spot> pickVerdict(TformDocument& window)
                 ADD_FAILURE() << "no drop-down list";
                 return std::nullopt;
             }
+            if (failed) {
+                QTest::keyClick(list, Qt::Key_Home);
+                QTest::keyClick(list, Qt::Key_Down);
+            }
             QTest::keyClick(list, Qt::Key_Return);
-            EXPECT_EQ(doc.GetCellString(col, row, 0), QStringLiteral("√"));
+            EXPECT_EQ(doc.GetCellString(col, row, 0),
+                      failed ? QStringLiteral("×") : QStringLiteral("√"));
             return Spot{col, row};
         }
     }

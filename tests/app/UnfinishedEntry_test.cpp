@@ -8,7 +8,6 @@
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
 #include "navigator/TformContent.h"
-#include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
@@ -43,21 +42,14 @@ protected:
     // typed next makes it modified.
     void openWorksheet()
     {
-        ASSERT_TRUE(newProject(*program->content, tj));
-        program->main->EnableProjectActions(true);
-        // Keys reach the shortcuts of the active window only.
-        QApplication::setActiveWindow(program->main.get());
-        project = program->content->ActiveProject();
-        window = addFromTemplate(*program, excavation);
+        window = openSavedWorksheet(*program, TestEnvironment::programDir() +
+                                                  QStringLiteral("/site%1.kpj").arg(++made));
         ASSERT_NE(window, nullptr);
+        project = program->content->ActiveProject();
         const QList<QPoint> cells = plainCells(*window, 1);
         ASSERT_EQ(cells.size(), 1);
         at = cells[0];
         pt = window->pt;
-        ScriptedPrompt prompt;
-        prompt.answerFile(TestEnvironment::programDir() +
-                          QStringLiteral("/site%1.kpj").arg(++made));
-        ASSERT_EQ(project->Save(false), 1);
         ASSERT_FALSE(window->IsModified());
     }
 
@@ -70,13 +62,7 @@ protected:
     }
 
     // The cell as the worksheet file in the work folder holds it now.
-    QString saved()
-    {
-        CellDocument doc;
-        if (!WorksheetReader::OpenFile(*project, pt, doc))
-            return QStringLiteral("<unreadable>");
-        return doc.GetCellString(at.x(), at.y(), 0);
-    }
+    QString saved() { return cellInWorkFolder(*project, pt, at); }
 
     std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;

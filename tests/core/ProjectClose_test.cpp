@@ -145,7 +145,8 @@ TEST_F(ProjectCloseTest, NewProjectWithCancelledSaveDialog)
     prompt.answerFile(QString());
     const Leftovers after = closeAndLook(project);
     ExpectLeftOpen(after, true);
-    EXPECT_EQ(after.windows, 0u);
+    // The windows close only with the project.
+    EXPECT_EQ(after.windows, 1u);
     EXPECT_TRUE(after.recent.isEmpty());
     EXPECT_TRUE(project->IsModified());
     EXPECT_FALSE(project->IsNamed());

@@ -435,10 +435,19 @@ void settleOwn(const QUndoCommand* command, bool undoing)
 
 void CellUndo::settleOwnSteps()
 {
-    const int saved = std::max(0, stack.cleanIndex());
-    for (int i = stack.index() - 1; i >= saved; --i)
+    settleOwnBetween(stack.index(), std::max(0, stack.cleanIndex()));
+}
+
+void CellUndo::resumeOwnSteps()
+{
+    settleOwnBetween(std::max(0, stack.cleanIndex()), stack.index());
+}
+
+void CellUndo::settleOwnBetween(int from, int to)
+{
+    for (int i = from - 1; i >= to; --i)
         settleOwn(stack.command(i), true);
-    for (int i = stack.index(); i < saved; ++i)
+    for (int i = from; i < to; ++i)
         settleOwn(stack.command(i), false);
 }
 

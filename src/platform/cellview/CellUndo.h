@@ -79,6 +79,8 @@ public:
     void forget();
     // Takes the owner's own steps (CellOwnStep) back or forward to the last save.
     void settleOwnSteps();
+    // Takes them from the last save to where the document stands again.
+    void resumeOwnSteps();
     // Replaces a picture of the document by a file's content as one step. 1 done.
     int replacePicture(int index, const QString& path, const QString& caption);
     // Inside forget(): the stack's clean state says nothing about the document.
@@ -115,6 +117,8 @@ private:
                           const CellCommand::Place& after, bool applied);
     // Forgets the owner's steps pushed since from, newest first, undoing them when asked.
     void dropAttached(size_t from, bool undo);
+    // Takes the owner's own steps from stack index from to stack index to.
+    void settleOwnBetween(int from, int to);
 
     CellDocument& doc;
     QUndoStack& stack;

@@ -617,6 +617,11 @@ void TCell::RevertOwnStepsToSaved()
     cellUndo->settleOwnSteps();
 }
 
+void TCell::ResumeOwnSteps()
+{
+    cellUndo->resumeOwnSteps();
+}
+
 void TCell::beginUndoGroup(const QString& caption)
 {
     SaveEdit();

@@ -157,6 +157,9 @@ public:
     // undone or redone, newest first, to where the document was last saved (all of them
     // undone when no step leads there), so what they keep outside matches the saved file.
     void RevertOwnStepsToSaved();
+    // The document was not thrown away after all: the owner's own steps are taken to where
+    // the document stands again.
+    void ResumeOwnSteps();
     // Replaces picture index of the document by the file's content as one undo step of the
     // user (the picture before and after). 1 done.
     int UpdateImage(int index, const QString& path);
