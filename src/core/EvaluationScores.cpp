@@ -114,6 +114,7 @@ double EvaluationScores::MeasuredScore(const QString& text)
         value.remove(0, 1);
     if (value.endsWith(QLatin1Char('%')))
         value.chop(1);
+    value = TypedNumber(value);
     bool ok = false;
     // "-" and "." pass the numeric check but are no number.
     const double v = IsNumeric(value) ? value.toDouble(&ok) : 0;

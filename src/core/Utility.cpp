@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QWidget>
 #include <cerrno>
+#include <cmath>
 #include <memory>
 
 QString GetAppDir()
@@ -104,6 +105,25 @@ bool IsNumeric(const QString& text)
             return false;
     }
     return points <= 1;
+}
+
+QString TypedNumber(const QString& text)
+{
+    const QChar sign = text.isEmpty() ? QChar() : text.front();
+    if (sign != u'+' && sign != u'-')
+        return text;
+    qsizetype start = 1;
+    if (text.mid(1, 2) == QStringLiteral("\r\n"))
+        start = 3;
+    else if (text.mid(1, 1) == QStringLiteral("\n"))
+        start = 2;
+    const QString number = text.mid(start);
+    // The rest is a number without a sign of its own.
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || !(number.front().isDigit() || number.front() == u'.'))
+        return text;
+    return sign == u'-' ? sign + number : number;
 }
 
 bool IsInteger(const QString& text)

@@ -20,6 +20,10 @@ bool InputQueryBox(const QString& caption, const QString& prompt, QString& text)
 QString RemoveLineBreaks(const QString& text);
 // Digits with at most one "." and a "-" only in front; the empty text is not numeric.
 bool IsNumeric(const QString& text);
+// A number as the clerk typed it, without the sign layout a worksheet gives it: a "+" or "-"
+// in front, maybe on a line of its own ("+" CR LF "96" is "96", "-" CR LF "12" is "-12").
+// Any other text comes back as it is.
+QString TypedNumber(const QString& text);
 // True when the text is a 32-bit integer (decimal, or hexadecimal after "$").
 bool IsInteger(const QString& text);
 // Removes the folder and everything below it; symbolic links are removed, never followed.

@@ -1,6 +1,7 @@
 #include "navigator/SummaryBuilder.h"
 
 #include "core/NodeTree.h"
+#include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 
 #include <QSet>
@@ -324,7 +325,10 @@ void SummaryBuilder::readValues(const CellDocument& doc, SummaryEntry& entry) co
                 if (!isLabelCell(doc, valueCol, row2 + 1))
                     value = doc.GetCellString(valueCol, row2 + 1, 0);
             }
-            entry.*field = value;
+            // Counts and capacities are numbers: as typed, without a worksheet's sign layout.
+            const bool number =
+                field == &SummaryEntry::capacity || field == &SummaryEntry::lotCount;
+            entry.*field = number ? TypedNumber(value) : value;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "core/CellNoteProps.h"
 #include "core/NameValueList.h"
 #include "core/RandomSource.h"
+#include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "worksheet/CellJudge.h"
 #include "worksheet/Unitpfunction.h"
@@ -137,7 +138,7 @@ QList<AutoNumberFill::Fill> AutoNumberFill::Plan(const QList<QPoint>& cells, int
             int d1 = heading->x(), e1 = row, d2 = d1, e2 = row;
             doc.GetMergeRange(heading->x(), row, sheet, d1, e1, d2, e2);
             const NameValueList required =
-                NameValueList::fromText(GetMaxMin(doc.GetCellString(d1, e1, sheet)));
+                NameValueList::fromText(GetMaxMin(TypedNumber(doc.GetCellString(d1, e1, sheet))));
             max = noteLimit(required, "max", judge, sheet);
             min = noteLimit(required, "min", judge, sheet);
         }

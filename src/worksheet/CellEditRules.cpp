@@ -4,6 +4,7 @@
 #include "core/CustomDropDownList.h"
 #include "core/MessageBox.h"
 #include "core/NameValueList.h"
+#include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "worksheet/Unitpfunction.h"
 
@@ -46,7 +47,8 @@ QString expandReferences(const CellDocument& doc, int sheet, int col, int row,
         int rr = -1;
         QString value;
         if (doc.LabelToCell(label, rc, rr))
-            value = rc == col && rr == row ? newText : doc.GetCellString(rc, rr, sheet);
+            value =
+                TypedNumber(rc == col && rr == row ? newText : doc.GetCellString(rc, rr, sheet));
         expression.replace(open, close - open + 1, value);
         from = open + value.size();
     }

@@ -185,7 +185,7 @@ QString CellJudge::ExpandCellReferences(const QString& limit, int sheet) const
         int col = 0;
         int row = 0;
         if (!label.isEmpty() && doc.LabelToCell(label, col, row))
-            cellText = doc.GetCellString(col, row, sheet);
+            cellText = TypedNumber(doc.GetCellString(col, row, sheet));
         text.replace(dollar, end - dollar, cellText);
         if (text.size() > MaxLimitLength)
             return {};

@@ -23,10 +23,8 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "worksheet/PrintStates.h"
-#include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/TformDocument.h"
-#include "worksheet/TformExportExcel.h"
 #include "worksheet/WorksheetPrintJob.h"
 
 #include <QAction>
@@ -34,7 +32,6 @@
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -218,19 +215,7 @@ void autoFill(Worksheet& sheet)
     for (const auto& [row, cells] : measuredRows(doc)) {
         if (cells.size() < 6 || !cells.front().max || !cells.front().min)
             continue;
-        const Spot first = cells[4].cell;
-        const Spot last = cells.back().cell;
-        clickCell(window, first.col, first.row);
-        const QRect rect = window.docCell->cellRect(last.col, last.row);
-        QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                          window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
-        ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
-            auto& confirm = dynamic_cast<TformAutoFillConfirm&>(dialog);
-            QTest::mouseClick(confirm.btnOK, Qt::LeftButton);
-            return dialog.result();
-        });
-        window.actAutoFillNum->trigger();
+        autoFillRange(window, cells[4].cell, cells.back().cell);
         for (size_t k = 4; k < cells.size(); ++k) {
             const Spot cell = cells[k].cell;
             const QString text = doc.GetCellString(cell.col, cell.row, 0);
@@ -388,15 +373,7 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
         checkPrinted(pdf, docOf(window), sheets[k].entries);
 
         workbooks << dir.filePath(QStringLiteral("book%1.xlsx").arg(k));
-        prompt.onDialog([target = workbooks.back()](QDialog& dialog) {
-            auto& export_ = dynamic_cast<TformExportExcel&>(dialog);
-            export_.lbledtTargetFile->setText(target);
-            QTest::mouseClick(export_.btnOK, Qt::LeftButton);
-            return dialog.result();
-        });
-        prompt.pressButton(QStringLiteral("确定(&O)"));
-        window.docExportExcelAction->trigger();
-        ASSERT_TRUE(QFile::exists(workbooks.back()));
+        ASSERT_TRUE(exportWorkbook(window, workbooks.back()));
     }
     const QJsonArray books = LibreOffice::recalculate(workbooks);
     ASSERT_EQ(books.size(), qsizetype(sheets.size()));

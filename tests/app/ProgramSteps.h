@@ -7,10 +7,14 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
+#include "worksheet/TformAutoFillConfirm.h"
+#include "worksheet/TformExportExcel.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -202,6 +206,38 @@ inline void clickCell(TformDocument& window, int col, int row)
     const QRect rect = window.docCell->cellRect(col, row);
     QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, {},
                       window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
+}
+
+// 自动填写样板数据 over the cells from first to last, selected with a click and a Shift+click,
+// the dialog confirmed as it offers.
+inline void autoFillRange(TformDocument& window, Spot first, Spot last)
+{
+    clickCell(window, first.col, first.row);
+    const QRect rect = window.docCell->cellRect(last.col, last.row);
+    QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
+    ScriptedPrompt prompt;
+    prompt.onDialog([](QDialog& dialog) {
+        auto& confirm = dynamic_cast<TformAutoFillConfirm&>(dialog);
+        QTest::mouseClick(confirm.btnOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    window.actAutoFillNum->trigger();
+}
+
+// 导出为Excel from the window into target; whether the workbook is there.
+inline bool exportWorkbook(TformDocument& window, const QString& target)
+{
+    ScriptedPrompt prompt;
+    prompt.onDialog([target](QDialog& dialog) {
+        auto& form = dynamic_cast<TformExportExcel&>(dialog);
+        form.lbledtTargetFile->setText(target);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        return dialog.result();
+    });
+    prompt.pressButton(QStringLiteral("确定(&O)"));
+    window.docExportExcelAction->trigger();
+    return QFile::exists(target);
 }
 
 // The limit named key ("max", "min") in a cell note, as in "max=[20]".

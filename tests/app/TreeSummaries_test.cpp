@@ -32,24 +32,8 @@ const QString rebarSummary = QStringLiteral("钢筋分项工程质量验收记�
 const QString subItemSummary = QStringLiteral("混凝土结构子分部工程质量验收记录_统表2");
 const QString divisionSummary = QStringLiteral("主体结构分部工程质量验收记录_统表1");
 
-// Writes value right of the merged range of the first cell labelled label.
-void setLabelValue(CellDocument& doc, const QString& label, const QString& value)
-{
-    for (int c = 0; c < doc.GetCols(0); ++c) {
-        for (int r = 0; r < doc.GetRows(0); ++r) {
-            if (SummaryBuilder::StripBlanks(doc.GetCellString(c, r, 0)) != label)
-                continue;
-            int c1 = c, r1 = r, c2 = c, r2 = r;
-            doc.GetMergeRange(c, r, 0, c1, r1, c2, r2);
-            doc.S(c2 + 1, r1, 0, value);
-            return;
-        }
-    }
-    ADD_FAILURE() << "no label " << label.toStdString();
-}
-
-// The cell right of the label's merged range on sheet.
-QString valueRightOf(const CellDocument& doc, const QString& label, int sheet = 0)
+// The cell right of the merged range of the first cell labelled label on sheet.
+std::optional<Spot> valueCellOf(const CellDocument& doc, const QString& label, int sheet = 0)
 {
     for (int c = 0; c < doc.GetCols(sheet); ++c) {
         for (int r = 0; r < doc.GetRows(sheet); ++r) {
@@ -57,10 +41,26 @@ QString valueRightOf(const CellDocument& doc, const QString& label, int sheet = 
                 continue;
             int c1 = c, r1 = r, c2 = c, r2 = r;
             doc.GetMergeRange(c, r, sheet, c1, r1, c2, r2);
-            return doc.GetCellString(c2 + 1, r1, sheet);
+            return Spot{c2 + 1, r1};
         }
     }
-    return QStringLiteral("(none)");
+    return std::nullopt;
+}
+
+// Writes value right of the merged range of the first cell labelled label.
+void setLabelValue(CellDocument& doc, const QString& label, const QString& value)
+{
+    if (const std::optional<Spot> at = valueCellOf(doc, label))
+        doc.S(at->col, at->row, 0, value);
+    else
+        ADD_FAILURE() << "no label " << label.toStdString();
+}
+
+// The cell right of the label's merged range on sheet.
+QString valueRightOf(const CellDocument& doc, const QString& label, int sheet = 0)
+{
+    const std::optional<Spot> at = valueCellOf(doc, label, sheet);
+    return at ? doc.GetCellString(at->col, at->row, sheet) : QStringLiteral("(none)");
 }
 
 // The column of a header label and the first data row below "序号".
@@ -162,6 +162,24 @@ protected:
                          {QStringLiteral("检验批部位"), QStringLiteral("%1层").arg(k)},
                          {QStringLiteral("监理单位验收结论"), QStringLiteral("合格")}},
                         deleted);
+    }
+
+    // Opens the worksheet with 编辑 in the tree; its window.
+    TformDocument* openInTree(double pt)
+    {
+        project->BuildTree();
+        project->TreeView()->expandAll();
+        for (QTreeWidgetItemIterator it(project->TreeView()); *it; ++it) {
+            if (GetNodeRec(*it).Pt == pt)
+                project->TreeView()->setCurrentItem(*it);
+        }
+        content->mnuEditDocClick();
+        for (const auto& window : project->Documents()) {
+            if (auto* document = qobject_cast<TformDocument*>(window.data());
+                document && document->pt == pt)
+                return document;
+        }
+        return nullptr;
     }
 
     // Runs 汇总 on the worksheet and returns its window.
@@ -320,15 +338,7 @@ TEST_F(TreeSummaries, AnOpenLotIsReadFromItsWindow)
 {
     const double summary = addSheet(lotSummary, QStringLiteral("tj_tb3"), lotSummary);
     const double lot = addLot(1);
-    project->BuildTree();
-    project->TreeView()->expandAll();
-    for (QTreeWidgetItemIterator it(project->TreeView()); *it; ++it) {
-        if (GetNodeRec(*it).Pt == lot)
-            project->TreeView()->setCurrentItem(*it);
-    }
-    content->mnuEditDocClick();
-    ASSERT_EQ(project->Documents().size(), 1u);
-    auto* lotWindow = qobject_cast<TformDocument*>(project->Documents().front().data());
+    TformDocument* lotWindow = openInTree(lot);
     ASSERT_NE(lotWindow, nullptr);
     setLabelValue(*lotWindow->docCell->document(), QStringLiteral("检验批部位"),
                   QStringLiteral("未保存"));
@@ -339,6 +349,39 @@ TEST_F(TreeSummaries, AnOpenLotIsReadFromItsWindow)
     const Table2D t = headerOf(doc);
     EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("部位/区段")), t.firstRow, 0),
               QStringLiteral("未保存"));
+}
+
+// A capacity typed into a lot under the installed settings, which put the sign of a number on a
+// line of its own, reaches the summary as the number typed; a place keeps its text.
+TEST_F(TreeSummaries, TypedNumbersGoAsTyped)
+{
+    const double summary = addSheet(lotSummary, QStringLiteral("tj_tb3"), lotSummary);
+    const double lot = addLot(1);
+    TformDocument* lotWindow = openInTree(lot);
+    ASSERT_NE(lotWindow, nullptr);
+    CellDocument& lotDoc = *lotWindow->docCell->document();
+    // Typed with keys into the cell right of the label; what the cell shows then.
+    const auto typeRightOf = [&](const QString& label, const QString& text) {
+        const std::optional<Spot> at = valueCellOf(lotDoc, label);
+        if (!at)
+            return QStringLiteral("(none)");
+        type(*lotWindow, at->col, at->row, text);
+        return lotDoc.GetCellString(at->col, at->row, 0);
+    };
+    ASSERT_EQ(typeRightOf(QStringLiteral("检验批容量"), QStringLiteral("50")),
+              QStringLiteral("+\r\n50"));
+    ASSERT_EQ(typeRightOf(QStringLiteral("检验批部位"), QStringLiteral("+3.5")),
+              QStringLiteral("+\r\n3.5"));
+    lotWindow->docSaveAction->trigger();
+
+    TformDocument* window = summarize(summary);
+    ASSERT_NE(window, nullptr);
+    const CellDocument& doc = *window->docCell->document();
+    const Table2D t = headerOf(doc);
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("检验批容量")), t.firstRow, 0),
+              QStringLiteral("50"));
+    EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("部位/区段")), t.firstRow, 0),
+              QStringLiteral("+\r\n3.5"));
 }
 
 } // namespace

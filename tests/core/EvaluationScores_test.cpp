@@ -91,6 +91,7 @@ struct ScoreCase
 
 } // namespace
 
+// The last rows: the sign a worksheet gives a typed number, maybe on a line of its own.
 TEST(EvaluationScores, MeasuredValueTexts)
 {
     const struct
@@ -98,10 +99,12 @@ TEST(EvaluationScores, MeasuredValueTexts)
         QString text;
         double score;
     } cases[] = {
-        {"95", 20}, {"94", 19.5}, {"90.2", 17.5}, {"55", 0},      {"54", 0},
-        {"96", 20}, {"96%", 20},  {"'96%", 20},   {"'94", 19.5},  {"abc", 0},
-        {"-", 0},   {".", 0},     {"-.", 0},      {"", 0},        {"'", 0},
-        {"9 5", 0}, {"1e3", 0},   {"-5", 0},      {"94.9", 19.5}, {"%", 0},
+        {"95", 20},      {"94", 19.5}, {"90.2", 17.5},    {"55", 0},       {"54", 0},
+        {"96", 20},      {"96%", 20},  {"'96%", 20},      {"'94", 19.5},   {"abc", 0},
+        {"-", 0},        {".", 0},     {"-.", 0},         {"", 0},         {"'", 0},
+        {"9 5", 0},      {"1e3", 0},   {"-5", 0},         {"94.9", 19.5},  {"%", 0},
+        {"+\r\n96", 20}, {"+96", 20},  {"+\r\n94", 19.5}, {"+\n94", 19.5}, {"-\r\n5", 0},
+        {"+\r\n", 0},    {"++96", 0},  {"+\r\n-96", 0},   {"+ 96", 0},     {"'+\r\n96%", 20},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EvaluationScores::MeasuredScore(c.text), c.score) << c.text.toStdString();

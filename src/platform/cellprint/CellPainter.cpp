@@ -76,6 +76,9 @@ bool looksNumeric(const QString& text)
     return number.match(text).hasMatch();
 }
 
+// The room a picture under a text leaves round each line of it, in sheet pixels.
+constexpr double textRoom = 2;
+
 } // namespace
 
 CellPainter::CellPainter(const CellDocument& document) : m_document(document) {}
@@ -115,6 +118,11 @@ QColor CellPainter::readOnlyColor() const
         return m_options.readOnlyColor;
     const int value = m_document.GetProperty(CellBook::RdonlyCellColor);
     return QColor::fromRgb(QRgb(value) & 0xFFFFFF);
+}
+
+bool CellPainter::liesUnderText(const CellImageRef& image)
+{
+    return (image.style & 7) == 1;
 }
 
 bool CellPainter::isChecked(const QString& text)
@@ -219,8 +227,13 @@ void CellPainter::paint(QPainter& painter, int sheet, const CellRange& range,
     }
     for (const auto& [item, cell] : shown)
         paintBackground(painter, *cell, *item);
-    for (const auto& [item, cell] : shown)
-        paintPicture(painter, *cell, item->rect, scale);
+    for (const auto& [item, cell] : shown) {
+        std::optional<TextLayout> text;
+        if (cell->image.index >= 0 && liesUnderText(cell->image))
+            text = layoutText(painter.device(), sheet, *cell, *item, scale, &geometry);
+        paintPicture(painter, *cell, item->rect, scale,
+                     text ? lineBoxes(painter.device(), *text, textRoom * scale) : QPainterPath());
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -322,7 +335,7 @@ void CellPainter::paintBackground(QPainter& painter, const Cell& cell, const Ite
 }
 
 void CellPainter::paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect,
-                               double scale) const
+                               double scale, const QPainterPath& keepClear) const
 {
     const Picture* pic = picture(cell.image.index);
     if (!pic || rect.isEmpty())
@@ -331,6 +344,11 @@ void CellPainter::paintPicture(QPainter& painter, const Cell& cell, const QRectF
     const QSizeF natural = pic->size() * scale;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
+    if (!keepClear.isEmpty()) {
+        QPainterPath outside;
+        outside.addRect(rect);
+        painter.setClipPath(outside.subtracted(keepClear), Qt::IntersectClip);
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (ref.style & 4) {
         // Tiled: one tile rendered at its painted size, repeated by a texture brush.
@@ -398,36 +416,37 @@ QRectF CellPainter::overflowRect(int sheet, const Item& item, double textWidth, 
     return rect;
 }
 
-void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
-                            const CellGeometry& geometry) const
+bool CellPainter::hasDropButton(const CellStyle& style) const
 {
-    const double scale = geometry.scale();
-    const int col = item.area.col1;
-    const int row = item.area.row1;
-    QString text = m_document.GetCellString(col, row, sheet);
-    QRectF rect = item.rect;
+    return style.type == CellStyle::kDropDown && !m_options.forPrint && m_options.dropDownButtons;
+}
+
+std::optional<CellPainter::TextLayout> CellPainter::layoutText(QPaintDevice* device, int sheet,
+                                                               const Cell& cell, const Item& item,
+                                                               double scale,
+                                                               const CellGeometry* geometry) const
+{
     const CellStyle& style = cell.style;
-    if (style.type == CellStyle::kCheckBox) {
-        paintCheckBox(painter, text, cell, rect, scale);
-        return;
-    }
-    if (style.type == CellStyle::kDropDown && !m_options.forPrint && m_options.dropDownButtons) {
-        paintDropButton(painter, rect, scale);
+    if (style.type == CellStyle::kCheckBox)
+        return std::nullopt;
+    TextLayout layout;
+    QRectF& rect = layout.rect;
+    rect = item.rect;
+    if (hasDropButton(style))
         rect.setRight(rect.right() - std::min(16 * scale, rect.width() / 2));
-    }
+    QString text = m_document.GetCellString(item.area.col1, item.area.row1, sheet);
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
-        return;
+        return std::nullopt;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 
     const QFont font = fontOf(m_document, style, scale);
     // A text runs on into empty neighbours; a number stays inside its own cell, as in a
     // spreadsheet, so that it is never read as the value of the cell beside it.
-    if (runsOn(style, text, item.area.isSingleCell())) {
-        const double width =
-            QFontMetricsF(font, painter.device()).horizontalAdvance(text) + 4 * scale;
+    if (geometry && runsOn(style, text, item.area.isSingleCell())) {
+        const double width = QFontMetricsF(font, device).horizontalAdvance(text) + 4 * scale;
         if (width > rect.width()) {
-            const QRectF wider = overflowRect(sheet, item, width, style.align, geometry);
+            const QRectF wider = overflowRect(sheet, item, width, style.align, *geometry);
             // The text keeps its place in its own cell; only the room around it grows.
             if (horizontalPart(style.align) == Qt::AlignLeft)
                 rect.setRight(wider.right());
@@ -438,20 +457,13 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
         }
     }
 
-    painter.setPen(paletteColor(style.textColor, Qt::black));
-    // Upright text is clipped by drawText itself, and only when it leaves its box: a clip
-    // of its own around every cell is what makes printed pages large and slow.
-    const bool turned = style.orientation == 2 || style.orientation == 3;
-    if (turned) {
-        painter.save();
-        painter.setClipRect(rect, Qt::IntersectClip);
-    }
-
     // Vertical texts are laid out in a box turned by a quarter.
+    layout.turned = style.orientation == 2 || style.orientation == 3;
     QRectF box = rect;
-    if (turned) {
-        painter.translate(style.orientation == 2 ? rect.bottomLeft() : rect.topRight());
-        painter.rotate(style.orientation == 2 ? -90 : 90);
+    if (layout.turned) {
+        layout.transform.translate(style.orientation == 2 ? rect.left() : rect.right(),
+                                   style.orientation == 2 ? rect.bottom() : rect.top());
+        layout.transform.rotate(style.orientation == 2 ? -90 : 90);
         box = QRectF(0, 0, rect.height(), rect.width());
     }
     const double padX = 2 * scale;
@@ -461,7 +473,7 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     if (style.textStyle == 2) {
         flags |= Qt::TextWordWrap;
     } else if (style.textStyle == 3) {
-        const QFontMetricsF metrics(font, painter.device());
+        const QFontMetricsF metrics(font, device);
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString& line : lines)
             line = metrics.elidedText(line, Qt::ElideRight, box.width());
@@ -470,12 +482,105 @@ void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, cons
     // Every character shows: a text too large for its box is drawn smaller, and may use
     // the cell's upper and lower padding.
     const QRectF room = box.adjusted(0, -padY, 0, padY);
-    const QFont shown = CellTextFit::fit(font, text, flags, room.size(), painter.device());
-    if (!CellTextFit::fits(shown, text, flags, box.size(), painter.device()))
+    layout.font = CellTextFit::fit(font, text, flags, room.size(), device);
+    if (!CellTextFit::fits(layout.font, text, flags, box.size(), device))
         box = room;
-    painter.setFont(shown);
-    painter.drawText(box, flags, text);
-    if (turned)
+    layout.text = text;
+    layout.box = box;
+    layout.flags = flags;
+    return layout;
+}
+
+QPainterPath CellPainter::lineBoxes(QPaintDevice* device, const TextLayout& layout, double room)
+{
+    QPainterPath area;
+    const QFontMetricsF metrics(layout.font, device);
+    const QRectF whole = metrics.boundingRect(layout.box, layout.flags, layout.text);
+    // The paragraphs stand one above the other, each aligned on its own.
+    const int h = layout.flags & Qt::AlignHorizontal_Mask;
+    const int wrap = layout.flags & Qt::TextWordWrap;
+    const QRectF column(0, 0, layout.box.width(), whole.height() + layout.box.height());
+    const QStringList paragraphs = layout.text.split(QLatin1Char('\n'));
+    std::vector<QSizeF> sizes;
+    double total = 0;
+    for (const QString& paragraph : paragraphs) {
+        const QSizeF size =
+            paragraph.isEmpty()
+                ? QSizeF(0, metrics.height())
+                : metrics.boundingRect(column, h | wrap | Qt::AlignTop, paragraph).size();
+        sizes.push_back(size);
+        total += size.height();
+    }
+    const double stretch = total > 0 ? whole.height() / total : 1;
+    double y = whole.top();
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        const double height = sizes[k].height() * stretch;
+        const double width = sizes[k].width();
+        double x = layout.box.left();
+        if (h & Qt::AlignRight)
+            x = layout.box.right() - width;
+        else if (h & Qt::AlignHCenter)
+            x = layout.box.center().x() - width / 2;
+        // One line: its glyphs on the baseline; a wrapped paragraph: its lines' box.
+        const QRectF line = height < 1.5 * metrics.lineSpacing()
+                                ? metrics.tightBoundingRect(paragraphs[qsizetype(k)])
+                                      .translated(x, y + height - metrics.descent())
+                                : QRectF(x, y, width, height);
+        if (width > 0)
+            area.addRect(line.adjusted(-room, -room, room, room));
+        y += height;
+    }
+    return layout.transform.map(area.simplified());
+}
+
+QPainterPath CellPainter::textArea(QPaintDevice* device, int sheet, const CellRange& area,
+                                   const QRectF& rect, double scale, double room) const
+{
+    const CellSheet* s = m_document.sheet(sheet);
+    const Cell* cell = s ? s->find(area.col1, area.row1) : nullptr;
+    const std::optional<TextLayout> layout =
+        cell ? layoutText(device, sheet, *cell, Item{area, rect}, scale, nullptr) : std::nullopt;
+    if (!layout)
+        return {};
+    // Another reader sets the text in faces of its own, and may set a signed number on one
+    // line: its lines as here, and a band across the cell where one line of it goes.
+    TextLayout oneLine = *layout;
+    oneLine.text.remove(QLatin1Char('\n'));
+    oneLine.transform = QTransform();
+    const QRectF line = lineBoxes(device, oneLine, room * scale).boundingRect();
+    QPainterPath band;
+    band.addRect(QRectF(layout->box.left() - room * scale, line.top(),
+                        layout->box.width() + 2 * room * scale, line.height()));
+    return lineBoxes(device, *layout, room * scale).united(layout->transform.map(band));
+}
+
+void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
+                            const CellGeometry& geometry) const
+{
+    const double scale = geometry.scale();
+    const CellStyle& style = cell.style;
+    if (style.type == CellStyle::kCheckBox) {
+        paintCheckBox(painter, m_document.GetCellString(item.area.col1, item.area.row1, sheet),
+                      cell, item.rect, scale);
+        return;
+    }
+    if (hasDropButton(style))
+        paintDropButton(painter, item.rect, scale);
+    const std::optional<TextLayout> layout =
+        layoutText(painter.device(), sheet, cell, item, scale, &geometry);
+    if (!layout)
+        return;
+    painter.setPen(paletteColor(style.textColor, Qt::black));
+    // Upright text is clipped by drawText itself, and only when it leaves its box: a clip
+    // of its own around every cell is what makes printed pages large and slow.
+    if (layout->turned) {
+        painter.save();
+        painter.setClipRect(layout->rect, Qt::IntersectClip);
+        painter.setTransform(layout->transform, true);
+    }
+    painter.setFont(layout->font);
+    painter.drawText(layout->box, layout->flags, layout->text);
+    if (layout->turned)
         painter.restore();
 }
 

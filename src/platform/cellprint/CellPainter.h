@@ -5,16 +5,20 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
+#include <QTransform>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
 class CellDocument;
 class CellGeometry;
 struct CellDiagonal;
+struct CellImageRef;
 class QPainter;
 struct Cell;
 struct CellStyle;
@@ -83,11 +87,20 @@ public:
     static QFont shownFont(const CellDocument& document, const CellStyle& style,
                            const QString& text, const QRectF& rect, double scale,
                            QPaintDevice* device = nullptr);
+    // A picture stretched over its cell, as the marks of judged values are, lies under the
+    // cell's text: it leaves the text clear, so that a mark never hides the value it marks.
+    static bool liesUnderText(const CellImageRef& image);
     // Whether the text of a check-box cell means ticked.
     static bool isChecked(const QString& text);
     // The cell's picture alone, in its style and position inside `rect` (the cell or its
-    // merged area); used by the export as well.
-    void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale) const;
+    // merged area), leaving `keepClear` unpainted; used by the export as well.
+    void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale,
+                      const QPainterPath& keepClear = QPainterPath()) const;
+    // Where another reader may draw the text of a cell or merged area (`area`, its rectangle
+    // `rect` at scale) on device, with `room` sheet pixels round it. Empty when it shows no
+    // text.
+    QPainterPath textArea(QPaintDevice* device, int sheet, const CellRange& area,
+                          const QRectF& rect, double scale, double room) const;
     // One diagonal line across `rect` (the rectangle of its range).
     void paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
                        double scale) const;
@@ -107,6 +120,28 @@ private:
     void paintGrid(QPainter& painter, const CellRange& region, const CellGeometry& geometry,
                    const std::vector<Item>& items) const;
     void paintBackground(QPainter& painter, const Cell& cell, const Item& item) const;
+    // A cell's text as paintText draws it: the room it has (its cell, or wider where it runs
+    // on), the box and flags it is drawn with, in the font that shows every character; turned
+    // texts are laid out in a box that transform turns into place.
+    struct TextLayout
+    {
+        QString text;
+        QRectF rect;
+        QRectF box;
+        int flags = 0;
+        QFont font;
+        QTransform transform;
+        bool turned = false;
+    };
+
+    bool hasDropButton(const CellStyle& style) const;
+    // Without geometry a text does not run on into its neighbours.
+    std::optional<TextLayout> layoutText(QPaintDevice* device, int sheet, const Cell& cell,
+                                         const Item& item, double scale,
+                                         const CellGeometry* geometry) const;
+    // Where a laid out text is drawn: each line's glyphs (a wrapped paragraph's whole box),
+    // with `room` round them.
+    static QPainterPath lineBoxes(QPaintDevice* device, const TextLayout& layout, double room);
     void paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
                    const CellGeometry& geometry) const;
     QRectF overflowRect(int sheet, const Item& item, double textWidth, int align,

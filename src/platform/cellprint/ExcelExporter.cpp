@@ -70,6 +70,8 @@ uint8_t borderStyle(int style)
 
 // Excel keeps 15 significant digits; a list validation holds at most 255 characters.
 constexpr int kExcelDigits = 15;
+// The room a picture leaves round each line of its cell's text, in sheet pixels.
+constexpr double kReaderTextRoom = 3;
 constexpr int kMaxListLength = 255;
 
 // A typed number as Excel shows it: the value and the format that keeps its decimals.
@@ -602,9 +604,15 @@ void SheetWriter::write(lxw_worksheet* ws)
         const auto found = m_diagonalLooks.find(cellKey(col, row));
         return found == m_diagonalLooks.end() ? Look() : found->second;
     };
-    auto picture = [this](const Cell& cell) {
-        return [this, cell](QPainter& painter, const QRectF& rect, double scale) {
-            m_painter.paintPicture(painter, cell, rect, scale);
+    // A picture lies over its cell's text there: one that lies under it here leaves the text
+    // clear, with room for the other reader's faces.
+    auto picture = [this](const Cell& cell, const CellRange& area) {
+        return [this, cell, area](QPainter& painter, const QRectF& rect, double scale) {
+            m_painter.paintPicture(painter, cell, rect, scale,
+                                   CellPainter::liesUnderText(cell.image)
+                                       ? m_painter.textArea(painter.device(), m_sheet, area, rect,
+                                                            scale, kReaderTextRoom)
+                                       : QPainterPath());
         };
     };
 
@@ -619,7 +627,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         writeCell(ws, merge, cell, look);
         writeValidation(ws, merge, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, merge, picture(cell), isDrawing(cell));
+            writePicture(ws, merge, picture(cell, merge), isDrawing(cell));
     }
     for (const auto& [key, cell] : s.cells()) {
         const int col = CellSheet::colOf(key);
@@ -636,7 +644,7 @@ void SheetWriter::write(lxw_worksheet* ws)
         writeCell(ws, area, cell, lookOf(col, row));
         writeValidation(ws, area, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, area, picture(cell), isDrawing(cell));
+            writePicture(ws, area, picture(cell, area), isDrawing(cell));
     }
     // Diagonals over cells that hold nothing else.
     for (const auto& [key, look] : m_diagonalLooks) {

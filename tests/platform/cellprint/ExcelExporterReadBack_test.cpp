@@ -261,7 +261,8 @@ TEST_F(ExcelReadBack, FormulasOverLeftOutCellsGoAsTheirValues)
 }
 
 // A drawing lies over its cell in a workbook: its white paper is transparent there, so the
-// cell's text and lines show through, and its strokes stay opaque.
+// cell's text and lines show through, and its strokes stay opaque (this one runs above the
+// text, which a picture stretched over its cell leaves clear).
 TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
 {
     WmfWriter drawing(QSize(40, 20));
@@ -269,7 +270,7 @@ TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
     drawing.setBrush(Qt::white);
     drawing.drawRect(QRect(0, 0, 40, 20));
     drawing.setPen(Qt::black, 2);
-    drawing.drawLine(QPoint(0, 10), QPoint(40, 10));
+    drawing.drawLine(QPoint(0, 3), QPoint(40, 3));
     CellDocument doc;
     doc.SetCellString(1, 1, 0, QStringLiteral("底下的文字"));
     const int picture = doc.addImageData(drawing.finish(), QStringLiteral("wmf"));
@@ -286,7 +287,7 @@ TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0) << "the paper";
     EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3).alpha(), 0);
-    const QColor stroke = image.pixelColor(image.width() / 2, image.height() / 2);
+    const QColor stroke = image.pixelColor(image.width() / 2, image.height() * 3 / 20);
     EXPECT_EQ(stroke.alpha(), 255);
     EXPECT_LT(stroke.lightness(), 60);
 }

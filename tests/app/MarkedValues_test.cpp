@@ -1,0 +1,226 @@
+// A value judged outside its limits keeps every stroke of its text over the triangle that marks
+// it: a clerk types -12 and 3.5 into PJ5 with the installed settings (the sign on a line of its
+// own), and on screen, on paper (a PDF) and in the Excel export as LibreOffice prints it, the
+// text's pixels are the same with and without the marks.
+#include "Program.h"
+#include "ProgramSteps.h"
+#include "core/CellNoteProps.h"
+#include "core/Settings.h"
+#include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
+#include "support/LibreOffice.h"
+#include "support/PdfTools.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/TformDocument.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QString finishes = QStringLiteral("PJ5_装饰装修工程实测实量评价表");
+
+// The first cell with a note in the row labelled label.
+std::optional<Spot> firstMeasured(CellDocument& doc, const QString& label)
+{
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        if (doc.GetCellString(0, row, 0) != label)
+            continue;
+        for (int col = 1; col < doc.GetCols(0); ++col)
+            if (!doc.GetCellNote(col, row, 0).isEmpty())
+                return Spot{col, row};
+    }
+    ADD_FAILURE() << "no measured cell in " << label.toStdString();
+    return std::nullopt;
+}
+
+// The lines of ink (pixels not white) inside area: rows with ink that follow each other make
+// one line, and its box spans the ink's columns.
+std::vector<QRect> inkLines(const QImage& image, const QRect& area)
+{
+    std::vector<QRect> lines;
+    QRect line;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRect row;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                row |= QRect(x, y, 1, 1);
+        if (row.isEmpty() && !line.isEmpty()) {
+            lines.push_back(line);
+            line = QRect();
+        }
+        line |= row;
+    }
+    if (!line.isEmpty())
+        lines.push_back(line);
+    return lines;
+}
+
+// The pixels of the boxes, each with a pixel round it, that differ between a and b.
+int differing(const QImage& a, const QImage& b, const std::vector<QRect>& boxes)
+{
+    int count = 0;
+    for (const QRect& box : boxes) {
+        const QRect around = box.adjusted(-1, -1, 1, 1).intersected(a.rect());
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
+// Page 1 of a PDF at dpi, as poppler draws it.
+QImage firstPage(const QString& pdf, int dpi)
+{
+    const QString root = pdf + QStringLiteral(".page");
+    PdfTools::run(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, root});
+    return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The ink of the values' words in a page at dpi: inside each box pdftotext gives a word, the
+// lines of ink drawn there.
+std::vector<QRect> valueInk(const QString& pdf, const QImage& page, int dpi)
+{
+    std::vector<QRect> ink;
+    QStringList found;
+    for (const PdfTools::Word& word : PdfTools::words(pdf)) {
+        // The sign on a line of its own, or, in a reader that ignores that line break, in front.
+        if (word.page != 0 ||
+            !QStringList{"-", "12", "+", "3.5", "-12", "+3.5"}.contains(word.text))
+            continue;
+        found << word.text;
+        const double k = dpi / 72.0;
+        const QRect box =
+            QRectF(word.box.topLeft() * k, word.box.bottomRight() * k).toAlignedRect();
+        for (const QRect& line : inkLines(page, box.intersected(page.rect())))
+            ink.push_back(line);
+    }
+    const QString all = found.join(QLatin1Char(' '));
+    EXPECT_TRUE(all.contains(QStringLiteral("12")) && all.contains(QStringLiteral("3.5")))
+        << all.toStdString();
+    return ink;
+}
+
+class MarkedValues : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::installLibrary();
+        Settings().write(SettingKeys::ViewTipAtStart, false);
+        program = std::make_unique<Program>();
+        ASSERT_NE(newProject(*program, tj), nullptr);
+        window = addFromTemplate(*program, finishes);
+        ASSERT_NE(window, nullptr);
+        CellDocument& doc = docOf(*window);
+        // 护栏高度 ≥0 and 门窗框正、侧面垂直度 ≤3: both values lie outside.
+        const std::optional<Spot> rail = firstMeasured(doc, QStringLiteral("护栏高度"));
+        const std::optional<Spot> frame =
+            firstMeasured(doc, QStringLiteral("门窗框正、侧面垂直度"));
+        ASSERT_TRUE(rail && frame);
+        cells = {*rail, *frame};
+        type(*window, rail->col, rail->row, QStringLiteral("-12"));
+        type(*window, frame->col, frame->row, QStringLiteral("3.5"));
+        ASSERT_EQ(doc.GetCellString(rail->col, rail->row, 0), QStringLiteral("-\r\n12"));
+        ASSERT_EQ(doc.GetCellString(frame->col, frame->row, 0), QStringLiteral("+\r\n3.5"));
+        for (const Spot& cell : cells) {
+            ASSERT_EQ(CellNoteProps::GetCellNoteValue(doc, 0, cell.col, cell.row,
+                                                      QStringLiteral("qualified")),
+                      QStringLiteral("false"));
+            ASSERT_GE(doc.GetCellImageIndex(cell.col, cell.row, 0), 0) << "the triangle";
+        }
+        // No selection frame over the values.
+        window->docCell->MoveToCell(0, 0);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->SetModified(false);
+        program.reset();
+    }
+
+    void removeMarks()
+    {
+        for (const Spot& cell : cells)
+            docOf(*window).SetCellImage(cell.col, cell.row, 0, -1, 1, 1, 1);
+    }
+
+    QImage screen() const
+    {
+        window->docCell->viewport()->repaint();
+        return window->docCell->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QRect onScreen(const Spot& cell) const
+    {
+        const QRect rect = window->docCell->cellRect(cell.col, cell.row);
+        return QRect(window->docCell->viewport()->mapFrom(window->docCell, rect.topLeft()),
+                     rect.size())
+            .adjusted(2, 2, -2, -2);
+    }
+
+    QString print(const QString& pdf) const
+    {
+        ScriptedPrompt prompt;
+        prompt.answerPrinter(pdf);
+        window->docPrintAction->trigger();
+        return pdf;
+    }
+
+    QString exportTo(const QString& target) const
+    {
+        EXPECT_TRUE(exportWorkbook(*window, target));
+        return target;
+    }
+
+    std::unique_ptr<Program> program;
+    TformDocument* window = nullptr;
+    std::vector<Spot> cells;
+};
+
+} // namespace
+
+TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
+{
+    QTemporaryDir dir;
+    const QImage markedScreen = screen();
+    const QString markedPdf = print(dir.filePath(QStringLiteral("marked.pdf")));
+    const QString markedBook = exportTo(dir.filePath(QStringLiteral("marked.xlsx")));
+    removeMarks();
+    const QImage plainScreen = screen();
+    const QString plainPdf = print(dir.filePath(QStringLiteral("plain.pdf")));
+    const QString plainBook = exportTo(dir.filePath(QStringLiteral("plain.xlsx")));
+
+    for (const Spot& cell : cells) {
+        const QRect area = onScreen(cell);
+        const std::vector<QRect> lines = inkLines(plainScreen, area);
+        EXPECT_EQ(lines.size(), 2u) << "the sign and the digits";
+        EXPECT_EQ(differing(markedScreen, plainScreen, lines), 0) << "screen";
+        // The mark is still there round the text.
+        EXPECT_GT(differing(markedScreen, plainScreen, {area}), 0);
+    }
+
+    constexpr int dpi = 288;
+    const QImage markedPage = firstPage(markedPdf, dpi);
+    const QImage plainPage = firstPage(plainPdf, dpi);
+    EXPECT_EQ(differing(markedPage, plainPage, valueInk(plainPdf, plainPage, dpi)), 0) << "print";
+    EXPECT_GT(differing(markedPage, plainPage, {markedPage.rect()}), 0);
+
+    const QString markedSheet =
+        LibreOffice::toPdf(markedBook, dir.filePath(QStringLiteral("marked")));
+    const QString plainSheet = LibreOffice::toPdf(plainBook, dir.filePath(QStringLiteral("plain")));
+    ASSERT_FALSE(markedSheet.isEmpty() || plainSheet.isEmpty());
+    const QImage markedExport = firstPage(markedSheet, dpi);
+    const QImage plainExport = firstPage(plainSheet, dpi);
+    EXPECT_EQ(differing(markedExport, plainExport, valueInk(plainSheet, plainExport, dpi)), 0)
+        << "Excel";
+    EXPECT_GT(differing(markedExport, plainExport, {markedExport.rect()}), 0);
+}
