@@ -25,12 +25,16 @@ int descendFolders(int baseFd, const std::string& relativeFolder, bool create)
         if (segment.empty())
             continue;
         if (create && ::mkdirat(fd, segment.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int cause = errno;
             ::close(fd);
+            errno = cause;
             return -1;
         }
         const int next =
             ::openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int cause = errno;
         ::close(fd);
+        errno = cause;
         fd = next;
     }
     return fd;
@@ -43,8 +47,12 @@ FXCSafeFolder::FXCSafeFolder(const std::string& base) : basePath(base)
     std::error_code ec;
     std::filesystem::create_directories(base, ec);
     baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0)
-        throw EFXCException(20, {base});
+    if (baseFd < 0) {
+        // Why the folder could not be made, rather than that it is missing.
+        EFXCException failure(20, {base});
+        failure.SetSystemError(ec ? ec.value() : errno);
+        throw failure;
+    }
 }
 
 FXCSafeFolder::~FXCSafeFolder()

@@ -614,9 +614,10 @@ bool TFlexCompress::ExtractItem(size_t index, const TFXCCodec::Sink& sink)
     return TFXCCodec::InternalDecompressFile(*archiveStream, dirManager->CurrentDir[index], sink);
 }
 
-EFXCException TFlexCompress::writeFailure(const std::string& target, int systemError) const
+EFXCException TFlexCompress::systemFailure(int native, const std::string& target,
+                                           int systemError) const
 {
-    EFXCException failure = error(19, {target});
+    EFXCException failure = error(native, {target});
     failure.SetSystemError(systemError != 0 ? systemError : EIO);
     return failure;
 }
@@ -724,7 +725,7 @@ TFXCOutcome TFlexCompress::ProcessTaggedFiles(TFXCProcessOperation operation)
                     ExtractTaggedFile(i, base, retry ? nullptr : ahead.get());
             } catch (const EFXCException& e) {
                 done = false;
-                if (e.SystemError() != 0 && ahead) {
+                if ((e.SystemError() == ENOSPC || e.SystemError() == EDQUOT) && ahead) {
                     // The unnamed files of the entries expanded ahead may be what filled the
                     // disk: they go, and the entry is tried again as without workers before
                     // anyone is asked.
@@ -819,8 +820,10 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
     if (isFolder && name.back() != '/')
         folder = name + "/";
     const FdCloser dir{base->createFolders(folder)};
-    if (dir.fd < 0)
-        throw error(20, {root + "/" + folder});
+    if (dir.fd < 0) {
+        const int cause = errno;
+        throw systemFailure(20, root + "/" + folder, cause);
+    }
     if (isFolder)
         return;
     const std::string file = FXCNames::fileNamePart(name);
@@ -843,7 +846,7 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
         } else {
             out.emplace(dir.fd, file);
             if (out->fd() < 0)
-                throw error(19, {target});
+                throw systemFailure(19, target, errno);
             int writeError = 0;
             const bool ok = ExtractItem(index, [&](const char* data, size_t size) {
                 if (!advance(size))
@@ -856,7 +859,7 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
             });
             // A full disk is no damage of the archive.
             if (writeError != 0)
-                throw writeFailure(target, writeError);
+                throw systemFailure(19, target, writeError);
             if (!ok && !ExtractCorruptedFiles && !cancelled)
                 throw error(8);
         }
@@ -873,7 +876,7 @@ void TFlexCompress::ExtractTaggedFile(size_t index, std::unique_ptr<FXCSafeFolde
         ::fstat(out->fd(), &st) == 0)
         ::fchmod(out->fd(), st.st_mode & ~mode_t(0222));
     if (!out->Commit())
-        throw error(19, {target});
+        throw systemFailure(19, target, errno);
 }
 
 void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
@@ -885,16 +888,21 @@ void TFlexCompress::takePlaced(TFXCPreparedEntry& prepared,
     bool going = advance(0);
     for (size_t i = 0; going && i < prepared.chunks.size(); ++i)
         going = advance(prepared.chunks[i]);
+    // Only the file the worker made goes: another may have taken its name meanwhile.
+    const auto removeOwn = [&] {
+        if (prepared.stillPlaced())
+            FXCSafeFolder::removeFile(dirFd, file);
+    };
     if (!going) {
-        FXCSafeFolder::removeFile(dirFd, file);
+        removeOwn();
         return;
     }
     if (prepared.error || prepared.writeError != 0 || (!prepared.ok && !ExtractCorruptedFiles)) {
-        FXCSafeFolder::removeFile(dirFd, file);
+        removeOwn();
         if (prepared.error)
             std::rethrow_exception(prepared.error);
         if (prepared.writeError != 0)
-            throw writeFailure(target, prepared.writeError);
+            throw systemFailure(19, target, prepared.writeError);
         throw error(8);
     }
 }
@@ -908,11 +916,11 @@ void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd,
         // cannot be made is the failure told, whatever the data.
         out.emplace(dirFd, file);
         if (out->fd() < 0)
-            throw error(19, {target});
+            throw systemFailure(19, target, errno);
         if (prepared.error)
             std::rethrow_exception(prepared.error);
         if (prepared.writeError != 0)
-            throw writeFailure(target, prepared.writeError);
+            throw systemFailure(19, target, prepared.writeError);
         throw error(8);
     }
     // The expanded file is given the entry's name as it is.
@@ -923,11 +931,11 @@ void TFlexCompress::placePrepared(TFXCPreparedEntry& prepared, int dirFd,
     }
     out.emplace(dirFd, file);
     if (out->fd() < 0)
-        throw error(19, {target});
+        throw systemFailure(19, target, errno);
     errno = 0;
     const bool written = prepared.inMemory ? TFXCFile::writeAll(out->fd(), prepared.data.data(),
                                                                 prepared.data.size())
                                            : TFXCFile::copyDescriptor(prepared.fd, out->fd());
     if (!written)
-        throw writeFailure(target, errno);
+        throw systemFailure(19, target, errno);
 }

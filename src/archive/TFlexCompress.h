@@ -184,8 +184,9 @@ private:
                        const std::string& target);
     // Whether the entry's data passed its checks.
     bool ExtractItem(size_t index, const TFXCCodec::Sink& sink);
-    // Native 19 for an output file that could not be written, with the errno behind it.
-    EFXCException writeFailure(const std::string& target, int systemError) const;
+    // `native` for an output file or folder that could not be made or written, with the errno
+    // behind it.
+    EFXCException systemFailure(int native, const std::string& target, int systemError) const;
     TFXCAction DoOnProcessFileFailure(const std::string& name, TFXCProcessOperation operation,
                                       const EFXCException& error);
     void releaseSources();

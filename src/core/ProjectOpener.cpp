@@ -388,10 +388,9 @@ void ProjectOpener::SettleWorkingCopy()
     const int error = errno;
     const QString reason = state.SpaceShortage(state.workingCopy, QFileInfo(state.fileName).size());
     errno = error;
-    // EAGAIN: the copying thread could not be started.
-    const QString cause = error == EAGAIN ? ThreadStartFailedText() : GetLastErrorText();
     const QString detail = QStringLiteral("无法创建工作副本：") + state.workingCopy +
-                           QStringLiteral("\r\n") + (reason.isEmpty() ? cause : reason);
+                           QStringLiteral("\r\n") +
+                           (reason.isEmpty() ? GetLastErrorText() : reason);
     state.knownIdentity = FileIdentity::Of(state.fileName);
     project.UnregisterOpenProject();
     state.recoveryKey.clear();

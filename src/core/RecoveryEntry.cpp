@@ -152,6 +152,9 @@ bool RecoveryEntry::CopyTo(const QString& target) const
             MessageKind::Warning, MessageButton::OK);
         return false;
     }
+    // A run killed while it saved may have left its temporary, as large as the file, where
+    // the copy needs the room.
+    FileReplace::RemoveDeadTemporaries(QFileInfo(target).absolutePath());
     if (!FileReplace::CopyOver(copyName, target)) {
         const QString reason = FileReplace::NoSpace(errno)
                                    ? QStringLiteral("磁盘空间不足：") + QFileInfo(target).path()

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <map>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -113,6 +115,33 @@ public:
 
 private:
     std::string folder;
+};
+
+// While it lives, file permissions hold for this thread and the threads it starts as for a
+// user who is not root: the power to override them is put aside (and back when it goes).
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (changed)
+            ::syscall(SYS_capset, &header, saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
+    bool changed = false;
 };
 
 } // namespace
@@ -505,6 +534,87 @@ TEST_F(Parallel, AFailedEntryLeavesTheFileThatWasThere)
             EXPECT_EQ(brief(treeOf(to)), brief(expected));
             fs::remove_all(to);
         }
+    }
+}
+
+// Another writer completes a file at the name of an entry while the entry is extracted; the
+// entry is then cancelled or found damaged. The other writer's file stays, whether a worker
+// had placed the entry's file there ahead of the caller or not.
+TEST_F(Parallel, AFileCompletedThereMeanwhileStaysWhenTheEntryEnds)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "cancelled");
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int i = 0; i < 4; ++i)
+            entries.emplace_back("F" + std::to_string(10 + i), sample(40000, i));
+        makeArchive(path("a.kpj"), entries);
+        if (damaged) {
+            std::string bytes = readFile(path("a.kpj"));
+            const size_t at = bytes.find("F12") + 3 + FXC::CodecHeaderSize + 4 + 200;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+            writeFile(path("a.kpj"), bytes);
+        }
+        Tree expected{{"F10", entries[0].second}, {"F11", entries[1].second}, {"F12", "theirs"}};
+        if (damaged)
+            expected["F13"] = entries[3].second;
+        for (const int workers : {1, Eight}) {
+            SCOPED_TRACE(workers);
+            const std::string to = path("out");
+            answers = Answers{{fxaIgnore}, {}, {}};
+            bool written = false;
+            EXPECT_EQ(extractAll(path("a.kpj"), to, workers,
+                                 [&](const std::string& name, double, bool& cancel) {
+                                     if (name != "F12" || written)
+                                         return;
+                                     written = true;
+                                     writeFile(to + "/theirs", "theirs");
+                                     fs::rename(to + "/theirs", to + "/F12");
+                                     cancel = !damaged;
+                                 }),
+                      damaged ? TFXCOutcome::Incomplete : TFXCOutcome::Aborted);
+            EXPECT_EQ(answers.seen,
+                      damaged ? std::vector<std::string>{"F12 8"} : std::vector<std::string>{});
+            EXPECT_EQ(brief(treeOf(to)), brief(expected));
+            fs::remove_all(to);
+        }
+    }
+}
+
+// A file or folder that cannot be made for lack of permission is told with the system's
+// reason, as a full disk is, by both engines.
+TEST_F(Parallel, TargetRefusedByPermissionsTellsTheSystemError)
+{
+    const std::vector<std::pair<std::string, std::string>> entries{{"F10", sample(3000, 10)},
+                                                                   {"ro/F11", sample(3000, 11)},
+                                                                   {"ro/d/F12", sample(3000, 12)},
+                                                                   {"F13", sample(3000, 13)}};
+    makeArchive(path("a.kpj"), entries);
+    for (const int workers : {1, Eight}) {
+        SCOPED_TRACE(workers);
+        const std::string to = path("out");
+        fs::create_directories(to + "/ro");
+        fs::permissions(to + "/ro", fs::perms::owner_read | fs::perms::owner_exec);
+        std::vector<int> systemErrors;
+        answers = Answers{{fxaIgnore, fxaIgnore}, {}, {}};
+        TFlexCompress archive;
+        archive.FileName = path("a.kpj");
+        archive.BaseDir = to;
+        archive.SetWorkers(workers);
+        archive.OnProcessFileFailure = [&](const TFXCFailure& failure) {
+            systemErrors.push_back(failure.SystemError);
+            return answers(failure);
+        };
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        {
+            const WithoutPermissionOverride asUser;
+            EXPECT_EQ(archive.ExtractFiles("*.*"), TFXCOutcome::Incomplete);
+        }
+        EXPECT_EQ(answers.seen, (std::vector<std::string>{"F11 19", "F12 20"}));
+        EXPECT_EQ(systemErrors, (std::vector<int>{EACCES, EACCES}));
+        EXPECT_EQ(treeOf(to),
+                  (Tree{{"F10", entries[0].second}, {"F13", entries[3].second}, {"ro/", ""}}));
+        fs::permissions(to + "/ro", fs::perms::owner_all);
+        fs::remove_all(to);
     }
 }
 

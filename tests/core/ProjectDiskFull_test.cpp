@@ -422,6 +422,39 @@ TEST_F(ProjectDiskFullTest, DiskFullIsAskedAboutAfterTheSpaceCameBack)
     EXPECT_EQ(sheet(file, 1), QString::fromLatin1(noise(2).toHex()));
 }
 
+// A run killed while it saved left its temporary (the size of the file) beside the project
+// file on a nearly full disk. Restoring the crash backup through the recovery window removes
+// that dead leftover before it needs the room, as opening the project does.
+TEST_F(ProjectDiskFullTest, RecoveryIsNotBlockedByADeadRunsTemporary)
+{
+    quint32 seed = 8000;
+    for (const int quarters : {2, 3}) {
+        SCOPED_TRACE(quarters);
+        const QString file = mountPoint + QStringLiteral("/site%1.kpj").arg(quarters);
+        seed += 1000;
+        ProjectFile* project = bigProject(file);
+        ASSERT_NE(project, nullptr);
+        changeAll(*project, seed);
+        ASSERT_EQ(project->Save(true), 1);
+        crash(project);
+        const QString leftover =
+            mountPoint + QStringLiteral("/.tolvane-%1-k3Xq9.tmp").arg(DeadOwnerTag());
+        ASSERT_TRUE(WriteAll(leftover, QByteArray(QFileInfo(file).size(), 'x')));
+        fill(mountPoint, QFileInfo(file).size() * quarters / 4);
+
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("是(&Y)")); // 确定需要恢复工程?
+        restoreOnlyRow();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_FALSE(QFileInfo::exists(leftover));
+        EXPECT_TRUE(sheet(file, 3) == QString::fromLatin1(noise(seed + 3).toHex()));
+        EXPECT_EQ(RecoveryEntry::LeftFor(file).size(), 0u);
+        ASSERT_EQ(main->controller->ProjectCount(), 1);
+        ASSERT_EQ(main->controller->GetProject(0)->Close(), 1);
+        freeSpace();
+    }
+}
+
 // An auto-save whose temporary folder is full says so, with the folder, and retries.
 TEST_F(ProjectDiskFullTest, TemporaryFolderFullDuringAutoSave)
 {

@@ -72,33 +72,11 @@ protected:
         EXPECT_TRUE(project.IsModified());
     }
 
-    // Ends the project as a crash would: its entry and working copy stay, its run is gone.
-    void crash(ProjectFile* project)
-    {
-        const QString key = project->GetRecoveryKey();
-        main->controller->RemoveProject(project->GetFileName());
-        RegistryStore registry;
-        ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
-        registry.writeString(QStringLiteral("Owner"), deadOwner());
-    }
-
     static QString deadOwner() { return DeadOwnerTag(); }
 
     QString recoveredSheet(const QString& fileName) const
     {
         return QString::fromStdString(entries(fileName).at("W1.cll"));
-    }
-
-    // Restores the only row of the recovery window; the script answers its questions.
-    void restoreOnlyRow()
-    {
-        TformRecoveryProject window;
-        window.openProject = [this](const QString& fileName) {
-            return openProject(fileName) != nullptr;
-        };
-        ASSERT_EQ(window.strgridProjects->rowCount(), 1);
-        window.strgridProjects->selectRow(0);
-        QTest::mouseClick(window.OKBtn, Qt::LeftButton);
     }
 
     void writeLock(const QString& project, const QString& owner)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/TformMain.h"
+#include "app/mainwindow/TformRecoveryProject.h"
 #include "archive/FXCNames.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
@@ -22,8 +23,10 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -202,6 +205,28 @@ protected:
     {
         RegistryStore registry;
         return !key.isEmpty() && registry.keyExists(openingKey() + QLatin1Char('\\') + key);
+    }
+
+    // Ends the project as a crash would: its entry and working copy stay, its run is gone.
+    void crash(ProjectFile* project)
+    {
+        const QString key = project->GetRecoveryKey();
+        main->controller->RemoveProject(project->GetFileName());
+        RegistryStore registry;
+        ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
+        registry.writeString(QStringLiteral("Owner"), DeadOwnerTag());
+    }
+
+    // Restores the only row of the recovery window; the script answers its questions.
+    void restoreOnlyRow()
+    {
+        TformRecoveryProject window;
+        window.openProject = [this](const QString& fileName) {
+            return openProject(fileName) != nullptr;
+        };
+        ASSERT_EQ(window.strgridProjects->rowCount(), 1);
+        window.strgridProjects->selectRow(0);
+        QTest::mouseClick(window.OKBtn, Qt::LeftButton);
     }
 
     static QStringList recentProjects()

@@ -1,6 +1,8 @@
 #include "AutoSaveFixture.h"
 
+#include "core/RecoveryEntry.h"
 #include "core/TFormShowMessage.h"
+#include "platform/paths/FileIdentity.h"
 #include "support/ThreadStartRefusal.h"
 
 #include <QLabel>
@@ -197,8 +199,9 @@ TEST_F(ProjectThreadStartsTest, AutoSaveThatCannotStartItsThreadIsToldAndTheNext
     EXPECT_EQ(project->Close(), 1);
 }
 
-// The project opens whatever thread cannot start; without the working copy's thread it opens
-// with crash recovery off, told why, and saves as ever.
+// The project opens whatever thread cannot start, with its crash backup: without a thread
+// for the working copy the copy is made on the opening's own thread. The recovery entry
+// names the copy and the file it was made from, and auto-saves and saves go on as ever.
 TEST_F(ProjectThreadStartsTest, OpeningDoesWithoutTheThreadsItCannotStart)
 {
     const QString file = path(QStringLiteral("site.kpj"));
@@ -224,24 +227,29 @@ TEST_F(ProjectThreadStartsTest, OpeningDoesWithoutTheThreadsItCannotStart)
         SCOPED_TRACE(describe(refusal));
         MessageLog log;
         ProjectFile* project = nullptr;
-        QString copy;
         {
             const ThreadStartRefusal refused(refusal.first, refusal.which);
             project = openProject(file);
             ASSERT_NE(project, nullptr) << lastError.toStdString();
-            copy = project->GetWorkingCopy();
         }
-        EXPECT_EQ(log.texts.size(), copy.isEmpty() ? 1 : 0);
-        if (copy.isEmpty()) {
-            EXPECT_TRUE(log.texts.value(0).contains(QStringLiteral("工作副本")));
-            EXPECT_TRUE(log.details.value(0).contains(ThreadStartFailedText()))
-                << log.details.value(0).toStdString();
-        } else {
-            EXPECT_EQ(ReadAll(copy), ReadAll(file));
-        }
+        const QString copy = project->GetWorkingCopy();
+        EXPECT_EQ(log.texts, QStringList());
+        ASSERT_FALSE(copy.isEmpty());
+        EXPECT_EQ(ReadAll(copy), ReadAll(file));
+        const std::optional<RecoveryEntry> recorded =
+            RecoveryEntry::Load(project->GetRecoveryKey());
+        ASSERT_TRUE(recorded.has_value());
+        EXPECT_EQ(recorded->copyName, copy);
+        EXPECT_TRUE(recorded->fileIdentity == FileIdentity::Of(file));
+
+        const QByteArray autoSaved = change(*project, ++round);
+        main->controller->OnAutoSaveTimer();
+        ASSERT_TRUE(waitForAutoSaves());
+        EXPECT_EQ(entry(copy, QStringLiteral("W1.cll")), autoSaved);
         const QByteArray content = change(*project, ++round);
         EXPECT_EQ(project->Save(false), 1);
         EXPECT_EQ(entry(file, QStringLiteral("W1.cll")), content);
+        EXPECT_EQ(entry(copy, QStringLiteral("W1.cll")), content);
         ScriptedPrompt closing;
         ASSERT_EQ(project->Close(), 1);
     }

@@ -12,12 +12,9 @@ BackgroundCopy::BackgroundCopy(const QString& source, const QString& target, Mod
 {
     try {
         worker = std::thread([this, source, target, mode] { Run(source, target, mode); });
-    } catch (const std::system_error& failure) {
-        // No thread to be had: the copy fails at once, as it would on that thread.
-        error = failure.code().value();
-        finished = true;
-        if (this->ended)
-            this->ended();
+    } catch (const std::system_error&) {
+        // No thread to be had: the caller makes the copy itself.
+        Run(source, target, mode);
     }
 }
 

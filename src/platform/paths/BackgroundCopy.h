@@ -15,8 +15,9 @@ class BackgroundCopy
 {
 public:
     enum class Mode { Replace, Staged };
-    // ended, when given, is called on the copying thread once it is done; where no thread can
-    // be started, at once (the copy then fails with EAGAIN).
+    // ended, when given, is called on the copying thread once it is done. Where no thread can
+    // be started, the copy is made here, on the caller's thread, and ended is called before
+    // the constructor returns.
     BackgroundCopy(const QString& source, const QString& target, Mode mode = Mode::Replace,
                    std::function<void()> ended = {});
     // Stops a copy under way; a staged copy not committed is removed.
