@@ -203,24 +203,49 @@ std::string TFXCDirManager::IndexKey(const std::string& name)
     return key;
 }
 
-std::vector<bool> TFXCDirManager::CaseLookalikes(const TFXCDirArray& entries)
+int TFXCDirManager::FileSpelt(const std::string& name) const
 {
-    std::vector<bool> lookalikes(entries.size(), false);
-    // The first spelling of each name and folder, by key.
-    std::unordered_map<std::string, std::string> spelt;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < CurrentDir.size(); ++i)
+        if (CurrentDir[i].Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<bool> TFXCDirManager::CaseLookalikes(const TFXCDirArray& entries,
+                                                 const std::function<bool(std::string_view)>& own)
+{
+    // Each name and folder part of an entry: "a/b/c" is "a", "a/b" and "a/b/c".
+    const auto eachPart = [&entries](size_t i, const auto& visit) {
         std::string_view name = entries[i].Name;
         while (!name.empty() && name.back() == '/')
             name.remove_suffix(1);
         for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
-            const std::string part(name.substr(0, end));
-            const auto [first, fresh] = spelt.emplace(IndexKey(part), part);
-            if (!fresh && first->second != part)
-                lookalikes[i] = true;
+            visit(name.substr(0, end));
             if (end == std::string_view::npos)
                 break;
         }
-    }
+    };
+    // The spelling that stands for each name and folder, by key.
+    struct Spelling
+    {
+        std::string part;
+        bool own = false;
+    };
+    std::unordered_map<std::string, Spelling> spelt;
+    for (size_t i = 0; i < entries.size(); ++i)
+        eachPart(i, [&spelt, &own](std::string_view part) {
+            const bool isOwn = own(part);
+            const auto [first, fresh] =
+                spelt.try_emplace(IndexKey(std::string(part)), Spelling{std::string(part), isOwn});
+            if (!fresh && isOwn && !first->second.own)
+                first->second = {std::string(part), true};
+        });
+    std::vector<bool> lookalikes(entries.size(), false);
+    for (size_t i = 0; i < entries.size(); ++i)
+        eachPart(i, [&](std::string_view part) {
+            if (spelt.at(IndexKey(std::string(part))).part != part)
+                lookalikes[i] = true;
+        });
     return lookalikes;
 }
 

@@ -4,7 +4,9 @@
 #include "archive/TDirItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,14 +53,18 @@ public:
     void SaveDir();
     // The first entry of that name, without regard to case; -1 when there is none.
     int FileExists(const std::string& name) const;
+    // The first entry named exactly name, letter case included; -1 when there is none.
+    int FileSpelt(const std::string& name) const;
     // Entry indexes by name, as FileExists finds them: for many lookups in a row.
     using NameIndex = std::unordered_map<std::string, int>;
     NameIndex IndexNames() const;
     // The key of a name in a NameIndex.
     static std::string IndexKey(const std::string& name);
-    // Per entry: whether an entry before it spells its name, or the name of a folder it lies
-    // in, in another letter case. Where case is ignored the two are one file.
-    static std::vector<bool> CaseLookalikes(const TFXCDirArray& entries);
+    // Per entry: whether another entry spells its name, or the name of a folder it lies in,
+    // in another letter case and stands for that name. Where case is ignored the two are one
+    // file: the first spelling that own accepts stands for its name, else the first one.
+    static std::vector<bool> CaseLookalikes(const TFXCDirArray& entries,
+                                            const std::function<bool(std::string_view)>& own);
 
     // Signatures of new entries follow the end record the archive was read with.
     uint32_t localSignature() const;

@@ -419,6 +419,10 @@ int TFlexCompress::AddFileInit(const std::string& name, bool fromDisk,
     } else {
         index = dirManager->FileExists(stored);
     }
+    // Of entries alike but for letter case, the one spelled as the name is replaced.
+    if (index >= 0 && current[static_cast<size_t>(index)].Name != stored)
+        if (const int spelt = dirManager->FileSpelt(stored); spelt >= 0)
+            index = spelt;
     if (index >= 0) {
         current[static_cast<size_t>(index)].Operation = poUpdate;
     } else {

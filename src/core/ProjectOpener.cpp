@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectLockPrompt.h"
+#include "core/ProjectOwnEntries.h"
 #include "core/ProjectRecovery.h"
 #include "core/ProjectSaver.h"
 #include "core/Sysdatadef.h"
@@ -129,18 +130,23 @@ bool ProjectOpener::ReadProperties(bool sysPropOnly)
             return false;
         const char* names[] = {"properties", "sysProp"};
         for (int i = 0; i < 2; ++i) {
+            // The entry spelled as the program writes it, wherever it stands; else the first
+            // of its name in another letter case.
+            int index = archive.DirManager()->FileSpelt(names[i]);
             TFXCArchiveItem item;
-            const bool found = archive.FindFirst(names[i], item);
-            if (!found && i == 0 && sysPropOnly) {
+            if (index < 0 && archive.FindFirst(names[i], item))
+                index = item.Handle.Index;
+            if (index < 0 && i == 0 && sysPropOnly) {
                 state.props.SetLines({});
                 continue;
             }
-            if (!found || item.UncompressedSize > maxPropertyEntry) {
+            if (index < 0 || archive.DirManager()->CurrentDir[size_t(index)].uncompressedSize() >
+                                 maxPropertyEntry) {
                 archive.CloseArchive();
                 return state.Fail(badFormat);
             }
             std::ostringstream stream;
-            archive.ExtractToStream(names[i], stream);
+            archive.ExtractItemToStream(size_t(index), stream);
             const QStringList lines = ProjectPropertyLists::Parse(stream.str());
             if (i == 0)
                 state.props.SetLines(lines);
@@ -158,26 +164,21 @@ bool ProjectOpener::CheckEntries(TFlexCompress& archive, QString& foundTable)
 {
     static const QRegularExpression tableName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     // The names as stored, which extraction uses: the listing shows folders with "\\".
-    std::vector<std::string> names;
-    for (const TDirItem& item : archive.DirManager()->CurrentDir)
-        names.push_back(item.Name);
+    const TFXCDirArray& entries = archive.DirManager()->CurrentDir;
+    const int table = ProjectOwnEntries::Table(entries);
     foundTable.clear();
-    for (const std::string& name : names) {
-        const QString text = QString::fromStdString(name);
-        if (foundTable.isEmpty() && text.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) &&
-            !text.contains(QLatin1Char('/')))
-            foundTable = text.left(text.size() - 3);
-    }
+    if (table >= 0)
+        foundTable = QString::fromStdString(entries[size_t(table)].Name).chopped(3);
     if (foundTable.isEmpty() || !tableName.match(foundTable).hasMatch())
         return state.Fail(badFormat);
-    for (const std::string& name : names) {
-        if (!IsSafeEntryName(name))
+    for (const TDirItem& item : entries) {
+        if (!IsSafeEntryName(item.Name))
             return state.Fail(badFormat);
     }
     return true;
 }
 
-bool ProjectOpener::CheckWorksheetNames()
+bool ProjectOpener::CheckWorksheetNames(ProjectOwnEntries::Names& worksheets)
 {
     try {
         project.table->Open();
@@ -187,6 +188,8 @@ bool ProjectOpener::CheckWorksheetNames()
             const QString name = project.table->FieldByName(QStringLiteral("FileName")).AsString();
             if (!name.isEmpty() && !IsPlainBaseName(name))
                 return state.Fail(badFormat);
+            if (!name.isEmpty())
+                worksheets.insert((name + QStringLiteral(".cll")).toStdString());
         }
         return true;
     } catch (const TableError& error) {
@@ -214,35 +217,57 @@ bool ProjectOpener::ExtractArchive()
         // never half extracted without our knowing.
         archive.OnProcessFileFailure = nullptr;
         const std::string t = base.toStdString();
-        const std::string masks[] = {t + ".*", t + "/*", std::string("*.cll")};
+        const std::vector<std::string> tableMasks = {t + ".*", t + "/*"};
+        const std::vector<std::string> worksheetMasks = {"*.cll"};
         uint64_t total = 0;
-        for (const std::string& mask : masks)
-            total += ArchiveProgress::MatchingSize(archive, mask.c_str());
+        for (const auto& masks : {tableMasks, worksheetMasks})
+            for (const std::string& mask : masks)
+                total += ArchiveProgress::MatchingSize(archive, mask.c_str());
         ArchiveProgress progress(archive, total, ProjectFileState::ShowProgress);
-        // An entry named like an earlier one in another letter case is another program's:
-        // beside it in the work folder, a save would take either for the project's own.
-        const std::vector<bool> lookalikes =
-            TFXCDirManager::CaseLookalikes(archive.DirManager()->CurrentDir);
-        for (const std::string& mask : masks) {
-            std::vector<size_t> entries;
-            TFXCArchiveItem item;
-            for (bool found = archive.FindFirst(mask, item); found; found = archive.FindNext(item))
-                if (!lookalikes[size_t(item.Handle.Index)])
-                    entries.push_back(size_t(item.Handle.Index));
-            if (entries.empty())
-                continue;
-            progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
-            if (archive.ExtractItems(entries) != TFXCOutcome::Completed) {
-                archive.CloseArchive();
-                return state.Fail(badFormat);
-            }
+        state.tableName = base + QStringLiteral(".DB");
+        // The table first: its records name the worksheets' files.
+        ProjectOwnEntries::Names worksheets;
+        if (!ExtractMatching(archive, progress, tableMasks, ProjectOwnEntries(t)) ||
+            !OpenProjectTable(worksheets) ||
+            !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets))) {
+            archive.CloseArchive();
+            return false;
         }
         archive.CloseArchive();
-        state.tableName = base + QStringLiteral(".DB");
     } catch (const std::exception& error) {
         return state.Fail(badFormat + QStringLiteral("\r\n") +
                           QString::fromStdString(error.what()));
     }
+    return true;
+}
+
+bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& progress,
+                                    const std::vector<std::string>& masks,
+                                    const ProjectOwnEntries& own)
+{
+    // An entry named like the project's own in another letter case is another program's:
+    // beside it in the work folder, a save would take either for the project's own. Where
+    // none is spelled as the program writes it, the first stands for the name.
+    const std::vector<bool> lookalikes =
+        TFXCDirManager::CaseLookalikes(archive.DirManager()->CurrentDir,
+                                       [&own](std::string_view part) { return own.IsOwn(part); });
+    for (const std::string& mask : masks) {
+        std::vector<size_t> entries;
+        TFXCArchiveItem item;
+        for (bool found = archive.FindFirst(mask, item); found; found = archive.FindNext(item))
+            if (!lookalikes[size_t(item.Handle.Index)])
+                entries.push_back(size_t(item.Handle.Index));
+        if (entries.empty())
+            continue;
+        progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
+        if (archive.ExtractItems(entries) != TFXCOutcome::Completed)
+            return state.Fail(badFormat);
+    }
+    return true;
+}
+
+bool ProjectOpener::OpenProjectTable(ProjectOwnEntries::Names& worksheets)
+{
     try {
         project.table->SetDatabaseName(state.workDir);
         project.table->SetTableName(state.tableName);
@@ -262,7 +287,7 @@ bool ProjectOpener::ExtractArchive()
         state.CloseTables();
         return state.Fail(badFormat + QStringLiteral("\r\n") + error.text());
     }
-    return CheckWorksheetNames();
+    return CheckWorksheetNames(worksheets);
 }
 
 int ProjectOpener::Open()

@@ -1,7 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "core/ProjectOwnEntries.h"
 
+#include <QString>
+#include <string>
+#include <vector>
+
+class ArchiveProgress;
 class ProjectFile;
 struct ProjectFileState;
 class TFlexCompress;
@@ -30,7 +35,13 @@ private:
     // Opens the project file for reading, shared with other readers. While a writer holds
     // it the user may try again; false (told, with the error text) when not.
     bool OpenShared(TFlexCompress& archive);
-    bool CheckWorksheetNames();
+    // Extracts the entries masks match but those named in another letter case like an
+    // entry that stands for their name.
+    bool ExtractMatching(TFlexCompress& archive, ArchiveProgress& progress,
+                         const std::vector<std::string>& masks, const ProjectOwnEntries& own);
+    // Opens the extracted project table; worksheets receives the files its records name.
+    bool OpenProjectTable(ProjectOwnEntries::Names& worksheets);
+    bool CheckWorksheetNames(ProjectOwnEntries::Names& worksheets);
     bool MakeWorkDir();
     bool UnpackWithWorkingCopy(bool& copied);
     void StartWorkingCopy();

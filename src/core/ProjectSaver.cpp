@@ -87,10 +87,17 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
         source.FileName = target.toStdString();
         source.OpenArchive(TFlexCompress::fmOpenRead);
         const TFXCDirManager& dir = *source.DirManager();
-        const int replaced[] = {dir.FileExists("properties"), dir.FileExists("sysProp")};
+        // The entries spelled as the program writes them, else the first of the name in
+        // another letter case; every one of exactly that name goes, so none is written twice.
+        const auto own = [&dir](const std::string& name) {
+            const int spelt = dir.FileSpelt(name);
+            return spelt >= 0 ? spelt : dir.FileExists(name);
+        };
+        const int replaced[] = {own("properties"), own("sysProp")};
         std::vector<size_t> others;
         for (size_t i = 0; i < dir.CurrentDir.size(); ++i)
-            if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced))
+            if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced) &&
+                dir.CurrentDir[i].Name != "properties" && dir.CurrentDir[i].Name != "sysProp")
                 others.push_back(i);
         ok =
             ProjectArchiveWriter::WriteUpdate(temp, state.workDir, {}, [&](TFlexCompress& archive) {

@@ -2,6 +2,7 @@
 
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
+#include "core/ProjectOwnEntries.h"
 #include "core/Utility.h"
 #include "platform/paths/FileReplace.h"
 
@@ -23,17 +24,12 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
-// The name of the project table: the first "*.DB" entry outside any folder.
-QString findTable(TFlexCompress& archive)
+// The name of the project table, as the opening finds it.
+QString findTable(const TFlexCompress& archive)
 {
-    TFXCArchiveItem item;
-    for (bool found = archive.FindFirst("*.DB", item); found; found = archive.FindNext(item)) {
-        if (!item.StoredPath.empty())
-            continue;
-        const QString name = QString::fromStdString(item.FileName);
-        return name.left(name.size() - 3);
-    }
-    return {};
+    const TFXCDirArray& entries = archive.DirManager()->CurrentDir;
+    const int table = ProjectOwnEntries::Table(entries);
+    return table < 0 ? QString() : QString::fromStdString(entries[size_t(table)].Name).chopped(3);
 }
 
 // Writes into the file at copy the archive at path with its table renamed; the other entries
@@ -58,8 +54,22 @@ int renameInto(const QString& path, const QString& copy, QString& newName, QStri
     do {
         fresh = RandomLetters(8);
     } while (fresh.compare(table, Qt::CaseInsensitive) == 0);
+    // The table's entries are spelled as its name is: one named like them in another letter
+    // case is another program's and goes along as it is stored.
     const std::string tableMask = utf8(table + QStringLiteral(".*"));
-    if (source.ExtractFiles(tableMask) != TFXCOutcome::Completed) {
+    const TFXCDirArray& entries = source.DirManager()->CurrentDir;
+    std::vector<bool> isTable(entries.size(), false);
+    std::vector<size_t> tableEntries;
+    TFXCArchiveItem item;
+    for (bool found = source.FindFirst(tableMask, item, TFlexCompress::faDefault); found;
+         found = source.FindNext(item)) {
+        const size_t index = size_t(item.Handle.Index);
+        if (entries[index].Name.starts_with(utf8(table))) {
+            isTable[index] = true;
+            tableEntries.push_back(index);
+        }
+    }
+    if (source.ExtractItems(tableEntries) != TFXCOutcome::Completed) {
         error = QStringLiteral("无法取出工程表文件。");
         return 0;
     }
@@ -73,11 +83,6 @@ int renameInto(const QString& path, const QString& copy, QString& newName, QStri
         }
     }
     // Every entry but the table's, in their order; the renamed table follows them.
-    std::vector<bool> isTable(source.DirManager()->CurrentDir.size(), false);
-    TFXCArchiveItem item;
-    for (bool found = source.FindFirst(tableMask, item, TFlexCompress::faDefault); found;
-         found = source.FindNext(item))
-        isTable[size_t(item.Handle.Index)] = true;
     std::vector<size_t> others;
     for (size_t i = 0; i < isTable.size(); ++i)
         if (!isTable[i])

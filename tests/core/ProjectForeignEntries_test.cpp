@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 
 #include "archive/TFXCDirManager.h"
+#include "core/CellDrawingFile.h"
 #include "core/TFormShowMessage.h"
 
 #include <QLabel>
@@ -8,11 +9,12 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <functional>
+#include <numeric>
 #include <tuple>
 
-// Entries another program put into a project file, some of them damaged, through a save, an
-// auto-save, Save As and a write of the properties of the opened project, with one and with
-// eight archive workers.
+// Entries another program put into a project file, some of them damaged or named like the
+// project's own in another letter case, through a save, an auto-save, Save As and a write of
+// the properties of the opened project, with one and with eight archive workers.
 
 namespace {
 
@@ -47,14 +49,12 @@ const std::string pastTheEnd = "外来/越界.bin";
 
 enum class SavePath { Save, AutoSave, SaveAs, Properties };
 
-class ProjectForeignEntriesTest : public ProjectFixture,
-                                  public ::testing::WithParamInterface<std::tuple<SavePath, int>>
+class ForeignEntriesFixture : public ProjectFixture
 {
 protected:
-    void SetUp() override
+    void useWorkers(int workers)
     {
-        qputenv("TOLVANE_ARCHIVE_WORKERS", QByteArray::number(std::get<1>(GetParam())));
-        ProjectFixture::SetUp();
+        qputenv("TOLVANE_ARCHIVE_WORKERS", QByteArray::number(workers));
     }
 
     void TearDown() override
@@ -63,8 +63,8 @@ protected:
         qunsetenv("TOLVANE_ARCHIVE_WORKERS");
     }
 
-    // A project made as 新建工程 makes it, saved to file with one worksheet and closed; the
-    // name of its table, without extension.
+    // A project made as 新建工程 makes it, saved to file with one worksheet and a drawing in
+    // one of its cells and closed; the name of its table, without extension.
     QString makeProject(const QString& file)
     {
         ProjectFile* project = createProject(QStringLiteral("外来条目"));
@@ -72,6 +72,8 @@ protected:
             return {};
         addRecord(*project, 1, 0, QStringLiteral("检验批"), QStringLiteral("W1"));
         WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "sheet one");
+        QDir().mkpath(CellDrawingFile::Folder(*project));
+        WriteAll(CellDrawingFile::Path(*project, 1, 0, QStringLiteral("A1")), "drawing one");
         const QString table = QFileInfo(project->GetTableName()).completeBaseName();
         ScriptedPrompt prompt;
         prompt.answerFile(file);
@@ -223,6 +225,29 @@ protected:
         }
         return out;
     }
+
+    // The names of the entries of file, as stored.
+    static std::vector<std::string> entryNames(const QString& file)
+    {
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        std::vector<std::string> names;
+        for (const TDirItem& item : archive.DirManager()->CurrentDir)
+            names.push_back(item.Name);
+        return names;
+    }
+};
+
+class ProjectForeignEntriesTest : public ForeignEntriesFixture,
+                                  public ::testing::WithParamInterface<std::tuple<SavePath, int>>
+{
+protected:
+    void SetUp() override
+    {
+        useWorkers(std::get<1>(GetParam()));
+        ForeignEntriesFixture::SetUp();
+    }
 };
 
 TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
@@ -293,44 +318,138 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     EXPECT_EQ(foreignEntries(written), before);
 }
 
-// Entries named like the project's own in another letter case cannot go beside them: a
-// reader that ignores case would take one for the other. The project is opened from its own
-// and a save leaves the others out, naming them; a write of the properties alone copies
-// every other entry as it is.
-TEST_P(ProjectForeignEntriesTest, EntriesNamedLikeTheProjectsOwnAreNamedWhenLeftOut)
+// Entries of another program named like the project's own in another letter case, each with
+// the spelling of its own entry, standing before or after the project's entries.
+class ProjectCaseTwinsTest : public ForeignEntriesFixture,
+                             public ::testing::WithParamInterface<std::tuple<SavePath, bool, int>>
 {
-    const SavePath how = std::get<0>(GetParam());
+protected:
+    void SetUp() override
+    {
+        useWorkers(std::get<2>(GetParam()));
+        ForeignEntriesFixture::SetUp();
+    }
+
+    // file rewritten with the entries named before or after its own, all copied as stored.
+    static void addTwins(const QString& file, const std::vector<std::string>& names, bool before)
+    {
+        const QString extra = file + QStringLiteral(".extra");
+        const QString joined = file + QStringLiteral(".joined");
+        {
+            TFlexCompress archive;
+            archive.FileName = extra.toStdString();
+            archive.OpenArchive(TFlexCompress::fmCreate);
+            for (size_t i = 0; i < names.size(); ++i) {
+                std::istringstream data(twinBytes(i));
+                ASSERT_EQ(archive.AddFromStream(names[i], data), TFXCOutcome::Completed);
+            }
+        }
+        TFlexCompress own;
+        TFlexCompress twins;
+        own.FileName = file.toStdString();
+        twins.FileName = extra.toStdString();
+        own.OpenArchive(TFlexCompress::fmOpenRead);
+        twins.OpenArchive(TFlexCompress::fmOpenRead);
+        TFlexCompress archive;
+        archive.FileName = joined.toStdString();
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        for (const TFlexCompress* source :
+             before ? std::vector{&twins, &own} : std::vector{&own, &twins}) {
+            std::vector<size_t> all(source->DirManager()->CurrentDir.size());
+            std::iota(all.begin(), all.end(), size_t(0));
+            std::vector<size_t> leftOut;
+            ASSERT_EQ(archive.AddStoredEntries(*source, all, leftOut), TFXCOutcome::Completed);
+            ASSERT_TRUE(leftOut.empty());
+        }
+        archive.CloseArchive();
+        own.CloseArchive();
+        twins.CloseArchive();
+        ASSERT_TRUE(QFile::remove(extra) && QFile::remove(file) && QFile::rename(joined, file));
+    }
+
+    static std::string twinBytes(size_t i) { return std::string(40, char('p' + i)); }
+
+    // The project's own work, read from its work folder.
+    static void expectOwnWork(ProjectFile& project, const QString& name, const QByteArray& sheet)
+    {
+        EXPECT_EQ(rows(project).size(), 1);
+        EXPECT_EQ(project.GetProperty(QStringLiteral("工程名称")), name);
+        EXPECT_EQ(project.GetSysProperty(QStringLiteral("HasPassword")), QStringLiteral("y"));
+        EXPECT_EQ(ReadAll(project.GetWorkDir() + QStringLiteral("W1.cll")), sheet);
+        EXPECT_EQ(ReadAll(CellDrawingFile::Path(project, 1, 0, QStringLiteral("A1"))),
+                  "drawing one");
+    }
+
+    // The project's own entries of file hold its work, and no two entries share a name.
+    static void expectOwnEntries(const QString& file, const std::string& table, const QString& name,
+                                 const std::string& sheet)
+    {
+        EXPECT_EQ(extractExact(file, "W1.cll"), sheet) << file.toStdString();
+        EXPECT_EQ(extractExact(file, table + "/1!0!A1"), "drawing one");
+        EXPECT_NE(extractExact(file, table + ".DB"), "(missing)");
+        const QByteArray line =
+            QStringEncoder("GB18030").encode(QStringLiteral("工程名称=") + name);
+        EXPECT_NE(extractExact(file, "properties").find(line.toStdString()), std::string::npos);
+        EXPECT_NE(extractExact(file, "sysProp").find("HasPassword=y"), std::string::npos);
+        std::vector<std::string> names = entryNames(file);
+        std::sort(names.begin(), names.end());
+        const auto twice = std::adjacent_find(names.begin(), names.end());
+        EXPECT_TRUE(twice == names.end()) << "twice: " << *twice;
+    }
+};
+
+// The entry spelled as the program writes it is the project's own, wherever it stands: it is
+// opened, a write of the properties replaces it alone and copies the others as they are, and
+// a save writes it and leaves the others out, naming each with the entry it clashes with.
+TEST_P(ProjectCaseTwinsTest, TheProjectsOwnSpellingWinsWhereverItStands)
+{
+    const auto [how, before, workers] = GetParam();
     const QString file = path(QStringLiteral("同名.kpj"));
     const std::string table = makeProject(file).toStdString();
     ASSERT_FALSE(table.empty());
     const std::string lower = QString::fromStdString(table).toLower().toStdString();
-    const std::vector<std::string> lookalikes = {"PROPERTIES", "SYSPROP", "w1.CLL", lower + ".db",
-                                                 lower + "/x.txt"};
-    {
-        // Each added under a name of its own first, renamed in the file's bytes below.
-        TFlexCompress archive;
-        archive.FileName = file.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-        std::istringstream notes("notes");
-        ASSERT_EQ(archive.AddFromStream("notes.txt", notes), TFXCOutcome::Completed);
-        for (size_t i = 0; i < lookalikes.size(); ++i) {
-            std::istringstream data(std::string(2000, char('p' + i)));
-            ASSERT_EQ(archive.AddFromStream("#" + lookalikes[i].substr(1), data),
-                      TFXCOutcome::Completed);
-        }
-    }
-    QByteArray bytes = ReadAll(file);
-    for (const std::string& name : lookalikes)
-        bytes.replace(QByteArray::fromStdString("#" + name.substr(1)),
-                      QByteArray::fromStdString(name));
-    ASSERT_TRUE(WriteAll(file, bytes));
+    // Each with the own entry it is named like.
+    const std::vector<std::pair<std::string, std::string>> twins = {
+        {"PROPERTIES", "properties"},
+        {"SYSPROP", "sysProp"},
+        {"w1.CLL", "W1.cll"},
+        {lower + ".db", table + ".DB"},
+        {lower + "/x.txt", table + "/"},
+        {table + "/1!0!a1", table + "/1!0!A1"}};
+    std::vector<std::string> names = {"notes.txt"};
+    for (const auto& twin : twins)
+        names.push_back(twin.first);
+    addTwins(file, names, before);
+    const auto expectAllAsStored = [&](const QString& in) {
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(extractExact(in, names[i]), twinBytes(i)) << names[i];
+    };
 
+    // Whatever the opening would ask or tell is a failure.
+    ScriptedPrompt prompt;
     ProjectFile* project = openProject(file);
     ASSERT_NE(project, nullptr) << lastError.toStdString();
-    EXPECT_EQ(rows(*project).size(), 1);
+    expectOwnWork(*project, QStringLiteral("外来条目"), "sheet one");
+    for (const auto& twin : twins)
+        EXPECT_FALSE(QFileInfo::exists(project->GetWorkDir() + QString::fromStdString(twin.first)))
+            << twin.first;
+
+    // The worksheet saved in its window goes to the working copy in place of its own entry.
+    ASSERT_TRUE(WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), "sheet saved"));
+    project->WorksheetSaved(project->GetWorkDir() + QStringLiteral("W1.cll"));
+    expectOwnEntries(project->GetWorkingCopy(), table, QStringLiteral("外来条目"), "sheet saved");
+    expectAllAsStored(project->GetWorkingCopy());
+
+    // 工程属性: the project file and the working copy.
     project->SetProperty(QStringLiteral("工程名称"), QStringLiteral("改过"));
+    ASSERT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
+    EXPECT_EQ(prompt.dialogsShown, 0);
+    expectOwnEntries(file, table, QStringLiteral("改过"), "sheet one");
+    expectOwnEntries(project->GetWorkingCopy(), table, QStringLiteral("改过"), "sheet saved");
+    for (const QString& written : {file, project->GetWorkingCopy()})
+        expectAllAsStored(written);
+
     project->SetModified(true);
-    ScriptedPrompt prompt;
     const QString written = how == SavePath::AutoSave ? project->GetWorkingCopy()
                             : how == SavePath::SaveAs ? path(QStringLiteral("另存.kpj"))
                                                       : file;
@@ -338,8 +457,7 @@ TEST_P(ProjectForeignEntriesTest, EntriesNamedLikeTheProjectsOwnAreNamedWhenLeft
         prompt.answerFile(written);
     QString text;
     QString detail;
-    if (how != SavePath::Properties)
-        answerBox(prompt, text, detail);
+    answerBox(prompt, text, detail);
     switch (how) {
     case SavePath::Save:
         ASSERT_EQ(project->Save(false), 1);
@@ -352,42 +470,62 @@ TEST_P(ProjectForeignEntriesTest, EntriesNamedLikeTheProjectsOwnAreNamedWhenLeft
         ASSERT_EQ(project->GetFileName(), written);
         break;
     case SavePath::Properties:
-        ASSERT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
-        break;
+        FAIL() << "written above on every path";
     }
     EXPECT_FALSE(project->LastSaveFailed());
-    // The project's own entries hold the project's work.
-    EXPECT_EQ(extractExact(written, "W1.cll"), "sheet one");
-    const QByteArray renamed = QStringEncoder("GB18030").encode(QStringLiteral("工程名称=改过"));
-    EXPECT_NE(extractExact(written, "properties").find(renamed.toStdString()), std::string::npos);
-    EXPECT_EQ(extractExact(written, "notes.txt"), "notes");
-    if (how == SavePath::Properties) {
-        EXPECT_EQ(prompt.dialogsShown, 0);
-        for (size_t i = 0; i < lookalikes.size(); ++i)
-            EXPECT_EQ(extractExact(written, lookalikes[i]), std::string(2000, char('p' + i)));
-        return;
-    }
     EXPECT_EQ(prompt.dialogsShown, 1);
-    EXPECT_TRUE(text.contains(QStringLiteral("5项"))) << text.toStdString();
-    for (const std::string& name : lookalikes) {
-        EXPECT_TRUE(detail.contains(QString::fromStdString(name))) << name << "\n"
-                                                                   << detail.toStdString();
-        EXPECT_EQ(extractExact(written, name), "(missing)") << name;
+    EXPECT_TRUE(text.contains(QStringLiteral("%1项").arg(twins.size()))) << text.toStdString();
+    for (const auto& [twin, own] : twins) {
+        EXPECT_TRUE(
+            detail.contains(QStringLiteral("%1（与本程序的“%2”")
+                                .arg(QString::fromStdString(twin), QString::fromStdString(own))))
+            << twin << "\n"
+            << detail.toStdString();
+        EXPECT_EQ(extractExact(written, twin), "(missing)") << twin;
     }
-    // The table too: the saved file opens with its worksheet.
+    expectOwnEntries(written, table, QStringLiteral("改过"), "sheet saved");
+    EXPECT_EQ(extractExact(written, "notes.txt"), twinBytes(0));
     if (how == SavePath::AutoSave)
         return;
+    if (how == SavePath::SaveAs) {
+        // The file left behind has its table renamed and the others as they were; it opens
+        // with the project's own entries.
+        expectAllAsStored(file);
+        ProjectFile* previous = openProject(file);
+        ASSERT_NE(previous, nullptr) << lastError.toStdString();
+        EXPECT_EQ(rows(*previous).size(), 1);
+        EXPECT_EQ(ReadAll(previous->GetWorkDir() + QStringLiteral("W1.cll")), "sheet one");
+        EXPECT_EQ(previous->GetProperty(QStringLiteral("工程名称")), QStringLiteral("改过"));
+        ASSERT_EQ(previous->Close(), 1);
+    }
     ASSERT_EQ(project->Close(), 1);
     ProjectFile* again = openProject(written);
     ASSERT_NE(again, nullptr) << lastError.toStdString();
-    EXPECT_EQ(rows(*again).size(), 1);
+    expectOwnWork(*again, QStringLiteral("改过"), "sheet saved");
 }
+
+std::string pathName(SavePath how)
+{
+    static const char* const paths[] = {"Save", "AutoSave", "SaveAs", "Properties"};
+    return paths[int(how)];
+}
+
+std::string twinCaseName(const ::testing::TestParamInfo<ProjectCaseTwinsTest::ParamType>& info)
+{
+    return pathName(std::get<0>(info.param)) +
+           (std::get<1>(info.param) ? "TwinsBefore" : "TwinsAfter") + "Workers" +
+           std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(PathsOrdersAndWorkers, ProjectCaseTwinsTest,
+                         ::testing::Combine(::testing::Values(SavePath::Save, SavePath::AutoSave,
+                                                              SavePath::SaveAs),
+                                            ::testing::Bool(), ::testing::Values(1, 8)),
+                         twinCaseName);
 
 std::string caseName(const ::testing::TestParamInfo<ProjectForeignEntriesTest::ParamType>& info)
 {
-    static const char* const paths[] = {"Save", "AutoSave", "SaveAs", "Properties"};
-    return std::string(paths[int(std::get<0>(info.param))]) + "Workers" +
-           std::to_string(std::get<1>(info.param));
+    return pathName(std::get<0>(info.param)) + "Workers" + std::to_string(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, ProjectForeignEntriesTest,
