@@ -213,9 +213,13 @@ bool ProjectOpener::ExtractArchive()
             return false;
         }
         archive.BaseDir = state.workDir.toStdString();
-        // Without a failure box the first failing entry aborts, so a broken archive is
-        // never half extracted without our knowing.
-        archive.OnProcessFileFailure = nullptr;
+        // The first failing entry aborts, so a broken archive is never half extracted
+        // without our knowing; a failed write keeps its cause for the message.
+        extractionError = 0;
+        archive.OnProcessFileFailure = [this](const TFXCFailure& failure) {
+            extractionError = failure.SystemError;
+            return fxaAbort;
+        };
         const std::string t = base.toStdString();
         const std::vector<std::string> tableMasks = {t + ".*", t + "/*"};
         const std::vector<std::string> worksheetMasks = {"*.cll"};
@@ -261,9 +265,17 @@ bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& pro
             continue;
         progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
         if (archive.ExtractItems(entries) != TFXCOutcome::Completed)
-            return state.Fail(badFormat);
+            return state.Fail(ExtractionFailure());
     }
     return true;
+}
+
+QString ProjectOpener::ExtractionFailure() const
+{
+    // A write into the work folder that failed is no damaged project.
+    if (extractionError != 0)
+        return QStringLiteral("无法打开工程：") + qt_error_string(extractionError);
+    return badFormat;
 }
 
 bool ProjectOpener::OpenProjectTable(ProjectOwnEntries::Names& worksheets)

@@ -41,6 +41,8 @@ private:
                          const std::vector<std::string>& masks, const ProjectOwnEntries& own);
     // Opens the extracted project table; worksheets receives the files its records name.
     bool OpenProjectTable(ProjectOwnEntries::Names& worksheets);
+    // The error text of an extraction that did not complete.
+    QString ExtractionFailure() const;
     bool CheckWorksheetNames(ProjectOwnEntries::Names& worksheets);
     bool MakeWorkDir();
     bool UnpackWithWorkingCopy(bool& copied);
@@ -48,4 +50,6 @@ private:
 
     ProjectFile& project;
     ProjectFileState& state;
+    // The errno of the write that failed the extraction; 0 for a damaged entry.
+    int extractionError = 0;
 };

@@ -1,10 +1,12 @@
 #include "ProjectFixture.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/StoredZip.h"
 
 #include <QDirIterator>
 #include <QLabel>
 #include <QMessageBox>
+#include <cerrno>
 #include <zlib.h>
 
 namespace {
@@ -29,6 +31,8 @@ protected:
         }
         return ReadAll(folder.filePath(QStringLiteral("T.DB"))).toStdString();
     }
+
+    void saveOneSheetProject(const QString& target);
 
     static QStringList listing(const QString& folder)
     {
@@ -95,7 +99,8 @@ TEST_F(ProjectHostileTest, RefusedWithNothingWrittenOutside)
     }
 }
 
-TEST_F(ProjectHostileTest, BrokenArchiveIsNotHalfOpened)
+// A closed project with one worksheet of 200,000 bytes.
+void ProjectHostileTest::saveOneSheetProject(const QString& target)
 {
     ProjectFile* project = createProject(QStringLiteral("断"));
     ASSERT_NE(project, nullptr);
@@ -104,13 +109,18 @@ TEST_F(ProjectHostileTest, BrokenArchiveIsNotHalfOpened)
     for (int i = 0; i < sheet.size(); ++i)
         sheet[i] = char(i % 251);
     WriteAll(project->GetWorkDir() + QStringLiteral("W1.cll"), sheet);
-    const QString target = path(QStringLiteral("broken.kpj"));
     {
         ScriptedPrompt prompt;
         prompt.answerFile(target);
         ASSERT_EQ(project->Save(false), 1);
     }
     ASSERT_EQ(project->Close(), 1);
+}
+
+TEST_F(ProjectHostileTest, BrokenArchiveIsNotHalfOpened)
+{
+    const QString target = path(QStringLiteral("broken.kpj"));
+    ASSERT_NO_FATAL_FAILURE(saveOneSheetProject(target));
     // Damage the worksheet's compressed data in the middle of the file.
     QByteArray bytes = ReadAll(target);
     for (int i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
@@ -128,6 +138,30 @@ TEST_F(ProjectHostileTest, BrokenArchiveIsNotHalfOpened)
     EXPECT_EQ(listing(GetAppDir() + projectDirName), copiesBefore);
     RegistryStore registry;
     EXPECT_FALSE(registry.openKey(openingKey(), false) && registry.hasSubKeys());
+}
+
+TEST_F(ProjectHostileTest, AWorkFolderThatCannotBeWrittenIsNoDamagedProject)
+{
+    const QString target = path(QStringLiteral("sound.kpj"));
+    ASSERT_NO_FATAL_FAILURE(saveOneSheetProject(target));
+    ScriptedPrompt prompt;
+    QString message;
+    prompt.onDialog([&message](QDialog& box) {
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            message = label->text();
+        return int(QMessageBox::Ok);
+    });
+    {
+        // The worksheet cannot be written whole into the work folder.
+        FileSizeLimit limit(100000);
+        EXPECT_EQ(openProject(target), nullptr);
+    }
+    EXPECT_EQ(message, QStringLiteral("无法打开工程：") + qt_error_string(EFBIG));
+    EXPECT_EQ(main->controller->ProjectCount(), 0);
+    // Opened again with room, the project is whole.
+    ProjectFile* project = openProject(target);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(QFileInfo(project->GetWorkDir() + QStringLiteral("W1.cll")).size(), 200000);
 }
 
 TEST_F(ProjectHostileTest, MissingFileIsReported)
