@@ -353,6 +353,8 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
             return 0;
         }
     }
+    // The working copy was written whole, or is gone.
+    state.sheetsPending = false;
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
@@ -366,6 +368,19 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
                        reason.isEmpty() ? QStringLiteral("无法写入") + state.workingCopy : reason);
     }
     return 1;
+}
+
+void ProjectSaver::WritePendingSheets()
+{
+    while (!WriteArchive(state.workingCopy)) {
+        const QString full = FileReplace::NoSpace(errno) ? state.workingCopy : QString();
+        if (!AskRetry(state.workingCopy, full)) {
+            // Still marked: the next save or auto-save tries again.
+            state.lastSaveFailed = true;
+            return;
+        }
+    }
+    state.sheetsPending = false;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)
@@ -402,7 +417,6 @@ int ProjectSaver::Save(bool autoSave)
     // However the save ends, even by an exception, the next one may start.
     const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
-    state.sheetsPending = false;
     for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents))
         if (window)
             window->FinishEntry();
@@ -413,7 +427,7 @@ int ProjectSaver::Save(bool autoSave)
     if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
         if (state.sheetsPending && !state.workingCopy.isEmpty())
-            WriteArchive(state.workingCopy);
+            WritePendingSheets();
         return 0;
     }
     if (!state.named)
