@@ -137,8 +137,10 @@ bool ProjectSaver::WriteProperties()
         if (check.ChangedAtOnce() || !check.Unchanged())
             return state.Fail(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。")
                                   .arg(state.fileName));
-        // The working copy first: it is never older than the project file.
-        if (!UpdateProperties(state.workingCopy) || !UpdateProperties(state.fileName, &check))
+        // The working copy first: it is never older than the project file. One a save whose
+        // copy gave way removed is not there to update.
+        const QString copy = QFileInfo(state.workingCopy).isFile() ? state.workingCopy : QString();
+        if (!UpdateProperties(copy) || !UpdateProperties(state.fileName, &check))
             return false;
         state.knownIdentity = FileIdentity::Of(state.fileName);
         ProjectRecovery(project, state).RecordFileIdentity();
@@ -158,9 +160,10 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     project.table->FlushBuffers();
     state.CloseTables();
     // What the project file holds beyond the program's own entries stays in it: the file
-    // itself when it is replaced, else the working copy, a copy of it kept current.
+    // itself when it is replaced or the working copy is gone (a save whose copy gave way
+    // removed it), else the working copy, a copy of it kept current.
     QString carryFrom = state.workingCopy;
-    if (state.named && (target == state.fileName || state.workingCopy.isEmpty()))
+    if (state.named && (target == state.fileName || !QFileInfo(state.workingCopy).isFile()))
         carryFrom = state.fileName;
     return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
             carryFrom};

@@ -523,6 +523,46 @@ TEST_F(ProjectDiskFullTest, WorksheetTheBackupCouldNotTakeGoesWithTheNextSave)
     }
 }
 
+// A save whose backup gave way removes it; the next auto-save writes a new one, which keeps
+// what other programs put into the project file, as does a write of the properties alone.
+TEST_F(ProjectDiskFullTest, ForeignEntriesOutliveABackupThatGaveWay)
+{
+    programOnSmallDisk();
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    {
+        ProjectFile* saved = bigProject(file);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Close(), 1);
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        std::istringstream notes("notes of another program");
+        ASSERT_EQ(archive.AddFromStream("other/notes.txt", notes), TFXCOutcome::Completed);
+        archive.CloseArchive();
+    }
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    const QString copy = project->GetWorkingCopy();
+    ASSERT_TRUE(copy.startsWith(mountPoint));
+    changeAll(*project, 10000);
+    fill(mountPoint, QFileInfo(file).size() * 5 / 4);
+    expectSavedWithoutBackup(*project);
+    ASSERT_FALSE(QFileInfo::exists(copy));
+    freeSpace();
+
+    ScriptedPrompt prompt;
+    project->SetProperty(QStringLiteral("工程名称"), QStringLiteral("改名"));
+    EXPECT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
+    changeAll(*project, 11000);
+    ASSERT_EQ(project->Save(true), 1);
+    EXPECT_EQ(prompt.dialogsShown, 0);
+    for (const QString& archive : {file, copy}) {
+        SCOPED_TRACE(archive.toStdString());
+        EXPECT_EQ(entries(archive)["other/notes.txt"], "notes of another program");
+    }
+    EXPECT_TRUE(sheet(copy, 3) == QString::fromLatin1(noise(11003).toHex()));
+}
+
 // An auto-save whose temporary folder is full says so, with the folder, and retries.
 TEST_F(ProjectDiskFullTest, TemporaryFolderFullDuringAutoSave)
 {
