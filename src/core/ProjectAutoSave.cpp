@@ -33,6 +33,12 @@ int ProjectAutoSave::StartAutoSave()
     // Worksheets saved on their own while a save ran still reach the working copy.
     if (!state.modified && !state.sheetsPending)
         return 0;
+    StartWorkingCopyWrite();
+    return state.modified ? 1 : 0;
+}
+
+void ProjectAutoSave::StartWorkingCopyWrite()
+{
     if (!state.saveJob) {
         state.saveJob = std::make_unique<ProjectSaveJob>();
         QObject::connect(state.saveJob.get(), &ProjectSaveJob::Finished, state.saveJob.get(),
@@ -44,7 +50,6 @@ int ProjectAutoSave::StartAutoSave()
     state.sheetsPending = false;
     state.saveJob->Start(ProjectSaver(project, state).ArchiveContent(state.workingCopy),
                          state.workingCopy);
-    return state.modified ? 1 : 0;
 }
 
 void ProjectAutoSave::AutoSaveEnded()

@@ -12,6 +12,8 @@ public:
     }
 
     int StartAutoSave();
+    // Starts writing the working copy from the work folder as it is, saving no window.
+    void StartWorkingCopyWrite();
     void WaitForAutoSave();
 
 private:

@@ -293,7 +293,11 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
         state.sheetsPending = true;
         return;
     }
-    ProjectRecovery(*this, state).AddToWorkingCopy(cellFile);
+    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile))
+        return;
+    // The working copy is written whole at once instead, which needs room for it once, not
+    // twice; a failure leaves the project marked for the next save and is told.
+    ProjectAutoSave(*this, state).StartWorkingCopyWrite();
 }
 
 int ProjectFile::Close()

@@ -145,14 +145,16 @@ void ProjectRecovery::UnregisterOpenProject()
     registry.deleteKey(openingKey + QLatin1Char('\\') + state.recoveryKey);
 }
 
-void ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
+bool ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
 {
-    if (state.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile() ||
-        !QFileInfo(state.workingCopy).isFile())
-        return;
+    // Without a working copy crash recovery is off; a worksheet file gone has nothing to add.
+    if (state.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile())
+        return true;
+    if (!QFileInfo(state.workingCopy).isFile())
+        return false;
     const QString temp = FileReplace::TempBeside(state.workingCopy);
     if (temp.isEmpty())
-        return;
+        return false;
     QFile::remove(temp);
     bool ok = QFile::copy(state.workingCopy, temp);
     try {
@@ -170,7 +172,9 @@ void ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
     } catch (const std::exception&) {
         ok = false;
     }
-    // A copy that could not take the worksheet stays as it was; the next save writes it.
-    if (!ok || !FileReplace::Commit(temp, state.workingCopy))
-        QFile::remove(temp);
+    // A copy that could not take the worksheet stays as it was.
+    if (ok && FileReplace::Commit(temp, state.workingCopy))
+        return true;
+    QFile::remove(temp);
+    return false;
 }

@@ -27,8 +27,9 @@ public:
     void UnregisterOpenProject();
     void WriteEntryValue(const QString& name, const QString& value);
     void RecordFileIdentity();
-    // Puts a worksheet file of the work folder into the working copy.
-    void AddToWorkingCopy(const QString& cellFile);
+    // Puts a worksheet file of the work folder into the working copy; false when the working
+    // copy could not take it (it stays as it was) or is gone.
+    bool AddToWorkingCopy(const QString& cellFile);
 
 private:
     ProjectFile& project;

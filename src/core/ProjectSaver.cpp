@@ -144,8 +144,10 @@ bool ProjectSaver::WriteProperties()
         if (check.ChangedAtOnce() || !check.Unchanged())
             return state.Fail(QStringLiteral("工程文件\"%1\"在打开之后已被其他程序或用户修改。")
                                   .arg(state.fileName));
-        // The working copy first: it is never older than the project file.
-        if (!UpdateProperties(state.workingCopy) || !UpdateProperties(state.fileName, &check))
+        // The working copy first: it is never older than the project file. One a save whose
+        // copy gave way removed is not there to update.
+        const QString copy = QFileInfo(state.workingCopy).isFile() ? state.workingCopy : QString();
+        if (!UpdateProperties(copy) || !UpdateProperties(state.fileName, &check))
             return false;
         state.knownIdentity = FileIdentity::Of(state.fileName);
         ProjectRecovery(project, state).RecordFileIdentity();
@@ -165,9 +167,10 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     project.table->FlushBuffers();
     state.CloseTables();
     // What the project file holds beyond the program's own entries stays in it: the file
-    // itself when it is replaced, else the working copy, a copy of it kept current.
+    // itself when it is replaced or the working copy is gone (a save whose copy gave way
+    // removed it), else the working copy, a copy of it kept current.
     QString carryFrom = state.workingCopy;
-    if (state.named && (target == state.fileName || state.workingCopy.isEmpty()))
+    if (state.named && (target == state.fileName || !QFileInfo(state.workingCopy).isFile()))
         carryFrom = state.fileName;
     return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
             carryFrom};
@@ -360,6 +363,8 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
             return 0;
         }
     }
+    // The working copy was written whole, or is gone.
+    state.sheetsPending = false;
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
@@ -373,6 +378,19 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
                        reason.isEmpty() ? QStringLiteral("无法写入") + state.workingCopy : reason);
     }
     return 1;
+}
+
+void ProjectSaver::WritePendingSheets()
+{
+    while (!WriteArchive(state.workingCopy)) {
+        const QString full = FileReplace::NoSpace(errno) ? state.workingCopy : QString();
+        if (!AskRetry(state.workingCopy, full)) {
+            // Still marked: the next save or auto-save tries again.
+            state.lastSaveFailed = true;
+            return;
+        }
+    }
+    state.sheetsPending = false;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)
@@ -409,7 +427,6 @@ int ProjectSaver::Save(bool autoSave)
     // However the save ends, even by an exception, the next one may start.
     const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
-    state.sheetsPending = false;
     for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents))
         if (window)
             window->FinishEntry();
@@ -420,7 +437,7 @@ int ProjectSaver::Save(bool autoSave)
     if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
         if (state.sheetsPending && !state.workingCopy.isEmpty())
-            WriteArchive(state.workingCopy);
+            WritePendingSheets();
         return 0;
     }
     if (!state.named)

@@ -46,6 +46,9 @@ private:
     static QString GroupRefusal(const QString& target);
     int FirstSave();
     int SaveNamed();
+    // Writes the working copy with the worksheets saved on their own since it was last
+    // written; a failure is told, and leaves them marked.
+    void WritePendingSheets();
     int SaveAsTarget(const QString& target);
     // After a failed Save As: the file kept aside comes back to target, or target goes when
     // there was none; where neither can be done, the user is told what target now holds.

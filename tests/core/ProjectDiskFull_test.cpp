@@ -5,11 +5,11 @@
 #include "core/RecoveryEntry.h"
 #include "core/TFormShowMessage.h"
 #include "platform/paths/FileReplace.h"
+#include "support/DiskFill.h"
 
 #include <QDirIterator>
 #include <QLabel>
 #include <QRandomGenerator>
-#include <fcntl.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -101,18 +101,7 @@ protected:
     void fill(const QString& folder = {}, qint64 left = leftFree)
     {
         filler = (folder.isEmpty() ? mountPoint : folder) + QStringLiteral("/filler");
-        const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray block(64 * 1024, 'f');
-        off_t size = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
-            if (n <= 0)
-                break;
-            size += n;
-        }
-        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(0, size - left)), 0);
-        ::close(fd);
+        ASSERT_TRUE(FillDisk(filler, left));
     }
 
     void freeSpace() { QFile::remove(filler); }
@@ -453,6 +442,125 @@ TEST_F(ProjectDiskFullTest, RecoveryIsNotBlockedByADeadRunsTemporary)
         ASSERT_EQ(main->controller->GetProject(0)->Close(), 1);
         freeSpace();
     }
+}
+
+// A worksheet saved in its own window reaches the working copy whatever room its disk has
+// left: where the copy cannot take it beside the old one, the copy is written whole at once;
+// where that fails too, the clerk is asked to make room.
+TEST_F(ProjectDiskFullTest, WorksheetSavedOnANearlyFullDiskReachesTheBackup)
+{
+    programOnSmallDisk();
+    ProjectFile* project = bigProject(path(QStringLiteral("site.kpj")));
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    ASSERT_TRUE(copy.startsWith(mountPoint));
+    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(2, nullptr, 0));
+    ASSERT_NE(window, nullptr);
+    // Room left on the copy's disk, in quarters of the copy.
+    for (const int quarters : {12, 5, 2}) {
+        SCOPED_TRACE(quarters);
+        fill(mountPoint, QFileInfo(copy).size() * quarters / 4);
+        const bool asked = quarters < 4;
+        ScriptedPrompt prompt;
+        QString text;
+        if (asked) {
+            prompt.onDialog([&](QDialog& dialog) {
+                if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                    text = form->Label1->text();
+                freeSpace();
+                return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+            });
+        }
+        window->content = noise(8000 + quint32(quarters));
+        window->modified = true;
+        ASSERT_EQ(window->SaveDocument(false), 1);
+        project->WaitForAutoSave();
+        EXPECT_EQ(prompt.dialogsShown, asked ? 1 : 0);
+        if (asked) {
+            EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足")) &&
+                        text.contains(QDir::toNativeSeparators(QFileInfo(copy).path())))
+                << text.toStdString();
+        }
+        EXPECT_TRUE(sheet(copy, 2) == QString::fromLatin1(window->content.toHex()));
+        EXPECT_EQ(QDir(QFileInfo(copy).path())
+                      .entryList({QStringLiteral(".tolvane-*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
+        EXPECT_FALSE(project->LastSaveFailed());
+        freeSpace();
+    }
+}
+
+// A worksheet the working copy could not take, with the clerk declining to make room, stays
+// marked: the next save or auto-save writes it, asking again while the disk is full.
+TEST_F(ProjectDiskFullTest, WorksheetTheBackupCouldNotTakeGoesWithTheNextSave)
+{
+    programOnSmallDisk();
+    ProjectFile* project = bigProject(path(QStringLiteral("site.kpj")));
+    ASSERT_NE(project, nullptr);
+    const QString copy = project->GetWorkingCopy();
+    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(2, nullptr, 0));
+    ASSERT_NE(window, nullptr);
+    for (const bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave ? "auto-save" : "save");
+        fill(mountPoint, QFileInfo(copy).size() / 2);
+        ScriptedPrompt prompt;
+        prompt.pressButton(QStringLiteral("取消(&C)"));
+        window->content = noise(autoSave ? 9100 : 9000);
+        window->modified = true;
+        ASSERT_EQ(window->SaveDocument(false), 1);
+        project->WaitForAutoSave();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_FALSE(sheet(copy, 2) == QString::fromLatin1(window->content.toHex()));
+        ASSERT_FALSE(project->IsModified());
+
+        prompt.pressButton(QStringLiteral("取消(&C)"));
+        EXPECT_EQ(project->Save(autoSave), 0);
+        EXPECT_EQ(prompt.dialogsShown, 2);
+        freeSpace();
+        project->Save(autoSave);
+        EXPECT_EQ(prompt.dialogsShown, 2);
+        EXPECT_TRUE(sheet(copy, 2) == QString::fromLatin1(window->content.toHex()));
+    }
+}
+
+// A save whose backup gave way removes it; the next auto-save writes a new one, which keeps
+// what other programs put into the project file, as does a write of the properties alone.
+TEST_F(ProjectDiskFullTest, ForeignEntriesOutliveABackupThatGaveWay)
+{
+    programOnSmallDisk();
+    const QString file = mountPoint + QStringLiteral("/site.kpj");
+    {
+        ProjectFile* saved = bigProject(file);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->Close(), 1);
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        std::istringstream notes("notes of another program");
+        ASSERT_EQ(archive.AddFromStream("other/notes.txt", notes), TFXCOutcome::Completed);
+        archive.CloseArchive();
+    }
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    const QString copy = project->GetWorkingCopy();
+    ASSERT_TRUE(copy.startsWith(mountPoint));
+    changeAll(*project, 10000);
+    fill(mountPoint, QFileInfo(file).size() * 5 / 4);
+    expectSavedWithoutBackup(*project);
+    ASSERT_FALSE(QFileInfo::exists(copy));
+    freeSpace();
+
+    ScriptedPrompt prompt;
+    project->SetProperty(QStringLiteral("工程名称"), QStringLiteral("改名"));
+    EXPECT_TRUE(project->WriteProperties()) << project->ErrorText().toStdString();
+    changeAll(*project, 11000);
+    ASSERT_EQ(project->Save(true), 1);
+    EXPECT_EQ(prompt.dialogsShown, 0);
+    for (const QString& archive : {file, copy}) {
+        SCOPED_TRACE(archive.toStdString());
+        EXPECT_EQ(entries(archive)["other/notes.txt"], "notes of another program");
+    }
+    EXPECT_TRUE(sheet(copy, 3) == QString::fromLatin1(noise(11003).toHex()));
 }
 
 // An auto-save whose temporary folder is full says so, with the folder, and retries.
