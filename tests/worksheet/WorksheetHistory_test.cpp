@@ -3,6 +3,7 @@
 // the drawing files compared by content; every write of a command inside its step, and
 // undo and redo leaving what changed outside the history as it is.
 #include "../app/DrawingSteps.h"
+#include "../support/BookState.h"
 #include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetMainFixture.h"
@@ -592,4 +593,44 @@ TEST_F(WorksheetHistoryTest, OfferedDropDownItemsStayOutsideTheHistory)
     undo();
     EXPECT_EQ(text(3, 6), QString());
     EXPECT_EQ(doc().GetDroplistCellItemString(2, 8, 0), offered) << "undo never takes them back";
+}
+
+TEST_F(WorksheetHistoryTest, UndoneRowAndColumnDeletesLeaveTheWorksheetNotesInTheFirstCellOnly)
+{
+    // The worksheet's own lines in A1; B1, A2 and B2 have notes of their own, C1 none.
+    ASSERT_FALSE(noteValue(0, 0, "ImageIndexCircle").isEmpty());
+    ASSERT_EQ(noteValue(0, 0, "ReadOnlyMarked"), QStringLiteral("true"));
+    doc().SetCellNote(1, 0, 0, QStringLiteral("name=乙"));
+    doc().SetCellNote(0, 1, 0, QStringLiteral("name=丙"));
+    doc().SetCellNote(1, 1, 0, QStringLiteral("name=丁"));
+    const struct
+    {
+        const char* action;
+        int col1, row1, col2, row2;
+    } cases[] = {
+        {"mnuDeleteCol", 0, 0, 0, 0},
+        {"mnuDeleteRow", 0, 0, 0, 0},
+        {"mnuDeleteCol", 0, 0, 1, 0},
+        {"mnuDeleteRow", 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " " << c.col2 - c.col1 + 1);
+        const QStringList before = bookState(doc().book());
+        const QString firstNote = doc().GetCellNote(0, 0, 0);
+        select(c.col1, c.row1, c.col2, c.row2);
+        window->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
+        window->docCell->setFocus();
+        ASSERT_NE(bookState(doc().book()), before);
+        EXPECT_EQ(noteValue(0, 0, "ReadOnlyMarked"), QStringLiteral("true"))
+            << "the lines follow into the new first cell";
+        const QStringList removed = bookState(doc().book());
+
+        undo();
+        EXPECT_TRUE(sameState(bookState(doc().book()), before));
+        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
+        redo();
+        EXPECT_TRUE(sameState(bookState(doc().book()), removed));
+        ASSERT_TRUE(undoAll());
+        ASSERT_TRUE(sameState(bookState(doc().book()), before));
+    }
 }

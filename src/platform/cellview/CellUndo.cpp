@@ -58,20 +58,23 @@ QUndoCommand* CellUndo::command(const QString& caption, std::function<void()> ap
                                 std::function<void()> revert, const CellCommand::Place& before,
                                 const CellCommand::Place& after, bool applied)
 {
+    return ownCommand(
+        caption, [this, apply = std::move(apply)] { guarded(apply); },
+        [this, revert = std::move(revert)] { guarded(revert); }, before, after, applied);
+}
+
+QUndoCommand* CellUndo::ownCommand(const QString& caption, std::function<void()> apply,
+                                   std::function<void()> revert, const CellCommand::Place& before,
+                                   const CellCommand::Place& after, bool applied)
+{
     auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
         if (first) {
             first = false;
             return;
         }
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(apply);
-        ownChange = wasOwn;
+        runOwnUnguarded(apply);
     };
-    auto revertOwn = [this, revert = std::move(revert)] {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(revert);
-        ownChange = wasOwn;
-    };
+    auto revertOwn = [this, revert = std::move(revert)] { runOwnUnguarded(revert); };
     auto restore = [this](const CellCommand::Place& p) {
         const bool wasOwn = std::exchange(ownChange, true);
         view.restore(p);
@@ -236,6 +239,9 @@ struct AxisUndo
     std::vector<std::pair<CellSheet::Key, Cell>> inserted;
     // The formulas the change rewrote, as they were (the reverse change puts the others back).
     CellSheet::Rewritten formulas;
+    // What the owner's guard wrote once the rows or columns had moved (the worksheet's own
+    // notes in its new first cell): taken back before they move back.
+    std::unique_ptr<CellChangeLog> guardWrites;
 };
 
 } // namespace
@@ -283,6 +289,8 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
         const CellSheet* now = target ? target->sheet(sheet) : nullptr;
         if (!now)
             return;
+        if (state->guardWrites)
+            state->guardWrites->put(false);
         if (count > 0)
             state->inserted = now->cellsAlong(rowsAxis, pos, count);
         if (rowsAxis)
@@ -308,15 +316,38 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
             target->setCell(c, r, sheet, restored);
         }
     };
+    // Inside a step, that step's record keeps the sheet.
+    auto apply = [this, state, forward] {
+        if (activeLog) {
+            guarded(forward);
+            return;
+        }
+        state->guardWrites = std::make_unique<CellChangeLog>(doc);
+        guardedMove(forward, *state->guardWrites);
+    };
     const CellCommand::Place before = view.place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(forward);
-        ownChange = wasOwn;
-    }
+    runOwnUnguarded(apply);
     view.shapeChanged();
     view.relayout();
-    record(caption, forward, backward, before, view.place(), true);
+    if (activeLog) {
+        record(caption, forward, backward, before, view.place(), true);
+        return;
+    }
+    pushOrRun(ownCommand(
+        caption, apply, [this, backward] { guarded(backward); }, before, view.place(), true));
+    view.changed();
+}
+
+void CellUndo::guardedMove(const std::function<void()>& move, CellChangeLog& writes)
+{
+    {
+        const auto unrecorded = qScopeGuard([this] { doc.setRecorder(activeLog); });
+        guarded([&] {
+            move();
+            doc.setRecorder(&writes);
+        });
+    }
+    writes.finish();
 }
 
 void CellUndo::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,

@@ -109,6 +109,13 @@ private:
     QUndoCommand* command(const QString& caption, std::function<void()> apply,
                           std::function<void()> revert, const CellCommand::Place& before,
                           const CellCommand::Place& after, bool applied);
+    // The same, with apply and revert run outside the guard (they run it themselves).
+    QUndoCommand* ownCommand(const QString& caption, std::function<void()> apply,
+                             std::function<void()> revert, const CellCommand::Place& before,
+                             const CellCommand::Place& after, bool applied);
+    // Runs a move of rows or columns inside the guard; what the guard writes after the move
+    // goes into writes, which then knows those places before and after.
+    void guardedMove(const std::function<void()>& move, CellChangeLog& writes);
     // Forgets the owner's steps pushed since from, newest first, undoing them when asked.
     void dropAttached(size_t from, bool undo);
 
