@@ -3,16 +3,30 @@
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellSheet.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// The lines of a note in order, for comparing notes read by name.
+inline QStringList noteLineSet(const QString& note)
+{
+    QStringList lines =
+        note.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
 // Everything a document shows and saves of its sheets, one line per part, to compare
 // exactly and to show where two states differ: sizes, merges, breaks, diagonals, labels,
 // view options (unless left out) and every stored cell with all of its parts. The palette
-// only grows and is left out; cells refer to it by index.
-inline QStringList bookState(const CellBook& book, bool withView = true)
+// only grows and is left out; cells refer to it by index. With lineSets, a note counts as
+// the set of its lines, read by name in any order.
+inline QStringList bookState(const CellBook& book, bool withView = true, bool lineSets = false)
 {
+    const auto noteOf = [lineSets](const QString& note) {
+        return lineSets ? noteLineSet(note).join(QStringLiteral("\\r\\n")) : note;
+    };
     QStringList lines;
     const auto number = [](double v) { return QString::number(v, 'g', 12); };
     for (size_t s = 0; s < book.sheets.size(); ++s) {
@@ -62,7 +76,7 @@ inline QStringList bookState(const CellBook& book, bool withView = true)
                                          "%10 %11 %12 %13 %14 %15 %16 %17 image %18 %19 %20 %21")
                               .arg(CellSheet::colOf(entry.first))
                               .arg(CellSheet::rowOf(entry.first))
-                              .arg(c.text, c.note, c.dropItems)
+                              .arg(c.text, noteOf(c.note), c.dropItems)
                               .arg(st.input)
                               .arg(st.type)
                               .arg(st.font)
@@ -88,6 +102,35 @@ inline QStringList bookState(const CellBook& book, bool withView = true)
                      .arg(book.pictures[p].data.size())
                      .arg(qHash(book.pictures[p].data));
     return lines;
+}
+
+// Whether two states hold the same as bookState(a, true, true) == bookState(b, true, true)
+// tells, without writing them out.
+inline bool sameBook(const CellBook& a, const CellBook& b)
+{
+    if (a.sheets.size() != b.sheets.size() || a.pictures != b.pictures)
+        return false;
+    const auto sameCell = [](const Cell& x, const Cell& y) {
+        return x.text == y.text && x.dropItems == y.dropItems && x.style == y.style &&
+               x.image == y.image &&
+               (x.note == y.note || noteLineSet(x.note) == noteLineSet(y.note));
+    };
+    for (size_t s = 0; s < a.sheets.size(); ++s) {
+        const CellSheet& x = a.sheets[s];
+        const CellSheet& y = b.sheets[s];
+        if (x.label != y.label || x.cols != y.cols || x.rows != y.rows ||
+            x.showTopLabel != y.showTopLabel || x.showSideLabel != y.showSideLabel ||
+            x.showSheetLabel != y.showSheetLabel || x.showGridLine != y.showGridLine ||
+            x.screenScale != y.screenScale || x.colWidths() != y.colWidths() ||
+            x.rowHeights() != y.rowHeights() || x.rowBreaks != y.rowBreaks ||
+            x.colBreaks != y.colBreaks || x.merges() != y.merges() || x.diagonals != y.diagonals ||
+            x.cells().size() != y.cells().size())
+            return false;
+        for (auto i = x.cells().begin(), j = y.cells().begin(); i != x.cells().end(); ++i, ++j)
+            if (i->first != j->first || !sameCell(i->second, j->second))
+                return false;
+    }
+    return true;
 }
 
 // Equal, or the first lines where the two differ.

@@ -634,3 +634,30 @@ TEST_F(WorksheetHistoryTest, UndoneRowAndColumnDeletesLeaveTheWorksheetNotesInTh
         ASSERT_TRUE(sameState(bookState(doc().book()), before));
     }
 }
+
+TEST_F(WorksheetHistoryTest, AnAppendedPageIsOneStepWithWhatItWritesOnTheOtherPages)
+{
+    owner->SetProperty(QStringLiteral("工程名称"), QStringLiteral("滨江花园"));
+    // B3, bound to 工程名称, keeps a text of its own (否, 否).
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::no);
+        prompt.pressButton(ButtonText::no);
+        type(1, 2, QStringLiteral("自写"));
+    }
+    ASSERT_EQ(text(1, 2), QStringLiteral("自写"));
+    const QStringList before = bookState(doc().book());
+
+    // 追加表页 shows the project's values on every page, this one's too.
+    window->mnuAppendSheet->trigger();
+    window->docCell->setFocus();
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    ASSERT_EQ(text(1, 2), QStringLiteral("滨江花园"));
+    EXPECT_EQ(doc().GetCellString(1, 2, 1), QStringLiteral("滨江花园"));
+    const QStringList appended = bookState(doc().book());
+
+    undo();
+    EXPECT_TRUE(sameState(bookState(doc().book()), before));
+    redo();
+    EXPECT_TRUE(sameState(bookState(doc().book()), appended));
+}

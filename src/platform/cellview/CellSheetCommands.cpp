@@ -64,11 +64,8 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     const CellCommand::Place before = access.place();
     std::vector<CellPicture> pictures = doc.book().pictures;
     int result = 0;
-    access.undoRecord().runOwn([&] {
-        result = doc.AppendSheetFromFileEx(path, password, first, count);
-        if (result == 1 && prepare && doc.GetTotalSheets() > total)
-            prepare(total);
-    });
+    CellUndo& undo = access.undoRecord();
+    undo.runOwn([&] { result = doc.AppendSheetFromFileEx(path, password, first, count); });
     access.rememberShape();
     if (result != 1 || doc.GetTotalSheets() <= total) {
         access.relayout();
@@ -77,8 +74,18 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     std::vector<CellSheet> added;
     for (int i = total; i < doc.GetTotalSheets(); ++i)
         added.push_back(*doc.sheet(i));
-    access.undoRecord().recordSheets(TCell::tr("追加表页"), total, {}, std::move(added), before,
-                                     std::move(pictures));
+    // One step: the sheets as they came, then what prepare writes on them and on the others.
+    const QString caption = TCell::tr("追加表页");
+    undo.beginGroup(caption);
+    undo.recordSheets(caption, total, {}, std::move(added), before, std::move(pictures));
+    if (prepare)
+        undo.applyRecorded(
+            [&] {
+                prepare(total);
+                return true;
+            },
+            caption);
+    undo.endGroup();
     return result;
 }
 

@@ -421,13 +421,14 @@ void CellUndo::runOwnUnguarded(const std::function<void()>& change)
 
 void CellUndo::beginGroup(const QString& caption)
 {
-    if (undoEnabled)
+    // Inside a step, the step takes everything.
+    if (undoEnabled && !activeLog)
         stack.beginMacro(caption);
 }
 
 void CellUndo::endGroup()
 {
-    if (!undoEnabled)
+    if (!undoEnabled || activeLog)
         return;
     stack.endMacro();
     // The step is complete only now: undo becomes available.

@@ -64,6 +64,7 @@ public:
     // false when there was nothing to undo (redo).
     bool undo();
     bool redo();
+    // Steps recorded between these are one step of the user; inside a step they join it.
     void beginGroup(const QString& caption);
     void endGroup();
     // A step of the owner's own joins the stack (or just runs without undo). Pushed while a
