@@ -595,7 +595,7 @@ TEST_F(WorksheetHistoryTest, OfferedDropDownItemsStayOutsideTheHistory)
     EXPECT_EQ(doc().GetDroplistCellItemString(2, 8, 0), offered) << "undo never takes them back";
 }
 
-TEST_F(WorksheetHistoryTest, UndoneRowAndColumnDeletesLeaveTheWorksheetNotesInTheFirstCellOnly)
+TEST_F(WorksheetHistoryTest, UndoneDeletesLeaveTheWorksheetNotesInTheFirstCellOnly)
 {
     // The worksheet's own lines in A1; B1, A2 and B2 have notes of their own, C1 none.
     ASSERT_FALSE(noteValue(0, 0, "ImageIndexCircle").isEmpty());
@@ -603,22 +603,35 @@ TEST_F(WorksheetHistoryTest, UndoneRowAndColumnDeletesLeaveTheWorksheetNotesInTh
     doc().SetCellNote(1, 0, 0, QStringLiteral("name=乙"));
     doc().SetCellNote(0, 1, 0, QStringLiteral("name=丙"));
     doc().SetCellNote(1, 1, 0, QStringLiteral("name=丁"));
+    const auto command = [this](const char* action, int col2, int row2) {
+        return [this, action, col2, row2] {
+            select(0, 0, col2, row2);
+            window->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        };
+    };
     const struct
     {
-        const char* action;
-        int col1, row1, col2, row2;
+        const char* what;
+        std::function<void()> remove;
     } cases[] = {
-        {"mnuDeleteCol", 0, 0, 0, 0},
-        {"mnuDeleteRow", 0, 0, 0, 0},
-        {"mnuDeleteCol", 0, 0, 1, 0},
-        {"mnuDeleteRow", 0, 0, 0, 1},
+        {"删除列 A", command("mnuDeleteCol", 0, 0)},
+        {"删除行 1", command("mnuDeleteRow", 0, 0)},
+        {"删除列 A:B", command("mnuDeleteCol", 1, 0)},
+        {"删除行 1:2", command("mnuDeleteRow", 0, 1)},
+        {"删除表页 of the first of two",
+         [this] {
+             window->mnuCloneSheet->trigger();
+             doc().SetCurSheet(0);
+             ScriptedPrompt prompt;
+             prompt.pressButton(ButtonText::yes);
+             window->mnuDeleteSheet->trigger();
+         }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.action << " " << c.col2 - c.col1 + 1);
+        SCOPED_TRACE(c.what);
         const QStringList before = bookState(doc().book());
         const QString firstNote = doc().GetCellNote(0, 0, 0);
-        select(c.col1, c.row1, c.col2, c.row2);
-        window->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
+        c.remove();
         window->docCell->setFocus();
         ASSERT_NE(bookState(doc().book()), before);
         EXPECT_EQ(noteValue(0, 0, "ReadOnlyMarked"), QStringLiteral("true"))
@@ -626,12 +639,11 @@ TEST_F(WorksheetHistoryTest, UndoneRowAndColumnDeletesLeaveTheWorksheetNotesInTh
         const QStringList removed = bookState(doc().book());
 
         undo();
-        EXPECT_TRUE(sameState(bookState(doc().book()), before));
-        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
         redo();
         EXPECT_TRUE(sameState(bookState(doc().book()), removed));
         ASSERT_TRUE(undoAll());
-        ASSERT_TRUE(sameState(bookState(doc().book()), before));
+        EXPECT_TRUE(sameState(bookState(doc().book()), before));
+        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 CellSheetCommands::CellSheetCommands(TCell& cellView, CellViewAccess& viewAccess)
@@ -23,12 +24,13 @@ void CellSheetCommands::insert(int sheet, int count)
     if (sheet < 0 || sheet > total || count <= 0)
         return;
     const CellCommand::Place before = access.place();
-    access.undoRecord().runOwn([&] { doc.InsertSheet(sheet, count); });
+    std::shared_ptr<CellChangeLog> writes =
+        access.undoRecord().runSheetsChange([&] { doc.InsertSheet(sheet, count); });
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
         added.push_back(*doc.sheet(sheet + i));
     access.undoRecord().recordSheets(TCell::tr("插入表页"), sheet, {}, std::move(added), before,
-                                     doc.book().pictures);
+                                     doc.book().pictures, std::move(writes));
 }
 
 void CellSheetCommands::remove(int first, int count)
@@ -42,9 +44,10 @@ void CellSheetCommands::remove(int first, int count)
     std::vector<CellSheet> removed;
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc.sheet(first + i));
-    access.undoRecord().runOwn([&] { doc.DeleteSheet(first, count); });
+    std::shared_ptr<CellChangeLog> writes =
+        access.undoRecord().runSheetsChange([&] { doc.DeleteSheet(first, count); });
     access.undoRecord().recordSheets(TCell::tr("删除表页"), first, std::move(removed), {}, before,
-                                     doc.book().pictures);
+                                     doc.book().pictures, std::move(writes));
 }
 
 void CellSheetCommands::copy(int target, int source)

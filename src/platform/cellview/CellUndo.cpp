@@ -357,11 +357,26 @@ void CellUndo::applyRegion(int sheet, const CellRange& range, const std::functio
     applySheet(sheet, change, caption);
 }
 
+std::shared_ptr<CellChangeLog> CellUndo::runSheetsChange(const std::function<void()>& change)
+{
+    if (activeLog) {
+        runOwn(change);
+        return nullptr;
+    }
+    auto writes = std::make_shared<CellChangeLog>(doc);
+    runOwnUnguarded([&] { guardedMove(change, *writes); });
+    return writes;
+}
+
 void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
                             std::vector<CellSheet> added, const CellCommand::Place& before,
-                            std::vector<CellPicture> picturesBefore)
+                            std::vector<CellPicture> picturesBefore,
+                            std::shared_ptr<CellChangeLog> guardWrites)
 {
     view.relayout();
+    // Inside a step, that step's record keeps the sheets.
+    if (activeLog)
+        return;
     QPointer<CellDocument> target(&doc);
     // Sheets are put in before others are taken out: a document never runs out of sheets.
     // The sheets taken out are kept as they are then, with what was written since.
@@ -392,17 +407,27 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
         if (CellMerge::samePictures(target->book().pictures, from))
             target->setPictures(after ? pictures->second : pictures->first);
     };
-    record(
-        caption,
-        [swap, outSheets, inSheets, putPictures] {
-            putPictures(true);
-            swap(*outSheets, *inSheets);
-        },
-        [swap, outSheets, inSheets, putPictures] {
+    // What the guard wrote once the sheets had moved is taken back before they move back.
+    auto writes = std::make_shared<std::shared_ptr<CellChangeLog>>(std::move(guardWrites));
+    auto apply = [this, swap, outSheets, inSheets, putPictures, writes] {
+        *writes = std::make_shared<CellChangeLog>(doc);
+        guardedMove(
+            [&] {
+                putPictures(true);
+                swap(*outSheets, *inSheets);
+            },
+            **writes);
+    };
+    auto revert = [this, swap, outSheets, inSheets, putPictures, writes, target] {
+        guarded([&] {
+            if (*writes && target)
+                (*writes)->put(false);
             swap(*inSheets, *outSheets);
             putPictures(false);
-        },
-        before, view.place(), true);
+        });
+    };
+    pushOrRun(ownCommand(caption, apply, revert, before, view.place(), true));
+    view.changed();
 }
 
 void CellUndo::runOwn(const std::function<void()>& change)

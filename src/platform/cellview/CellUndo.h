@@ -98,11 +98,16 @@ public:
     // A change of cells and merges, meant for range of sheet.
     void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                      const QString& caption);
+    // Runs a change of the list of sheets inside the guard and returns what the guard wrote
+    // after it, for recordSheets (null inside a step, whose record keeps it).
+    std::shared_ptr<CellChangeLog> runSheetsChange(const std::function<void()>& change);
     // Sheets added at at, or removed from there, as one step; the pictures that came with
-    // them (the list was picturesBefore) go and come with them.
+    // them (the list was picturesBefore) go and come with them, and what the guard wrote
+    // after the change (guardWrites) goes before they do.
     void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
                       std::vector<CellSheet> added, const CellCommand::Place& before,
-                      std::vector<CellPicture> picturesBefore);
+                      std::vector<CellPicture> picturesBefore,
+                      std::shared_ptr<CellChangeLog> guardWrites = nullptr);
 
 private:
     void guarded(const std::function<void()>& change);
