@@ -38,8 +38,12 @@ void CellNoteProps::RemoveCellNoteValue(CellDocument& doc, int sheet, int col, i
 
 bool CellNoteProps::IsCellLocked(const CellDocument& doc, int sheet, int col, int row)
 {
-    return GetCellNoteValue(doc, sheet, col, row, QStringLiteral("Locked")).toLower() ==
-           QLatin1String("true");
+    return IsLocked(noteOf(doc, sheet, col, row));
+}
+
+bool CellNoteProps::IsLocked(const NameValueList& note)
+{
+    return note.value(QStringLiteral("Locked")).toLower() == QLatin1String("true");
 }
 
 QString CellNoteProps::GetCellPropertyName(const CellDocument& doc, int sheet, int col, int row)

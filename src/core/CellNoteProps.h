@@ -3,6 +3,7 @@
 #include <QString>
 
 class CellDocument;
+class NameValueList;
 
 // The program's rules kept in a cell's note as name=value lines (NameValueList).
 // Every function takes the document, then the cell as sheet, column, row.
@@ -22,6 +23,8 @@ public:
                                     const QString& name);
     // "Locked" is "true" in any letter case.
     static bool IsCellLocked(const CellDocument& doc, int sheet, int col, int row);
+    // The same for a note read into a list.
+    static bool IsLocked(const NameValueList& note);
     // The value of "Type": the project property the cell shows.
     static QString GetCellPropertyName(const CellDocument& doc, int sheet, int col, int row);
     static bool SetCellPropertyName(CellDocument& doc, int sheet, int col, int row,

@@ -36,6 +36,12 @@ void CellRules::RefreshPropertyCells(CellDocument& doc, const PropertyLookup& pr
     doc.CalculateAll();
 }
 
+QString CellRules::PropertySource(const Cell& cell)
+{
+    const NameValueList note = NameValueList::fromText(cell.note);
+    return CellNoteProps::IsLocked(note) ? QString() : note.value(QStringLiteral("Type"));
+}
+
 void CellRules::SetCellLocked(CellDocument& doc, int sheet, int col, int row)
 {
     CellNoteProps::SetCellNoteValue(doc, sheet, col, row, QStringLiteral("Locked"),

@@ -19,6 +19,8 @@ public:
 
     // Writes the current property values into every bound, unlocked cell and recalculates.
     static void RefreshPropertyCells(CellDocument& doc, const PropertyLookup& property);
+    // The property whose value the cell's text shows: its "Type" unless it is locked.
+    static QString PropertySource(const Cell& cell);
     static void SetCellLocked(CellDocument& doc, int sheet, int col, int row);
     // Unlocks the cell and gives a bound cell its property value again.
     static void ClearCellLocked(CellDocument& doc, int sheet, int col, int row,

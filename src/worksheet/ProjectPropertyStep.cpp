@@ -62,10 +62,10 @@ void ProjectPropertyStep::Put(const std::optional<QString>& expected,
         lines[index] = *line;
     project->SetProperties(lines);
     project->SetModified(true);
-    Publish(*project);
+    Publish(*project, window);
 }
 
-void ProjectPropertyStep::Publish(ProjectFile& project)
+void ProjectPropertyStep::Publish(ProjectFile& project, const TformDocument* skipped)
 {
     if (!project.WriteProperties())
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("保存工程属性失败。"),
@@ -74,7 +74,7 @@ void ProjectPropertyStep::Publish(ProjectFile& project)
     const int n = int(documents.size());
     for (int i = 0; i < n; ++i) {
         auto* document = qobject_cast<TformDocument*>(documents[i].data());
-        if (!document)
+        if (!document || document == skipped)
             continue;
         MainWindowHost::current().SetStatus(QStringLiteral("正在更新工作表 ") + document->title,
                                             (i + 1) * 100 / n);

@@ -274,6 +274,8 @@ void TformDocument::connectCell()
     docCell->setChangeGuard([this](const std::function<void()>& change) {
         CellRules::KeepWorksheetNotes(*doc, change);
     });
+    // Property refreshes write bound cells outside the history.
+    docCell->setTextSource(&CellRules::PropertySource);
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,

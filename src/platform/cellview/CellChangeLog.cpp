@@ -1,9 +1,9 @@
 #include "platform/cellview/CellChangeLog.h"
 
 #include "platform/cell/CellDocument.h"
-#include "platform/cellview/CellMerge.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,7 +37,10 @@ void dropUnchanged(Map& map)
 
 } // namespace
 
-CellChangeLog::CellChangeLog(CellDocument& document) : doc(document) {}
+CellChangeLog::CellChangeLog(CellDocument& document, CellMerge::TextSource source)
+    : doc(document), textSource(std::move(source))
+{
+}
 
 Cell CellChangeLog::storedCell(int sheet, CellSheet::Key key) const
 {
@@ -399,7 +402,7 @@ void CellChangeLog::putPlaces(bool after)
     }
     for (const auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
-        const Cell put = CellMerge::cell(now, other(change), target(change));
+        const Cell put = CellMerge::cell(now, other(change), target(change), textSource);
         if (put != now)
             doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
     }

@@ -6,6 +6,7 @@
 #include "platform/cell/CellPicture.h"
 #include "platform/cell/CellRange.h"
 #include "platform/cell/CellSheet.h"
+#include "platform/cellview/CellMerge.h"
 
 #include <QString>
 
@@ -34,7 +35,8 @@ class CellDocument;
 class CellChangeLog : public CellChangeRecorder
 {
 public:
-    explicit CellChangeLog(CellDocument& document);
+    // source tells which cell texts follow a source outside the document (CellMerge).
+    explicit CellChangeLog(CellDocument& document, CellMerge::TextSource source = {});
     CellChangeLog(const CellChangeLog&) = delete;
     CellChangeLog& operator=(const CellChangeLog&) = delete;
 
@@ -118,6 +120,7 @@ private:
     bool keptWhole(int sheet) const { return book || sheets.count(sheet) != 0; }
 
     CellDocument& doc;
+    CellMerge::TextSource textSource;
     std::map<CellKey, Change<Cell>> cells;
     std::map<SizeKey, Change<int>> sizes;
     std::map<int, Change<Outline>> outlines;

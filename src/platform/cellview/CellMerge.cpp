@@ -59,15 +59,25 @@ void mergeStyle(CellStyle& now, const CellStyle& from, const CellStyle& to)
     CellMerge::follow(now.printHide, from.printHide, to.printHide);
 }
 
+// Whether now shows what from's source wrote there, and to gives that source up.
+bool sourceGoes(const Cell& now, const Cell& from, const Cell& to,
+                const CellMerge::TextSource& source)
+{
+    if (!source)
+        return false;
+    const QString was = source(from);
+    return !was.isEmpty() && source(now) == was && source(to) != was;
+}
+
 } // namespace
 
-Cell CellMerge::cell(const Cell& now, const Cell& from, const Cell& to)
+Cell CellMerge::cell(const Cell& now, const Cell& from, const Cell& to, const TextSource& source)
 {
     if (now == from)
         return to;
     Cell merged = now;
     // A formula's value goes with its text.
-    if (now.text == from.text) {
+    if (now.text == from.text || sourceGoes(now, from, to, source)) {
         merged.text = to.text;
         merged.value = to.value;
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Puts one state of a step onto what the document holds now, part by part: a part that
@@ -15,8 +16,15 @@
 class CellMerge
 {
 public:
-    // The cell now, with the parts that hold from taking to.
-    static Cell cell(const Cell& now, const Cell& from, const Cell& to);
+    // The source outside the document whose value a cell's text shows while the cell keeps
+    // it (a property it is bound to), or "" for a text of the cell's own.
+    using TextSource = std::function<QString(const Cell&)>;
+
+    // The cell now, with the parts that hold from taking to. A text that the source of from
+    // wrote since goes with that source when to has another one (or none): the cell gets
+    // to's text.
+    static Cell cell(const Cell& now, const Cell& from, const Cell& to,
+                     const TextSource& source = {});
     // Notes line by line, by name ("name=value", names compared without regard to case):
     // only the lines the step changed follow.
     static QString note(const QString& now, const QString& from, const QString& to);

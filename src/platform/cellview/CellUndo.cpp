@@ -147,7 +147,7 @@ private:
 void CellUndo::applyRecorded(const std::function<bool()>& change, const QString& caption)
 {
     const CellCommand::Place before = view.place();
-    auto log = std::make_shared<CellChangeLog>(doc);
+    auto log = std::make_shared<CellChangeLog>(doc, textSource);
     CellChangeLog* outer = activeLog;
     // The owner's steps pushed while this change runs join it (push()).
     const size_t ownFrom = attached.size();

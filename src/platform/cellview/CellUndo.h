@@ -3,6 +3,7 @@
 #include "platform/cell/CellPicture.h"
 #include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellCommand.h"
+#include "platform/cellview/CellMerge.h"
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,9 @@ public:
     CellUndo(CellDocument& document, QUndoStack& undoStack, View hooks);
 
     void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
+    // Which cell texts follow a source outside the document, for the steps recorded from
+    // now on (CellMerge::cell).
+    void setTextSource(CellMerge::TextSource source) { textSource = std::move(source); }
     // Runs a change the user makes (inside the guard) or the view makes (without it); the
     // document's notices of it are not taken for the program's.
     void runOwn(const std::function<void()>& change);
@@ -129,6 +133,7 @@ private:
     QUndoStack& stack;
     View view;
     ChangeGuard changeGuard;
+    CellMerge::TextSource textSource;
     bool ownChange = false;
     // The record of the step whose change runs, if any.
     CellChangeLog* activeLog = nullptr;

@@ -164,6 +164,11 @@ public:
     // redo included: the owner keeps what must stay in place (a worksheet's own notes).
     using ChangeGuard = CellUndo::ChangeGuard;
     void setChangeGuard(ChangeGuard guard) { cellUndo->setChangeGuard(std::move(guard)); }
+    // The source outside the document whose value a cell's text shows (a bound property):
+    // undo and redo of a step that binds or frees the cell give it the step's own text,
+    // whatever the source wrote there since.
+    using TextSource = CellMerge::TextSource;
+    void setTextSource(TextSource source) { cellUndo->setTextSource(std::move(source)); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A value the user enters through the program (pasted, picked, chosen in a dialog) with

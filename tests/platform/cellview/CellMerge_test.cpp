@@ -70,4 +70,46 @@ TEST(CellMerge, EachPartOfACellFollowsOnItsOwn)
     EXPECT_EQ(CellMerge::cell(after, after, before), before);
 }
 
+// A cell's text written since by the source of the state the step leaves (a bound property)
+// goes when the step puts another source or none; a text of the cell's own stays.
+TEST(CellMerge, ATextOfTheSourceGoesWithTheSource)
+{
+    const CellMerge::TextSource source = [](const Cell& cell) {
+        return cell.note.startsWith(QLatin1String("Type=")) ? cell.note.mid(5) : QString();
+    };
+    const auto cell = [](const char* text, const char* note) {
+        Cell c;
+        c.text = QString::fromUtf8(text);
+        c.note = QString::fromUtf8(note);
+        return c;
+    };
+    struct Case
+    {
+        const char* what;
+        Cell now;
+        Cell from;
+        Cell to;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the binding undone", cell("二建", "Type=A"), cell("一建", "Type=A"), cell("12", ""),
+         "12"},
+        {"bound to another source", cell("二建", "Type=A"), cell("一建", "Type=A"),
+         cell("甲", "Type=B"), "甲"},
+        {"the source stays", cell("二建", "Type=A"), cell("自有", "Type=A"), cell("一建", "Type=A"),
+         "二建"},
+        {"the cell left the source since", cell("二建", ""), cell("一建", "Type=A"), cell("12", ""),
+         "二建"},
+        {"the step had no source", cell("二建", "Type=A"), cell("12", ""), cell("一建", "Type=A"),
+         "二建"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CellMerge::cell(c.now, c.from, c.to, source).text, QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(CellMerge::cell(cases[0].now, cases[0].from, cases[0].to).text,
+              QStringLiteral("二建"))
+        << "without a source every text is the cell's own";
+}
+
 } // namespace

@@ -1,0 +1,294 @@
+// Undo and redo of cells bound to a project property, through the program and the installed
+// library, while the property changes from outside the worksheet's history: a step that binds
+// or frees a cell gives it the text of the state it puts back, and the window whose property
+// update is undone gets back exactly what its cells held.
+#include "Program.h"
+#include "ProgramSteps.h"
+#include "app/mainwindow/TformProjectPropertySet.h"
+#include "core/CellNoteProps.h"
+#include "core/NameValueList.h"
+#include "core/TframeProjProp.h"
+#include "support/ButtonTexts.h"
+#include "support/TestEnvironment.h"
+#include "worksheet/TformDocument.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString company = QStringLiteral("施工单位");
+
+// The first cell of sheet 0 that shows property.
+std::optional<Spot> boundTo(CellDocument& doc, const QString& property)
+{
+    for (const auto& [spot, note] : notesOf(doc))
+        if (NameValueList::fromText(note).value(QStringLiteral("Type")) == property)
+            return spot;
+    return std::nullopt;
+}
+
+// The first cell of sheet 0 that holds text.
+std::optional<Spot> holding(CellDocument& doc, const QString& text)
+{
+    for (int row = 0; row < doc.GetRows(0); ++row)
+        for (int col = 0; col < doc.GetCols(0); ++col)
+            if (doc.GetCellString(col, row, 0) == text)
+                return Spot{col, row};
+    return std::nullopt;
+}
+
+class BoundCellHistory : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        TestEnvironment::installLibrary();
+        program = std::make_unique<Program>();
+        ASSERT_NE(newProject(*program, tj, {{company, QStringLiteral("一建公司")}}), nullptr);
+        project = program->content->ActiveProject();
+        ASSERT_EQ(project->GetProperty(company), QStringLiteral("一建公司"));
+        other = addFromTemplate(*program, lotTemplate);
+        window = addFromTemplate(*program, excavation);
+        ASSERT_TRUE(other && window);
+        activate(*window);
+    }
+    void TearDown() override
+    {
+        for (TformDocument* w : {window.data(), other.data()})
+            if (w)
+                w->SetModified(false);
+    }
+
+    CellDocument& doc() const { return docOf(*window); }
+    Cell cellAt(Spot at) const { return doc().cell(at.col, at.row, 0); }
+    Spot cellOf(const std::optional<Spot>& found, const char* what)
+    {
+        if (!found)
+            ADD_FAILURE() << "no " << what << " in the worksheet";
+        return found.value_or(Spot{0, 0});
+    }
+    // The value cell of the row labelled 检验批部位: empty, writable, without a note.
+    Spot plainCell()
+    {
+        const Spot label = cellOf(holding(doc(), QStringLiteral("检验批部位")), "检验批部位");
+        int c1, r1, c2, r2;
+        doc().GetMergeRange(label.col, label.row, 0, c1, r1, c2, r2);
+        return Spot{c2 + 1, label.row};
+    }
+    // The first empty cell with a maximum and a minimum.
+    Spot measuredCell()
+    {
+        for (const auto& [spot, note] : notesOf(doc()))
+            if (limitOf(note, QStringLiteral("max")) && limitOf(note, QStringLiteral("min")) &&
+                doc().GetCellString(spot.col, spot.row, 0).isEmpty())
+                return spot;
+        return cellOf(std::nullopt, "measured cell");
+    }
+    Spot titleCell() { return cellOf(holding(doc(), excavation), "title"); }
+    Spot companyCell() { return cellOf(boundTo(doc(), company), "施工单位 cell"); }
+
+    void activate(TformDocument& w)
+    {
+        program->main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.parentWidget()));
+        QApplication::setActiveWindow(program->main.get());
+        w.docCell->setFocus();
+    }
+    void undo() { QTest::keyClick(window->docCell, Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { QTest::keyClick(window->docCell, Qt::Key_Y, Qt::ControlModifier); }
+    bool undoAll()
+    {
+        for (int k = 0; k < 20 && window->actionUndo->isEnabled(); ++k)
+            undo();
+        return !window->actionUndo->isEnabled();
+    }
+
+    // 设置为工程属性 on the cell, 施工单位 chosen.
+    void bind(Spot at)
+    {
+        clickCell(*window, at.col, at.row);
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbProjPropList"));
+            combo->setCurrentIndex(combo->findText(company));
+            return ScriptedPrompt::click(dialog, ButtonText::ok);
+        });
+        window->actionCellAsProjectProp->trigger();
+    }
+    // 格式复制 of from, 格式粘贴 onto to.
+    void formatCopy(Spot from, Spot to)
+    {
+        clickCell(*window, from.col, from.row);
+        window->mnuFormattedCopy->trigger();
+        clickCell(*window, to.col, to.row);
+        window->mnuFormattedPaste->trigger();
+        window->docCell->setFocus();
+    }
+    // 施工单位 changed through the main window's 工程属性 (its command, as the action runs it).
+    void changeInProperties(const QString& value)
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([value](QDialog& dialog) {
+            auto& set = dynamic_cast<TformProjectPropertySet&>(dialog);
+            TframeProjProp& grid = *set.frmProjProp;
+            for (int row = 0; row < grid.RowCount(); ++row)
+                if (grid.RowName(row) == company)
+                    grid.SetRowValue(row, value);
+            return ScriptedPrompt::click(dialog, QStringLiteral("确定(O)"));
+        });
+        TformProjectPropertySet::Execute(*program->main->Controller(), program->main.get());
+        activate(*window);
+    }
+    // 施工单位 typed into the other worksheet, with 是 to the property update.
+    void changeInOtherWindow(const QString& value)
+    {
+        activate(*other);
+        const Spot at = cellOf(boundTo(docOf(*other), company), "施工单位 cell");
+        {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::yes);
+            type(*other, at.col, at.row, value);
+        }
+        activate(*window);
+    }
+
+    std::unique_ptr<Program> program;
+    ProjectFile* project = nullptr;
+    QPointer<TformDocument> window;
+    QPointer<TformDocument> other;
+};
+
+TEST_F(BoundCellHistory, UndoingABindingGivesTheCellItsOwnTextBack)
+{
+    using Change = void (BoundCellHistory::*)(const QString&);
+    struct Route
+    {
+        const char* name;
+        Change change;
+    };
+    const Route routes[] = {{"工程属性", &BoundCellHistory::changeInProperties},
+                            {"another worksheet", &BoundCellHistory::changeInOtherWindow}};
+    const Spot source = companyCell();
+    struct Command
+    {
+        const char* name;
+        Spot target;
+        // 12 typed first.
+        bool typed;
+        std::function<void(Spot)> run;
+    };
+    const Command commands[] = {
+        {"设置为工程属性 on a typed value", plainCell(), true, [&](Spot at) { bind(at); }},
+        {"设置为工程属性 on the merged title", titleCell(), false, [&](Spot at) { bind(at); }},
+        {"格式粘贴 of a bound cell onto a measured one", measuredCell(), false,
+         [&](Spot at) { formatCopy(source, at); }},
+    };
+    int round = 0;
+    for (const Command& command : commands) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(command.name) + ", changed through " + route.name);
+            const QString changed = QStringLiteral("Corp%1").arg(++round);
+            const Spot at = command.target;
+            const Cell start = cellAt(at);
+            if (command.typed)
+                type(*window, at.col, at.row, QStringLiteral("12"));
+            const Cell before = cellAt(at);
+            command.run(at);
+            ASSERT_EQ(CellNoteProps::GetCellPropertyName(doc(), 0, at.col, at.row), company);
+            (this->*route.change)(changed);
+            ASSERT_EQ(project->GetProperty(company), changed);
+            ASSERT_EQ(cellAt(at).text, changed) << "the refresh reached the bound cell";
+
+            undo();
+            EXPECT_EQ(cellAt(at), before) << cellAt(at).text.toStdString();
+            ASSERT_TRUE(undoAll());
+            EXPECT_EQ(cellAt(at), start) << cellAt(at).text.toStdString();
+        }
+    }
+}
+
+TEST_F(BoundCellHistory, RedoingAPasteThatFreesABoundCellGivesThePastedText)
+{
+    const Spot plain = plainCell();
+    const Spot bound = companyCell();
+    int round = 0;
+    for (auto change :
+         {&BoundCellHistory::changeInProperties, &BoundCellHistory::changeInOtherWindow}) {
+        SCOPED_TRACE(round);
+        type(*window, plain.col, plain.row, QStringLiteral("own"));
+        formatCopy(plain, bound);
+        const Cell pasted = cellAt(bound);
+        ASSERT_EQ(pasted.text, QStringLiteral("own"));
+        undo();
+        ASSERT_EQ(CellNoteProps::GetCellPropertyName(doc(), 0, bound.col, bound.row), company);
+        const QString changed = QStringLiteral("Corp%1").arg(++round);
+        (this->*change)(changed);
+        ASSERT_EQ(cellAt(bound).text, changed);
+
+        redo();
+        EXPECT_EQ(cellAt(bound), pasted) << cellAt(bound).text.toStdString();
+        ASSERT_TRUE(undoAll());
+    }
+}
+
+TEST_F(BoundCellHistory, UndoingAPropertyUpdateGivesThisWindowsCellItsTextBack)
+{
+    const Spot bound = companyCell();
+    const Spot otherBound = cellOf(boundTo(docOf(*other), company), "施工单位 cell");
+    const auto otherShows = [&] {
+        return docOf(*other).GetCellString(otherBound.col, otherBound.row, 0);
+    };
+    struct Command
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"typed", [&] { type(*window, bound.col, bound.row, QStringLiteral("name11")); }},
+        {"√",
+         [&] {
+             clickCell(*window, bound.col, bound.row);
+             program->main->btnCorrect->trigger();
+             window->docCell->setFocus();
+         }},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        const QString old = project->GetProperty(company);
+        // The cell's own text: neither the property nor a lock (否, 否).
+        {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::no);
+            prompt.pressButton(ButtonText::no);
+            type(*window, bound.col, bound.row, QStringLiteral("own3"));
+        }
+        const Cell own = cellAt(bound);
+        ASSERT_EQ(own.text, QStringLiteral("own3"));
+        ASSERT_EQ(project->GetProperty(company), old);
+        {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::yes);
+            command.run();
+        }
+        const Cell updated = cellAt(bound);
+        ASSERT_NE(updated.text, own.text);
+        ASSERT_EQ(project->GetProperty(company), updated.text);
+        ASSERT_EQ(otherShows(), updated.text);
+
+        undo();
+        EXPECT_EQ(cellAt(bound), own) << cellAt(bound).text.toStdString();
+        EXPECT_EQ(project->GetProperty(company), old);
+        EXPECT_EQ(otherShows(), old) << "other worksheets follow the project";
+        redo();
+        EXPECT_EQ(cellAt(bound), updated) << cellAt(bound).text.toStdString();
+        EXPECT_EQ(project->GetProperty(company), updated.text);
+        EXPECT_EQ(otherShows(), updated.text);
+        ASSERT_TRUE(undoAll());
+    }
+}
+
+} // namespace
