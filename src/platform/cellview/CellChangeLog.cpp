@@ -358,7 +358,8 @@ void CellChangeLog::carry(int sheet, const CellSheet& now, const CellSheet& from
         if (there.col < 0 || !to.contains(there.col, there.row))
             continue;
         const Cell* put = to.find(there.col, there.row);
-        storeCell(to, there.col, there.row, CellMerge::cell(is, was, put ? *put : none));
+        storeCell(to, there.col, there.row,
+                  CellMerge::cell(is, was, put ? *put : none, textSource));
     }
 }
 
@@ -400,9 +401,15 @@ void CellChangeLog::putPlaces(bool after)
         }
         doc.setSizes(sheet, rowsAxis, run);
     }
-    for (const auto& [key, change] : cells) {
+    for (auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
         const Cell put = CellMerge::cell(now, other(change), target(change), textSource);
+        // A text written since that went with its source comes back with it.
+        if (put.text != now.text && now.text != other(change).text) {
+            Cell& back = after ? change.before : change.after;
+            back.text = now.text;
+            back.value = now.value;
+        }
         if (put != now)
             doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
     }

@@ -25,7 +25,7 @@ void CellSheetCommands::insert(int sheet, int count)
         return;
     const CellCommand::Place before = access.place();
     std::shared_ptr<CellChangeLog> writes =
-        access.undoRecord().runSheetsChange([&] { doc.InsertSheet(sheet, count); });
+        access.undoRecord().runMove([&] { doc.InsertSheet(sheet, count); });
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
         added.push_back(*doc.sheet(sheet + i));
@@ -45,7 +45,7 @@ void CellSheetCommands::remove(int first, int count)
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc.sheet(first + i));
     std::shared_ptr<CellChangeLog> writes =
-        access.undoRecord().runSheetsChange([&] { doc.DeleteSheet(first, count); });
+        access.undoRecord().runMove([&] { doc.DeleteSheet(first, count); });
     access.undoRecord().recordSheets(TCell::tr("删除表页"), first, std::move(removed), {}, before,
                                      doc.book().pictures, std::move(writes));
 }

@@ -241,7 +241,7 @@ struct AxisUndo
     CellSheet::Rewritten formulas;
     // What the owner's guard wrote once the rows or columns had moved (the worksheet's own
     // notes in its new first cell): taken back before they move back.
-    std::unique_ptr<CellChangeLog> guardWrites;
+    std::shared_ptr<CellChangeLog> guardWrites;
 };
 
 } // namespace
@@ -316,38 +316,39 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
             target->setCell(c, r, sheet, restored);
         }
     };
-    // Inside a step, that step's record keeps the sheet.
-    auto apply = [this, state, forward] {
-        if (activeLog) {
-            guarded(forward);
-            return;
-        }
-        state->guardWrites = std::make_unique<CellChangeLog>(doc);
-        guardedMove(forward, *state->guardWrites);
-    };
+    auto apply = [this, state, forward] { state->guardWrites = runMove(forward); };
     const CellCommand::Place before = view.place();
-    runOwnUnguarded(apply);
+    apply();
     view.shapeChanged();
     view.relayout();
-    if (activeLog) {
-        record(caption, forward, backward, before, view.place(), true);
+    // Inside a step, that step's record keeps the sheet.
+    if (activeLog)
         return;
-    }
     pushOrRun(ownCommand(
         caption, apply, [this, backward] { guarded(backward); }, before, view.place(), true));
     view.changed();
 }
 
-void CellUndo::guardedMove(const std::function<void()>& move, CellChangeLog& writes)
+std::shared_ptr<CellChangeLog> CellUndo::runMove(const std::function<void()>& move)
 {
+    if (activeLog) {
+        runOwn(move);
+        return nullptr;
+    }
+    auto writes = std::make_shared<CellChangeLog>(doc);
     {
-        const auto unrecorded = qScopeGuard([this] { doc.setRecorder(activeLog); });
+        const bool wasOwn = std::exchange(ownChange, true);
+        const auto unrecorded = qScopeGuard([&] {
+            doc.setRecorder(nullptr);
+            ownChange = wasOwn;
+        });
         guarded([&] {
             move();
-            doc.setRecorder(&writes);
+            doc.setRecorder(writes.get());
         });
     }
-    writes.finish();
+    writes->finish();
+    return writes;
 }
 
 void CellUndo::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
@@ -355,17 +356,6 @@ void CellUndo::applyRegion(int sheet, const CellRange& range, const std::functio
 {
     Q_UNUSED(range);
     applySheet(sheet, change, caption);
-}
-
-std::shared_ptr<CellChangeLog> CellUndo::runSheetsChange(const std::function<void()>& change)
-{
-    if (activeLog) {
-        runOwn(change);
-        return nullptr;
-    }
-    auto writes = std::make_shared<CellChangeLog>(doc);
-    runOwnUnguarded([&] { guardedMove(change, *writes); });
-    return writes;
 }
 
 void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
@@ -410,13 +400,10 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
     // What the guard wrote once the sheets had moved is taken back before they move back.
     auto writes = std::make_shared<std::shared_ptr<CellChangeLog>>(std::move(guardWrites));
     auto apply = [this, swap, outSheets, inSheets, putPictures, writes] {
-        *writes = std::make_shared<CellChangeLog>(doc);
-        guardedMove(
-            [&] {
-                putPictures(true);
-                swap(*outSheets, *inSheets);
-            },
-            **writes);
+        *writes = runMove([&] {
+            putPictures(true);
+            swap(*outSheets, *inSheets);
+        });
     };
     auto revert = [this, swap, outSheets, inSheets, putPictures, writes, target] {
         guarded([&] {

@@ -102,9 +102,10 @@ public:
     // A change of cells and merges, meant for range of sheet.
     void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                      const QString& caption);
-    // Runs a change of the list of sheets inside the guard and returns what the guard wrote
-    // after it, for recordSheets (null inside a step, whose record keeps it).
-    std::shared_ptr<CellChangeLog> runSheetsChange(const std::function<void()>& change);
+    // Runs a move of rows, columns or sheets the user makes, inside the guard, and returns
+    // what the guard wrote after it, to be taken back before the move is (null inside a
+    // step, whose record keeps it).
+    std::shared_ptr<CellChangeLog> runMove(const std::function<void()>& move);
     // Sheets added at at, or removed from there, as one step; the pictures that came with
     // them (the list was picturesBefore) go and come with them, and what the guard wrote
     // after the change (guardWrites) goes before they do.
@@ -123,9 +124,6 @@ private:
     QUndoCommand* ownCommand(const QString& caption, std::function<void()> apply,
                              std::function<void()> revert, const CellCommand::Place& before,
                              const CellCommand::Place& after, bool applied);
-    // Runs a move of rows or columns inside the guard; what the guard writes after the move
-    // goes into writes, which then knows those places before and after.
-    void guardedMove(const std::function<void()>& move, CellChangeLog& writes);
     // Forgets the owner's steps pushed since from, newest first, undoing them when asked.
     void dropAttached(size_t from, bool undo);
 
