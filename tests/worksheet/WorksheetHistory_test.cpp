@@ -613,22 +613,27 @@ TEST_F(WorksheetHistoryTest, UndoneDeletesLeaveTheWorksheetNotesInTheFirstCellOn
     {
         const char* what;
         std::function<void()> remove;
+        // A step before, undone at the end.
+        std::function<void()> prepare;
     } cases[] = {
-        {"删除列 A", command("mnuDeleteCol", 0, 0)},
-        {"删除行 1", command("mnuDeleteRow", 0, 0)},
-        {"删除列 A:B", command("mnuDeleteCol", 1, 0)},
-        {"删除行 1:2", command("mnuDeleteRow", 0, 1)},
-        {"删除表页 of the first of two",
+        {"删除列 A", command("mnuDeleteCol", 0, 0), {}},
+        {"删除行 1", command("mnuDeleteRow", 0, 0), {}},
+        {"删除列 A:B", command("mnuDeleteCol", 1, 0), {}},
+        {"删除行 1:2", command("mnuDeleteRow", 0, 1), {}},
+        {"删除表页 of the first, before a page from the template",
          [this] {
-             window->mnuCloneSheet->trigger();
              doc().SetCurSheet(0);
              ScriptedPrompt prompt;
              prompt.pressButton(ButtonText::yes);
              window->mnuDeleteSheet->trigger();
-         }},
+         },
+         [this] { window->mnuAppendSheet->trigger(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const QStringList start = bookState(doc().book());
+        if (c.prepare)
+            c.prepare();
         const QStringList before = bookState(doc().book());
         const QString firstNote = doc().GetCellNote(0, 0, 0);
         c.remove();
@@ -639,11 +644,12 @@ TEST_F(WorksheetHistoryTest, UndoneDeletesLeaveTheWorksheetNotesInTheFirstCellOn
         const QStringList removed = bookState(doc().book());
 
         undo();
+        EXPECT_TRUE(sameState(bookState(doc().book()), before));
+        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
         redo();
         EXPECT_TRUE(sameState(bookState(doc().book()), removed));
         ASSERT_TRUE(undoAll());
-        EXPECT_TRUE(sameState(bookState(doc().book()), before));
-        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
+        EXPECT_TRUE(sameState(bookState(doc().book()), start));
     }
 }
 
