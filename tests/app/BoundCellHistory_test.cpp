@@ -162,7 +162,7 @@ public:
     QPointer<TformDocument> other;
 };
 
-TEST_F(BoundCellHistory, UndoingABindingGivesTheCellItsOwnTextBack)
+TEST_F(BoundCellHistory, UndoingABindingGivesTheCellItsOwnTextBackAndRedoingItTheProjects)
 {
     using Change = void (BoundCellHistory::*)(const QString&);
     struct Route
@@ -205,6 +205,8 @@ TEST_F(BoundCellHistory, UndoingABindingGivesTheCellItsOwnTextBack)
 
             undo();
             EXPECT_EQ(cellAt(at), before) << cellAt(at).text.toStdString();
+            redo();
+            EXPECT_EQ(cellAt(at).text, changed) << "bound again, it shows what was written since";
             ASSERT_TRUE(undoAll());
             EXPECT_EQ(cellAt(at), start) << cellAt(at).text.toStdString();
         }

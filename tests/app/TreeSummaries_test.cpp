@@ -3,6 +3,7 @@
 #include "ProgramSteps.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/CellFilePassword.h"
+#include "core/CellNoteProps.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
@@ -14,12 +15,17 @@
 #include "platform/cellview/TCell.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
+#include "support/ButtonTexts.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
+#include "worksheet/TformMultiCellRemark.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -164,6 +170,15 @@ protected:
                         deleted);
     }
 
+    // The first cell of sheet 0 bound to the property name.
+    static std::optional<Spot> boundTo(CellDocument& doc, const QString& name)
+    {
+        for (const auto& [at, note] : notesOf(doc))
+            if (note.contains(QStringLiteral("Type=") + name))
+                return at;
+        return std::nullopt;
+    }
+
     // Opens the worksheet with 编辑 in the tree; its window.
     TformDocument* openInTree(double pt)
     {
@@ -180,6 +195,12 @@ protected:
                 return document;
         }
         return nullptr;
+    }
+
+    void activate(TformDocument* window)
+    {
+        main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        window->docCell->setFocus();
     }
 
     // Runs 汇总 on the worksheet and returns its window.
@@ -332,6 +353,79 @@ TEST_F(TreeSummaries, SubDivisionsThenSubItemsFromTheLotSummaries)
     EXPECT_EQ(doc.GetCellString(t.cols.at(QStringLiteral("分项工程名称")), t.firstRow + 3, 0),
               QStringLiteral("钢筋分项"));
     EXPECT_EQ(doc.GetCellString(0, t.firstRow, 1), QString());
+}
+
+TEST_F(TreeSummaries, AnUndoneSummaryOfNewPagesKeepsWhatWasWrittenSince)
+{
+    const double summary = addSheet(lotSummary, QStringLiteral("tj_tb3"), lotSummary);
+    const double lotKey = addLot(1);
+    for (int k = 2; k <= 15; ++k)
+        addLot(k);
+    const QString name = QStringLiteral("工程名称");
+    const QString renamed = QStringLiteral("NEW-2");
+    TformDocument* window = summarize(summary);
+    ASSERT_NE(window, nullptr);
+    CellDocument& doc = docOf(*window);
+    ASSERT_EQ(doc.GetTotalSheets(), 2);
+    const std::optional<Spot> bound = boundTo(doc, name);
+    ASSERT_TRUE(bound);
+    const Table2D t = headerOf(doc);
+    const Spot marked{t.cols.at(QStringLiteral("部位/区段")), t.firstRow + 2};
+
+    // Since the summary: each sheet zoomed, a specific remark set, and the project renamed
+    // in a lot's window (是 to the property update).
+    activate(window);
+    double zoom[2] = {};
+    for (int s : {1, 0}) {
+        doc.SetCurSheet(s);
+        for (int k = 0; k <= s; ++k)
+            main->actionZoomIn->trigger();
+        zoom[s] = doc.GetScreenScale(s);
+    }
+    ASSERT_NE(zoom[0], zoom[1]);
+    ASSERT_NE(zoom[0], 1.0);
+    focusCell(*window, marked.col, marked.row);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([](QDialog& dialog) {
+            static_cast<TformMultiCellRemark&>(dialog).mmo1->setPlainText(
+                QStringLiteral("符合要求"));
+            return ScriptedPrompt::click(dialog, ButtonText::ok);
+        });
+        window->docCellMenuCommand(1500);
+    }
+    const auto mark = [&] {
+        return CellNoteProps::GetCellNoteValue(doc, 0, marked.col, marked.row,
+                                               QStringLiteral("name"));
+    };
+    ASSERT_EQ(mark(), QStringLiteral("评语"));
+    TformDocument* lot = openInTree(lotKey);
+    ASSERT_NE(lot, nullptr);
+    const std::optional<Spot> lotBound = boundTo(docOf(*lot), name);
+    ASSERT_TRUE(lotBound);
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::yes);
+        type(*lot, lotBound->col, lotBound->row, renamed);
+    }
+    ASSERT_EQ(project->GetProperty(name), renamed);
+    ASSERT_EQ(doc.GetCellString(bound->col, bound->row, 0), renamed);
+
+    activate(window);
+    window->actionUndo->trigger();
+    ASSERT_EQ(doc.GetTotalSheets(), 1);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QString());
+    EXPECT_EQ(doc.GetCellString(bound->col, bound->row, 0), renamed);
+    EXPECT_EQ(mark(), QStringLiteral("评语"));
+    EXPECT_DOUBLE_EQ(doc.GetScreenScale(0), zoom[0]);
+
+    window->actionRedo->trigger();
+    ASSERT_EQ(doc.GetTotalSheets(), 2);
+    EXPECT_EQ(valueRightOf(doc, QStringLiteral("检验批数量")), QStringLiteral("15"));
+    EXPECT_EQ(doc.GetCellString(bound->col, bound->row, 0), renamed);
+    EXPECT_EQ(mark(), QStringLiteral("评语"));
+    EXPECT_DOUBLE_EQ(doc.GetScreenScale(0), zoom[0]);
+    EXPECT_DOUBLE_EQ(doc.GetScreenScale(1), zoom[1]);
 }
 
 TEST_F(TreeSummaries, AnOpenLotIsReadFromItsWindow)

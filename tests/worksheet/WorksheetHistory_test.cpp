@@ -3,6 +3,7 @@
 // the drawing files compared by content; every write of a command inside its step, and
 // undo and redo leaving what changed outside the history as it is.
 #include "../app/DrawingSteps.h"
+#include "../support/BookState.h"
 #include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetMainFixture.h"
@@ -592,4 +593,89 @@ TEST_F(WorksheetHistoryTest, OfferedDropDownItemsStayOutsideTheHistory)
     undo();
     EXPECT_EQ(text(3, 6), QString());
     EXPECT_EQ(doc().GetDroplistCellItemString(2, 8, 0), offered) << "undo never takes them back";
+}
+
+TEST_F(WorksheetHistoryTest, UndoneDeletesLeaveTheWorksheetNotesInTheFirstCellOnly)
+{
+    // The worksheet's own lines in A1; B1, A2 and B2 have notes of their own, C1 none.
+    ASSERT_FALSE(noteValue(0, 0, "ImageIndexCircle").isEmpty());
+    ASSERT_EQ(noteValue(0, 0, "ReadOnlyMarked"), QStringLiteral("true"));
+    doc().SetCellNote(1, 0, 0, QStringLiteral("name=乙"));
+    doc().SetCellNote(0, 1, 0, QStringLiteral("name=丙"));
+    doc().SetCellNote(1, 1, 0, QStringLiteral("name=丁"));
+    const auto command = [this](const char* action, int col2, int row2) {
+        return [this, action, col2, row2] {
+            select(0, 0, col2, row2);
+            window->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        };
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> remove;
+        // A step before, undone at the end.
+        std::function<void()> prepare;
+    } cases[] = {
+        {"删除列 A", command("mnuDeleteCol", 0, 0), {}},
+        {"删除行 1", command("mnuDeleteRow", 0, 0), {}},
+        {"删除列 A:B", command("mnuDeleteCol", 1, 0), {}},
+        {"删除行 1:2", command("mnuDeleteRow", 0, 1), {}},
+        {"删除表页 of the first, before a page from the template",
+         [this] {
+             doc().SetCurSheet(0);
+             ScriptedPrompt prompt;
+             prompt.pressButton(ButtonText::yes);
+             window->mnuDeleteSheet->trigger();
+         },
+         [this] { window->mnuAppendSheet->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList start = bookState(doc().book());
+        if (c.prepare)
+            c.prepare();
+        const QStringList before = bookState(doc().book());
+        const QString firstNote = doc().GetCellNote(0, 0, 0);
+        c.remove();
+        window->docCell->setFocus();
+        ASSERT_NE(bookState(doc().book()), before);
+        EXPECT_EQ(noteValue(0, 0, "ReadOnlyMarked"), QStringLiteral("true"))
+            << "the lines follow into the new first cell";
+        const QStringList removed = bookState(doc().book());
+
+        undo();
+        EXPECT_TRUE(sameState(bookState(doc().book()), before));
+        EXPECT_EQ(doc().GetCellNote(0, 0, 0), firstNote);
+        redo();
+        EXPECT_TRUE(sameState(bookState(doc().book()), removed));
+        ASSERT_TRUE(undoAll());
+        EXPECT_TRUE(sameState(bookState(doc().book()), start));
+    }
+}
+
+TEST_F(WorksheetHistoryTest, AnAppendedPageIsOneStepWithWhatItWritesOnTheOtherPages)
+{
+    owner->SetProperty(QStringLiteral("工程名称"), QStringLiteral("滨江花园"));
+    // B3, bound to 工程名称, keeps a text of its own (否, 否).
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::no);
+        prompt.pressButton(ButtonText::no);
+        type(1, 2, QStringLiteral("自写"));
+    }
+    ASSERT_EQ(text(1, 2), QStringLiteral("自写"));
+    const QStringList before = bookState(doc().book());
+
+    // 追加表页 shows the project's values on every page, this one's too.
+    window->mnuAppendSheet->trigger();
+    window->docCell->setFocus();
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    ASSERT_EQ(text(1, 2), QStringLiteral("滨江花园"));
+    EXPECT_EQ(doc().GetCellString(1, 2, 1), QStringLiteral("滨江花园"));
+    const QStringList appended = bookState(doc().book());
+
+    undo();
+    EXPECT_TRUE(sameState(bookState(doc().book()), before));
+    redo();
+    EXPECT_TRUE(sameState(bookState(doc().book()), appended));
 }

@@ -35,14 +35,19 @@ int CellBook::findFontIndex(const QString& name, bool add)
     return int(fonts.size()) - 1;
 }
 
-int CellBook::appendSheetsFrom(const CellBook& other, int first, int count)
+int CellBook::appendCount(const CellBook& other, int first, int count) const
 {
     const int total = int(other.sheets.size());
     if (first < 0 || first >= total)
         return 0;
     if (count < 0 || count > total - first)
         count = total - first;
-    count = std::min(count, kMaxSheets - int(sheets.size()));
+    return std::max(0, std::min(count, kMaxSheets - int(sheets.size())));
+}
+
+int CellBook::appendSheetsFrom(const CellBook& other, int first, int count)
+{
+    count = appendCount(other, first, count);
     if (count <= 0)
         return 0;
 

@@ -41,6 +41,8 @@ public:
     // Appends count sheets of other from first (count -1: all), taking their fonts,
     // colours and pictures along. Returns the number of sheets appended.
     int appendSheetsFrom(const CellBook& other, int first, int count);
+    // The number of sheets appendSheetsFrom would append.
+    int appendCount(const CellBook& other, int first, int count) const;
 
     std::vector<CellSheet> sheets;
     QList<QRgb> colors;

@@ -14,10 +14,15 @@ public:
     virtual void sizeChanging(int sheet, bool rowsAxis, int index) = 0;
     // The merges, page breaks, diagonals or label of a sheet.
     virtual void outlineChanging(int sheet) = 0;
-    // The sheet as a whole: its rows or columns, or another content put in.
+    // The sheet as a whole: another content or layout put in.
     virtual void sheetChanging(int sheet) = 0;
-    // The list of sheets.
+    // count rows (rowsAxis) or columns of a sheet inserted at pos, or -count removed from
+    // there; the cells of the others move along.
+    virtual void linesMoving(int sheet, bool rowsAxis, int pos, int count) = 0;
+    // The list of sheets replaced.
     virtual void sheetsChanging() = 0;
+    // count sheets inserted at pos, or -count removed from there; the others stay as they are.
+    virtual void sheetsMoving(int pos, int count) = 0;
     // The list of pictures: one added or replaced.
     virtual void picturesChanging() = 0;
 };

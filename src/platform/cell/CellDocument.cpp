@@ -293,7 +293,7 @@ int CellDocument::appendFrom(const QString& path, const QString& filePassword, i
     if (error != CellFileError::None)
         return 0;
     if (changes) {
-        changes->sheetsChanging();
+        changes->sheetsMoving(GetTotalSheets(), data.appendCount(other, first, count));
         changes->picturesChanging();
     }
     if (data.appendSheetsFrom(other, first, count) <= 0)
@@ -387,7 +387,7 @@ void CellDocument::InsertSheet(int sheet, int count)
     if (count <= 0)
         return;
     if (changes)
-        changes->sheetsChanging();
+        changes->sheetsMoving(sheet, count);
     for (int i = 0; i < count; ++i)
         data.sheets.insert(data.sheets.begin() + sheet + i,
                            CellSheet(10, 20, QStringLiteral("第%1页").arg(total + i + 1)));
@@ -406,7 +406,7 @@ void CellDocument::DeleteSheet(int first, int count)
     if (count <= 0)
         return;
     if (changes)
-        changes->sheetsChanging();
+        changes->sheetsMoving(first, -count);
     data.sheets.erase(data.sheets.begin() + first, data.sheets.begin() + first + count);
     const int before = data.currentSheet;
     if (data.currentSheet >= first + count)
@@ -442,13 +442,18 @@ int CellDocument::GetRows(int sheet) const
     return validSheet(sheet) ? data.sheets[sheet].rows : 0;
 }
 
+void CellDocument::resizing(int sheet, bool rowsAxis, int size, int wanted)
+{
+    changes->linesMoving(sheet, rowsAxis, std::min(size, wanted), wanted - size);
+}
+
 void CellDocument::SetCols(int cols, int sheet)
 {
     if (!validSheet(sheet) || cols < 1)
         return;
-    if (changes)
-        changes->sheetChanging(sheet);
     CellSheet& s = data.sheets[sheet];
+    if (changes)
+        resizing(sheet, false, s.cols, std::min(cols, CellSheet::kMaxCols));
     s.setSize(cols, s.rows);
     emit structureChanged(sheet);
 }
@@ -457,9 +462,9 @@ void CellDocument::SetRows(int rows, int sheet)
 {
     if (!validSheet(sheet) || rows < 1)
         return;
-    if (changes)
-        changes->sheetChanging(sheet);
     CellSheet& s = data.sheets[sheet];
+    if (changes)
+        resizing(sheet, true, s.rows, std::min(rows, CellSheet::kMaxRows));
     s.setSize(s.cols, rows);
     emit structureChanged(sheet);
 }
@@ -469,7 +474,7 @@ void CellDocument::InsertCol(int col, int count, int sheet, CellSheet::Rewritten
     if (!validSheet(sheet) || count <= 0)
         return;
     if (changes)
-        changes->sheetChanging(sheet);
+        changes->linesMoving(sheet, false, col, data.sheets[sheet].linesChanged(false, col, count));
     data.sheets[sheet].insertCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -480,7 +485,7 @@ void CellDocument::InsertRow(int row, int count, int sheet, CellSheet::Rewritten
     if (!validSheet(sheet) || count <= 0)
         return;
     if (changes)
-        changes->sheetChanging(sheet);
+        changes->linesMoving(sheet, true, row, data.sheets[sheet].linesChanged(true, row, count));
     data.sheets[sheet].insertRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -491,7 +496,8 @@ void CellDocument::DeleteCol(int col, int count, int sheet, CellSheet::Rewritten
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].cols - count < 1)
         return;
     if (changes)
-        changes->sheetChanging(sheet);
+        changes->linesMoving(sheet, false, col,
+                             data.sheets[sheet].linesChanged(false, col, -count));
     data.sheets[sheet].deleteCols(col, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);
@@ -502,7 +508,7 @@ void CellDocument::DeleteRow(int row, int count, int sheet, CellSheet::Rewritten
     if (!validSheet(sheet) || count <= 0 || data.sheets[sheet].rows - count < 1)
         return;
     if (changes)
-        changes->sheetChanging(sheet);
+        changes->linesMoving(sheet, true, row, data.sheets[sheet].linesChanged(true, row, -count));
     data.sheets[sheet].deleteRows(row, count, rewritten);
     data.sheets[sheet].calculationPending = !data.sheets[sheet].formulaKeys().empty();
     emit structureChanged(sheet);

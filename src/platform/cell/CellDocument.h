@@ -294,6 +294,8 @@ private:
     int resolveSheet(int sheet) const;
     int loadBook(CellFileError result, CellBook& loaded, bool isProtected, const QString& password);
     int appendFrom(const QString& path, const QString& password, int first, int count);
+    // Tells the recorder that the rows (rowsAxis) or columns of sheet go from size to wanted.
+    void resizing(int sheet, bool rowsAxis, int size, int wanted);
 
     CellBook data;
     QString fileName;

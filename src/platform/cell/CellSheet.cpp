@@ -301,9 +301,7 @@ void CellSheet::setLayout(const Layout& layout)
 
 void CellSheet::insertRows(int row, int count, Rewritten* rewritten)
 {
-    if (count <= 0 || row < 0 || row > rows)
-        return;
-    count = std::min(count, kMaxRows - rows);
+    count = count > 0 ? linesChanged(true, row, count) : 0;
     if (count <= 0)
         return;
     noteMergesMeeting(true, row, count);
@@ -324,9 +322,7 @@ void CellSheet::insertRows(int row, int count, Rewritten* rewritten)
 
 void CellSheet::deleteRows(int row, int count, Rewritten* rewritten)
 {
-    if (row < 0 || row >= rows)
-        return;
-    count = std::min(count, rows - row);
+    count = count > 0 ? -linesChanged(true, row, -count) : 0;
     if (count <= 0)
         return;
     noteMergesMeeting(true, row, -count);
@@ -352,9 +348,7 @@ void CellSheet::deleteRows(int row, int count, Rewritten* rewritten)
 
 void CellSheet::insertCols(int col, int count, Rewritten* rewritten)
 {
-    if (count <= 0 || col < 0 || col > cols)
-        return;
-    count = std::min(count, kMaxCols - cols);
+    count = count > 0 ? linesChanged(false, col, count) : 0;
     if (count <= 0)
         return;
     noteMergesMeeting(false, col, count);
@@ -375,9 +369,7 @@ void CellSheet::insertCols(int col, int count, Rewritten* rewritten)
 
 void CellSheet::deleteCols(int col, int count, Rewritten* rewritten)
 {
-    if (col < 0 || col >= cols)
-        return;
-    count = std::min(count, cols - col);
+    count = count > 0 ? -linesChanged(false, col, -count) : 0;
     if (count <= 0)
         return;
     noteMergesMeeting(false, col, -count);
@@ -399,6 +391,19 @@ void CellSheet::deleteCols(int col, int count, Rewritten* rewritten)
         return !shiftSpan(d.range.col1, d.range.col2, col, count, false);
     });
     shiftFormulas(false, col, -count, rewritten);
+}
+
+int CellSheet::linesChanged(bool rowsAxis, int pos, int count) const
+{
+    const int size = rowsAxis ? rows : cols;
+    if (count > 0) {
+        if (pos < 0 || pos > size)
+            return 0;
+        return std::max(0, std::min(count, (rowsAxis ? kMaxRows : kMaxCols) - size));
+    }
+    if (pos < 0 || pos >= size)
+        return 0;
+    return -std::min(-count, size - pos);
 }
 
 void CellSheet::setSize(int newCols, int newRows)

@@ -87,6 +87,9 @@ public:
     void deleteRows(int row, int count, Rewritten* rewritten = nullptr);
     void insertCols(int col, int count, Rewritten* rewritten = nullptr);
     void deleteCols(int col, int count, Rewritten* rewritten = nullptr);
+    // The rows (rowsAxis) or columns that inserting count (> 0) at pos really inserts, or,
+    // as a negative number, that removing -count (count < 0) from pos really removes.
+    int linesChanged(bool rowsAxis, int pos, int count) const;
     // Everything but the cells and the view options: what a row or column change moves
     // beside the cells, kept to undo it.
     struct Layout

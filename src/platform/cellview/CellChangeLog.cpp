@@ -16,6 +16,18 @@ void storeCell(CellSheet& sheet, int col, int row, const Cell& cell)
     sheet.tidy(col, row);
 }
 
+// An index along a sheet or the list of sheets after count were inserted at pos (count > 0)
+// or -count removed from there; false when it was among those removed.
+bool shiftIndex(int& index, int pos, int count)
+{
+    if (index < pos)
+        return true;
+    if (count < 0 && index < pos - count)
+        return false;
+    index += count;
+    return true;
+}
+
 // Drops the entries whose state after equals their state before.
 template <typename Map>
 void dropUnchanged(Map& map)
@@ -81,6 +93,30 @@ void CellChangeLog::outlineChanging(int sheet)
 
 void CellChangeLog::sheetChanging(int sheet)
 {
+    keepSheet(sheet);
+    moves.push_back({Move::Content, sheet});
+}
+
+void CellChangeLog::linesMoving(int sheet, bool rowsAxis, int pos, int count)
+{
+    keepSheet(sheet);
+    moves.push_back({Move::Lines, sheet, rowsAxis, pos, count});
+}
+
+void CellChangeLog::sheetsChanging()
+{
+    keepBook();
+    moves.push_back({Move::Book});
+}
+
+void CellChangeLog::sheetsMoving(int pos, int count)
+{
+    keepBook();
+    moves.push_back({Move::Sheets, 0, false, pos, count});
+}
+
+void CellChangeLog::keepSheet(int sheet)
+{
     const CellSheet* now = doc.sheet(sheet);
     if (keptWhole(sheet) || !now)
         return;
@@ -89,7 +125,7 @@ void CellChangeLog::sheetChanging(int sheet)
     sheets.emplace(sheet, Change<CellSheet>{std::move(copy), CellSheet()});
 }
 
-void CellChangeLog::sheetsChanging()
+void CellChangeLog::keepBook()
 {
     if (book)
         return;
@@ -143,6 +179,7 @@ void CellChangeLog::absorb(CellChangeLog& inner)
 {
     if (!pictures && inner.pictures)
         pictures = std::move(inner.pictures);
+    moves.insert(moves.end(), inner.moves.begin(), inner.moves.end());
     if (book)
         return;
     if (inner.book) {
@@ -230,25 +267,99 @@ void CellChangeLog::putPictures(bool after)
 
 void CellChangeLog::putSheets(bool after)
 {
+    // The opposite put starts from the state put and brings back the one found.
     if (book) {
         std::vector<CellSheet> put = after ? book->after : book->before;
-        const std::vector<CellSheet>& now = doc.book().sheets;
-        if (put.size() == now.size())
-            for (size_t s = 0; s < put.size(); ++s)
-                CellMerge::keepView(put[s], now[s]);
-        // What was written since is what the opposite put brings back.
-        (after ? book->before : book->after) = now;
+        std::vector<CellSheet> now = doc.book().sheets;
+        const std::vector<CellSheet>& from = after ? book->before : book->after;
+        if (now.size() == from.size()) {
+            for (size_t s = 0; s < now.size(); ++s) {
+                const int there = across({int(s), -1, -1}, after).sheet;
+                if (there >= 0 && size_t(there) < put.size())
+                    carry(int(s), now[s], from[s], put[size_t(there)], after);
+            }
+        }
         doc.replaceSheets(put);
+        (after ? book->before : book->after) = std::move(now);
+        (after ? book->after : book->before) = std::move(put);
         return;
     }
     for (auto& [sheet, change] : sheets) {
-        const CellSheet* now = doc.sheet(sheet);
-        if (!now)
+        const CellSheet* current = doc.sheet(sheet);
+        if (!current)
             continue;
+        CellSheet now = *current;
         CellSheet put = after ? change.after : change.before;
-        CellMerge::keepView(put, *now);
-        (after ? change.before : change.after) = *now;
+        carry(sheet, now, after ? change.before : change.after, put, after);
         doc.replaceSheet(sheet, put);
+        (after ? change.before : change.after) = std::move(now);
+        (after ? change.after : change.before) = std::move(put);
+    }
+}
+
+CellChangeLog::Spot CellChangeLog::across(Spot at, bool forward) const
+{
+    const auto step = [&](const Move& m) {
+        const int count = forward ? m.count : -m.count;
+        switch (m.kind) {
+        case Move::Book:
+            at.col = -1;
+            break;
+        case Move::Sheets:
+            if (!shiftIndex(at.sheet, m.pos, count))
+                at.sheet = -1;
+            break;
+        case Move::Content:
+            if (m.sheet == at.sheet)
+                at.col = -1;
+            break;
+        case Move::Lines:
+            if (m.sheet == at.sheet && at.col >= 0 &&
+                !shiftIndex(m.rowsAxis ? at.row : at.col, m.pos, count))
+                at.col = -1;
+            break;
+        }
+    };
+    if (forward) {
+        for (auto it = moves.begin(); it != moves.end() && at.sheet >= 0; ++it)
+            step(*it);
+    } else {
+        for (auto it = moves.rbegin(); it != moves.rend() && at.sheet >= 0; ++it)
+            step(*it);
+    }
+    return at;
+}
+
+void CellChangeLog::carry(int sheet, const CellSheet& now, const CellSheet& from, CellSheet& to,
+                          bool forward) const
+{
+    CellMerge::keepView(to, now);
+    if (now.cols != from.cols || now.rows != from.rows)
+        return;
+    // Both walks go in key order: the cells of either side, one key at a time.
+    const Cell none;
+    const CellMap& a = now.cells();
+    const CellMap& b = from.cells();
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() || j != b.end()) {
+        const bool inNow = j == b.end() || (i != a.end() && i->first <= j->first);
+        const bool inFrom = i == a.end() || (j != b.end() && j->first <= i->first);
+        const CellSheet::Key key = inNow ? i->first : j->first;
+        const Cell& is = inNow ? i->second : none;
+        const Cell& was = inFrom ? j->second : none;
+        if (inNow)
+            ++i;
+        if (inFrom)
+            ++j;
+        if (is == was)
+            continue;
+        const Spot there = across({sheet, CellSheet::colOf(key), CellSheet::rowOf(key)}, forward);
+        if (there.col < 0 || !to.contains(there.col, there.row))
+            continue;
+        const Cell* put = to.find(there.col, there.row);
+        storeCell(to, there.col, there.row,
+                  CellMerge::cell(is, was, put ? *put : none, textSource));
     }
 }
 
@@ -290,9 +401,15 @@ void CellChangeLog::putPlaces(bool after)
         }
         doc.setSizes(sheet, rowsAxis, run);
     }
-    for (const auto& [key, change] : cells) {
+    for (auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
         const Cell put = CellMerge::cell(now, other(change), target(change), textSource);
+        // A text written since that went with its source comes back with it.
+        if (put.text != now.text && now.text != other(change).text) {
+            Cell& back = after ? change.before : change.after;
+            back.text = now.text;
+            back.value = now.value;
+        }
         if (put != now)
             doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
     }

@@ -23,13 +23,15 @@ class CellDocument;
 // the column widths and row heights, the merges, breaks, diagonals and labels of the sheets
 // whose outline it changed, and the picture list, each as it was before and after. A change
 // of rows, columns or sheets inside a step is kept as the whole sheet (or all sheets): rare,
-// and the places above would no longer say where things are.
+// and the places above would no longer say where things are; the moves of rows, columns
+// and sheets are kept beside it, to tell where a cell of one state stands in the other.
 //
 // Installed as the document's recorder while the step's change runs; finish() then reads
 // what the places hold now. Putting a state back (put) changes only what still holds the
 // other state (CellMerge): what was written since from outside the history stays. A sheet
-// put back whole keeps its view options, and the state it leaves is what the opposite put
-// brings back.
+// put back whole takes along its view options and what was written since into the cells
+// that stand on both sides; the state it leaves and the one it found are what the opposite
+// put starts from and brings back.
 class CellChangeLog : public CellChangeRecorder
 {
 public:
@@ -42,7 +44,9 @@ public:
     void sizeChanging(int sheet, bool rowsAxis, int index) override;
     void outlineChanging(int sheet) override;
     void sheetChanging(int sheet) override;
+    void linesMoving(int sheet, bool rowsAxis, int pos, int count) override;
     void sheetsChanging() override;
+    void sheetsMoving(int pos, int count) override;
     void picturesChanging() override;
 
     // Takes in the places of a log that ran inside this one and that this one lacks: their
@@ -76,6 +80,24 @@ private:
     };
     using CellKey = std::pair<int, CellSheet::Key>;
     using SizeKey = std::tuple<int, bool, int>;
+    // A change of the shape of a sheet or of the list of sheets, in the order they came.
+    struct Move
+    {
+        enum Kind { Lines, Sheets, Content, Book } kind;
+        int sheet = 0;
+        bool rowsAxis = false;
+        // Inserted at pos, or -count removed from there (Lines, Sheets).
+        int pos = 0;
+        int count = 0;
+    };
+    // A place on one side of the step: sheet -1 when it has none on that side, col -1 when
+    // only its sheet stands there.
+    struct Spot
+    {
+        int sheet;
+        int col;
+        int row;
+    };
 
     Cell storedCell(int sheet, CellSheet::Key key) const;
     int storedSize(const SizeKey& key) const;
@@ -84,6 +106,14 @@ private:
     void putPlaces(bool after);
     void putSheets(bool after);
     void putPictures(bool after);
+    // Where a place of the state before stands in the state after (forward), or back.
+    Spot across(Spot at, bool forward) const;
+    // Puts into to, sheet sheet of the state put, what the sheet now holds that the state
+    // the last put left (from) does not: its view options, and cells written since.
+    void carry(int sheet, const CellSheet& now, const CellSheet& from, CellSheet& to,
+               bool forward) const;
+    void keepSheet(int sheet);
+    void keepBook();
     // Writes the state before of the places of sheet into copy, a copy of that sheet as it
     // stands, and forgets them: copy is then the sheet as it was before the step.
     void foldPlaces(int sheet, CellSheet& copy);
@@ -97,4 +127,5 @@ private:
     std::map<int, Change<CellSheet>> sheets;
     std::optional<Change<std::vector<CellSheet>>> book;
     std::optional<Change<std::vector<CellPicture>>> pictures;
+    std::vector<Move> moves;
 };

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 CellSheetCommands::CellSheetCommands(TCell& cellView, CellViewAccess& viewAccess)
@@ -23,12 +24,13 @@ void CellSheetCommands::insert(int sheet, int count)
     if (sheet < 0 || sheet > total || count <= 0)
         return;
     const CellCommand::Place before = access.place();
-    access.undoRecord().runOwn([&] { doc.InsertSheet(sheet, count); });
+    std::shared_ptr<CellChangeLog> writes =
+        access.undoRecord().runMove([&] { doc.InsertSheet(sheet, count); });
     std::vector<CellSheet> added;
     for (int i = 0; i < count; ++i)
         added.push_back(*doc.sheet(sheet + i));
     access.undoRecord().recordSheets(TCell::tr("插入表页"), sheet, {}, std::move(added), before,
-                                     doc.book().pictures);
+                                     doc.book().pictures, std::move(writes));
 }
 
 void CellSheetCommands::remove(int first, int count)
@@ -42,9 +44,10 @@ void CellSheetCommands::remove(int first, int count)
     std::vector<CellSheet> removed;
     for (int i = 0; i < count; ++i)
         removed.push_back(*doc.sheet(first + i));
-    access.undoRecord().runOwn([&] { doc.DeleteSheet(first, count); });
+    std::shared_ptr<CellChangeLog> writes =
+        access.undoRecord().runMove([&] { doc.DeleteSheet(first, count); });
     access.undoRecord().recordSheets(TCell::tr("删除表页"), first, std::move(removed), {}, before,
-                                     doc.book().pictures);
+                                     doc.book().pictures, std::move(writes));
 }
 
 void CellSheetCommands::copy(int target, int source)
@@ -64,11 +67,8 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     const CellCommand::Place before = access.place();
     std::vector<CellPicture> pictures = doc.book().pictures;
     int result = 0;
-    access.undoRecord().runOwn([&] {
-        result = doc.AppendSheetFromFileEx(path, password, first, count);
-        if (result == 1 && prepare && doc.GetTotalSheets() > total)
-            prepare(total);
-    });
+    CellUndo& undo = access.undoRecord();
+    undo.runOwn([&] { result = doc.AppendSheetFromFileEx(path, password, first, count); });
     access.rememberShape();
     if (result != 1 || doc.GetTotalSheets() <= total) {
         access.relayout();
@@ -77,8 +77,18 @@ int CellSheetCommands::appendFromFile(const QString& path, const QString& passwo
     std::vector<CellSheet> added;
     for (int i = total; i < doc.GetTotalSheets(); ++i)
         added.push_back(*doc.sheet(i));
-    access.undoRecord().recordSheets(TCell::tr("追加表页"), total, {}, std::move(added), before,
-                                     std::move(pictures));
+    // One step: the sheets as they came, then what prepare writes on them and on the others.
+    const QString caption = TCell::tr("追加表页");
+    undo.beginGroup(caption);
+    undo.recordSheets(caption, total, {}, std::move(added), before, std::move(pictures));
+    if (prepare)
+        undo.applyRecorded(
+            [&] {
+                prepare(total);
+                return true;
+            },
+            caption);
+    undo.endGroup();
     return result;
 }
 

@@ -58,20 +58,23 @@ QUndoCommand* CellUndo::command(const QString& caption, std::function<void()> ap
                                 std::function<void()> revert, const CellCommand::Place& before,
                                 const CellCommand::Place& after, bool applied)
 {
+    return ownCommand(
+        caption, [this, apply = std::move(apply)] { guarded(apply); },
+        [this, revert = std::move(revert)] { guarded(revert); }, before, after, applied);
+}
+
+QUndoCommand* CellUndo::ownCommand(const QString& caption, std::function<void()> apply,
+                                   std::function<void()> revert, const CellCommand::Place& before,
+                                   const CellCommand::Place& after, bool applied)
+{
     auto applyOwn = [this, apply = std::move(apply), first = applied]() mutable {
         if (first) {
             first = false;
             return;
         }
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(apply);
-        ownChange = wasOwn;
+        runOwnUnguarded(apply);
     };
-    auto revertOwn = [this, revert = std::move(revert)] {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(revert);
-        ownChange = wasOwn;
-    };
+    auto revertOwn = [this, revert = std::move(revert)] { runOwnUnguarded(revert); };
     auto restore = [this](const CellCommand::Place& p) {
         const bool wasOwn = std::exchange(ownChange, true);
         view.restore(p);
@@ -236,6 +239,9 @@ struct AxisUndo
     std::vector<std::pair<CellSheet::Key, Cell>> inserted;
     // The formulas the change rewrote, as they were (the reverse change puts the others back).
     CellSheet::Rewritten formulas;
+    // What the owner's guard wrote once the rows or columns had moved (the worksheet's own
+    // notes in its new first cell): taken back before they move back.
+    std::shared_ptr<CellChangeLog> guardWrites;
 };
 
 } // namespace
@@ -283,6 +289,8 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
         const CellSheet* now = target ? target->sheet(sheet) : nullptr;
         if (!now)
             return;
+        if (state->guardWrites)
+            state->guardWrites->put(false);
         if (count > 0)
             state->inserted = now->cellsAlong(rowsAxis, pos, count);
         if (rowsAxis)
@@ -308,15 +316,39 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
             target->setCell(c, r, sheet, restored);
         }
     };
+    auto apply = [this, state, forward] { state->guardWrites = runMove(forward); };
     const CellCommand::Place before = view.place();
-    {
-        const bool wasOwn = std::exchange(ownChange, true);
-        guarded(forward);
-        ownChange = wasOwn;
-    }
+    apply();
     view.shapeChanged();
     view.relayout();
-    record(caption, forward, backward, before, view.place(), true);
+    // Inside a step, that step's record keeps the sheet.
+    if (activeLog)
+        return;
+    pushOrRun(ownCommand(
+        caption, apply, [this, backward] { guarded(backward); }, before, view.place(), true));
+    view.changed();
+}
+
+std::shared_ptr<CellChangeLog> CellUndo::runMove(const std::function<void()>& move)
+{
+    if (activeLog) {
+        runOwn(move);
+        return nullptr;
+    }
+    auto writes = std::make_shared<CellChangeLog>(doc);
+    {
+        const bool wasOwn = std::exchange(ownChange, true);
+        const auto unrecorded = qScopeGuard([&] {
+            doc.setRecorder(nullptr);
+            ownChange = wasOwn;
+        });
+        guarded([&] {
+            move();
+            doc.setRecorder(writes.get());
+        });
+    }
+    writes->finish();
+    return writes;
 }
 
 void CellUndo::applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
@@ -328,9 +360,13 @@ void CellUndo::applyRegion(int sheet, const CellRange& range, const std::functio
 
 void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
                             std::vector<CellSheet> added, const CellCommand::Place& before,
-                            std::vector<CellPicture> picturesBefore)
+                            std::vector<CellPicture> picturesBefore,
+                            std::shared_ptr<CellChangeLog> guardWrites)
 {
     view.relayout();
+    // Inside a step, that step's record keeps the sheets.
+    if (activeLog)
+        return;
     QPointer<CellDocument> target(&doc);
     // Sheets are put in before others are taken out: a document never runs out of sheets.
     // The sheets taken out are kept as they are then, with what was written since.
@@ -361,17 +397,24 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
         if (CellMerge::samePictures(target->book().pictures, from))
             target->setPictures(after ? pictures->second : pictures->first);
     };
-    record(
-        caption,
-        [swap, outSheets, inSheets, putPictures] {
+    // What the guard wrote once the sheets had moved is taken back before they move back.
+    auto writes = std::make_shared<std::shared_ptr<CellChangeLog>>(std::move(guardWrites));
+    auto apply = [this, swap, outSheets, inSheets, putPictures, writes] {
+        *writes = runMove([&] {
             putPictures(true);
             swap(*outSheets, *inSheets);
-        },
-        [swap, outSheets, inSheets, putPictures] {
+        });
+    };
+    auto revert = [this, swap, outSheets, inSheets, putPictures, writes, target] {
+        guarded([&] {
+            if (*writes && target)
+                (*writes)->put(false);
             swap(*inSheets, *outSheets);
             putPictures(false);
-        },
-        before, view.place(), true);
+        });
+    };
+    pushOrRun(ownCommand(caption, apply, revert, before, view.place(), true));
+    view.changed();
 }
 
 void CellUndo::runOwn(const std::function<void()>& change)
@@ -390,13 +433,14 @@ void CellUndo::runOwnUnguarded(const std::function<void()>& change)
 
 void CellUndo::beginGroup(const QString& caption)
 {
-    if (undoEnabled)
+    // Inside a step, the step takes everything.
+    if (undoEnabled && !activeLog)
         stack.beginMacro(caption);
 }
 
 void CellUndo::endGroup()
 {
-    if (!undoEnabled)
+    if (!undoEnabled || activeLog)
         return;
     stack.endMacro();
     // The step is complete only now: undo becomes available.

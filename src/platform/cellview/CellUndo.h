@@ -68,6 +68,7 @@ public:
     // false when there was nothing to undo (redo).
     bool undo();
     bool redo();
+    // Steps recorded between these are one step of the user; inside a step they join it.
     void beginGroup(const QString& caption);
     void endGroup();
     // A step of the owner's own joins the stack (or just runs without undo). Pushed while a
@@ -103,11 +104,17 @@ public:
     // A change of cells and merges, meant for range of sheet.
     void applyRegion(int sheet, const CellRange& range, const std::function<void()>& change,
                      const QString& caption);
+    // Runs a move of rows, columns or sheets the user makes, inside the guard, and returns
+    // what the guard wrote after it, to be taken back before the move is (null inside a
+    // step, whose record keeps it).
+    std::shared_ptr<CellChangeLog> runMove(const std::function<void()>& move);
     // Sheets added at at, or removed from there, as one step; the pictures that came with
-    // them (the list was picturesBefore) go and come with them.
+    // them (the list was picturesBefore) go and come with them, and what the guard wrote
+    // after the change (guardWrites) goes before they do.
     void recordSheets(const QString& caption, int at, std::vector<CellSheet> removed,
                       std::vector<CellSheet> added, const CellCommand::Place& before,
-                      std::vector<CellPicture> picturesBefore);
+                      std::vector<CellPicture> picturesBefore,
+                      std::shared_ptr<CellChangeLog> guardWrites = nullptr);
 
 private:
     void guarded(const std::function<void()>& change);
@@ -115,6 +122,10 @@ private:
     QUndoCommand* command(const QString& caption, std::function<void()> apply,
                           std::function<void()> revert, const CellCommand::Place& before,
                           const CellCommand::Place& after, bool applied);
+    // The same, with apply and revert run outside the guard (they run it themselves).
+    QUndoCommand* ownCommand(const QString& caption, std::function<void()> apply,
+                             std::function<void()> revert, const CellCommand::Place& before,
+                             const CellCommand::Place& after, bool applied);
     // Forgets the owner's steps pushed since from, newest first, undoing them when asked.
     void dropAttached(size_t from, bool undo);
     // Takes the owner's own steps from stack index from to stack index to.

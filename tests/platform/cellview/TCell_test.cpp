@@ -17,6 +17,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -998,6 +999,83 @@ TEST_F(TCellTest, ASheetPutBackWholeKeepsWhatWasWrittenSince)
     cell->Undo();
     EXPECT_EQ(text(0, 5), QStringLiteral("新行"));
     EXPECT_EQ(text(1, 5), QStringLiteral("又写"));
+}
+
+TEST_F(TCellTest, WhatWasWrittenSinceAReshapingStepFollowsItsCellsBack)
+{
+    // A step that moves rows, columns or sheets among its writes; then, outside the
+    // history, a text and a zoom where the cell and sheet it moved now stand.
+    struct Place
+    {
+        int sheet, col, row;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(CellDocument&)> change;
+        Place before;
+        Place after;
+    } cases[] = {
+        {"rows inserted above",
+         [](CellDocument& d) { d.InsertRow(1, 2, 0); },
+         {0, 1, 3},
+         {0, 1, 5}},
+        {"a row removed above",
+         [](CellDocument& d) { d.DeleteRow(0, 1, 0); },
+         {0, 1, 3},
+         {0, 1, 2}},
+        {"a column inserted left",
+         [](CellDocument& d) { d.InsertCol(0, 1, 0); },
+         {0, 1, 3},
+         {0, 2, 3}},
+        {"fewer rows below", [](CellDocument& d) { d.SetRows(20, 0); }, {0, 1, 3}, {0, 1, 3}},
+        {"a sheet inserted before",
+         [](CellDocument& d) { d.InsertSheet(0, 1); },
+         {0, 1, 3},
+         {1, 1, 3}},
+        {"a sheet removed before, rows inserted",
+         [](CellDocument& d) {
+             d.InsertRow(0, 1, 1);
+             d.DeleteSheet(0, 1);
+         },
+         {1, 1, 3},
+         {0, 1, 4}},
+    };
+    doc()->InsertSheet(1, 1);
+    doc()->SetRows(30, 1);
+    doc()->SetCurSheet(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromLatin1(c.what);
+        doc()->SetCellString(c.before.col, c.before.row, c.before.sheet, QStringLiteral("旧"));
+        doc()->SetCellString(6, 0, 0, QStringLiteral("外"));
+        cell->applySheet(
+            0,
+            [&] {
+                doc()->SetCellString(6, 0, 0, QStringLiteral("步"));
+                c.change(*doc());
+            },
+            name);
+        ASSERT_EQ(doc()->GetCellString(c.after.col, c.after.row, c.after.sheet),
+                  QStringLiteral("旧"));
+        doc()->SetCellString(c.after.col, c.after.row, c.after.sheet, QStringLiteral("新"));
+        doc()->SetScreenScale(c.after.sheet, 1.5);
+
+        cell->Undo();
+        EXPECT_EQ(doc()->GetCellString(c.before.col, c.before.row, c.before.sheet),
+                  QStringLiteral("新"));
+        EXPECT_DOUBLE_EQ(doc()->GetScreenScale(c.before.sheet), 1.5);
+        cell->Redo();
+        EXPECT_EQ(doc()->GetCellString(c.after.col, c.after.row, c.after.sheet),
+                  QStringLiteral("新"));
+        EXPECT_DOUBLE_EQ(doc()->GetScreenScale(c.after.sheet), 1.5);
+        cell->Undo();
+        EXPECT_EQ(doc()->GetCellString(c.before.col, c.before.row, c.before.sheet),
+                  QStringLiteral("新"));
+        EXPECT_EQ(doc()->GetCellString(6, 0, 0), QStringLiteral("外"));
+        doc()->SetCellString(c.before.col, c.before.row, c.before.sheet, QString());
+        doc()->SetScreenScale(c.before.sheet, 1.0);
+    }
 }
 
 TEST_F(TCellTest, PicturesGoAndComeWithTheirStep)
