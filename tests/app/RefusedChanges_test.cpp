@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -280,5 +281,55 @@ TEST_F(RefusedChanges, ACloseThatDoesNotGoAheadLeavesTheWindowsAsTheyWere)
                 EXPECT_TRUE(QFile::exists(drawing));
             }
         }
+    }
+}
+
+// 否 for one worksheet, then 是 for the next one, whose save fails: the close does not go
+// ahead, and the refused worksheet keeps its text, its mark and its verdict.
+TEST_F(RefusedChanges, ALaterWorksheetThatCannotBeSavedKeepsTheRefusedOne)
+{
+    for (const bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave ? "after an auto-save" : "without an auto-save");
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(change(autoSave));
+        QPointer<TformDocument> later = addFromTemplate(*program, lotTemplate);
+        ASSERT_FALSE(later.isNull());
+        const QList<QPoint> cells = plainCells(*later, 1);
+        ASSERT_EQ(cells.size(), 1);
+        type(*later, cells[0].x(), cells[0].y(), QStringLiteral("12"));
+        ASSERT_TRUE(later->IsModified());
+        // A folder where its file goes: the worksheet cannot be saved.
+        ASSERT_TRUE(QFile::remove(later->cellFileName));
+        ASSERT_TRUE(QDir().mkpath(later->cellFileName));
+        {
+            ScriptedPrompt prompt;
+            answerQuestion(prompt, QStringLiteral("是否保存工作表\"%1\"的改动？").arg(title),
+                           QStringLiteral("否(&N)"));
+            answerQuestion(prompt, QStringLiteral("是否保存工作表\"%1\"的改动？").arg(later->title),
+                           QStringLiteral("是(&Y)"));
+            prompt.pressButton(QStringLiteral("确定(&O)"));
+            program->main->FileCloseAction->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(prompt.dialogsShown, 3);
+        }
+        ASSERT_EQ(program->main->controller->ProjectCount(), 1);
+        ASSERT_FALSE(window.isNull());
+        ASSERT_FALSE(later.isNull());
+        EXPECT_EQ(docOf(*window).GetCellString(typedAt.x(), typedAt.y(), 0), typedValue);
+        EXPECT_TRUE(window->IsModified());
+        EXPECT_FALSE(window->Jj());
+        EXPECT_EQ(nodeImage(), 11);
+        EXPECT_TRUE(QFile::exists(drawing));
+        EXPECT_TRUE(later->IsModified());
+
+        // With the folder gone, 保存工程 saves what both windows show.
+        ASSERT_TRUE(QDir(later->cellFileName).removeRecursively());
+        {
+            ScriptedPrompt prompt;
+            program->main->FileSaveAction->trigger();
+        }
+        EXPECT_FALSE(window->IsModified());
+        EXPECT_FALSE(later->IsModified());
+        EXPECT_EQ(inArchive(file), typedValue);
     }
 }
