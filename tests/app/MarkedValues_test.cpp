@@ -214,13 +214,12 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
     EXPECT_EQ(differing(markedPage, plainPage, valueInk(plainPdf, plainPage, dpi)), 0) << "print";
     EXPECT_GT(differing(markedPage, plainPage, {markedPage.rect()}), 0);
 
-    const QString markedSheet =
-        LibreOffice::toPdf(markedBook, dir.filePath(QStringLiteral("marked")));
-    const QString plainSheet = LibreOffice::toPdf(plainBook, dir.filePath(QStringLiteral("plain")));
-    ASSERT_FALSE(markedSheet.isEmpty() || plainSheet.isEmpty());
-    const QImage markedExport = firstPage(markedSheet, dpi);
-    const QImage plainExport = firstPage(plainSheet, dpi);
-    EXPECT_EQ(differing(markedExport, plainExport, valueInk(plainSheet, plainExport, dpi)), 0)
+    const QStringList sheets =
+        LibreOffice::toPdf({markedBook, plainBook}, dir.filePath(QStringLiteral("sheets")));
+    ASSERT_EQ(sheets.size(), 2);
+    const QImage markedExport = firstPage(sheets[0], dpi);
+    const QImage plainExport = firstPage(sheets[1], dpi);
+    EXPECT_EQ(differing(markedExport, plainExport, valueInk(sheets[1], plainExport, dpi)), 0)
         << "Excel";
     EXPECT_GT(differing(markedExport, plainExport, {markedExport.rect()}), 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LibreOfficeProfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -8,12 +10,21 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
-// Reads workbooks through LibreOffice, which nobody here wrote.
+// Reads workbooks through LibreOffice, which nobody here wrote. Each call is one run of
+// LibreOffice, on a profile kept from earlier runs: give it every workbook a test needs.
 namespace LibreOffice {
+
+// Every formula recalculated when a workbook is loaded.
+inline const QString recalculating = QStringLiteral(
+    R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
+    R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>)"
+    "\n"
+    R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
+    R"(<prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>)"
+    "\n");
 
 // Per workbook (file names of their own), as recalc.py gives it: its formula cells, each
 // with its formula, the value the file holds and the value LibreOffice computes when it
@@ -22,39 +33,55 @@ namespace LibreOffice {
 //   "cells": {"sheet!A1": value, ...}}, ...].
 inline QJsonArray recalculate(const QStringList& paths)
 {
+    const LibreOfficeProfile profile(QStringLiteral("recalc"), recalculating);
+    if (profile.folder().isEmpty()) {
+        ADD_FAILURE() << "no LibreOffice profile";
+        return {};
+    }
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral(TOLVANE_TEST_SUPPORT "/recalc.py")} + paths);
+                 QStringList{QStringLiteral(TOLVANE_TEST_SUPPORT "/recalc.py"), profile.folder()} +
+                     paths);
     if (!python.waitForFinished(300000) || python.exitCode() != 0) {
         ADD_FAILURE() << "recalc.py: " << python.readAllStandardError().toStdString();
         return {};
     }
+    profile.keep();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
-// Prints a workbook to PDF in folder work, with a LibreOffice profile of its own there so
-// that runs side by side do not meet; the PDF's path, empty when it failed.
-inline QString toPdf(const QString& path, const QString& work)
+// Prints workbooks (file names of their own) to PDF in folder work; the PDFs' paths, in the
+// order of paths, or none when it failed.
+inline QStringList toPdf(const QStringList& paths, const QString& work)
 {
-    const QString profile = QDir(work).filePath(QStringLiteral("profile"));
+    const LibreOfficeProfile profile(QStringLiteral("print"), QString());
+    if (profile.folder().isEmpty()) {
+        ADD_FAILURE() << "no LibreOffice profile";
+        return {};
+    }
     const QString out = QDir(work).filePath(QStringLiteral("out"));
-    QDir().mkpath(profile);
     QDir().mkpath(out);
     QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (program.isEmpty())
         program = QStringLiteral("/usr/bin/soffice");
     QProcess soffice;
-    soffice.start(program, {QStringLiteral("-env:UserInstallation=") +
-                                QUrl::fromLocalFile(profile).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                            QStringLiteral("--outdir"), out, path});
-    const QString pdf = QDir(out).filePath(QFileInfo(path).completeBaseName() + ".pdf");
-    if (!soffice.waitForFinished(300000) || soffice.exitCode() != 0 || !QFileInfo::exists(pdf)) {
-        ADD_FAILURE() << "soffice: " << soffice.readAllStandardError().toStdString();
-        return {};
+    soffice.start(program,
+                  QStringList{profile.argument(), QStringLiteral("--headless"),
+                              QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                              QStringLiteral("pdf"), QStringLiteral("--outdir"), out} +
+                      paths);
+    const bool ran = soffice.waitForFinished(300000) && soffice.exitCode() == 0;
+    QStringList pdfs;
+    for (const QString& path : paths)
+        pdfs << QDir(out).filePath(QFileInfo(path).completeBaseName() + ".pdf");
+    for (const QString& pdf : pdfs) {
+        if (!ran || !QFileInfo::exists(pdf)) {
+            ADD_FAILURE() << "soffice: " << soffice.readAllStandardError().toStdString();
+            return {};
+        }
     }
-    return pdf;
+    profile.keep();
+    return pdfs;
 }
 
 } // namespace LibreOffice

@@ -1,7 +1,7 @@
-"""Recalculates workbooks in LibreOffice (headless, a private profile that recalculates
-every formula on load) and prints, as JSON, one object per workbook given: every formula cell
-of the original with its formula, the value the file holds and LibreOffice's value, and
-every cell's value as openpyxl reads the original:
+"""Recalculates workbooks in LibreOffice (headless, on the profile given first, which
+recalculates every formula on load) and prints, as JSON, one object per workbook given: every
+formula cell of the original with its formula, the value the file holds and LibreOffice's
+value, and every cell's value as openpyxl reads the original:
 [{"file": path,
   "formulas": [{"sheet": name, "cell": "A1", "formula": "=...", "stored": v,
                 "recalculated": v}, ...],
@@ -15,28 +15,16 @@ import tempfile
 
 import openpyxl
 
-SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry"
- xmlns:xs="http://www.w3.org/2001/XMLSchema"
- xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load">
-<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load">
-<prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-"""
+from cells import cells, plain
 
 
-def recalculated(paths, work):
-    profile = pathlib.Path(work, "profile")
-    (profile / "user").mkdir(parents=True)
-    (profile / "user" / "registrymodifications.xcu").write_text(SETTINGS)
+def recalculated(profile, paths, work):
     out = pathlib.Path(work, "out")
     out.mkdir()
     subprocess.run(
         [
             shutil.which("soffice") or "/usr/bin/soffice",
-            f"-env:UserInstallation={profile.as_uri()}",
+            f"-env:UserInstallation={pathlib.Path(profile).as_uri()}",
             "--headless",
             "--norestore",
             "--convert-to",
@@ -53,22 +41,14 @@ def recalculated(paths, work):
     return [out / pathlib.Path(path).name for path in paths]
 
 
-def plain(value):
-    return value if value is None or isinstance(value, (int, float, str)) else str(value)
-
-
 def report(path, again):
     formulas = openpyxl.load_workbook(path)
     stored = openpyxl.load_workbook(path, data_only=True)
     values = openpyxl.load_workbook(again, data_only=True)
     found = []
-    cells = {}
     for sheet in formulas.worksheets:
         for row in sheet.iter_rows():
             for cell in row:
-                value = stored[sheet.title][cell.coordinate].value
-                if value is not None:
-                    cells[f"{sheet.title}!{cell.coordinate}"] = plain(value)
                 if cell.data_type != "f":
                     continue
                 found.append(
@@ -76,19 +56,19 @@ def report(path, again):
                         "sheet": sheet.title,
                         "cell": cell.coordinate,
                         "formula": str(cell.value),
-                        "stored": plain(value),
+                        "stored": plain(stored[sheet.title][cell.coordinate].value),
                         "recalculated": plain(values[sheet.title][cell.coordinate].value),
                     }
                 )
-    return {"file": path, "formulas": found, "cells": cells}
+    return {"file": path, "formulas": found, "cells": cells(stored)}
 
 
 def main():
-    paths = sys.argv[1:]
+    profile, paths = sys.argv[1], sys.argv[2:]
     if len({pathlib.Path(path).name for path in paths}) != len(paths):
         sys.exit("recalc.py: workbooks need names of their own")
     with tempfile.TemporaryDirectory() as work:
-        again = recalculated(paths, work)
+        again = recalculated(profile, paths, work)
         json.dump([report(p, a) for p, a in zip(paths, again)], sys.stdout, ensure_ascii=False)
 
 

@@ -342,10 +342,10 @@ TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
     const QString path = dir.filePath(QStringLiteral("narrow.xlsx"));
     QString error;
     ASSERT_EQ(ExcelExporter::ExportExcelFile(doc, path, &error), 1) << error.toStdString();
-    const QString pdf = LibreOffice::toPdf(path, dir.path());
-    ASSERT_FALSE(pdf.isEmpty());
+    const QStringList pdf = LibreOffice::toPdf({path}, dir.path());
+    ASSERT_EQ(pdf.size(), 1);
     QStringList texts;
-    for (const PdfTools::Word& word : PdfTools::words(pdf)) {
+    for (const PdfTools::Word& word : PdfTools::words(pdf[0])) {
         texts << word.text;
         EXPECT_LE(word.box.width(), width * 72.0 / 96) << word.text.toStdString();
     }
