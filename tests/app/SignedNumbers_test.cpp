@@ -9,16 +9,15 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "platform/formula/CellLabel.h"
-#include "support/LibreOffice.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
+#include "support/WorkbookCells.h"
 #include "worksheet/TformAutoFillNumSetup.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -99,9 +98,7 @@ protected:
     {
         if (!exportWorkbook(window, target))
             return {};
-        const QJsonArray books = LibreOffice::recalculate({target});
-        return books.isEmpty() ? QJsonObject()
-                               : books[0].toObject()[QStringLiteral("cells")].toObject();
+        return workbookCells(target);
     }
 
     std::unique_ptr<Program> program;
