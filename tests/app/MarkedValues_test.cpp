@@ -74,39 +74,88 @@ int differing(const QImage& a, const QImage& b, const std::vector<QRect>& boxes)
     return count;
 }
 
-// Page 1 of a PDF at dpi, as poppler draws it.
-QImage firstPage(const QString& pdf, int dpi)
+// A word of the values in page 1: the sign on a line of its own, or, in a reader that ignores
+// that line break, in front.
+bool isValueWord(const PdfTools::Word& word)
 {
-    const QString root = pdf + QStringLiteral(".page");
-    PdfTools::run(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                   QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, root});
-    return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    return word.page == 0 && QStringList{"-", "12", "+", "3.5", "-12", "+3.5"}.contains(word.text);
 }
 
-// The ink of the values' words in a page at dpi: inside each box pdftotext gives a word, the
-// lines of ink drawn there.
-std::vector<QRect> valueInk(const QString& pdf, const QImage& page, int dpi)
+// Round the values' words in page 1 of a PDF, in points: each word's box with room for its
+// cell's mark, boxes that meet made one, so one area holds a value's sign, digits and mark.
+std::vector<QRectF> valueAreas(const std::vector<PdfTools::Word>& words)
 {
-    std::vector<QRect> ink;
+    constexpr double room = 24;
+    std::vector<QRectF> areas;
     QStringList found;
-    for (const PdfTools::Word& word : PdfTools::words(pdf)) {
-        // The sign on a line of its own, or, in a reader that ignores that line break, in front.
-        if (word.page != 0 ||
-            !QStringList{"-", "12", "+", "3.5", "-12", "+3.5"}.contains(word.text))
+    for (const PdfTools::Word& word : words) {
+        if (!isValueWord(word))
             continue;
         found << word.text;
-        const double k = dpi / 72.0;
-        const QRect box =
-            QRectF(word.box.topLeft() * k, word.box.bottomRight() * k).toAlignedRect();
-        for (const QRect& line : inkLines(page, box.intersected(page.rect())))
-            ink.push_back(line);
+        QRectF area = word.box.adjusted(-room, -room, room, room);
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (auto it = areas.begin(); it != areas.end() && !merged; ++it) {
+                if (it->intersects(area)) {
+                    area |= *it;
+                    areas.erase(it);
+                    merged = true;
+                }
+            }
+        }
+        areas.push_back(area);
     }
     const QString all = found.join(QLatin1Char(' '));
     EXPECT_TRUE(all.contains(QStringLiteral("12")) && all.contains(QStringLiteral("3.5")))
         << all.toStdString();
-    return ink;
+    return areas;
+}
+
+// Pixels at dpi of an area in points.
+QRect inPixels(const QRectF& area, int dpi)
+{
+    const double k = dpi / 72.0;
+    return QRectF(area.topLeft() * k, area.bottomRight() * k).toAlignedRect();
+}
+
+// The part of page 1 of a PDF at dpi inside pixels, as poppler draws it.
+QImage pagePart(const QString& pdf, const QRect& pixels, int dpi)
+{
+    const QString root = pdf + QStringLiteral(".%1.%2").arg(pixels.x()).arg(pixels.y());
+    PdfTools::run(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QStringLiteral("-x"), QString::number(pixels.x()), QStringLiteral("-y"),
+                   QString::number(pixels.y()), QStringLiteral("-W"),
+                   QString::number(pixels.width()), QStringLiteral("-H"),
+                   QString::number(pixels.height()), QStringLiteral("-singlefile"),
+                   QStringLiteral("-png"), pdf, root});
+    return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The values' text keeps its pixels over the marks: drawn by poppler at dpi round the values
+// of plain, the ink of their words is the same in marked, and the marks show there.
+void sameInkOverMarks(const QString& marked, const QString& plain, const char* where)
+{
+    constexpr int dpi = 288;
+    const std::vector<PdfTools::Word> words = PdfTools::words(plain);
+    int marks = 0;
+    for (const QRectF& area : valueAreas(words)) {
+        const QRect pixels = inPixels(area, dpi);
+        const QImage markedPart = pagePart(marked, pixels, dpi);
+        const QImage plainPart = pagePart(plain, pixels, dpi);
+        std::vector<QRect> ink;
+        for (const PdfTools::Word& word : words) {
+            if (!isValueWord(word) || !area.contains(word.box))
+                continue;
+            const QRect box = inPixels(word.box, dpi).translated(-pixels.topLeft());
+            for (const QRect& line : inkLines(plainPart, box.intersected(plainPart.rect())))
+                ink.push_back(line);
+        }
+        EXPECT_EQ(differing(markedPart, plainPart, ink), 0) << where;
+        marks += differing(markedPart, plainPart, {markedPart.rect()});
+    }
+    EXPECT_GT(marks, 0) << where;
 }
 
 class MarkedValues : public ::testing::Test
@@ -208,18 +257,10 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         EXPECT_GT(differing(markedScreen, plainScreen, {area}), 0);
     }
 
-    constexpr int dpi = 288;
-    const QImage markedPage = firstPage(markedPdf, dpi);
-    const QImage plainPage = firstPage(plainPdf, dpi);
-    EXPECT_EQ(differing(markedPage, plainPage, valueInk(plainPdf, plainPage, dpi)), 0) << "print";
-    EXPECT_GT(differing(markedPage, plainPage, {markedPage.rect()}), 0);
+    sameInkOverMarks(markedPdf, plainPdf, "print");
 
     const QStringList sheets =
         LibreOffice::toPdf({markedBook, plainBook}, dir.filePath(QStringLiteral("sheets")));
     ASSERT_EQ(sheets.size(), 2);
-    const QImage markedExport = firstPage(sheets[0], dpi);
-    const QImage plainExport = firstPage(sheets[1], dpi);
-    EXPECT_EQ(differing(markedExport, plainExport, valueInk(sheets[1], plainExport, dpi)), 0)
-        << "Excel";
-    EXPECT_GT(differing(markedExport, plainExport, {markedExport.rect()}), 0);
+    sameInkOverMarks(sheets[0], sheets[1], "Excel");
 }
