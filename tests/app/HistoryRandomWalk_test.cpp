@@ -60,6 +60,8 @@
 namespace historywalk {
 
 constexpr int seeds = 200;
+// The seeds go in runs of this many, each a test of its own that ctest runs beside the others.
+constexpr int seedsPerRun = 20;
 constexpr int fewestCommands = 3;
 constexpr int mostCommands = 14;
 
@@ -276,7 +278,8 @@ private:
     Prompt* previous;
 };
 
-class HistoryRandomWalk : public testing::Test
+// With the first seed of a run as parameter.
+class HistoryRandomWalk : public testing::TestWithParam<int>
 {
 protected:
     static void SetUpTestSuite() { TestEnvironment::installLibrary(); }
@@ -981,10 +984,15 @@ protected:
     std::vector<std::shared_ptr<const CellBook>> expectedStates;
 };
 
-TEST_F(HistoryRandomWalk, EveryStepUndoesAndRedoesExactlyAmongWritesFromOutside)
+TEST_P(HistoryRandomWalk, EveryStepUndoesAndRedoesExactlyAmongWritesFromOutside)
 {
-    for (seed = 0; seed < seeds && !HasFailure(); ++seed)
+    for (seed = GetParam(); seed < GetParam() + seedsPerRun && !HasFailure(); ++seed)
         runSeed();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HistoryRandomWalk, testing::Range(0, seeds, seedsPerRun),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
 
 } // namespace historywalk
