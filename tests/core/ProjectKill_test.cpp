@@ -14,11 +14,13 @@
 #include "platform/table/Table.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestChild.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,7 +43,8 @@ namespace {
 
 constexpr int killedSheetCount = 100;
 constexpr int trials = 50;
-constexpr int parallel = 10;
+// Children killed at once: a group, a test of its own that ctest runs beside the others.
+constexpr int parallel = 5;
 constexpr unsigned seed = 20261212;
 const char killChildVariable[] = "TOLVANE_KILL_CHILD";
 
@@ -130,7 +133,8 @@ private:
     Prompt* previous;
 };
 
-class ProjectKillTest : public ::testing::Test
+// The groups' tests have the first trial of the group as parameter.
+class ProjectKillTest : public ::testing::TestWithParam<int>
 {
 protected:
     // A trial's own program folder, settings, temporary folder and project folder.
@@ -291,6 +295,52 @@ protected:
         return fileVersion;
     }
 
+    // Makes the project, copies it for each trial of the group from first, starts the children
+    // of the group at once, and checks each trial after the kills; the versions of the project
+    // files.
+    std::set<int> runGroup(int first)
+    {
+        const QString original = dir.filePath(QStringLiteral("site.kpj"));
+        makeProject(original);
+        std::mt19937 random(seed);
+        // Microseconds of the child's CPU time after opening: a save of the hundred
+        // worksheets takes about half a second of it.
+        std::uniform_int_distribution<int> delay(0, 800000);
+        std::vector<int> delays;
+        for (int t = 0; t < trials; ++t)
+            delays.push_back(delay(random));
+        const int end = std::min(trials, first + parallel);
+        std::vector<Trial> group;
+        std::set<int> saved;
+        for (int t = first; t < end; ++t) {
+            Trial trial{dir.filePath(QStringLiteral("t%1").arg(t))};
+            for (const QString& folder :
+                 {trial.home(), trial.config(), trial.temp(), trial.projects()})
+                QDir().mkpath(folder);
+            EXPECT_TRUE(QFile::copy(original, trial.target()));
+            group.push_back(trial);
+        }
+        std::vector<pid_t> children;
+        for (int t = first; t < end; ++t) {
+            const pid_t child = startChild(group[size_t(t - first)], delays[size_t(t)]);
+            EXPECT_GT(child, 0);
+            if (child > 0)
+                children.push_back(child);
+        }
+        for (const pid_t child : children)
+            EXPECT_TRUE(waitKilled(child));
+        for (int t = first; t < end; ++t)
+            saved.insert(check(group[size_t(t - first)], t));
+        return saved;
+    }
+
+    // Where the group from first leaves the versions its project files ended at, for the
+    // test of all trials (ctest runs it after the groups: tests/core/ProjectKillGroups.cmake).
+    static QString savedFile(int first)
+    {
+        return TestEnvironment::outputDir() + QStringLiteral("/kill-trials/from%1").arg(first);
+    }
+
     QTemporaryDir dir;
 };
 
@@ -334,47 +384,48 @@ TEST_F(ProjectKillTest, ChildSavesUntilKilled)
     }
 }
 
-TEST_F(ProjectKillTest, SavesKilledAtRandomMomentsLoseNothing)
+TEST_P(ProjectKillTest, SavesKilledAtRandomMomentsLoseNothing)
 {
     if (!qEnvironmentVariableIsEmpty(killChildVariable))
         GTEST_SKIP();
+    const QString saved = savedFile(GetParam());
+    QFile::remove(saved);
     ASSERT_TRUE(dir.isValid());
     const QByteArray home = qgetenv("TOLVANE_HOME");
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     const QByteArray temp = qgetenv("TMPDIR");
-    const QString original = dir.filePath(QStringLiteral("site.kpj"));
-    makeProject(original);
-
-    std::mt19937 random(seed);
-    // Microseconds of the child's CPU time after opening: a save of the hundred
-    // worksheets takes about half a second of it.
-    std::uniform_int_distribution<int> delay(0, 800000);
-    std::vector<Trial> all;
-    std::set<int> saved;
-    for (int t = 0; t < trials; ++t) {
-        Trial trial{dir.filePath(QStringLiteral("t%1").arg(t))};
-        for (const QString& folder : {trial.home(), trial.config(), trial.temp(), trial.projects()})
-            QDir().mkpath(folder);
-        ASSERT_TRUE(QFile::copy(original, trial.target()));
-        all.push_back(trial);
-    }
-    for (int first = 0; first < trials; first += parallel) {
-        std::vector<pid_t> children;
-        for (int t = first; t < std::min(trials, first + parallel); ++t) {
-            const pid_t child = startChild(all[size_t(t)], delay(random));
-            ASSERT_GT(child, 0);
-            children.push_back(child);
-        }
-        for (const pid_t child : children)
-            EXPECT_TRUE(waitKilled(child));
-        for (int t = first; t < std::min(trials, first + parallel); ++t)
-            saved.insert(check(all[size_t(t)], t));
-    }
-    // The kills fell at different points of the saves, not all before the first.
-    EXPECT_GE(saved.size(), 2u);
+    const std::set<int> versions = runGroup(GetParam());
     qputenv("TOLVANE_HOME", home);
     qputenv("XDG_CONFIG_HOME", config);
     qputenv("TMPDIR", temp);
+    QDir().mkpath(QFileInfo(saved).path());
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const int version : versions)
+        file.write(QByteArray::number(version) + '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(Trials, ProjectKillTest, testing::Range(0, trials, parallel),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
+
+// After the groups: across all trials, the kills fell at different points of the saves, not
+// all before the first.
+TEST_F(ProjectKillTest, TheKillsFellAtDifferentPointsOfTheSaves)
+{
+    if (!qEnvironmentVariableIsEmpty(killChildVariable))
+        GTEST_SKIP();
+    std::set<int> saved;
+    for (int first = 0; first < trials; first += parallel) {
+        QFile file(savedFile(first));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly))
+            << "no versions from the group of trial " << first << ", which ctest runs first";
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                saved.insert(line.toInt());
+    }
+    EXPECT_GE(saved.size(), 2u);
 }
 
 } // namespace
