@@ -2,14 +2,13 @@
 // library, while the property changes from outside the worksheet's history: a step that binds
 // or frees a cell gives it the text of the state it puts back, and the window whose property
 // update is undone gets back exactly what its cells held.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformProjectPropertySet.h"
 #include "core/CellNoteProps.h"
 #include "core/NameValueList.h"
 #include "core/TframeProjProp.h"
 #include "support/ButtonTexts.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -42,13 +40,12 @@ std::optional<Spot> holding(CellDocument& doc, const QString& text)
     return std::nullopt;
 }
 
-class BoundCellHistory : public testing::Test
+class BoundCellHistory : public ProgramTest
 {
 public:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ASSERT_NE(newProject(*program, tj, {{company, QStringLiteral("一建公司")}}), nullptr);
         project = program->content->ActiveProject();
         ASSERT_EQ(project->GetProperty(company), QStringLiteral("一建公司"));
@@ -56,12 +53,6 @@ public:
         window = addFromTemplate(*program, excavation);
         ASSERT_TRUE(other && window);
         activate(*window);
-    }
-    void TearDown() override
-    {
-        for (TformDocument* w : {window.data(), other.data()})
-            if (w)
-                w->SetModified(false);
     }
 
     CellDocument& doc() const { return docOf(*window); }
@@ -156,7 +147,6 @@ public:
         activate(*window);
     }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
     QPointer<TformDocument> window;
     QPointer<TformDocument> other;

@@ -2,13 +2,12 @@
 // queues them, on a project made by 新建工程 from the installed library. The step runs to
 // its end: a request that reaches the window while the step waits in a dialog (whose modal
 // loop serves events) is refused with a message, one still queued runs after the step.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/CenterController.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/TFormShowMessage.h"
 #include "navigator/SummaryBuilder.h"
 #include "navigator/TformContent.h"
@@ -20,7 +19,6 @@
 #include "platform/cellview/TCell.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -33,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -104,21 +101,16 @@ private:
     bool serving = false;
 };
 
-class CloseDuringLongStep : public testing::Test
+class CloseDuringLongStep : public ProgramTest
 {
 protected:
-    static void SetUpTestSuite() { TestEnvironment::installLibrary(); }
-
     void SetUp() override
     {
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         newProject();
         project = program->content->ActiveProject();
         ASSERT_NE(project, nullptr);
     }
-
-    void TearDown() override { program.reset(); }
 
     void newProject()
     {
@@ -187,7 +179,6 @@ protected:
         EXPECT_FALSE(program->main->isVisible());
     }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
     QTemporaryDir dir;
 };

@@ -1,13 +1,11 @@
 // A project opened through a symbolic link: both recent lists name it as the user chose it,
 // and a worksheet's entry follows the worksheet when it is moved.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/ProjectFile.h"
 #include "core/RecentLists.h"
-#include "core/Settings.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -55,13 +53,13 @@ bool addNamed(Program& program, const QString& title, const QString& name)
     return project->Documents().size() == before + 1;
 }
 
-class LinkedProjectRecent : public ::testing::Test
+// Each test starts the program itself, after makeLinkedProject.
+class LinkedProjectRecent : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
+        install();
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("site"))));
     }
@@ -71,11 +69,11 @@ protected:
     void makeLinkedProject(const QStringList& names)
     {
         {
-            Program program;
-            ProjectFile* project = newProject(program, tj);
+            start();
+            ProjectFile* project = newProject(*program, tj);
             ASSERT_NE(project, nullptr);
             for (const QString& name : names)
-                ASSERT_TRUE(addNamed(program, excavation, name));
+                ASSERT_TRUE(addNamed(*program, excavation, name));
             for (const auto& window : project->Documents())
                 ASSERT_EQ(window->SaveDocument(false), 1);
             ScriptedPrompt prompt;
@@ -84,6 +82,7 @@ protected:
             ASSERT_EQ(project->Close(), 1);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        stop();
         ASSERT_EQ(::symlink("../shared/real.kpj", QFile::encodeName(link).constData()), 0);
         RegistryStore().deleteKey(RecentLists::documentsKey());
         RegistryStore().deleteKey(RecentLists::projectsKey());
@@ -100,12 +99,12 @@ TEST_F(LinkedProjectRecent, WorksheetAndProjectListsKeepTheLinkName)
 {
     ASSERT_NO_FATAL_FAILURE(makeLinkedProject({excavation}));
 
-    Program program;
-    ASSERT_TRUE(program.content->OpenProject(link));
-    ProjectFile* project = program.content->ActiveProject();
+    start();
+    ASSERT_TRUE(program->content->OpenProject(link));
+    ProjectFile* project = program->content->ActiveProject();
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(project->GetFileName(), real);
-    TformDocument* sheet = reopen(program, excavation);
+    TformDocument* sheet = reopen(*program, excavation);
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->close());
     ASSERT_EQ(project->Close(), 1);
@@ -119,26 +118,26 @@ TEST_F(LinkedProjectRecent, AMovedWorksheetsEntryFollowsItThroughTheLink)
     const QString first = QStringLiteral("一号基坑");
     ASSERT_NO_FATAL_FAILURE(makeLinkedProject({first, QStringLiteral("二号基坑")}));
 
-    Program program;
-    ASSERT_TRUE(program.content->OpenProject(link));
-    ProjectFile* project = program.content->ActiveProject();
+    start();
+    ASSERT_TRUE(program->content->OpenProject(link));
+    ProjectFile* project = program->content->ActiveProject();
     ASSERT_NE(project, nullptr);
-    TformDocument* sheet = reopen(program, first);
+    TformDocument* sheet = reopen(*program, first);
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The first worksheet goes below the second: the two exchange their keys.
-    QTreeWidgetItem* node = worksheetNode(program, first);
+    QTreeWidgetItem* node = worksheetNode(*program, first);
     ASSERT_NE(node, nullptr);
     const double before = GetNodeRec(node).Pt;
-    program.tree()->setCurrentItem(node);
-    program.content->mnuMoveDown->trigger();
-    ASSERT_NE(GetNodeRec(worksheetNode(program, first)).Pt, before);
+    program->tree()->setCurrentItem(node);
+    program->content->mnuMoveDown->trigger();
+    ASSERT_NE(GetNodeRec(worksheetNode(*program, first)).Pt, before);
 
-    program.main->LoadRecentMenus();
+    program->main->LoadRecentMenus();
     QAction* item = nullptr;
-    for (QAction* action : program.main->menuRecentDocument->actions()) {
+    for (QAction* action : program->main->menuRecentDocument->actions()) {
         if (action->text() == first)
             item = action;
     }
@@ -146,5 +145,5 @@ TEST_F(LinkedProjectRecent, AMovedWorksheetsEntryFollowsItThroughTheLink)
     item->trigger();
     ASSERT_EQ(project->Documents().size(), 1u);
     EXPECT_EQ(project->Documents().front()->title, first);
-    EXPECT_EQ(project->Documents().front()->pt, GetNodeRec(worksheetNode(program, first)).Pt);
+    EXPECT_EQ(project->Documents().front()->pt, GetNodeRec(worksheetNode(*program, first)).Pt);
 }

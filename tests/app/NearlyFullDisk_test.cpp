@@ -1,18 +1,16 @@
 // A worksheet saved with Ctrl+S while the disk of the crash backups is nearly full: the backup
 // takes it, or the clerk is asked to make room, and then it does.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "archive/TFlexCompress.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/TFormShowMessage.h"
 #include "core/UserFolders.h"
 #include "navigator/TformContent.h"
 #include "support/DiskFill.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -40,30 +38,28 @@ QByteArray archivedEntry(const QString& archive, const QString& name)
     return QByteArray::fromStdString(data.str());
 }
 
-class NearlyFullDisk : public ::testing::Test
+class NearlyFullDisk : public ProgramTest
 {
 protected:
     void SetUp() override
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "needs root to mount a small file system";
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
+        install();
         copies = UserFolders::workingCopyDir();
         if (copies.isEmpty() ||
             ::mount("tmpfs", QFile::encodeName(copies).constData(), "tmpfs", 0, "size=4m") != 0)
             GTEST_SKIP() << "cannot mount a tmpfs here";
-        program = std::make_unique<Program>();
+        start();
     }
 
     void TearDown() override
     {
-        program.reset();
+        stop();
         if (!copies.isEmpty())
             ::umount2(QFile::encodeName(copies).constData(), MNT_DETACH);
     }
 
-    std::unique_ptr<Program> program;
     QString copies;
 };
 

@@ -1,19 +1,17 @@
 // An open worksheet and its node in the project tree: the tree is built anew under the
 // window by the navigator's switches, and the node shows the window's verdict, saved or
 // not, with the tree's own pictures; a clone shows the verdict of what it holds.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/TformInputQuery.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ButtonTexts.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -95,14 +93,12 @@ std::function<void()> clickTwice(QWidget* widget)
     };
 }
 
-class OpenWorksheetNode : public ::testing::Test
+class OpenWorksheetNode : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ASSERT_NE(newProject(*program, tj), nullptr);
         window = addFromTemplate(*program, excavation);
         ASSERT_NE(window, nullptr);
@@ -110,13 +106,6 @@ protected:
         ASSERT_TRUE(found);
         verdict = *found;
     }
-    void TearDown() override
-    {
-        if (window)
-            window->SetModified(false);
-        program.reset();
-    }
-
     // The picture and image index of the window's node, as the tree shows them now.
     void expectNodeShows(int image)
     {
@@ -161,7 +150,6 @@ protected:
         };
     }
 
-    std::unique_ptr<Program> program;
     TformDocument* window = nullptr;
     Spot verdict{};
 };

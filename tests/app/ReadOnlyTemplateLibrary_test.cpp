@@ -1,16 +1,14 @@
 // The template library of a read-only installation (/opt, /usr) changed by the clerk: the
 // change goes to the user's copy of the library, the program reads the library from there
 // from then on, and the installation stays as shipped.
-#include "Program.h"
 #include "ProgramSteps.h"
-#include "core/Settings.h"
+#include "ProgramTest.h"
 #include "core/TFormShowMessage.h"
 #include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "navigator/TemplateArchive.h"
 #include "support/FolderPermissions.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QLabel>
@@ -48,14 +46,14 @@ void answer(ScriptedPrompt& prompt, const char* name, QString* text = nullptr)
     });
 }
 
-class ReadOnlyTemplateLibrary : public testing::Test
+// The test starts the program itself, again and again.
+class ReadOnlyTemplateLibrary : public ProgramTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid());
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
+        install();
         // A template editor that notes the file it is given.
         QFile editor(GetAppDir() + QStringLiteral("vorex.exe"));
         ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
@@ -68,7 +66,11 @@ protected:
         shipped = FolderPermissions::listing(GetAppDir());
     }
 
-    void TearDown() override { FolderPermissions::setWritable(GetAppDir(), true); }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        FolderPermissions::setWritable(GetAppDir(), true);
+    }
 
     QString editedFile() const { return work.filePath(QStringLiteral("edited")); }
 
@@ -97,12 +99,12 @@ protected:
 TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
 {
     {
-        Program program;
-        ProjectFile* project = newProject(program, 0b101);
+        start();
+        ProjectFile* project = newProject(*program, 0b101);
         ASSERT_NE(project, nullptr);
 
         // 编辑模板 on a copy: the editor gets the copy in the user's library.
-        select(program, excavation);
+        select(*program, excavation);
         {
             ScriptedPrompt prompt;
             answer(prompt, "btnYes");
@@ -113,9 +115,9 @@ TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
                 form->edtInputString->setText(copyTitle);
                 return ScriptedPrompt::click(dialog, form->OKBtn->text());
             });
-            program.content->mnuEditTemplate->trigger();
+            program->content->mnuEditTemplate->trigger();
         }
-        EXPECT_TRUE(hasNode(program, copyTitle));
+        EXPECT_TRUE(hasNode(*program, copyTitle));
         QTRY_VERIFY(QFile::exists(editedFile()));
         QFile edited(editedFile());
         ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
@@ -126,12 +128,12 @@ TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
 
         // 导出模板, then 导入模板 of it under another title into the template's folder.
         const QString kwm = work.filePath(QStringLiteral("土方开挖.kwm"));
-        select(program, excavation);
+        select(*program, excavation);
         {
             ScriptedPrompt prompt;
             prompt.answerFile(kwm);
             answer(prompt, "btnOK");
-            program.content->mnuExportTemplate->trigger();
+            program->content->mnuExportTemplate->trigger();
         }
         ExchangeContent exported;
         QString reason;
@@ -139,60 +141,61 @@ TEST_F(ReadOnlyTemplateLibrary, ChangesAreKeptInTheUsersCopy)
         exported.property.title = importedTitle;
         const QString retitled = work.filePath(QStringLiteral("回填土.kwm"));
         ASSERT_TRUE(TemplateArchive::Write(retitled, exported, reason)) << reason.toStdString();
-        program.tree()->setCurrentItem(findNode(program.tree(), excavation)->parent());
+        program->tree()->setCurrentItem(findNode(program->tree(), excavation)->parent());
         {
             ScriptedPrompt prompt;
             prompt.answerFile(retitled);
-            program.content->mnuImportTemplate->trigger();
+            program->content->mnuImportTemplate->trigger();
         }
-        EXPECT_TRUE(hasNode(program, importedTitle));
+        EXPECT_TRUE(hasNode(*program, importedTitle));
 
         // 修改模板名称 in the tree.
-        select(program, importedTitle);
-        program.content->mniRenameTemplate->trigger();
-        auto* editor = program.tree()->findChild<QLineEdit*>();
+        select(*program, importedTitle);
+        program->content->mniRenameTemplate->trigger();
+        auto* editor = program->tree()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
         editor->setText(renamedTitle);
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits the edit from the event loop.
         QCoreApplication::processEvents();
-        EXPECT_TRUE(hasNode(program, renamedTitle));
+        EXPECT_TRUE(hasNode(*program, renamedTitle));
         close(project);
     }
 
     // The next start: new projects show both, the imported one under its new name, and it
     // makes worksheets. The copy is deleted.
     {
-        Program program;
-        ProjectFile* project = newProject(program, 0b101);
+        start();
+        ProjectFile* project = newProject(*program, 0b101);
         ASSERT_NE(project, nullptr);
-        EXPECT_TRUE(hasNode(program, copyTitle));
-        EXPECT_TRUE(hasNode(program, renamedTitle));
-        TformDocument* window = addFromTemplate(program, renamedTitle);
+        EXPECT_TRUE(hasNode(*program, copyTitle));
+        EXPECT_TRUE(hasNode(*program, renamedTitle));
+        TformDocument* window = addFromTemplate(*program, renamedTitle);
         ASSERT_NE(window, nullptr);
         EXPECT_GT(docOf(*window).GetRows(0), 0);
 
-        select(program, copyTitle);
+        select(*program, copyTitle);
         QString done;
         {
             ScriptedPrompt prompt;
             answer(prompt, "btnYes");
             answer(prompt, "btnOK", &done);
-            program.content->mnuDeleteTemplate->trigger();
+            program->content->mnuDeleteTemplate->trigger();
         }
         EXPECT_EQ(done, QStringLiteral("成功删除模板"));
-        EXPECT_FALSE(hasNode(program, copyTitle));
+        EXPECT_FALSE(hasNode(*program, copyTitle));
         close(project);
     }
 
     {
-        Program program;
-        ASSERT_NE(newProject(program, 0b101), nullptr);
-        EXPECT_FALSE(hasNode(program, copyTitle));
-        EXPECT_TRUE(hasNode(program, renamedTitle));
-        EXPECT_TRUE(hasNode(program, excavation));
-        close(program.content->ActiveProject());
+        start();
+        ASSERT_NE(newProject(*program, 0b101), nullptr);
+        EXPECT_FALSE(hasNode(*program, copyTitle));
+        EXPECT_TRUE(hasNode(*program, renamedTitle));
+        EXPECT_TRUE(hasNode(*program, excavation));
+        close(program->content->ActiveProject());
     }
+    stop();
     EXPECT_EQ(FolderPermissions::listing(GetAppDir()).join(QLatin1Char('\n')).toStdString(),
               shipped.join(QLatin1Char('\n')).toStdString());
 }

@@ -2,8 +2,8 @@
 // close that does not go ahead (取消, a save that fails) leaves every window as it was: its
 // text, its modified mark, its sketch files and the verdict its node shows.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "archive/TFlexCompress.h"
 #include "core/CellDrawingFile.h"
@@ -12,7 +12,6 @@
 #include "core/DhSpeedButton.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "navigator/TformContent.h"
 #include "navigator/WorksheetReader.h"
 #include "platform/cell/CellDocument.h"
@@ -47,23 +46,19 @@ void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QString& 
     });
 }
 
-class RefusedChanges : public ::testing::Test
+// Each test starts the program itself.
+class RefusedChanges : public ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-    }
+    void SetUp() override { install(); }
     void TearDown() override { stop(); }
 
+    // Closes the program, what the project holds unsaved given up too.
     void stop()
     {
-        if (window)
-            window->SetModified(false);
         if (program && program->content->ActiveProject())
             program->content->ActiveProject()->SetModified(false);
-        program.reset();
+        ProgramTest::stop();
     }
 
     // In a program of its own, a 新建工程 project saved as a file with the excavation
@@ -71,7 +66,7 @@ protected:
     void start()
     {
         stop();
-        program = std::make_unique<Program>();
+        ProgramTest::start();
         file = TestEnvironment::programDir() + QStringLiteral("/site%1.kpj").arg(++made);
         window = openSavedWorksheet(*program, file);
         ASSERT_NE(window, nullptr);
@@ -139,7 +134,6 @@ protected:
         return doc.GetCellString(typedAt.x(), typedAt.y(), 0);
     }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
     QPointer<TformDocument> window;
     QPoint typedAt;
@@ -217,7 +211,7 @@ TEST_F(RefusedChanges, NoAtTheProjectsCloseGoesBackToTheClerksSave)
 
             // Opened again, the worksheet and its node are as the clerk saved them.
             stop();
-            program = std::make_unique<Program>();
+            ProgramTest::start();
             ASSERT_TRUE(program->content->OpenProject(file));
             project = program->content->ActiveProject();
             EXPECT_EQ(nodeImage(), 2);

@@ -2,15 +2,14 @@
 // sign of a number on a line of its own) are read back as typed: the pass rate of PJ3, PJ4 or
 // PJ5 scores in PJ8's 实测实量得分, measured values are judged against their limits, the
 // values 自动填写样板数据 writes are judged qualified, and the Excel export writes numbers.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/CellNoteProps.h"
 #include "core/Settings.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "platform/formula/CellLabel.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "support/WorkbookCells.h"
 #include "worksheet/TformAutoFillNumSetup.h"
 #include "worksheet/TformDocument.h"
@@ -43,22 +42,14 @@ struct SignCase
     friend void PrintTo(const SignCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class SignedNumbers : public ::testing::TestWithParam<SignCase>
+class SignedNumbers : public ProgramTest, public ::testing::WithParamInterface<SignCase>
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
         // A clerk who has changed no setting yet reads the installed ones.
         QFile::remove(Settings::fileName());
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
-    }
-    void TearDown() override
-    {
-        for (TformDocument* window : program->main->findChildren<TformDocument*>())
-            window->SetModified(false);
-        program.reset();
+        ProgramTest::SetUp();
     }
 
     // 自动填写数字格式设置: the installed settings sign on a line of their own; the case's
@@ -100,8 +91,6 @@ protected:
             return {};
         return workbookCells(target);
     }
-
-    std::unique_ptr<Program> program;
 };
 
 QString qualifiedOf(CellDocument& doc, Spot cell)

@@ -2,17 +2,15 @@
 // (the open worksheet, a preview, the window under a preview): the worksheet the clerk typed
 // in last keeps its value and its saved mark. A double click hands the worksheet the keys.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/RealDesktop.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -43,14 +41,12 @@ const KeyCase keyCases[] = {
     {"a folder after a preview", true, Target::Folder},
 };
 
-class TreeKeys : public ::testing::Test
+class TreeKeys : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
         ASSERT_TRUE(newProject(*program->content, tj));
         // A second worksheet, closed, and the one the clerk types in, open and saved.
@@ -79,11 +75,9 @@ protected:
     }
     void TearDown() override
     {
-        if (window) {
+        if (window)
             window->docCell->cancelEdit();
-            window->SetModified(false);
-        }
-        program.reset();
+        ProgramTest::TearDown();
     }
 
     QTreeWidgetItem* node(Target target) const
@@ -120,7 +114,6 @@ protected:
         EXPECT_FALSE(window->IsModified());
     }
 
-    std::unique_ptr<Program> program;
     TformDocument* window = nullptr;
     QPoint at;
     QTreeWidgetItem* own = nullptr;

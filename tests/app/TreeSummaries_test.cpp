@@ -1,12 +1,12 @@
 // Summaries through the tree's "汇总(&H)" on a project made from the installed library's
 // 主体结构 chain: inspection lots, sub-items and sub-divisions.
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/CellFilePassword.h"
 #include "core/CellNoteProps.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
 #include "navigator/SummaryBuilder.h"
@@ -17,7 +17,6 @@
 #include "platform/table/Table.h"
 #include "support/ButtonTexts.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 #include "worksheet/TformMultiCellRemark.h"
 
@@ -30,7 +29,6 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -89,30 +87,15 @@ Table2D headerOf(const CellDocument& doc)
     return t;
 }
 
-class TreeSummaries : public testing::Test
+class TreeSummaries : public ProgramTest
 {
 protected:
-    static void SetUpTestSuite() { TestEnvironment::installLibrary(); }
-
     void SetUp() override
     {
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        TformDocument::RegisterDocumentFactory();
-        main = std::make_unique<TformMain>();
-        content = new TformContent(main.get());
-        main->SetContent(content);
-        main->resize(1000, 700);
-        main->show();
-        ASSERT_TRUE(newProject(*content, tj));
-        project = content->ActiveProject();
+        ProgramTest::SetUp();
+        ASSERT_TRUE(newProject(*program->content, tj));
+        project = program->content->ActiveProject();
         ASSERT_NE(project, nullptr);
-    }
-
-    void TearDown() override
-    {
-        ProjectFile::SetDocumentFactory(nullptr);
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QTreeWidgetItem* findNode(const QString& title)
@@ -188,7 +171,7 @@ protected:
             if (GetNodeRec(*it).Pt == pt)
                 project->TreeView()->setCurrentItem(*it);
         }
-        content->mnuEditDocClick();
+        program->content->mnuEditDocClick();
         for (const auto& window : project->Documents()) {
             if (auto* document = qobject_cast<TformDocument*>(window.data());
                 document && document->pt == pt)
@@ -199,7 +182,8 @@ protected:
 
     void activate(TformDocument* window)
     {
-        main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        program->main->mdiArea->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(window->parentWidget()));
         window->docCell->setFocus();
     }
 
@@ -219,9 +203,9 @@ protected:
             return nullptr;
         }
         tree->setCurrentItem(node);
-        content->projectPopupPopup();
-        EXPECT_TRUE(content->mnuGenerateSummary->isVisible());
-        content->mnuGenerateSummary->trigger();
+        program->content->projectPopupPopup();
+        EXPECT_TRUE(program->content->mnuGenerateSummary->isVisible());
+        program->content->mnuGenerateSummary->trigger();
         for (const auto& window : project->Documents()) {
             if (auto* document = qobject_cast<TformDocument*>(window.data());
                 document && document->pt == pt)
@@ -231,8 +215,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<TformMain> main;
-    TformContent* content = nullptr;
     ProjectFile* project = nullptr;
     int added = 0;
 };
@@ -379,7 +361,7 @@ TEST_F(TreeSummaries, AnUndoneSummaryOfNewPagesKeepsWhatWasWrittenSince)
     for (int s : {1, 0}) {
         doc.SetCurSheet(s);
         for (int k = 0; k <= s; ++k)
-            main->actionZoomIn->trigger();
+            program->main->actionZoomIn->trigger();
         zoom[s] = doc.GetScreenScale(s);
     }
     ASSERT_NE(zoom[0], zoom[1]);

@@ -2,11 +2,10 @@
 // worksheet, closing its project and saving with the clerk's own commands end the entry first,
 // so the save question is asked and the value is saved.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -22,22 +21,9 @@
 
 namespace {
 
-class UnfinishedEntry : public ::testing::Test
+class UnfinishedEntry : public ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->SetModified(false);
-        program.reset();
-    }
-
     // A 新建工程 project saved as a file, with a worksheet open and saved: only what is
     // typed next makes it modified.
     void openWorksheet()
@@ -64,7 +50,6 @@ protected:
     // The cell as the worksheet file in the work folder holds it now.
     QString saved() { return cellInWorkFolder(*project, pt, at); }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
     QPointer<TformDocument> window;
     QPoint at;

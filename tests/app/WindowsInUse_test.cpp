@@ -1,16 +1,14 @@
 // The worksheet windows as a clerk meets them in a project made by 新建工程: a preview that
 // gives way to a folder, and a new worksheet added while another holds typed text.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/TformInputQuery.h"
 #include "navigator/TformContent.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -23,14 +21,12 @@
 
 namespace {
 
-class WindowsInUseTest : public testing::Test
+class WindowsInUseTest : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ScriptedPrompt prompt;
         prompt.onDialog([](QDialog& dialog) {
             const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>();
@@ -57,7 +53,7 @@ protected:
             project->SetModified(false);
             project->Close();
         }
-        program.reset();
+        ProgramTest::TearDown();
     }
 
     void clickNode(QTreeWidgetItem* node)
@@ -70,7 +66,6 @@ protected:
 
     QMdiArea* area() const { return program->main->mdiArea; }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
 };
 
