@@ -1,10 +1,9 @@
 // A sketch drawn into a worksheet cell through the real windows: the cell shows the picture,
 // evaluation marks stay, and the drawing survives saving and reopening the project.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/CellDrawingFile.h"
-#include "core/Settings.h"
 #include "drawing/TCanvasPanel.h"
 #include "drawing/TFormDraw.h"
 #include "drawing/TOpenGLPanel.h"
@@ -13,7 +12,6 @@
 #include "platform/picture/MetafilePlayer.h"
 #include "platform/picture/PictureFormat.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -30,12 +28,12 @@
 
 namespace {
 
+using CellDrawing = ProgramTest;
+
 } // namespace
 
-TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
+TEST_F(CellDrawing, SketchInACellSurvivesSavingAndReopening)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("二号楼.kpj"));
     QString drawingFile;
@@ -43,7 +41,6 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
     int col = 0;
     int row = 0;
     {
-        Program program;
         {
             ScriptedPrompt prompt;
             prompt.onDialog([](QDialog& dialog) {
@@ -57,11 +54,11 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
                 return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
             });
             prompt.pressButton(QStringLiteral("确定(&O)"));
-            ASSERT_TRUE(program.content->NewProject());
+            ASSERT_TRUE(program->content->NewProject());
         }
-        ProjectFile* project = program.content->ActiveProject();
+        ProjectFile* project = program->content->ActiveProject();
         ASSERT_NE(project, nullptr);
-        TformDocument* window = addFromTemplate(program, excavation);
+        TformDocument* window = addFromTemplate(*program, excavation);
         ASSERT_NE(window, nullptr);
         CellDocument& doc = *window->docCell->document();
 
@@ -139,11 +136,11 @@ TEST(CellDrawing, SketchInACellSurvivesSavingAndReopening)
     }
 
     // Reopened in a fresh program: the drawing comes back from the project file.
-    Program program;
-    ASSERT_TRUE(program.content->OpenProject(path));
-    ProjectFile* project = program.content->ActiveProject();
+    start();
+    ASSERT_TRUE(program->content->OpenProject(path));
+    ProjectFile* project = program->content->ActiveProject();
     ASSERT_NE(project, nullptr);
-    TformDocument* window = reopen(program, excavation);
+    TformDocument* window = reopen(*program, excavation);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(QFile::exists(CellDrawingFile::Path(*project, window->pt, 0, label)));
     EXPECT_EQ(detectPictureFormat(pictureOf(*window, col, row)), PictureFormat::Emf);

@@ -1,22 +1,20 @@
 // A clerk's day through the real windows and the installed library: a new project with two
 // disciplines, three worksheets filled cell by cell, saved, the program started again and
 // the project reopened from its file.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "archive/TFlexCompress.h"
 #include "core/CellNoteProps.h"
 #include "core/CenterController.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "core/TformInputQuery.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "platform/text/Gb18030.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/TformDocument.h"
 
@@ -146,12 +144,12 @@ int iconOf(Program& program, TformDocument& window)
     return node ? node->data(0, NodeImageRole).toInt() : -1;
 }
 
+using ClerksDay = ProgramTest;
+
 } // namespace
 
-TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
+TEST_F(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("一号楼.kpj"));
     const std::map<QString, QString> properties = {
@@ -164,20 +162,19 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
     std::optional<Spot> badCell;
 
     {
-        Program program;
-        ProjectFile* project = newProject(program, jsdw | tj, properties);
+        ProjectFile* project = newProject(*program, jsdw | tj, properties);
         ASSERT_NE(project, nullptr);
         ScriptedPrompt prompt;
         for (const auto& [name, value] : properties)
             EXPECT_EQ(project->GetProperty(name), value) << name.toStdString();
 
-        TformDocument* first = addFromTemplate(program, registration);
+        TformDocument* first = addFromTemplate(*program, registration);
         ASSERT_NE(first, nullptr);
         EXPECT_GT(checkPropertyCells(*first, *project, QStringLiteral("工程名称")), 0);
         EXPECT_GT(checkPropertyCells(*first, *project, QStringLiteral("工程地点")), 0);
         tickBox(*first, registrationEntries);
 
-        TformDocument* second = addFromTemplate(program, excavation);
+        TformDocument* second = addFromTemplate(*program, excavation);
         ASSERT_NE(second, nullptr);
         EXPECT_GT(checkPropertyCells(*second, *project, QStringLiteral("施工单位")), 0);
         fillMeasured(*second, excavationEntries, false);
@@ -186,7 +183,7 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
         pickDate(*second, excavationEntries);
         EXPECT_TRUE(second->Jj());
 
-        TformDocument* third = addFromTemplate(program, backfill);
+        TformDocument* third = addFromTemplate(*program, backfill);
         ASSERT_NE(third, nullptr);
         badCell = fillMeasured(*third, backfillEntries, true);
         ASSERT_TRUE(badCell);
@@ -194,8 +191,8 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
                                                   QStringLiteral("qualified")),
                   QStringLiteral("false"));
         EXPECT_FALSE(third->Jj());
-        EXPECT_EQ(iconOf(program, *third), 11);
-        EXPECT_EQ(iconOf(program, *second), 2);
+        EXPECT_EQ(iconOf(*program, *third), 11);
+        EXPECT_EQ(iconOf(*program, *second), 2);
 
         for (TformDocument* window : {first, second, third})
             ASSERT_EQ(window->SaveDocument(false), 1);
@@ -207,17 +204,17 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
     ASSERT_TRUE(QFileInfo(path).size() > 0);
 
     // The restart: a fresh main window and navigator open the file.
-    Program program;
-    ASSERT_TRUE(program.content->OpenProject(path));
-    ProjectFile* project = program.content->ActiveProject();
+    start();
+    ASSERT_TRUE(program->content->OpenProject(path));
+    ProjectFile* project = program->content->ActiveProject();
     ASSERT_NE(project, nullptr);
-    EXPECT_EQ(program.content->CheckMask(), jsdw | tj);
+    EXPECT_EQ(program->content->CheckMask(), jsdw | tj);
     for (const auto& [name, value] : properties)
         EXPECT_EQ(project->GetProperty(name), value) << name.toStdString();
 
-    TformDocument* first = reopen(program, registration);
-    TformDocument* second = reopen(program, excavation);
-    TformDocument* third = reopen(program, backfill);
+    TformDocument* first = reopen(*program, registration);
+    TformDocument* second = reopen(*program, excavation);
+    TformDocument* third = reopen(*program, backfill);
     ASSERT_TRUE(first && second && third);
     checkEntries(*first, registrationEntries);
     checkEntries(*second, excavationEntries);
@@ -228,20 +225,17 @@ TEST(ClerksDay, NewProjectThreeWorksheetsSavedAndReopenedAfterARestart)
     EXPECT_EQ(CellNoteProps::GetCellNoteValue(docOf(*third), 0, badCell->col, badCell->row,
                                               QStringLiteral("qualified")),
               QStringLiteral("false"));
-    EXPECT_EQ(iconOf(program, *third), 11);
-    EXPECT_EQ(iconOf(program, *second), 2);
+    EXPECT_EQ(iconOf(*program, *third), 11);
+    EXPECT_EQ(iconOf(*program, *second), 2);
     ASSERT_EQ(project->Close(), 1);
 }
 
 // A project property changed from a bound cell reaches the project's file at once: the
 // change survives a project that is never saved again.
-TEST(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
+TEST_F(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("二号楼.kpj"));
-    Program program;
     {
         ScriptedPrompt prompt;
         prompt.onDialog([](QDialog& dialog) {
@@ -251,16 +245,16 @@ TEST(ClerksDay, PropertyChangedFromABoundCellIsWrittenAtOnce)
             return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
         });
         prompt.pressButton(QStringLiteral("确定(&O)"));
-        ASSERT_TRUE(program.content->NewProject());
+        ASSERT_TRUE(program->content->NewProject());
     }
-    ProjectFile* project = program.content->ActiveProject();
+    ProjectFile* project = program->content->ActiveProject();
     ASSERT_NE(project, nullptr);
     {
         ScriptedPrompt prompt;
         prompt.answerFile(path);
         ASSERT_EQ(project->Save(false), 1);
     }
-    TformDocument* window = addFromTemplate(program, registration);
+    TformDocument* window = addFromTemplate(*program, registration);
     ASSERT_NE(window, nullptr);
     std::optional<Spot> bound;
     for (const auto& [cell, note] : notesOf(docOf(*window)))

@@ -4,11 +4,10 @@
 // deleting, three of them left open with unsaved text; printed from their windows and from
 // the tree, exported to Excel, and the results read by readers nobody here wrote
 // (pdftotext -bbox, LibreOffice's recalculation, openpyxl). At the end every step is undone.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/CellNoteProps.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "navigator/TformContent.h"
 #include "navigator/TformPrintSelect.h"
 #include "navigator/TreeChecks.h"
@@ -21,7 +20,6 @@
 #include "support/LibreOffice.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/PrintStates.h"
 #include "worksheet/TformCellTaodaSetup.h"
 #include "worksheet/TformDocument.h"
@@ -326,24 +324,23 @@ void hideOnPaper(TformDocument& window, Spot cell)
     window.mnuCellPrintSetup->trigger();
 }
 
+using ClerksOutput = ProgramTest;
+
 } // namespace
 
-TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
+TEST_F(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
     // No question comes that the steps below do not answer.
     ScriptedPrompt unexpected;
-    Program program;
-    ProjectFile* project =
-        newProject(program, kDisciplines, {{QStringLiteral("工程名称"), QStringLiteral("三号楼")}});
+    ProjectFile* project = newProject(*program, kDisciplines,
+                                      {{QStringLiteral("工程名称"), QStringLiteral("三号楼")}});
     ASSERT_NE(project, nullptr);
     ASSERT_EQ(project->GetSysProperty(QStringLiteral("HasPassword")), QStringLiteral("y"));
 
     std::vector<Worksheet> sheets;
     for (const QString& title : kTemplates) {
-        Worksheet sheet{title, addFromTemplate(program, title), {}, {}};
+        Worksheet sheet{title, addFromTemplate(*program, title), {}, {}};
         ASSERT_NE(sheet.window, nullptr) << title.toStdString();
         sheet.start = contentOf(docOf(*sheet.window));
         typePasteAndDelete(sheet);
@@ -416,10 +413,10 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
         ScriptedPrompt prompt;
         const QString pdf = dir.filePath(QStringLiteral("tree.pdf"));
         prompt.answerPrinter(pdf);
-        select(program, kTemplates[5]);
-        program.content->mnuPrint->trigger();
+        select(*program, kTemplates[5]);
+        program->content->mnuPrint->trigger();
         CellDocument saved;
-        const double pt = GetNodeRec(worksheetNode(program, kTemplates[5])).Pt;
+        const double pt = GetNodeRec(worksheetNode(*program, kTemplates[5])).Pt;
         ASSERT_TRUE(WorksheetReader::OpenFile(*project, pt, saved));
         checkPrinted(pdf, saved, sheets[5].entries);
     }
@@ -428,8 +425,8 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
         ScriptedPrompt prompt;
         const QString pdf = dir.filePath(QStringLiteral("overlay.pdf"));
         prompt.answerPrinter(pdf);
-        select(program, excavation);
-        program.content->mnuTaoda->trigger();
+        select(*program, excavation);
+        program->content->mnuTaoda->trigger();
         const QString text = printedText(pdf);
         for (const auto& [cell, entry] : sheets[0].entries)
             EXPECT_TRUE(printedIn(text, entry)) << entry.toStdString();
@@ -438,14 +435,14 @@ TEST(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
     {
         ScriptedPrompt prompt;
         const QString pdf = dir.filePath(QStringLiteral("selection.pdf"));
-        select(program, QStringLiteral("土建"));
+        select(*program, QStringLiteral("土建"));
         prompt.onDialog([](QDialog& dialog) {
             auto* choose = qobject_cast<TformPrintSelect*>(&dialog);
             TreeChecks::SetSubtreeChecked(choose->tvProjectDocs->topLevelItem(0), true);
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
         });
         prompt.answerPrinter(pdf);
-        program.content->mnuPrint->trigger();
+        program->content->mnuPrint->trigger();
         const QString text = printedText(pdf);
         for (size_t k : {0, 1})
             for (const auto& [cell, entry] : sheets[k].entries)

@@ -1,7 +1,7 @@
 // Windows of the program on a desktop with a window manager: which one is on top and which
 // takes the clicks and keys, as a clerk sees it.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformRecoveryProject.h"
 #include "app/mainwindow/TformTips.h"
 #include "core/CenterController.h"
@@ -11,7 +11,6 @@
 #include "support/ButtonTexts.h"
 #include "support/DesktopPrompt.h"
 #include "support/RealDesktop.h"
-#include "support/TestEnvironment.h"
 #include "support/VisibleTexts.h"
 
 #include <QApplication>
@@ -66,16 +65,26 @@ QAbstractButton* buttonOf(QDialog& dialog, const QString& text)
     return nullptr;
 }
 
-TEST(DesktopWindows, TheStartTipIsOnTopAndGivesWayToAModalDialog)
+// Each test starts the program itself once it runs on its desktop.
+class DesktopWindows : public ProgramTest
+{
+protected:
+    void SetUp() override {}
+
+    // Removed after the program has closed.
+    QTemporaryDir dir;
+};
+
+TEST_F(DesktopWindows, TheStartTipIsOnTopAndGivesWayToAModalDialog)
 {
     TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
-    TestEnvironment::installLibrary();
+    install();
     Settings().write(SettingKeys::ViewTipAtStart, true);
-    Program program;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program.main.get()));
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
     QPointer<TformTips> tip;
     ASSERT_TRUE(RealDesktop::waitFor([&] {
-        tip = program.main->findChild<TformTips*>();
+        tip = program->main->findChild<TformTips*>();
         return tip && tip->isVisible();
     }));
     // Seen at start, over the main window.
@@ -89,45 +98,44 @@ TEST(DesktopWindows, TheStartTipIsOnTopAndGivesWayToAModalDialog)
         EXPECT_EQ(QApplication::topLevelAt(wizard.frameGeometry().center()), &wizard);
         RealDesktop::key(QStringLiteral("Escape"));
     });
-    program.main->FileNewAction->trigger();
+    program->main->FileNewAction->trigger();
     EXPECT_EQ(prompt.dialogsShown, 1);
     EXPECT_TRUE(RealDesktop::waitFor([&] { return !tip; }));
 }
 
-TEST(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
+TEST_F(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
 {
     TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
-    QTemporaryDir dir;
+    install();
     const QString file = dir.filePath(QStringLiteral("三号楼.kpj"));
     {
-        Program first;
-        ASSERT_TRUE(newProject(*first.content, tj));
+        start();
+        ASSERT_TRUE(newProject(*program->content, tj));
         ScriptedPrompt prompt;
         prompt.answerFile(file);
-        ASSERT_EQ(first.content->ActiveProject()->Save(false), 1);
-        ASSERT_EQ(first.content->ActiveProject()->Close(), 1);
+        ASSERT_EQ(program->content->ActiveProject()->Save(false), 1);
+        ASSERT_EQ(program->content->ActiveProject()->Close(), 1);
     }
+    stop();
     // Backups of this project and of a new one that was never saved.
     leaveBackup(QStringLiteral("AAAAAAAA"), file, file, file);
     leaveBackup(QStringLiteral("BBBBBBBB"), QStringLiteral("四号楼"), QString(), file);
 
-    Program program;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program.main.get()));
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
     QPointer<TformRecoveryProject> recovery;
     ASSERT_TRUE(RealDesktop::waitFor([&] {
-        recovery = program.main->findChild<TformRecoveryProject*>();
+        recovery = program->main->findChild<TformRecoveryProject*>();
         return recovery && recovery->isVisible() &&
                QApplication::topLevelAt(recovery->frameGeometry().center()) == recovery;
     }));
     ASSERT_EQ(recovery->strgridProjects->rowCount(), 2);
 
     // 打开工程 of the main window, as the clerk clicks it beside the recovery window.
-    QWidget* open = program.main->tlbProjectAction->widgetForAction(program.main->FileOpenAction);
+    QWidget* open = program->main->tlbProjectAction->widgetForAction(program->main->FileOpenAction);
     ASSERT_NE(open, nullptr);
     const QPoint openAt = open->mapToGlobal(open->rect().center());
-    ASSERT_EQ(QApplication::topLevelAt(openAt), program.main.get());
+    ASSERT_EQ(QApplication::topLevelAt(openAt), program->main.get());
     const auto uncovered = [&recovery](QDialog& dialog) {
         EXPECT_TRUE(!recovery || !recovery->isVisible() || RealDesktop::above(&dialog, recovery))
             << dialog.windowTitle().toStdString() << " lies beneath the recovery window";
@@ -147,7 +155,7 @@ TEST(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
     });
     RealDesktop::click(openAt);
     ASSERT_TRUE(
-        RealDesktop::waitFor([&] { return program.main->controller->ProjectCount() == 1; }));
+        RealDesktop::waitFor([&] { return program->main->controller->ProjectCount() == 1; }));
     EXPECT_EQ(prompt.dialogsShown, 2);
 
     // Back over the main window, with the backup that is left.
@@ -155,7 +163,7 @@ TEST(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
     ASSERT_EQ(recovery->strgridProjects->rowCount(), 1);
     EXPECT_EQ(recovery->strgridProjects->item(0, 0)->text(), QStringLiteral("四号楼"));
     EXPECT_TRUE(
-        RealDesktop::waitFor([&] { return RealDesktop::above(recovery, program.main.get()); }));
+        RealDesktop::waitFor([&] { return RealDesktop::above(recovery, program->main.get()); }));
 }
 
 } // namespace

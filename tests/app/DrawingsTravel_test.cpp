@@ -2,12 +2,10 @@
 // exported to a ".kwt" and imported into another project, 即时作图 opens the sketch of the
 // copy, not an empty canvas.
 #include "DrawingSteps.h"
-#include "Program.h"
 #include "ProgramSteps.h"
-#include "core/Settings.h"
+#include "ProgramTest.h"
 #include "core/TFormShowMessage.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -46,17 +44,16 @@ int shapesIn(Program& program, const QString& title, int col, int row)
     return shapes;
 }
 
+using DrawingsTravel = ProgramTest;
+
 } // namespace
 
-TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
+TEST_F(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QTemporaryDir dir;
-    Program program;
-    ProjectFile* first = makeProject(program, {0, 2});
+    ProjectFile* first = makeProject(*program, {0, 2});
     ASSERT_NE(first, nullptr);
-    TformDocument* window = addFromTemplate(program, excavation);
+    TformDocument* window = addFromTemplate(*program, excavation);
     ASSERT_NE(window, nullptr);
     const QList<QPoint> cells = plainCells(*window, 1);
     ASSERT_EQ(cells.size(), 1);
@@ -64,10 +61,10 @@ TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
     const int row = cells[0].y();
     drawInto(*window, col, row, drawAcrossAndSave);
     ASSERT_EQ(window->SaveDocument(false), 1);
-    ASSERT_EQ(shapesIn(program, excavation, col, row), 1);
+    ASSERT_EQ(shapesIn(*program, excavation, col, row), 1);
 
     // 克隆 in the same project.
-    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    program->tree()->setCurrentItem(worksheetNode(*program, excavation));
     {
         ScriptedPrompt prompt;
         prompt.onDialog([](QDialog& dialog) {
@@ -75,43 +72,40 @@ TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
             form->edtInputString->setText(QStringLiteral("克隆的表"));
             return ScriptedPrompt::click(dialog, form->OKBtn->text());
         });
-        program.content->mnuClone->trigger();
+        program->content->mnuClone->trigger();
     }
-    EXPECT_EQ(shapesIn(program, QStringLiteral("克隆的表"), col, row), 1);
+    EXPECT_EQ(shapesIn(*program, QStringLiteral("克隆的表"), col, row), 1);
 
     // 导出工作表, then 导入工作表 onto the template node of another project.
     const QString kwt = dir.filePath(QStringLiteral("开挖.kwt"));
-    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    program->tree()->setCurrentItem(worksheetNode(*program, excavation));
     {
         ScriptedPrompt prompt;
         prompt.answerFile(kwt);
         pressFirstButton(prompt);
-        program.content->mnuExportCell->trigger();
+        program->content->mnuExportCell->trigger();
     }
-    ProjectFile* second = makeProject(program, {0, 2});
+    ProjectFile* second = makeProject(*program, {0, 2});
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
-    QTreeWidgetItem* templateNode = findNode(program.tree(), excavation);
+    QTreeWidgetItem* templateNode = findNode(program->tree(), excavation);
     ASSERT_NE(templateNode, nullptr);
     ASSERT_EQ(GetNodeRec(templateNode).Type, NodeType::TemplateNode);
-    program.tree()->setCurrentItem(templateNode);
+    program->tree()->setCurrentItem(templateNode);
     {
         ScriptedPrompt prompt;
         prompt.answerFile(kwt);
         pressFirstButton(prompt);
-        program.content->mnuImportCell->trigger();
+        program->content->mnuImportCell->trigger();
     }
-    ASSERT_NE(worksheetNode(program, excavation), nullptr);
-    EXPECT_EQ(shapesIn(program, excavation, col, row), 1);
+    ASSERT_NE(worksheetNode(*program, excavation), nullptr);
+    EXPECT_EQ(shapesIn(*program, excavation, col, row), 1);
 }
 
-TEST(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
+TEST_F(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
-    Program program;
-    ASSERT_NE(makeProject(program, {0, 2}), nullptr);
-    TformDocument* window = addFromTemplate(program, excavation);
+    ASSERT_NE(makeProject(*program, {0, 2}), nullptr);
+    TformDocument* window = addFromTemplate(*program, excavation);
     ASSERT_NE(window, nullptr);
     const QList<QPoint> cells = plainCells(*window, 1);
     ASSERT_EQ(cells.size(), 1);
@@ -122,7 +116,7 @@ TEST(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
     ASSERT_FALSE(picture.isEmpty());
     ASSERT_TRUE(window->IsModified());
 
-    program.tree()->setCurrentItem(worksheetNode(program, excavation));
+    program->tree()->setCurrentItem(worksheetNode(*program, excavation));
     {
         ScriptedPrompt prompt;
         prompt.onDialog([](QDialog& dialog) {
@@ -130,10 +124,10 @@ TEST(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
             form->edtInputString->setText(QStringLiteral("克隆的表"));
             return ScriptedPrompt::click(dialog, form->OKBtn->text());
         });
-        program.content->mnuClone->trigger();
+        program->content->mnuClone->trigger();
     }
     EXPECT_TRUE(window->IsModified());
-    TformDocument* clone = reopen(program, QStringLiteral("克隆的表"));
+    TformDocument* clone = reopen(*program, QStringLiteral("克隆的表"));
     ASSERT_NE(clone, nullptr);
     ASSERT_NE(clone, window);
     EXPECT_EQ(pictureOf(*clone, col, row), picture);

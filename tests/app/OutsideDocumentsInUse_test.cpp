@@ -1,14 +1,12 @@
 // Outside documents in a project made by 新建工程 from the installed library: a linked and
 // an embedded document are added under the discipline's document folder, opened, saved
 // with the project and opened again in a fresh program.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/NodeRec.h"
-#include "core/Settings.h"
 #include "navigator/TformLinkDoc.h"
 #include "navigator/TformOLEDoc.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QMenu>
@@ -70,12 +68,12 @@ void expectBothOpen(Program& program, const QString& word, const QStringList& ha
     EXPECT_EQ(embedded->memo->toPlainText(), QStringLiteral("第一次工地会议"));
 }
 
+using OutsideDocumentsInUse = ProgramTest;
+
 } // namespace
 
-TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
+TEST_F(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
     QStringList handedOver;
     TformOLEDoc::SetOpener([&handedOver](const QString& path) {
         handedOver << path;
@@ -92,22 +90,21 @@ TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
     }
     const QString projectPath = dir.filePath(QStringLiteral("三号楼.kpj"));
     {
-        Program program;
-        ProjectFile* project = makeProject(program, {0});
+        ProjectFile* project = makeProject(*program, {0});
         ASSERT_NE(project, nullptr);
-        QTreeWidgetItem* folder = findNode(program.tree(), folderTitle);
+        QTreeWidgetItem* folder = findNode(program->tree(), folderTitle);
         ASSERT_NE(folder, nullptr) << "the installed library has no document folder";
         EXPECT_EQ(GetNodeRec(folder).Type, NodeType::DocumentFolder);
-        program.tree()->setCurrentItem(folder);
-        emit program.content->projectPopup->aboutToShow();
-        ASSERT_TRUE(program.content->mnuLinkDoc->isVisible());
+        program->tree()->setCurrentItem(folder);
+        emit program->content->projectPopup->aboutToShow();
+        ASSERT_TRUE(program->content->mnuLinkDoc->isVisible());
 
-        addDocument(program, word, false);
-        program.tree()->setCurrentItem(findNode(program.tree(), folderTitle));
-        addDocument(program, text, true);
+        addDocument(*program, word, false);
+        program->tree()->setCurrentItem(findNode(program->tree(), folderTitle));
+        addDocument(*program, text, true);
         EXPECT_TRUE(project->IsModified());
 
-        expectBothOpen(program, word, handedOver);
+        expectBothOpen(*program, word, handedOver);
 
         ScriptedPrompt prompt;
         prompt.answerFile(projectPath);
@@ -115,12 +112,13 @@ TEST(OutsideDocumentsInUse, LinkedAndEmbeddedDocumentsSurviveSavingAndReopening)
         ASSERT_EQ(project->Close(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    stop();
     // The embedded text lives in the project, not in the file it came from.
     ASSERT_TRUE(QFile::remove(text));
 
-    Program program;
-    ASSERT_TRUE(program.content->OpenProject(projectPath));
+    start();
+    ASSERT_TRUE(program->content->OpenProject(projectPath));
     handedOver.clear();
-    expectBothOpen(program, word, handedOver);
-    ASSERT_EQ(program.content->ActiveProject()->Close(), 1);
+    expectBothOpen(*program, word, handedOver);
+    ASSERT_EQ(program->content->ActiveProject()->Close(), 1);
 }

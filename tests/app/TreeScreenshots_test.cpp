@@ -1,11 +1,10 @@
 // Pictures of the tree's print selection, a two-document print preview and the contents of
 // 土建 from the installed library, for a person to check.
 #include "ProgramSteps.h"
-#include "app/mainwindow/TformMain.h"
+#include "ProgramTest.h"
 #include "core/CellFilePassword.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
-#include "core/Settings.h"
 #include "navigator/TformContent.h"
 #include "navigator/TformContentList.h"
 #include "navigator/TformPrintSelect.h"
@@ -31,15 +30,11 @@ QString shot(const QString& name)
     return QDir(TestEnvironment::outputDir()).filePath(name);
 }
 
-TEST(TreeScreenshots, SelectionPreviewAndContents)
+using TreeScreenshots = ProgramTest;
+
+TEST_F(TreeScreenshots, SelectionPreviewAndContents)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
-    TformMain main;
-    auto* content = new TformContent(&main);
-    main.SetContent(content);
-    main.resize(1000, 700);
-    main.show();
+    TformContent* content = program->content;
     ASSERT_TRUE(newProject(*content, tj));
     ProjectFile* project = content->ActiveProject();
     QTreeWidget* tree = project->TreeView();
