@@ -5,8 +5,8 @@
 // whole worksheet is kept after every step; undoing every step and redoing them must reach
 // each kept state exactly, with what was written from outside since put onto it wherever its
 // cells still stand.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/CellFilePassword.h"
 #include "core/CustomDropDownList.h"
@@ -14,7 +14,6 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
-#include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
 #include "navigator/TformContent.h"
@@ -26,7 +25,6 @@
 #include "support/BookState.h"
 #include "support/ButtonTexts.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/CellRules.h"
 #include "worksheet/DocumentInputAids.h"
 #include "worksheet/TformDocument.h"
@@ -279,15 +277,12 @@ private:
 };
 
 // With the first seed of a run as parameter.
-class HistoryRandomWalk : public testing::TestWithParam<int>
+class HistoryRandomWalk : public ProgramTest, public testing::WithParamInterface<int>
 {
 protected:
-    static void SetUpTestSuite() { TestEnvironment::installLibrary(); }
-
     void SetUp() override
     {
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ASSERT_TRUE(newProject(*program->content, tj));
         project = program->content->ActiveProject();
         ASSERT_NE(project, nullptr);
@@ -313,14 +308,6 @@ protected:
         full.pressButton(ButtonText::yes);
         program->main->mnuFullEdit->trigger();
         ASSERT_TRUE(program->main->mnuFullEdit->isChecked());
-    }
-
-    void TearDown() override
-    {
-        for (TformDocument* window : {lot.data(), summary.data()})
-            if (window)
-                window->SetModified(false);
-        program.reset();
     }
 
     void addLot(double parent, int k)
@@ -964,7 +951,6 @@ protected:
         outside.push_back(std::move(seenWrite));
     }
 
-    std::unique_ptr<Program> program;
     ProjectFile* project = nullptr;
     QPointer<TformDocument> lot;
     QPointer<TformDocument> summary;

@@ -2,16 +2,14 @@
 // it: a clerk types -12 and 3.5 into PJ5 with the installed settings (the sign on a line of its
 // own), and on screen, on paper (a PDF) and in the Excel export as LibreOffice prints it, the
 // text's pixels are the same with and without the marks.
-#include "Program.h"
 #include "ProgramSteps.h"
+#include "ProgramTest.h"
 #include "core/CellNoteProps.h"
-#include "core/Settings.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/LibreOffice.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -158,14 +156,12 @@ void sameInkOverMarks(const QString& marked, const QString& plain, const char* w
     EXPECT_GT(marks, 0) << where;
 }
 
-class MarkedValues : public ::testing::Test
+class MarkedValues : public ProgramTest
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        program = std::make_unique<Program>();
+        ProgramTest::SetUp();
         ASSERT_NE(newProject(*program, tj), nullptr);
         window = addFromTemplate(*program, finishes);
         ASSERT_NE(window, nullptr);
@@ -189,13 +185,6 @@ protected:
         // No selection frame over the values.
         window->docCell->MoveToCell(0, 0);
     }
-    void TearDown() override
-    {
-        if (window)
-            window->SetModified(false);
-        program.reset();
-    }
-
     void removeMarks()
     {
         for (const Spot& cell : cells)
@@ -230,7 +219,6 @@ protected:
         return target;
     }
 
-    std::unique_ptr<Program> program;
     TformDocument* window = nullptr;
     std::vector<Spot> cells;
 };
