@@ -4,8 +4,6 @@ values the file holds, formulas as their stored values):
 import json
 import sys
 
-import openpyxl
-
 
 def plain(value):
     return value if value is None or isinstance(value, (int, float, str)) else str(value)
@@ -23,6 +21,9 @@ def cells(book):
 
 
 def main():
+    # Not at the top: recalc.py takes this module before it needs openpyxl.
+    import openpyxl
+
     books = [
         {"file": path, "cells": cells(openpyxl.load_workbook(path, data_only=True))}
         for path in sys.argv[1:]

@@ -13,15 +13,12 @@ import subprocess
 import sys
 import tempfile
 
-import openpyxl
-
 from cells import cells, plain
 
 
-def recalculated(profile, paths, work):
-    out = pathlib.Path(work, "out")
-    out.mkdir()
-    subprocess.run(
+def recalculation(profile, paths, out):
+    """LibreOffice, started: it writes each workbook recalculated into the folder out."""
+    return subprocess.Popen(
         [
             shutil.which("soffice") or "/usr/bin/soffice",
             f"-env:UserInstallation={pathlib.Path(profile).as_uri()}",
@@ -33,18 +30,12 @@ def recalculated(profile, paths, work):
             str(out),
         ]
         + paths,
-        check=True,
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
-        timeout=600,
     )
-    return [out / pathlib.Path(path).name for path in paths]
 
 
-def report(path, again):
-    formulas = openpyxl.load_workbook(path)
-    stored = openpyxl.load_workbook(path, data_only=True)
-    values = openpyxl.load_workbook(again, data_only=True)
+def report(path, formulas, stored, values):
     found = []
     for sheet in formulas.worksheets:
         for row in sheet.iter_rows():
@@ -68,8 +59,25 @@ def main():
     if len({pathlib.Path(path).name for path in paths}) != len(paths):
         sys.exit("recalc.py: workbooks need names of their own")
     with tempfile.TemporaryDirectory() as work:
-        again = recalculated(profile, paths, work)
-        json.dump([report(p, a) for p, a in zip(paths, again)], sys.stdout, ensure_ascii=False)
+        soffice = recalculation(profile, paths, work)
+        # openpyxl is loaded and the originals read while LibreOffice works.
+        import openpyxl
+
+        originals = [
+            (openpyxl.load_workbook(path), openpyxl.load_workbook(path, data_only=True))
+            for path in paths
+        ]
+        try:
+            if soffice.wait(timeout=600) != 0:
+                sys.exit(f"recalc.py: LibreOffice ended with {soffice.returncode}")
+        except subprocess.TimeoutExpired:
+            soffice.kill()
+            raise
+        books = []
+        for path, (formulas, stored) in zip(paths, originals):
+            again = openpyxl.load_workbook(pathlib.Path(work, pathlib.Path(path).name), data_only=True)
+            books.append(report(path, formulas, stored, again))
+        json.dump(books, sys.stdout, ensure_ascii=False)
 
 
 if __name__ == "__main__":
