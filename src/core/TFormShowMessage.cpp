@@ -176,6 +176,21 @@ void TFormShowMessage::SetButtons(MessageButtons buttons)
         m_buttons.first()->setDefault(true);
 }
 
+void TFormShowMessage::SetDefaultButton(MessageButton button)
+{
+    for (const ButtonSpec& entry : buttonOrder) {
+        if (entry.bit != button)
+            continue;
+        for (QPushButton* made : std::as_const(m_buttons)) {
+            if (made->objectName() == QLatin1String(entry.name)) {
+                made->setDefault(true);
+                // A button with the keyboard answers Enter: it must be this one.
+                made->setFocus();
+            }
+        }
+    }
+}
+
 void TFormShowMessage::btnShowDetailClick()
 {
     if (Memo1->isVisible()) {

@@ -23,6 +23,8 @@ public:
     void SetIcon(MessageKind kind);
     void SetDetail(const QString& detail);
     void SetButtons(MessageButtons buttons);
+    // The button that Enter presses and the keyboard starts on, in place of the first.
+    void SetDefaultButton(MessageButton button);
     // The buttons made by SetButtons, left to right.
     QList<QPushButton*> answerButtons() const { return m_buttons; }
 
