@@ -89,6 +89,8 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         if (name.empty() || name.back() == '/')
             continue;
         const std::string key = TFXCDirManager::IndexKey(name);
+        if (content.removed.contains(QString::fromStdString(name)))
+            continue;
         if (const auto own = written.find(key); own != written.end()) {
             if (own->second != name)
                 lookalike(name, own->second);

@@ -300,6 +300,12 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
     ProjectAutoSave(*this, state).StartWorkingCopyWrite();
 }
 
+void ProjectFile::ForgetWorksheetFile(const QString& name)
+{
+    if (!state.removedSheets.contains(name))
+        state.removedSheets << name;
+}
+
 int ProjectFile::Close()
 {
     if (state.saving)
@@ -445,9 +451,9 @@ void ProjectFile::RestoreFromRecycleBin()
     ProjectTree(*this, state).RestoreFromRecycleBin();
 }
 
-int ProjectFile::EmptyRecycleBin()
+int ProjectFile::EmptyRecycleBin(int& removed)
 {
-    return ProjectTree(*this, state).EmptyRecycleBin();
+    return ProjectTree(*this, state).EmptyRecycleBin(removed);
 }
 
 TformWithButton* ProjectFile::WindowOf(double key) const

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 #include <array>
 #include <functional>
@@ -69,6 +70,9 @@ struct ProjectFileState
     bool ownsWorkDir = false;
     bool saving = false;
     bool sheetsPending = false;
+    // Worksheet files removed for good with their records: no save carries them from the
+    // project file or the working copy.
+    QStringList removedSheets;
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
     // The auto-save under way tries again what failed: its failure is told.

@@ -172,8 +172,10 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     QString carryFrom = state.workingCopy;
     if (state.named && (target == state.fileName || !QFileInfo(state.workingCopy).isFile()))
         carryFrom = state.fileName;
-    return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
-            carryFrom};
+    ProjectArchiveWriter::Content content{state.workDir, state.tableName, state.props.LinesText(),
+                                          state.props.SysLinesText(), carryFrom};
+    content.removed = state.removedSheets;
+    return content;
 }
 
 QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written,
