@@ -7,6 +7,7 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
+#include "support/VisibleTexts.h"
 #include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformExportExcel.h"
 
@@ -37,6 +38,17 @@ inline const QString lotSummary = QStringLiteral("模板分项工程质量验收
 // Steps a clerk takes in the program's tree: making a project, finding a node, adding a
 // worksheet from a template and opening a worksheet again; and in a worksheet: typing,
 // clicking, picking.
+
+// The next question must hold text; button answers it.
+inline void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QString& button)
+{
+    prompt.onDialog([text, button](QDialog& dialog) {
+        EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(text))
+            << "expected the question " << text.toStdString() << ", got "
+            << visibleTexts(dialog).join(u'|').toStdString();
+        return ScriptedPrompt::click(dialog, button);
+    });
+}
 
 // 新建工程 with the disciplines of the given bits ticked and the properties left as offered;
 // the new project, or null.

@@ -36,17 +36,6 @@ namespace {
 
 const QString typedValue = QStringLiteral("abc");
 
-// The next question must hold text; button answers it.
-void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QString& button)
-{
-    prompt.onDialog([text, button](QDialog& dialog) {
-        EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(text))
-            << "expected the question " << text.toStdString() << ", got "
-            << visibleTexts(dialog).join(u'|').toStdString();
-        return ScriptedPrompt::click(dialog, button);
-    });
-}
-
 class RefusedChanges : public ::testing::Test
 {
 protected:

@@ -15,7 +15,6 @@
 #include "platform/table/Table.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
-#include "support/VisibleTexts.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -32,17 +31,6 @@ namespace {
 
 const QString typed = QStringLiteral("abc");
 const QString closeQuestion = QStringLiteral("已经被修改，是否需要保存？");
-
-// The next question must hold text; button answers it.
-void answer(ScriptedPrompt& prompt, const QString& text, const QString& button)
-{
-    prompt.onDialog([text, button](QDialog& dialog) {
-        EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(text))
-            << "expected the question " << text.toStdString() << ", got "
-            << visibleTexts(dialog).join(u'|').toStdString();
-        return ScriptedPrompt::click(dialog, button);
-    });
-}
 
 // The names of the files an archive holds.
 QStringList archiveNames(const QString& path)
@@ -158,8 +146,9 @@ TEST_F(RemovedWorksheets, DeletingAnOpenModifiedWorksheetAsksBeforeItMoves)
     for (const QString& button : {QStringLiteral("取消(&C)"), QStringLiteral("否(&N)")}) {
         select(sheet.pt);
         ScriptedPrompt prompt;
-        answer(prompt, QStringLiteral("确实要把工作表放入回收站？"), QStringLiteral("是(&Y)"));
-        answer(prompt, closeQuestion, button);
+        answerQuestion(prompt, QStringLiteral("确实要把工作表放入回收站？"),
+                       QStringLiteral("是(&Y)"));
+        answerQuestion(prompt, closeQuestion, button);
         program->content->mnuDeleteDoc->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (button == QStringLiteral("取消(&C)")) {
@@ -181,7 +170,8 @@ TEST_F(RemovedWorksheets, RemovalsForGoodCloseTheWindowsFirstAndLeaveTheProjectF
     for (const Sheet& sheet : sheets) {
         select(sheet.pt);
         ScriptedPrompt prompt;
-        answer(prompt, QStringLiteral("确实要把工作表放入回收站？"), QStringLiteral("是(&Y)"));
+        answerQuestion(prompt, QStringLiteral("确实要把工作表放入回收站？"),
+                       QStringLiteral("是(&Y)"));
         program->content->mnuDeleteDoc->trigger();
         ASSERT_NO_FATAL_FAILURE(expectUntouched(sheet, true));
     }
@@ -206,19 +196,19 @@ TEST_F(RemovedWorksheets, RemovalsForGoodCloseTheWindowsFirstAndLeaveTheProjectF
         SCOPED_TRACE(removal.what);
         {
             ScriptedPrompt prompt;
-            answer(prompt, removal.question, QStringLiteral("是(&Y)"));
-            answer(prompt, closeQuestion, QStringLiteral("取消(&C)"));
+            answerQuestion(prompt, removal.question, QStringLiteral("是(&Y)"));
+            answerQuestion(prompt, closeQuestion, QStringLiteral("取消(&C)"));
             removal.run();
         }
         for (size_t i = k; i < sheets.size(); ++i)
             ASSERT_NO_FATAL_FAILURE(expectUntouched(sheets[i], true));
         {
             ScriptedPrompt prompt;
-            answer(prompt, removal.question, QStringLiteral("是(&Y)"));
-            answer(prompt, closeQuestion, QStringLiteral("否(&N)"));
+            answerQuestion(prompt, removal.question, QStringLiteral("是(&Y)"));
+            answerQuestion(prompt, closeQuestion, QStringLiteral("否(&N)"));
             if (k == 1)
-                answer(prompt, QStringLiteral("成功清除1个已经删除的工作表。"),
-                       QStringLiteral("确定(&O)"));
+                answerQuestion(prompt, QStringLiteral("成功清除1个已经删除的工作表。"),
+                               QStringLiteral("确定(&O)"));
             removal.run();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
