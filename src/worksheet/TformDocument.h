@@ -280,7 +280,9 @@ private:
     void UpdateCellActions();
     bool LimitedEdit() const;
     bool FullEdit() const;
-    void ReportSaveFailure(const QString& detail);
+    // Writes the window's file (a copy beside the clerk's last save for an auto-save); false
+    // with the step that failed and the system's error number.
+    bool WriteCellFile(bool keepModified, QString& failed, int& error);
     void docCellChangeCell(int col, int row);
     void FormDestroy();
     void RemoveScratchFiles();

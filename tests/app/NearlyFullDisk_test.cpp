@@ -1,18 +1,21 @@
-// A worksheet saved with Ctrl+S while the disk of the crash backups is nearly full: the backup
-// takes it, or the clerk is asked to make room, and then it does.
+// Worksheets saved while a disk is (nearly) full: the crash backups' disk, then the disk of the
+// work folder, where the worksheet files are.
 #include "DrawingSteps.h"
 #include "Program.h"
 #include "ProgramSteps.h"
 #include "archive/TFlexCompress.h"
 #include "core/ProjectFile.h"
 #include "core/Settings.h"
+#include "core/Sysdatadef.h"
 #include "core/TFormShowMessage.h"
 #include "core/UserFolders.h"
+#include "core/Utility.h"
 #include "navigator/TformContent.h"
 #include "support/DiskFill.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
+#include "support/TmpfsDisk.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -104,6 +107,68 @@ TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
     const QByteArray saved = ReadAll(window->cellFileName);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(archivedEntry(copy, QFileInfo(window->cellFileName).fileName()) == saved);
+}
+
+// A worksheet saved with Ctrl+S or by an auto-save while its work folder has no room: the
+// clerk is asked to make room, the file keeps what it held and the window stays unsaved; a
+// retry once there is room saves it.
+TEST(FullWorkFolder, WorksheetSaveAsksForRoomAndKeepsTheFile)
+{
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    TmpfsDisk disk(GetTempDir() + projectDirName, "size=16m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    Program program;
+    ASSERT_TRUE(newProject(*program.content, tj));
+    program.main->EnableProjectActions(true);
+    QApplication::setActiveWindow(program.main.get());
+    ProjectFile* project = program.content->ActiveProject();
+    TformDocument* window = addFromTemplate(program, excavation);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->cellFileName.startsWith(GetTempDir() + projectDirName));
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    for (const bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave ? "auto-save" : "Ctrl+S");
+        const QString value = autoSave ? QStringLiteral("7.25") : QStringLiteral("12.5");
+        type(*window, at.x(), at.y(), value);
+        const QByteArray before = ReadAll(window->cellFileName);
+        ASSERT_FALSE(before.isEmpty());
+        const auto save = [&] {
+            if (autoSave)
+                project->Save(true);
+            else
+                QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
+        };
+        ASSERT_TRUE(disk.Fill());
+        ScriptedPrompt prompt;
+        QString text;
+        prompt.onDialog([&](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+        });
+        save();
+        EXPECT_EQ(prompt.dialogsShown, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足"))) << text.toStdString();
+        EXPECT_TRUE(window->IsModified());
+        EXPECT_TRUE(ReadAll(window->cellFileName) == before);
+
+        prompt.onDialog([&](QDialog& dialog) {
+            disk.Free();
+            return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+        });
+        save();
+        project->WaitForAutoSave();
+        EXPECT_EQ(prompt.dialogsShown, 2);
+        EXPECT_EQ(window->IsModified(), autoSave);
+        // The cell's rule puts a sign line before the number.
+        EXPECT_TRUE(cellInWorkFolder(*project, window->pt, at).endsWith(value));
+    }
+    window->SetModified(false);
+    project->SetModified(false);
 }
 
 } // namespace
