@@ -588,12 +588,10 @@ int TformDocument::SaveDocument(bool keepModified)
             return 0;
         }
     }
-    try {
-        WriteJjBack();
-    } catch (const TableError& error) {
-        // The file is written; only the record's flag could not follow.
-        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
+    // A worksheet no record holds is not saved, whatever its file holds.
+    if (!WriteJjBack()) {
+        busy = false;
+        return 0;
     }
     if (!keepModified)
         savedFile->Saved(cellFileName, judge->jj);
@@ -630,8 +628,17 @@ bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error
 bool TformDocument::WriteJjBack()
 {
     if (!project || !project->table)
-        return false;
-    return WorksheetRecord::WriteJj(*project->table, pt, judge->jj);
+        return true;
+    QString failed;
+    try {
+        if (WorksheetRecord::WriteJj(*project->table, pt, judge->jj))
+            return true;
+        failed = QStringLiteral("没有定位到工作表节点，工作表没有保存到工程中。");
+    } catch (const TableError& error) {
+        failed = QStringLiteral("无法更新工作表记录：") + error.text();
+    }
+    WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, 0);
+    return false;
 }
 
 void TformDocument::RefreshScoreWindows()

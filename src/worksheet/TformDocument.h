@@ -273,6 +273,8 @@ private:
     CellFormatTools& CellTools() override { return *cellTools; }
     TemplateTipsPane& TipsPane() override { return *tipsPane; }
     bool OpenCellFile(const QString& path, const QString& password);
+    // Writes the verdict into the worksheet's record; false after telling the clerk when no
+    // record takes it.
     bool WriteJjBack();
     void RefreshScoreWindows();
     void SelectTreeNode();
