@@ -21,9 +21,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -109,27 +114,65 @@ TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
     EXPECT_TRUE(archivedEntry(copy, QFileInfo(window->cellFileName).fileName()) == saved);
 }
 
+// A worksheet open in its window, its file in a work folder on a small disk of its own.
+class FullWorkFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestEnvironment::installLibrary();
+        Settings().write(SettingKeys::ViewTipAtStart, false);
+        disk = std::make_unique<TmpfsDisk>(GetTempDir() + projectDirName, "size=16m");
+        if (!disk->Mounted())
+            GTEST_SKIP() << "needs root to mount a small file system";
+        program = std::make_unique<Program>();
+        ASSERT_TRUE(newProject(*program->content, tj));
+        program->main->EnableProjectActions(true);
+        QApplication::setActiveWindow(program->main.get());
+        project = program->content->ActiveProject();
+        window = addFromTemplate(*program, excavation);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->cellFileName.startsWith(GetTempDir() + projectDirName));
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->SetModified(false);
+        if (project)
+            project->SetModified(false);
+        program.reset();
+        disk.reset();
+    }
+
+    // Answers the next box with the button named, keeping its text.
+    void answer(ScriptedPrompt& prompt, const QString& button, QString& text,
+                const std::function<void()>& before = {})
+    {
+        prompt.onDialog([&text, button, before](QDialog& dialog) {
+            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+                text = form->Label1->text();
+            if (before)
+                before();
+            return ScriptedPrompt::click(dialog, button);
+        });
+    }
+
+    std::unique_ptr<TmpfsDisk> disk;
+    std::unique_ptr<Program> program;
+    ProjectFile* project = nullptr;
+    TformDocument* window = nullptr;
+    QPoint at;
+};
+
 // A worksheet saved with Ctrl+S or by an auto-save while its work folder has no room: the
 // clerk is asked to make room, the file keeps what it held and the window stays unsaved; a
 // retry once there is room saves it.
-TEST(FullWorkFolder, WorksheetSaveAsksForRoomAndKeepsTheFile)
+TEST_F(FullWorkFolder, WorksheetSaveAsksForRoomAndKeepsTheFile)
 {
-    TestEnvironment::installLibrary();
-    Settings().write(SettingKeys::ViewTipAtStart, false);
-    TmpfsDisk disk(GetTempDir() + projectDirName, "size=16m");
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs root to mount a small file system";
-    Program program;
-    ASSERT_TRUE(newProject(*program.content, tj));
-    program.main->EnableProjectActions(true);
-    QApplication::setActiveWindow(program.main.get());
-    ProjectFile* project = program.content->ActiveProject();
-    TformDocument* window = addFromTemplate(program, excavation);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(window->cellFileName.startsWith(GetTempDir() + projectDirName));
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const QPoint at = cells[0];
     for (const bool autoSave : {false, true}) {
         SCOPED_TRACE(autoSave ? "auto-save" : "Ctrl+S");
         const QString value = autoSave ? QStringLiteral("7.25") : QStringLiteral("12.5");
@@ -142,24 +185,17 @@ TEST(FullWorkFolder, WorksheetSaveAsksForRoomAndKeepsTheFile)
             else
                 QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
         };
-        ASSERT_TRUE(disk.Fill());
+        ASSERT_TRUE(disk->Fill());
         ScriptedPrompt prompt;
         QString text;
-        prompt.onDialog([&](QDialog& dialog) {
-            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-                text = form->Label1->text();
-            return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
-        });
+        answer(prompt, QStringLiteral("取消(&C)"), text);
         save();
         EXPECT_EQ(prompt.dialogsShown, 1);
         EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足"))) << text.toStdString();
         EXPECT_TRUE(window->IsModified());
         EXPECT_TRUE(ReadAll(window->cellFileName) == before);
 
-        prompt.onDialog([&](QDialog& dialog) {
-            disk.Free();
-            return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
-        });
+        answer(prompt, QStringLiteral("重试(&R)"), text, [this] { disk->Free(); });
         save();
         project->WaitForAutoSave();
         EXPECT_EQ(prompt.dialogsShown, 2);
@@ -167,8 +203,33 @@ TEST(FullWorkFolder, WorksheetSaveAsksForRoomAndKeepsTheFile)
         // The cell's rule puts a sign line before the number.
         EXPECT_TRUE(cellInWorkFolder(*project, window->pt, at).endsWith(value));
     }
-    window->SetModified(false);
-    project->SetModified(false);
+}
+
+// Where the clerk's file cannot be kept aside by a second name (a folder without links), the
+// copy an auto-save makes instead finds no room: that is what the clerk is asked about.
+TEST_F(FullWorkFolder, AutoSaveWithoutLinksAsksForRoom)
+{
+    type(*window, at.x(), at.y(), QStringLiteral("3.5"));
+    const QByteArray before = ReadAll(window->cellFileName);
+    // An append-only file takes no second name.
+    const int fd = ::open(QFile::encodeName(window->cellFileName).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = FS_APPEND_FL;
+    ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    const auto appendable = qScopeGuard([fd] {
+        int none = 0;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &none);
+        ::close(fd);
+    });
+    ASSERT_TRUE(disk->Fill());
+    ScriptedPrompt prompt;
+    QString text;
+    answer(prompt, QStringLiteral("取消(&C)"), text);
+    project->Save(true);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间不足"))) << text.toStdString();
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_TRUE(ReadAll(window->cellFileName) == before);
 }
 
 } // namespace
