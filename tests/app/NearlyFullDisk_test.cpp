@@ -71,27 +71,36 @@ protected:
             ::umount2(QFile::encodeName(copies).constData(), MNT_DETACH);
     }
 
+    // A project saved as a file, its working copy on the small disk, with a worksheet open.
+    void openWorksheet()
+    {
+        ASSERT_TRUE(newProject(*program->content, tj));
+        program->main->EnableProjectActions(true);
+        QApplication::setActiveWindow(program->main.get());
+        project = program->content->ActiveProject();
+        window = addFromTemplate(*program, excavation);
+        ASSERT_NE(window, nullptr);
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+        ScriptedPrompt prompt;
+        prompt.answerFile(TestEnvironment::programDir() + QStringLiteral("/site.kpj"));
+        ASSERT_EQ(project->Save(false), 1);
+        copy = project->GetWorkingCopy();
+        ASSERT_TRUE(copy.startsWith(copies));
+    }
+
     std::unique_ptr<Program> program;
     QString copies;
+    ProjectFile* project = nullptr;
+    TformDocument* window = nullptr;
+    QPoint at;
+    QString copy;
 };
 
 TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
 {
-    ASSERT_TRUE(newProject(*program->content, tj));
-    program->main->EnableProjectActions(true);
-    QApplication::setActiveWindow(program->main.get());
-    ProjectFile* project = program->content->ActiveProject();
-    TformDocument* window = addFromTemplate(*program, excavation);
-    ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    {
-        ScriptedPrompt prompt;
-        prompt.answerFile(TestEnvironment::programDir() + QStringLiteral("/site.kpj"));
-        ASSERT_EQ(project->Save(false), 1);
-    }
-    const QString copy = project->GetWorkingCopy();
-    ASSERT_TRUE(copy.startsWith(copies));
+    ASSERT_NO_FATAL_FAILURE(openWorksheet());
     const QString filler = copies + QStringLiteral("/filler");
     ASSERT_TRUE(FillDisk(filler, QFileInfo(copy).size() / 2));
 
@@ -103,7 +112,7 @@ TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
         QFile::remove(filler);
         return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
     });
-    type(*window, cells[0].x(), cells[0].y(), QStringLiteral("12.5"));
+    type(*window, at.x(), at.y(), QStringLiteral("12.5"));
     QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(window->IsModified());
     project->WaitForAutoSave();
@@ -112,6 +121,44 @@ TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
     const QByteArray saved = ReadAll(window->cellFileName);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(archivedEntry(copy, QFileInfo(window->cellFileName).fileName()) == saved);
+}
+
+// A worksheet saved while the crash backup cannot take it: the clerk hears that the worksheet
+// is saved and its backup is not, once, until a backup is written again.
+TEST_F(NearlyFullDisk, BackupMissingAWorksheetIsToldOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openWorksheet());
+    const auto saveTyped = [this](const QString& value) {
+        type(*window, at.x(), at.y(), value);
+        QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
+        project->WaitForAutoSave();
+        EXPECT_FALSE(window->IsModified());
+    };
+    const QString filler = copies + QStringLiteral("/filler");
+    ASSERT_TRUE(FillDisk(filler, QFileInfo(copy).size() / 2));
+    ScriptedPrompt prompt;
+    QString text;
+    prompt.onDialog([&](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
+    });
+    for (const QString& value : {QStringLiteral("1.5"), QStringLiteral("2.5")})
+        saveTyped(value);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("工作表已经保存")) &&
+                text.contains(QStringLiteral("磁盘空间不足")))
+        << text.toStdString();
+
+    QFile::remove(filler);
+    saveTyped(QStringLiteral("3.5"));
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(archivedEntry(copy, QFileInfo(window->cellFileName).fileName()) ==
+                ReadAll(window->cellFileName));
+    ASSERT_TRUE(FillDisk(filler, QFileInfo(copy).size() / 2));
+    prompt.pressButton(QStringLiteral("取消(&C)"));
+    saveTyped(QStringLiteral("4.5"));
+    EXPECT_EQ(prompt.dialogsShown, 2);
 }
 
 // A worksheet open in its window, its file in a work folder on a small disk of its own.
