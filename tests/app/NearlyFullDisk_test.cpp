@@ -29,7 +29,6 @@
 #include <linux/fs.h>
 #include <sstream>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -48,32 +47,50 @@ QByteArray archivedEntry(const QString& archive, const QString& name)
     return QByteArray::fromStdString(data.str());
 }
 
-class NearlyFullDisk : public ::testing::Test
+// Answers the next box with the button named, keeping its text; before runs first.
+void answer(ScriptedPrompt& prompt, const QString& button, QString& text,
+            const std::function<void()>& before = {})
+{
+    prompt.onDialog([&text, button, before](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            text = form->Label1->text();
+        if (before)
+            before();
+        return ScriptedPrompt::click(dialog, button);
+    });
+}
+
+// The program with a new project's worksheet open in its window, its folders on the small
+// disk the fixture mounts.
+class OpenWorksheet : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to mount a small file system";
         TestEnvironment::installLibrary();
         Settings().write(SettingKeys::ViewTipAtStart, false);
-        copies = UserFolders::workingCopyDir();
-        if (copies.isEmpty() ||
-            ::mount("tmpfs", QFile::encodeName(copies).constData(), "tmpfs", 0, "size=4m") != 0)
-            GTEST_SKIP() << "cannot mount a tmpfs here";
-        program = std::make_unique<Program>();
     }
 
     void TearDown() override
     {
+        if (window)
+            window->SetModified(false);
+        if (project)
+            project->SetModified(false);
         program.reset();
-        if (!copies.isEmpty())
-            ::umount2(QFile::encodeName(copies).constData(), MNT_DETACH);
+        disk.reset();
     }
 
-    // A project saved as a file, its working copy on the small disk, with a worksheet open.
+    // Mounts the small disk at folder; false where that cannot be done.
+    bool mount(const QString& folder, const char* options)
+    {
+        disk = std::make_unique<TmpfsDisk>(folder, options);
+        return disk->Mounted();
+    }
+
     void openWorksheet()
     {
+        program = std::make_unique<Program>();
         ASSERT_TRUE(newProject(*program->content, tj));
         program->main->EnableProjectActions(true);
         QApplication::setActiveWindow(program->main.get());
@@ -83,6 +100,26 @@ protected:
         const QList<QPoint> cells = plainCells(*window, 1);
         ASSERT_EQ(cells.size(), 1);
         at = cells[0];
+    }
+
+    std::unique_ptr<TmpfsDisk> disk;
+    std::unique_ptr<Program> program;
+    ProjectFile* project = nullptr;
+    TformDocument* window = nullptr;
+    QPoint at;
+};
+
+// The working copies on the small disk, the project saved as a file.
+class NearlyFullDisk : public OpenWorksheet
+{
+protected:
+    void SetUp() override
+    {
+        OpenWorksheet::SetUp();
+        copies = UserFolders::workingCopyDir();
+        if (copies.isEmpty() || !mount(copies, "size=4m"))
+            GTEST_SKIP() << "needs root to mount a small file system";
+        ASSERT_NO_FATAL_FAILURE(openWorksheet());
         ScriptedPrompt prompt;
         prompt.answerFile(TestEnvironment::programDir() + QStringLiteral("/site.kpj"));
         ASSERT_EQ(project->Save(false), 1);
@@ -90,28 +127,18 @@ protected:
         ASSERT_TRUE(copy.startsWith(copies));
     }
 
-    std::unique_ptr<Program> program;
     QString copies;
-    ProjectFile* project = nullptr;
-    TformDocument* window = nullptr;
-    QPoint at;
     QString copy;
 };
 
 TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
 {
-    ASSERT_NO_FATAL_FAILURE(openWorksheet());
     const QString filler = copies + QStringLiteral("/filler");
     ASSERT_TRUE(FillDisk(filler, QFileInfo(copy).size() / 2));
 
     ScriptedPrompt prompt;
     QString text;
-    prompt.onDialog([&](QDialog& dialog) {
-        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-            text = form->Label1->text();
-        QFile::remove(filler);
-        return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
-    });
+    answer(prompt, QStringLiteral("重试(&R)"), text, [&filler] { QFile::remove(filler); });
     type(*window, at.x(), at.y(), QStringLiteral("12.5"));
     QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(window->IsModified());
@@ -127,7 +154,6 @@ TEST_F(NearlyFullDisk, WorksheetSavedInItsWindowReachesTheBackup)
 // is saved and its backup is not, once, until a backup is written again.
 TEST_F(NearlyFullDisk, BackupMissingAWorksheetIsToldOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(openWorksheet());
     const auto saveTyped = [this](const QString& value) {
         type(*window, at.x(), at.y(), value);
         QTest::keyClick(window->docCell, Qt::Key_S, Qt::ControlModifier);
@@ -138,11 +164,7 @@ TEST_F(NearlyFullDisk, BackupMissingAWorksheetIsToldOnce)
     ASSERT_TRUE(FillDisk(filler, QFileInfo(copy).size() / 2));
     ScriptedPrompt prompt;
     QString text;
-    prompt.onDialog([&](QDialog& dialog) {
-        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-            text = form->Label1->text();
-        return ScriptedPrompt::click(dialog, QStringLiteral("取消(&C)"));
-    });
+    answer(prompt, QStringLiteral("取消(&C)"), text);
     for (const QString& value : {QStringLiteral("1.5"), QStringLiteral("2.5")})
         saveTyped(value);
     EXPECT_EQ(prompt.dialogsShown, 1);
@@ -161,58 +183,18 @@ TEST_F(NearlyFullDisk, BackupMissingAWorksheetIsToldOnce)
     EXPECT_EQ(prompt.dialogsShown, 2);
 }
 
-// A worksheet open in its window, its file in a work folder on a small disk of its own.
-class FullWorkFolder : public ::testing::Test
+// The work folders on the small disk.
+class FullWorkFolder : public OpenWorksheet
 {
 protected:
     void SetUp() override
     {
-        TestEnvironment::installLibrary();
-        Settings().write(SettingKeys::ViewTipAtStart, false);
-        disk = std::make_unique<TmpfsDisk>(GetTempDir() + projectDirName, "size=16m");
-        if (!disk->Mounted())
+        OpenWorksheet::SetUp();
+        if (!mount(GetTempDir() + projectDirName, "size=16m"))
             GTEST_SKIP() << "needs root to mount a small file system";
-        program = std::make_unique<Program>();
-        ASSERT_TRUE(newProject(*program->content, tj));
-        program->main->EnableProjectActions(true);
-        QApplication::setActiveWindow(program->main.get());
-        project = program->content->ActiveProject();
-        window = addFromTemplate(*program, excavation);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openWorksheet());
         ASSERT_TRUE(window->cellFileName.startsWith(GetTempDir() + projectDirName));
-        const QList<QPoint> cells = plainCells(*window, 1);
-        ASSERT_EQ(cells.size(), 1);
-        at = cells[0];
     }
-
-    void TearDown() override
-    {
-        if (window)
-            window->SetModified(false);
-        if (project)
-            project->SetModified(false);
-        program.reset();
-        disk.reset();
-    }
-
-    // Answers the next box with the button named, keeping its text.
-    void answer(ScriptedPrompt& prompt, const QString& button, QString& text,
-                const std::function<void()>& before = {})
-    {
-        prompt.onDialog([&text, button, before](QDialog& dialog) {
-            if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-                text = form->Label1->text();
-            if (before)
-                before();
-            return ScriptedPrompt::click(dialog, button);
-        });
-    }
-
-    std::unique_ptr<TmpfsDisk> disk;
-    std::unique_ptr<Program> program;
-    ProjectFile* project = nullptr;
-    TformDocument* window = nullptr;
-    QPoint at;
 };
 
 // A worksheet saved with Ctrl+S or by an auto-save while its work folder has no room: the
