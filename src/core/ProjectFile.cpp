@@ -293,10 +293,13 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
         state.sheetsPending = true;
         return;
     }
-    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile))
+    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile)) {
+        state.backupDeclined = false;
         return;
+    }
     // The working copy is written whole at once instead, which needs room for it once, not
     // twice; a failure leaves the project marked for the next save and is told.
+    state.worksheetBackup = true;
     ProjectAutoSave(*this, state).StartWorkingCopyWrite();
 }
 

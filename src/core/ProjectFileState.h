@@ -77,6 +77,12 @@ struct ProjectFileState
     bool autoSaveAgain = false;
     // The auto-save under way tries again what failed: its failure is told.
     bool autoSaveRetried = false;
+    // The working copy under way is written for a worksheet saved in its window: a failure
+    // is told as the worksheet's backup, not as the project's save.
+    bool worksheetBackup = false;
+    // The clerk let a worksheet's backup fail: later ones fail unasked until a working copy
+    // is written.
+    bool backupDeclined = false;
     std::unique_ptr<ProjectSaveJob> saveJob;
     // The working copy an opening makes while the project is already in use.
     std::unique_ptr<WorkingCopyJob> copyJob;

@@ -302,21 +302,25 @@ qint64 ProjectSaver::WorkDirBytes() const
     return total;
 }
 
-bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
+QString ProjectSaver::Shortage(const QString& target, const QString& fullAt) const
 {
     // Where the failure found the disk full; else the target's folder, or the temporary
     // folder a save also writes to, when they lack room now.
-    QString shortage;
     if (!fullAt.isEmpty()) {
         const QFileInfo full(fullAt);
-        shortage =
-            QStringLiteral("磁盘空间不足：") +
-            QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath() : full.absolutePath());
+        return QStringLiteral("磁盘空间不足：") +
+               QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath()
+                                                     : full.absolutePath());
     }
-    if (shortage.isEmpty())
-        shortage = state.SpaceShortage(target, WorkDirBytes());
+    QString shortage = state.SpaceShortage(target, WorkDirBytes());
     if (shortage.isEmpty() && !GetTempDir().isEmpty())
         shortage = state.SpaceShortage(GetTempDir(), WorkDirBytes());
+    return shortage;
+}
+
+bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
+{
+    const QString shortage = Shortage(target, fullAt);
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
     if (shortage.isEmpty() && sourceBusy) {
         text +=
@@ -333,6 +337,27 @@ bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
     return ShowMessageBox(QStringLiteral("错误"), text, MessageKind::Error,
                           MessageButton::Retry | MessageButton::Cancel,
                           state.errorText) == MessageResult::Retry;
+}
+
+bool ProjectSaver::AskBackupRetry(const QString& fullAt)
+{
+    if (state.backupDeclined)
+        return false;
+    const QString shortage = Shortage(state.workingCopy, fullAt);
+    QString text = QStringLiteral("工作表已经保存，但是崩溃恢复用的备份还没有更新。");
+    if (shortage.isEmpty()) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       text + QStringLiteral("\r\n备份将在下次保存时更新。"), MessageKind::Warning,
+                       MessageButton::OK, state.errorText);
+        state.backupDeclined = true;
+        return false;
+    }
+    text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
+    const bool retry = ShowMessageBox(QStringLiteral("警告"), text, MessageKind::Warning,
+                                      MessageButton::Retry | MessageButton::Cancel,
+                                      state.errorText) == MessageResult::Retry;
+    state.backupDeclined = !retry;
+    return retry;
 }
 
 void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
@@ -367,6 +392,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
     }
     // The working copy was written whole, or is gone.
     state.sheetsPending = false;
+    state.backupDeclined = false;
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
@@ -393,6 +419,7 @@ void ProjectSaver::WritePendingSheets()
         }
     }
     state.sheetsPending = false;
+    state.backupDeclined = false;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)

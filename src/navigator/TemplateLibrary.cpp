@@ -14,6 +14,7 @@
 #include "navigator/TemplateArchive.h"
 #include "navigator/TemplateEditor.h"
 #include "navigator/WorksheetFiles.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -553,12 +553,12 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
         if (hasMirror)
             mirror.UpdateWhere(title, where);
         // The file is replaced last: a failure before leaves the tables as they were.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content.cell) != content.cell.size() ||
-            !file.commit()) {
+        WholeFileWriter file(target);
+        if (!file.Save(content.cell)) {
             ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有导入。"),
                            MessageKind::Error, MessageButton::OK,
-                           QStringLiteral("无法写入模板文件：") + target);
+                           QStringLiteral("无法写入模板文件：") + target + QStringLiteral("\r\n") +
+                               file.Reason());
             return;
         }
         if (inMirror)
@@ -613,7 +613,8 @@ void TemplateLibrary::InsertTemplate(QTreeWidgetItem* node, const ExchangeConten
     const QString fileBase = WorksheetFiles::NewBaseName(libraryDir);
     if (!WorksheetFiles::WriteNew(libraryDir + fileBase + QStringLiteral(".cll"), content.cell)) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有导入。"), MessageKind::Error,
-                       MessageButton::OK, QStringLiteral("无法在模板库文件夹中写入文件。"));
+                       MessageButton::OK,
+                       QStringLiteral("无法在模板库文件夹中写入文件：") + GetLastErrorText());
         return;
     }
     AddTemplate(t, fileBase, parent, before);

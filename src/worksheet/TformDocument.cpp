@@ -43,6 +43,7 @@
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
+#include "worksheet/WorksheetSaveFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -576,30 +578,20 @@ int TformDocument::SaveDocument(bool keepModified)
     // A window whose file never loaded holds nothing that may replace it.
     if (!loaded || cellFileName.isEmpty())
         return 0;
-    // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
-    // the document stays unsaved since the clerk's save (its drawing steps go back there).
-    if (keepModified && !savedFile->KeepAside()) {
-        ReportSaveFailure(QStringLiteral("无法保留上次保存的工作表文件。\r\nfilename=") +
-                          cellFileName + QStringLiteral("\r\n") + GetLastErrorText());
-        return 0;
-    }
     busy = true;
-    doc->closefile();
-    doc->SetFilePassword(GetCellFilePassword(project));
-    const int result = doc->SaveFile(cellFileName, keepModified ? 1 : 0);
-    if (result <= 0) {
-        busy = false;
-        ReportSaveFailure(QStringLiteral("errorcode=") + QString::number(result) +
-                          QStringLiteral("\r\nfilename=") + cellFileName + QStringLiteral("\r\n") +
-                          doc->lastErrorText());
-        return 0;
+    // A full disk is asked about; the save goes again once the clerk has made room.
+    QString failed;
+    int error = 0;
+    while (!WriteCellFile(keepModified, failed, error)) {
+        if (!WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, error)) {
+            busy = false;
+            return 0;
+        }
     }
-    try {
-        WriteJjBack();
-    } catch (const TableError& error) {
-        // The file is written; only the record's flag could not follow.
-        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
+    // A worksheet no record holds is not saved, whatever its file holds.
+    if (!WriteJjBack()) {
+        busy = false;
+        return 0;
     }
     if (!keepModified)
         savedFile->Saved(cellFileName, judge->jj);
@@ -615,18 +607,38 @@ int TformDocument::SaveDocument(bool keepModified)
     return 1;
 }
 
-void TformDocument::ReportSaveFailure(const QString& detail)
+bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error)
 {
-    ShowMessageBox(QStringLiteral("警告"),
-                   QStringLiteral("保存工作表") + windowTitle() + QStringLiteral("发生错误。"),
-                   MessageKind::Error, MessageButton::OK, detail);
+    // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
+    // the document stays unsaved since the clerk's save (its drawing steps go back there).
+    if (keepModified && !savedFile->KeepAside()) {
+        error = errno;
+        failed = QStringLiteral("无法保留上次保存的工作表文件：") + qt_error_string(error);
+        return false;
+    }
+    doc->closefile();
+    doc->SetFilePassword(GetCellFilePassword(project));
+    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0) == 1)
+        return true;
+    error = doc->lastSystemError();
+    failed = doc->lastErrorText();
+    return false;
 }
 
 bool TformDocument::WriteJjBack()
 {
     if (!project || !project->table)
-        return false;
-    return WorksheetRecord::WriteJj(*project->table, pt, judge->jj);
+        return true;
+    QString failed;
+    try {
+        if (WorksheetRecord::WriteJj(*project->table, pt, judge->jj))
+            return true;
+        failed = QStringLiteral("没有定位到工作表节点，工作表没有保存到工程中。");
+    } catch (const TableError& error) {
+        failed = QStringLiteral("无法更新工作表记录：") + error.text();
+    }
+    WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, 0);
+    return false;
 }
 
 void TformDocument::RefreshScoreWindows()

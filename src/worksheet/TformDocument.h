@@ -273,6 +273,8 @@ private:
     CellFormatTools& CellTools() override { return *cellTools; }
     TemplateTipsPane& TipsPane() override { return *tipsPane; }
     bool OpenCellFile(const QString& path, const QString& password);
+    // Writes the verdict into the worksheet's record; false after telling the clerk when no
+    // record takes it.
     bool WriteJjBack();
     void RefreshScoreWindows();
     void SelectTreeNode();
@@ -280,7 +282,9 @@ private:
     void UpdateCellActions();
     bool LimitedEdit() const;
     bool FullEdit() const;
-    void ReportSaveFailure(const QString& detail);
+    // Writes the window's file (a copy beside the clerk's last save for an auto-save); false
+    // with the step that failed and the system's error number.
+    bool WriteCellFile(bool keepModified, QString& failed, int& error);
     void docCellChangeCell(int col, int row);
     void FormDestroy();
     void RemoveScratchFiles();

@@ -8,7 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
-#include "core/TolvaneApplication.h"
+#include "core/TFormShowMessage.h"
 #include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -368,32 +368,28 @@ TEST_F(TformDocumentTest, FailedSaveKeepsTheWindowOpen)
     EXPECT_TRUE(QFile::exists(worksheetFile()));
 }
 
-// Both reach the clerk while information boxes are switched off.
-TEST_F(TformDocumentTest, MissingRecordsAreToldInTheSystemBox)
+// Both reach the clerk while information boxes are switched off; a worksheet whose record is
+// gone is not saved, and the window stays unsaved.
+TEST_F(TformDocumentTest, MissingRecordsAreToldAndNothingIsSavedWithout)
 {
     QAction showInformation;
     showInformation.setCheckable(true);
     showInformation.setChecked(false);
     RegisterShowInformationAction(&showInformation);
-    struct Shown
-    {
-        QString text;
-        QMessageBox::Icon icon;
-        QString title;
-        bool operator==(const Shown&) const = default;
-    };
-    QList<Shown> shown;
+    QStringList shown;
     ScriptedPrompt prompt;
-    for (int i = 0; i < 2; ++i)
-        prompt.onDialog([&shown](QDialog& dialog) {
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            if (!box) {
-                ADD_FAILURE() << "not the system box: " << dialog.metaObject()->className();
-                return 0;
-            }
-            shown.append({box->text(), box->icon(), box->windowTitle()});
-            return int(QMessageBox::Ok);
-        });
+    prompt.onDialog([&shown](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        EXPECT_NE(box, nullptr) << "not the system box";
+        if (box)
+            shown << box->text();
+        return int(QMessageBox::Ok);
+    });
+    prompt.onDialog([&shown](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            shown << form->Label1->text();
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
     Table& table = *project->table;
     ASSERT_TRUE(table.FindKey(worksheetPt));
     table.Edit();
@@ -401,17 +397,16 @@ TEST_F(TformDocumentTest, MissingRecordsAreToldInTheSystemBox)
     table.Post();
     // The worksheet still loads without its template's tips.
     auto window = open(1);
-    window->SetModified(true);
+    type(*window, 3, 5, QStringLiteral("7"));
     ASSERT_TRUE(table.FindKey(worksheetPt));
     table.Delete();
-    // The file is saved all the same.
-    EXPECT_EQ(window->SaveDocument(false), 1);
-    EXPECT_FALSE(window->IsModified());
-    const QString title = TolvaneApplication::title();
-    EXPECT_EQ(
-        shown,
-        (QList<Shown>{{QStringLiteral("没有找到模板"), QMessageBox::Information, title},
-                      {QStringLiteral("没有定位到工作表节点。"), QMessageBox::Critical, title}}));
+    window->docSaveAction->trigger();
+    EXPECT_TRUE(window->IsModified());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("没有找到模板"));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("没有定位到工作表节点")))
+        << shown[1].toStdString();
+    window->SetModified(false);
     RegisterShowInformationAction(nullptr);
 }
 
