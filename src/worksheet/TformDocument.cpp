@@ -608,10 +608,7 @@ int TformDocument::SaveDocument(bool keepModified)
     if (!keepModified)
         SetModified(false);
     busy = false;
-    if (project && IsEvaluationKey(recordFpt)) {
-        project->EvaluateScores();
-        RefreshScoreWindows();
-    }
+    EvaluateScoresAgain();
     return 1;
 }
 
@@ -629,10 +626,11 @@ bool TformDocument::WriteJjBack()
     return WorksheetRecord::WriteJj(*project->table, pt, judge->jj);
 }
 
-void TformDocument::RefreshScoreWindows()
+void TformDocument::EvaluateScoresAgain()
 {
-    if (!project)
+    if (!project || !IsEvaluationKey(recordFpt))
         return;
+    project->EvaluateScores();
     for (const auto& window : project->Documents()) {
         auto* other = qobject_cast<TformDocument*>(window.data());
         if (other && other->recordFpt == scoresKey)
@@ -710,6 +708,9 @@ void TformDocument::DiscardUnsaved()
         project->ShowNodeJj(pt, savedFile->Jj());
     // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+    // No score comes from the refused text: they are read from the file again.
+    refused = true;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::ResumeUnsaved()
@@ -717,6 +718,8 @@ void TformDocument::ResumeUnsaved()
     docCell->ResumeOwnSteps();
     if (project)
         project->ShowNodeJj(pt, judge->jj);
+    refused = false;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::RemoveScratchFiles()
@@ -900,7 +903,7 @@ void TformDocument::actionCopyTextExecute()
 
 const CellDocument* TformDocument::WorksheetContent() const
 {
-    return loaded ? doc : nullptr;
+    return loaded && !refused ? doc : nullptr;
 }
 
 void TformDocument::RefreshPropertyCells()

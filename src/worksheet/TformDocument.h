@@ -238,6 +238,8 @@ public:
     // Activation selects the window's node in the tree.
     bool selectsTreeNode = true;
     bool busy = false;
+    // The clerk refused its changes: its file, not what it shows, is the worksheet.
+    bool refused = false;
     // The record's parent key, read on loading.
     double recordFpt = -1;
     double screenScale = 1.0;
@@ -274,7 +276,9 @@ private:
     TemplateTipsPane& TipsPane() override { return *tipsPane; }
     bool OpenCellFile(const QString& path, const QString& password);
     bool WriteJjBack();
-    void RefreshScoreWindows();
+    // A worksheet the project's scores come from: they are evaluated again and every score
+    // window shows them.
+    void EvaluateScoresAgain();
     void SelectTreeNode();
     void SetTreeIcon(int icon);
     void UpdateCellActions();
