@@ -876,11 +876,13 @@ void TformDocument::actionCutExecute()
         return;
     int col1, row1, col2, row2;
     docCell->GetSelectRange(col1, row1, col2, row2);
+    int mergeCol1, mergeRow1, mergeCol2, mergeRow2;
+    doc->GetMergeRange(col, row, sheet, mergeCol1, mergeRow1, mergeCol2, mergeRow2);
     const QString text = doc->GetCellString(col, row, sheet);
     // Copy and delete as the widget does: one undo step that judges the cleared cells.
     docCell->cut();
-    // One cell goes to the clipboard as its plain text.
-    if (col1 == col2 && row1 == row2)
+    // One cell, merged or not, goes to the clipboard as its plain text.
+    if (col1 == mergeCol1 && row1 == mergeRow1 && col2 == mergeCol2 && row2 == mergeRow2)
         QApplication::clipboard()->setText(text);
 }
 
