@@ -137,6 +137,9 @@ void TformDocument::RegisterDocumentFactory()
                              [window, frame](QMdiSubWindow* active) {
                                  if (active == frame)
                                      window->FormActivate();
+                                 // None active: the main window lost the focus, not this one.
+                                 if (active)
+                                     window->inFront = active == frame;
                              });
         }
         window->SetMode(1);
@@ -789,7 +792,8 @@ void TformDocument::UnbindMainActions()
 void TformDocument::FormActivate()
 {
     docCell->setCursor(Qt::ArrowCursor);
-    if (docCell->isHidden()) {
+    // A sheet blanked while in front stays blank when the main window is active again.
+    if (docCell->isHidden() && !inFront) {
         docCell->show();
         spl1->show();
         redtTips->show();

@@ -237,6 +237,8 @@ public:
     bool loaded = false;
     // Activation selects the window's node in the tree.
     bool selectsTreeNode = true;
+    // The active window of its area, also while the main window is not active.
+    bool inFront = false;
     bool busy = false;
     // The clerk refused its changes: its file, not what it shows, is the worksheet.
     bool refused = false;
