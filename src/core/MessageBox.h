@@ -27,7 +27,8 @@ enum class MessageButton : std::uint16_t {
 Q_DECLARE_FLAGS(MessageButtons, MessageButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)
 
-// The modal result of the pressed button; closing the box without a button is Cancel.
+// The modal result of the pressed button. A box closed without one (Esc, the title bar's ×)
+// answers No when it offers No without Cancel, otherwise Cancel.
 enum class MessageResult : int {
     None = 0,
     OK = 1,

@@ -142,6 +142,7 @@ void TFormShowMessage::SetDetail(const QString& detail)
 
 void TFormShowMessage::SetButtons(MessageButtons buttons)
 {
+    m_offered |= buttons;
     for (const ButtonSpec& entry : buttonOrder) {
         if (!buttons.testFlag(entry.bit))
             continue;
@@ -202,7 +203,14 @@ void TFormShowMessage::btnShowDetailClick()
     }
 }
 
+MessageResult TFormShowMessage::LeaveAnswer() const
+{
+    if (m_offered.testFlag(MessageButton::No) && !m_offered.testFlag(MessageButton::Cancel))
+        return MessageResult::No;
+    return MessageResult::Cancel;
+}
+
 void TFormShowMessage::reject()
 {
-    done(static_cast<int>(MessageResult::Cancel));
+    done(static_cast<int>(LeaveAnswer()));
 }

@@ -139,6 +139,9 @@ void TformDocument::RegisterDocumentFactory()
                              [window, frame](QMdiSubWindow* active) {
                                  if (active == frame)
                                      window->FormActivate();
+                                 // None active: the main window lost the focus, not this one.
+                                 if (active)
+                                     window->inFront = active == frame;
                              });
         }
         window->SetMode(1);
@@ -600,10 +603,7 @@ int TformDocument::SaveDocument(bool keepModified)
     if (!keepModified)
         SetModified(false);
     busy = false;
-    if (project && IsEvaluationKey(recordFpt)) {
-        project->EvaluateScores();
-        RefreshScoreWindows();
-    }
+    EvaluateScoresAgain();
     return 1;
 }
 
@@ -641,10 +641,11 @@ bool TformDocument::WriteJjBack()
     return false;
 }
 
-void TformDocument::RefreshScoreWindows()
+void TformDocument::EvaluateScoresAgain()
 {
-    if (!project)
+    if (!project || !IsEvaluationKey(recordFpt))
         return;
+    project->EvaluateScores();
     for (const auto& window : project->Documents()) {
         auto* other = qobject_cast<TformDocument*>(window.data());
         if (other && other->recordFpt == scoresKey)
@@ -722,6 +723,9 @@ void TformDocument::DiscardUnsaved()
         project->ShowNodeJj(pt, savedFile->Jj());
     // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+    // No score comes from the refused text: they are read from the file again.
+    refused = true;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::ResumeUnsaved()
@@ -729,6 +733,8 @@ void TformDocument::ResumeUnsaved()
     docCell->ResumeOwnSteps();
     if (project)
         project->ShowNodeJj(pt, judge->jj);
+    refused = false;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::RemoveScratchFiles()
@@ -798,7 +804,8 @@ void TformDocument::UnbindMainActions()
 void TformDocument::FormActivate()
 {
     docCell->setCursor(Qt::ArrowCursor);
-    if (docCell->isHidden()) {
+    // A sheet blanked while in front stays blank when the main window is active again.
+    if (docCell->isHidden() && !inFront) {
         docCell->show();
         spl1->show();
         redtTips->show();
@@ -885,11 +892,13 @@ void TformDocument::actionCutExecute()
         return;
     int col1, row1, col2, row2;
     docCell->GetSelectRange(col1, row1, col2, row2);
+    int mergeCol1, mergeRow1, mergeCol2, mergeRow2;
+    doc->GetMergeRange(col, row, sheet, mergeCol1, mergeRow1, mergeCol2, mergeRow2);
     const QString text = doc->GetCellString(col, row, sheet);
     // Copy and delete as the widget does: one undo step that judges the cleared cells.
     docCell->cut();
-    // One cell goes to the clipboard as its plain text.
-    if (col1 == col2 && row1 == row2)
+    // One cell, merged or not, goes to the clipboard as its plain text.
+    if (col1 == mergeCol1 && row1 == mergeRow1 && col2 == mergeCol2 && row2 == mergeRow2)
         QApplication::clipboard()->setText(text);
 }
 
@@ -912,7 +921,7 @@ void TformDocument::actionCopyTextExecute()
 
 const CellDocument* TformDocument::WorksheetContent() const
 {
-    return loaded ? doc : nullptr;
+    return loaded && !refused ? doc : nullptr;
 }
 
 void TformDocument::RefreshPropertyCells()

@@ -237,7 +237,11 @@ public:
     bool loaded = false;
     // Activation selects the window's node in the tree.
     bool selectsTreeNode = true;
+    // The active window of its area, also while the main window is not active.
+    bool inFront = false;
     bool busy = false;
+    // The clerk refused its changes: its file, not what it shows, is the worksheet.
+    bool refused = false;
     // The record's parent key, read on loading.
     double recordFpt = -1;
     double screenScale = 1.0;
@@ -276,7 +280,9 @@ private:
     // Writes the verdict into the worksheet's record; false after telling the clerk when no
     // record takes it.
     bool WriteJjBack();
-    void RefreshScoreWindows();
+    // A worksheet the project's scores come from: they are evaluated again and every score
+    // window shows them.
+    void EvaluateScoresAgain();
     void SelectTreeNode();
     void SetTreeIcon(int icon);
     void UpdateCellActions();

@@ -293,6 +293,33 @@ TEST_F(TformDocumentTest, ClipboardCutJudgesAndPasteJudges)
     window->SetModified(false);
 }
 
+// A merged cell, cut or copied, is one cell's text: pasted into a single cell it brings
+// no tabs or line end of the cells it covers.
+TEST_F(TformDocumentTest, AMergedCellGoesToTheClipboardAsOneCell)
+{
+    auto window = open(1);
+    CellDocument& doc = docOf(*window);
+    doc.MergeCells(2, 7, 4, 7, 0);
+    // Activation sets cut and paste from the current cell.
+    window->docCell->MoveToCell(1, 8);
+    window->FormActivate();
+    for (QAction* take : {window->actionCut, window->actionCopyText}) {
+        SCOPED_TRACE(take->text().toStdString());
+        doc.SetCellString(2, 7, 0, QStringLiteral("合格"));
+        window->docCell->MoveToCell(3, 7);
+        int col1, row1, col2, row2;
+        window->docCell->GetSelectRange(col1, row1, col2, row2);
+        ASSERT_EQ(QRect(QPoint(col1, row1), QPoint(col2, row2)), QRect(2, 7, 3, 1));
+        take->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("合格"));
+        window->docCell->MoveToCell(1, 8);
+        window->actionPaste->trigger();
+        EXPECT_EQ(doc.GetCellString(1, 8, 0), QStringLiteral("合格"));
+        doc.SetCellString(1, 8, 0, QString());
+    }
+    window->SetModified(false);
+}
+
 TEST_F(TformDocumentTest, ActivationChangesNoData)
 {
     auto window = open(1);
