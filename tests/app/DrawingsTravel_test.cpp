@@ -47,6 +47,20 @@ int shapesIn(Program& program, const QString& title, int col, int row)
     return shapes;
 }
 
+// A worksheet of excavation added to the active project, with a sketch drawn by 即时作图 into
+// its first plain cell; its window and that cell, or no window.
+std::pair<TformDocument*, QPoint> sketchedWorksheet(Program& program)
+{
+    TformDocument* window = addFromTemplate(program, excavation);
+    const QList<QPoint> cells = window ? plainCells(*window, 1) : QList<QPoint>();
+    if (cells.size() != 1) {
+        ADD_FAILURE() << "no worksheet with a plain cell";
+        return {nullptr, QPoint()};
+    }
+    drawInto(*window, cells[0].x(), cells[0].y(), drawAcrossAndSave);
+    return {window, cells[0]};
+}
+
 } // namespace
 
 TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
@@ -57,13 +71,10 @@ TEST(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
     Program program;
     ProjectFile* first = makeProject(program, {0, 2});
     ASSERT_NE(first, nullptr);
-    TformDocument* window = addFromTemplate(program, excavation);
+    const auto [window, cell] = sketchedWorksheet(program);
     ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const int col = cells[0].x();
-    const int row = cells[0].y();
-    drawInto(*window, col, row, drawAcrossAndSave);
+    const int col = cell.x();
+    const int row = cell.y();
     ASSERT_EQ(window->SaveDocument(false), 1);
     ASSERT_EQ(shapesIn(program, excavation, col, row), 1);
 
@@ -112,13 +123,10 @@ TEST(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
     Settings().write(SettingKeys::ViewTipAtStart, false);
     Program program;
     ASSERT_NE(makeProject(program, {0, 2}), nullptr);
-    TformDocument* window = addFromTemplate(program, excavation);
+    const auto [window, cell] = sketchedWorksheet(program);
     ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const int col = cells[0].x();
-    const int row = cells[0].y();
-    drawInto(*window, col, row, drawAcrossAndSave);
+    const int col = cell.x();
+    const int row = cell.y();
     const QByteArray picture = pictureOf(*window, col, row);
     ASSERT_FALSE(picture.isEmpty());
     ASSERT_TRUE(window->IsModified());
@@ -157,13 +165,10 @@ TEST_P(DrawingsTravelSaveAs, TheFileLeftBehindKeepsTheSketch)
     const QString chosen = dir.filePath(QStringLiteral("另存.kpj"));
     Program program;
     ASSERT_NE(makeProject(program, {0, 2}, true), nullptr);
-    TformDocument* window = addFromTemplate(program, excavation);
+    const auto [window, cell] = sketchedWorksheet(program);
     ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const int col = cells[0].x();
-    const int row = cells[0].y();
-    drawInto(*window, col, row, drawAcrossAndSave);
+    const int col = cell.x();
+    const int row = cell.y();
     ASSERT_EQ(window->SaveDocument(false), 1);
     {
         ScriptedPrompt prompt;

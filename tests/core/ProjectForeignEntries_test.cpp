@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "PromptAnswers.h"
 
 #include "archive/TFXCDirManager.h"
 #include "core/CellDrawingFile.h"
@@ -6,7 +7,6 @@
 #include "support/StoredZip.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringEncoder>
@@ -716,11 +716,7 @@ TEST_P(ProjectTableEntriesTest, ASaveNamesExactlyWhatItLeavesOut)
     ASSERT_NO_FATAL_FAILURE(addEntries(file, {{"W1.cll/", ""}}, false));
     ScriptedPrompt prompt;
     QString message;
-    prompt.onDialog([&message](QDialog& box) {
-        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-            message = label->text();
-        return int(QMessageBox::Ok);
-    });
+    answerMessage(prompt, message);
     EXPECT_EQ(openProject(file), nullptr);
     EXPECT_TRUE(message.startsWith(QStringLiteral("工程文件的格式不正确！")))
         << message.toStdString();
