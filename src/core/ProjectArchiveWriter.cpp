@@ -67,17 +67,19 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     std::unique_ptr<TFlexCompress>& source = carried.source;
     if (!source)
         return true;
-    // The names written and the folders they lie in, by key: an entry of one of them in
-    // another letter case cannot go beside it, since a reader that ignores case would take
-    // either for the other.
-    std::map<std::string, std::string> written;
+    // The names written, by key: an entry of one of them in another letter case cannot go
+    // beside it, since a reader that ignores case would take either for the other. With
+    // them, the spelling of the folders they lie in.
+    std::set<std::string> written;
+    std::map<std::string, std::string> spelt;
     for (const TDirItem& item : archive.DirManager()->CurrentDir) {
+        written.insert(TFXCDirManager::IndexKey(item.Name));
         std::string_view name = item.Name;
         while (!name.empty() && name.back() == '/')
             name.remove_suffix(1);
         for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
             const std::string part(name.substr(0, end));
-            written.emplace(TFXCDirManager::IndexKey(part), part);
+            spelt.emplace(TFXCDirManager::IndexKey(part), part);
             if (end == std::string_view::npos)
                 break;
         }
@@ -88,10 +90,10 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     const TFXCDirArray& entries = source->DirManager()->CurrentDir;
     // The entries the opening read, as it picks them: the one spelled as written, or else the
     // first of the name; what was written stands for them. The others are left out.
-    const auto spelledAsWritten = [&written](std::string_view part) {
-        const auto own = written.find(TFXCDirManager::IndexKey(std::string(part)));
+    const auto spelledAsWritten = [&spelt](std::string_view part) {
+        const auto own = spelt.find(TFXCDirManager::IndexKey(std::string(part)));
         const auto last = [](std::string_view name) { return name.substr(name.rfind('/') + 1); };
-        return own != written.end() && last(own->second) == last(part);
+        return own != spelt.end() && last(own->second) == last(part);
     };
     const std::vector<bool> leftBehind = TFXCDirManager::CaseLookalikes(entries, spelledAsWritten);
     // The names of the entries the written ones stand for.
@@ -102,11 +104,10 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
                            .arg(QString::fromStdString(name));
             return;
         }
-        const auto own = written.find(key);
+        const auto own = spelt.find(key);
         leftOut << QStringLiteral("%1（与本程序的“%2”只有字母大小写不同）")
                        .arg(QString::fromStdString(name),
-                            QString::fromStdString(own != written.end() ? own->second
-                                                                        : tableFolder));
+                            QString::fromStdString(own != spelt.end() ? own->second : tableFolder));
     };
     // Foreign entries are copied as stored, never expanded: one whose data is damaged or
     // in a form we cannot read is kept as it was, and costs no more than its stored bytes.
