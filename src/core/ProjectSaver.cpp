@@ -95,10 +95,16 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
         };
         const int replaced[] = {own("properties"), own("sysProp")};
         std::vector<size_t> others;
-        for (size_t i = 0; i < dir.CurrentDir.size(); ++i)
-            if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced) &&
-                dir.CurrentDir[i].Name != "properties" && dir.CurrentDir[i].Name != "sysProp")
+        for (size_t i = 0; i < dir.CurrentDir.size(); ++i) {
+            const std::string& name = dir.CurrentDir[i].Name;
+            if (std::find(std::begin(replaced), std::end(replaced), int(i)) != std::end(replaced))
+                continue;
+            if (name == "properties" || name == "sysProp")
+                leftOut << QStringLiteral("%1（与工程文件中的另一项同名）")
+                               .arg(QString::fromStdString(name));
+            else
                 others.push_back(i);
+        }
         ok =
             ProjectArchiveWriter::WriteUpdate(temp, state.workDir, {}, [&](TFlexCompress& archive) {
                 std::vector<size_t> notCopied;
@@ -365,9 +371,8 @@ void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
     if (names.isEmpty())
         return;
     ShowMessageBox(QStringLiteral("警告"),
-                   saved + QStringLiteral("\r\n但是原文件中有%1项不属于本程序的内容已经损坏、无法"
-                                          "复制，或者与本程序的内容只有字母大小写不同，没有保存"
-                                          "进去。")
+                   saved + QStringLiteral("\r\n但是原文件中有%1项内容已经损坏、无法复制，或者与"
+                                          "本程序的内容同名或只有字母大小写不同，没有保存进去。")
                                .arg(names.size()),
                    MessageKind::Warning, MessageButton::OK,
                    QStringLiteral("没有保存的内容：\r\n") + names.join(QStringLiteral("\r\n")));

@@ -51,8 +51,10 @@ inline void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QS
 }
 
 // 新建工程 with the disciplines of the given bits ticked and the properties left as offered;
-// the new project, or null.
-inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
+// the new project, or null. fromMenu: started from the main window's 文件 menu, which enables
+// the project commands.
+inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines,
+                                bool fromMenu = false)
 {
     ScriptedPrompt prompt;
     prompt.onDialog([disciplines](QDialog& dialog) {
@@ -64,6 +66,12 @@ inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
         return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
     });
     prompt.pressButton(QStringLiteral("确定(&O)"));
+    if (fromMenu) {
+        ProjectFile* before = program.content->ActiveProject();
+        program.main->FileNewAction->trigger();
+        ProjectFile* made = program.content->ActiveProject();
+        return made != before ? made : nullptr;
+    }
     if (!program.content->NewProject())
         return nullptr;
     return program.content->ActiveProject();
