@@ -283,6 +283,7 @@ void TformDocument::connectCell()
     });
     // Property refreshes write bound cells outside the history.
     docCell->setTextSource(&CellRules::PropertySource);
+    docCell->setSourceText([this](const QString& name) { return cellRules->PropertyValue(name); });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,

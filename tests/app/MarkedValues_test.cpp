@@ -1,7 +1,8 @@
 // A value judged outside its limits keeps every stroke of its text over the triangle that marks
 // it: a clerk types -12 and 3.5 into PJ5 with the installed settings (the sign on a line of its
 // own), and on screen, on paper (a PDF) and in the Excel export as LibreOffice prints it, the
-// text's pixels are the same with and without the marks.
+// text's pixels are the same with and without the marks, and the marks keep about as much of
+// their ink as on screen.
 #include "Program.h"
 #include "ProgramSteps.h"
 #include "core/CellNoteProps.h"
@@ -74,15 +75,35 @@ int differing(const QImage& a, const QImage& b, const std::vector<QRect>& boxes)
     return count;
 }
 
-// Page 1 of a PDF at dpi, as poppler draws it.
-QImage firstPage(const QString& pdf, int dpi)
+// Page number (from 1) of a PDF at dpi, as poppler draws it.
+QImage pageOf(const QString& pdf, int dpi, int number)
 {
-    const QString root = pdf + QStringLiteral(".page");
+    const QString root = pdf + QStringLiteral(".page") + QString::number(number);
     PdfTools::run(QStringLiteral("pdftoppm"),
                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QString::number(number), QStringLiteral("-l"), QString::number(number),
                    QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, root});
     return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage firstPage(const QString& pdf, int dpi)
+{
+    return pageOf(pdf, dpi, 1);
+}
+
+QImage lastPage(const QString& pdf, int dpi)
+{
+    return pageOf(pdf, dpi, PdfTools::pages(pdf));
+}
+
+// The share of the marks' ink left over the values in area: what the marks add to the values
+// (marked against plain), against what they add to the cells alone (alone against blank).
+double inkKept(const QImage& marked, const QImage& plain, const QImage& alone, const QImage& blank,
+               const QRect& area)
+{
+    const int whole = differing(alone, blank, {area});
+    EXPECT_GT(whole, 0) << "no mark drawn";
+    return whole > 0 ? double(differing(marked, plain, {area})) / whole : 0;
 }
 
 // The ink of the values' words in a page at dpi: inside each box pdftotext gives a word, the
@@ -147,14 +168,29 @@ protected:
         program.reset();
     }
 
-    void removeMarks()
+    // A second page, a clone of the first with the values cleared: the marks alone.
+    void addMarksAlone()
     {
-        for (const Spot& cell : cells)
-            docOf(*window).SetCellImage(cell.col, cell.row, 0, -1, 1, 1, 1);
+        window->docCellMenuCommand(1045);
+        CellDocument& doc = docOf(*window);
+        ASSERT_EQ(doc.GetTotalSheets(), 2);
+        for (const Spot& cell : cells) {
+            doc.SetCellString(cell.col, cell.row, 1, QString());
+            ASSERT_GE(doc.GetCellImageIndex(cell.col, cell.row, 1), 0);
+        }
     }
 
-    QImage screen() const
+    void removeMarks()
     {
+        CellDocument& doc = docOf(*window);
+        for (int sheet = 0; sheet < doc.GetTotalSheets(); ++sheet)
+            for (const Spot& cell : cells)
+                doc.SetCellImage(cell.col, cell.row, sheet, -1, 1, 1, 1);
+    }
+
+    QImage screen(int sheet = 0) const
+    {
+        docOf(*window).SetCurSheet(sheet);
         window->docCell->viewport()->repaint();
         return window->docCell->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -191,10 +227,13 @@ protected:
 TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
 {
     QTemporaryDir dir;
+    addMarksAlone();
+    const QImage aloneScreen = screen(1);
     const QImage markedScreen = screen();
     const QString markedPdf = print(dir.filePath(QStringLiteral("marked.pdf")));
     const QString markedBook = exportTo(dir.filePath(QStringLiteral("marked.xlsx")));
     removeMarks();
+    const QImage blankScreen = screen(1);
     const QImage plainScreen = screen();
     const QString plainPdf = print(dir.filePath(QStringLiteral("plain.pdf")));
     const QString plainBook = exportTo(dir.filePath(QStringLiteral("plain.xlsx")));
@@ -204,15 +243,19 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         const std::vector<QRect> lines = inkLines(plainScreen, area);
         EXPECT_EQ(lines.size(), 2u) << "the sign and the digits";
         EXPECT_EQ(differing(markedScreen, plainScreen, lines), 0) << "screen";
-        // The mark is still there round the text.
-        EXPECT_GT(differing(markedScreen, plainScreen, {area}), 0);
     }
+    const double screenInk =
+        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, markedScreen.rect());
+    EXPECT_GT(screenInk, 0.5);
 
     constexpr int dpi = 288;
     const QImage markedPage = firstPage(markedPdf, dpi);
     const QImage plainPage = firstPage(plainPdf, dpi);
     EXPECT_EQ(differing(markedPage, plainPage, valueInk(plainPdf, plainPage, dpi)), 0) << "print";
-    EXPECT_GT(differing(markedPage, plainPage, {markedPage.rect()}), 0);
+    EXPECT_GT(inkKept(markedPage, plainPage, lastPage(markedPdf, dpi), lastPage(plainPdf, dpi),
+                      markedPage.rect()),
+              0.8 * screenInk)
+        << "print";
 
     const QString markedSheet =
         LibreOffice::toPdf(markedBook, dir.filePath(QStringLiteral("marked")));
@@ -222,5 +265,8 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
     const QImage plainExport = firstPage(plainSheet, dpi);
     EXPECT_EQ(differing(markedExport, plainExport, valueInk(plainSheet, plainExport, dpi)), 0)
         << "Excel";
-    EXPECT_GT(differing(markedExport, plainExport, {markedExport.rect()}), 0);
+    EXPECT_GT(inkKept(markedExport, plainExport, lastPage(markedSheet, dpi),
+                      lastPage(plainSheet, dpi), markedExport.rect()),
+              0.8 * screenInk)
+        << "Excel";
 }
