@@ -1,5 +1,7 @@
 #include "archive/TDirItem.h"
 
+#include <algorithm>
+
 using FXC::Max32;
 
 uint64_t TDirItem::compressedSize() const
@@ -62,4 +64,18 @@ void TDirItem::setName(const std::string& name)
     if (name != Name)
         RawNameValid = false;
     Name = name;
+}
+
+void TDirItem::replaceNameStart(size_t length, const std::string& start)
+{
+    length = std::min(length, Name.size());
+    const bool ascii = std::all_of(start.begin(), start.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool rawAlike = RawNameValid && ascii && RawName.size() >= length &&
+                          RawName.compare(0, length, Name, 0, length) == 0;
+    Name = start + Name.substr(length);
+    if (rawAlike)
+        RawName = start + RawName.substr(length);
+    else
+        RawNameValid = false;
 }

@@ -74,4 +74,8 @@ struct TDirItem
     void setLocalHeaderOffset(uint64_t offset);
     bool isFolder() const;
     void setName(const std::string& name);
+    // The name with `start` in place of its first `length` bytes. The raw bytes after them
+    // are kept where the raw name begins with the same bytes and start is plain ASCII, so a
+    // rest the conversion cannot round-trip stays as stored.
+    void replaceNameStart(size_t length, const std::string& start);
 };

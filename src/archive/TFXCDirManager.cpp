@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <zlib.h>
 
 using namespace FXC;
@@ -225,27 +226,56 @@ std::vector<bool> TFXCDirManager::CaseLookalikes(const TFXCDirArray& entries,
                 break;
         }
     };
-    // The spelling that stands for each name and folder, by key.
-    struct Spelling
+    // Every spelling of each name and folder, by key, in the order they first appear.
+    struct Spellings
     {
-        std::string part;
-        bool own = false;
+        std::vector<std::string> parts;
+        size_t depth = 0;
+        std::string standing;
     };
-    std::unordered_map<std::string, Spelling> spelt;
+    std::unordered_map<std::string, Spellings> spelt;
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < entries.size(); ++i)
-        eachPart(i, [&spelt, &own](std::string_view part) {
-            const bool isOwn = own(part);
-            const auto [first, fresh] =
-                spelt.try_emplace(IndexKey(std::string(part)), Spelling{std::string(part), isOwn});
-            if (!fresh && isOwn && !first->second.own)
-                first->second = {std::string(part), true};
+        eachPart(i, [&spelt, &seen](std::string_view part) {
+            if (!seen.emplace(part).second)
+                return;
+            Spellings& name = spelt[IndexKey(std::string(part))];
+            name.parts.emplace_back(part);
+            name.depth = size_t(std::count(part.begin(), part.end(), '/'));
         });
+    // Folders first: a spelling stands for its name only inside the spelling that stands for
+    // its folder, so the whole name's own spelling is one whose every part stands. Among
+    // those the first that own accepts, else the first.
+    std::vector<Spellings*> byDepth;
+    byDepth.reserve(spelt.size());
+    for (auto& [key, name] : spelt)
+        byDepth.push_back(&name);
+    std::sort(byDepth.begin(), byDepth.end(),
+              [](const Spellings* a, const Spellings* b) { return a->depth < b->depth; });
+    for (Spellings* name : byDepth) {
+        int best = -1;
+        for (const std::string& part : name->parts) {
+            const size_t slash = part.rfind('/');
+            const bool placed =
+                slash == std::string::npos ||
+                spelt.at(IndexKey(part.substr(0, slash))).standing == part.substr(0, slash);
+            const int rank = (placed ? 2 : 0) + (own(part) ? 1 : 0);
+            if (rank > best) {
+                best = rank;
+                name->standing = part;
+            }
+        }
+    }
+    // A later entry of a name met before stands for nothing: the first one is read.
+    std::unordered_set<std::string_view> met;
     std::vector<bool> lookalikes(entries.size(), false);
-    for (size_t i = 0; i < entries.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        lookalikes[i] = !met.insert(entries[i].Name).second;
         eachPart(i, [&](std::string_view part) {
-            if (spelt.at(IndexKey(std::string(part))).part != part)
+            if (spelt.at(IndexKey(std::string(part))).standing != part)
                 lookalikes[i] = true;
         });
+    }
     return lookalikes;
 }
 

@@ -60,9 +60,11 @@ public:
     NameIndex IndexNames() const;
     // The key of a name in a NameIndex.
     static std::string IndexKey(const std::string& name);
-    // Per entry: whether another entry spells its name, or the name of a folder it lies in,
-    // in another letter case and stands for that name. Where case is ignored the two are one
-    // file: the first spelling that own accepts stands for its name, else the first one.
+    // Per entry: whether another entry stands for its name: one that spells it, or the name
+    // of a folder it lies in, in another letter case, or an earlier one of exactly its name.
+    // Where case is ignored the spellings are one file. A spelling stands only inside the
+    // spelling that stands for its folder; among those the first that own accepts stands,
+    // else the first one.
     static std::vector<bool> CaseLookalikes(const TFXCDirArray& entries,
                                             const std::function<bool(std::string_view)>& own);
 

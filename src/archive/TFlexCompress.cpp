@@ -502,7 +502,8 @@ TFXCEntrySpans TFlexCompress::StoredSpans() const
 TFXCOutcome TFlexCompress::AddStoredEntries(const TFlexCompress& source,
                                             const std::vector<size_t>& indexes,
                                             std::vector<size_t>& leftOut,
-                                            const TFXCEntrySpans* read)
+                                            const TFXCEntrySpans* read,
+                                            const std::vector<NameStart>* starts)
 {
     CheckInactive();
     source.CheckInactive();
@@ -513,7 +514,10 @@ TFXCOutcome TFlexCompress::AddStoredEntries(const TFlexCompress& source,
     const TFXCEntrySpans& spans = read ? *read : *readNow;
     BeginUpdate();
     try {
-        for (const size_t index : indexes) {
+        if (starts && starts->size() != indexes.size())
+            throw error(16);
+        for (size_t k = 0; k < indexes.size(); ++k) {
+            const size_t index = indexes[k];
             if (index >= from.size())
                 throw error(16);
             const TFXCEntrySpans::Span& span = spans[index];
@@ -537,6 +541,8 @@ TFXCOutcome TFlexCompress::AddStoredEntries(const TFlexCompress& source,
             item.StoredSource = source.archiveStream.get();
             item.StoredDataOffset = span.dataStart;
             item.StoredLocalExtra = span.localExtra;
+            if (starts && ((*starts)[k].length != 0 || !(*starts)[k].start.empty()))
+                item.replaceNameStart((*starts)[k].length, (*starts)[k].start);
             dirManager->CurrentDir.push_back(std::move(item));
         }
         return EndUpdate();

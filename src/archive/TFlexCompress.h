@@ -129,10 +129,18 @@ public:
     // written, so it stays open and unchanged until then. An entry whose bytes cannot be
     // copied (no local header where the directory says, data past the directory's start,
     // bytes shared with another entry) is left out and its index put in `leftOut`.
-    // spans, when given, are source's StoredSpans(), read with source as it is now.
+    // spans, when given, are source's StoredSpans(), read with source as it is now; starts,
+    // when given, holds for each of indexes a new start of its copy's name (an empty one
+    // keeps the name).
+    struct NameStart
+    {
+        size_t length = 0;
+        std::string start;
+    };
     TFXCOutcome AddStoredEntries(const TFlexCompress& source, const std::vector<size_t>& indexes,
                                  std::vector<size_t>& leftOut,
-                                 const TFXCEntrySpans* spans = nullptr);
+                                 const TFXCEntrySpans* spans = nullptr,
+                                 const std::vector<NameStart>* starts = nullptr);
     // Where source's entries lie as their local headers say, read now: what
     // AddStoredEntries copies by.
     TFXCEntrySpans StoredSpans() const;

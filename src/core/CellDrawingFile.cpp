@@ -1,12 +1,12 @@
 #include "CellDrawingFile.h"
 
 #include "ProjectFile.h"
+#include "platform/paths/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -125,10 +125,10 @@ bool CellDrawingFile::WriteAll(const QString& folder, double pt,
         const QString renamed = Renamed(name, pt);
         if (renamed.isEmpty())
             return false;
-        QSaveFile file(QDir(folder).filePath(renamed));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        const QString path = QDir(folder).filePath(renamed);
+        if (!WholeFileWriter(path).Save(bytes))
             return false;
-        written << file.fileName();
+        written << path;
     }
     return true;
 }

@@ -3,13 +3,13 @@
 #include "core/UserFolders.h"
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/settings/IniFile.h"
 #include "platform/text/Gb18030.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <utility>
 
 namespace {
@@ -73,10 +73,9 @@ bool CustomDropDownList::EnsureFile()
     if (QFile::exists(fileName))
         return true;
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    const QByteArray content = defaultContent();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return Fail(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    WholeFileWriter file(fileName);
+    if (!file.Save(defaultContent()))
+        return Fail(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.Reason()));
     return true;
 }
 
@@ -161,9 +160,9 @@ bool CustomDropDownList::ReplaceAll(const DropDownLists& lists)
     }
     const QByteArray content = legacy(text);
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return Fail(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    WholeFileWriter file(fileName);
+    if (!file.Save(content))
+        return Fail(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.Reason()));
     return true;
 }
 

@@ -57,7 +57,8 @@ void RegisterShowInformationAction(QAction* action)
 }
 
 MessageResult ShowMessageBox(const QString& caption, const QString& text, MessageKind kind,
-                             MessageButtons buttons, const QString& detail, MessageUse use)
+                             MessageButtons buttons, const QString& detail, MessageUse use,
+                             std::optional<MessageButton> defaultButton)
 {
     if (informationSwitchedOff()) {
         if (kind == MessageKind::Information && buttons.testFlag(MessageButton::OK))
@@ -73,6 +74,8 @@ MessageResult ShowMessageBox(const QString& caption, const QString& text, Messag
     form.SetIcon(kind);
     form.SetDetail(detail);
     form.SetButtons(buttons);
+    if (defaultButton)
+        form.SetDefaultButton(*defaultButton);
     return static_cast<MessageResult>(Prompt::current().exec(form));
 }
 

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -26,7 +27,8 @@ enum class MessageButton : std::uint16_t {
 Q_DECLARE_FLAGS(MessageButtons, MessageButton)
 Q_DECLARE_OPERATORS_FOR_FLAGS(MessageButtons)
 
-// The modal result of the pressed button; closing the box without a button is Cancel.
+// The modal result of the pressed button. A box closed without one (Esc, the title bar's ×)
+// answers No when it offers No without Cancel, otherwise Cancel.
 enum class MessageResult : int {
     None = 0,
     OK = 1,
@@ -47,10 +49,12 @@ enum class MessageUse { Normal, DestroysData };
 
 // The program's one message box. While the switch "显示提示信息对话框" is off, an
 // information box with OK answers OK and a Yes/No question answers Yes without showing
-// anything (except questions marked DestroysData).
+// anything (except questions marked DestroysData). Enter answers with defaultButton when
+// given, else with the first button.
 MessageResult ShowMessageBox(const QString& caption, const QString& text, MessageKind kind,
                              MessageButtons buttons, const QString& detail = {},
-                             MessageUse use = MessageUse::Normal);
+                             MessageUse use = MessageUse::Normal,
+                             std::optional<MessageButton> defaultButton = std::nullopt);
 
 // Makes a parentless box a child of the window that asks (the active modal dialog, else the
 // active window), so that it opens on top of it, also over a window that stays on top.

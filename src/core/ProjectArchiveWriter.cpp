@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -67,18 +68,47 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     if (!source)
         return true;
     // The names written, by key: an entry of one of them in another letter case cannot go
-    // beside it, since a reader that ignores case would take either for the other.
-    std::map<std::string, std::string> written;
-    for (const TDirItem& item : archive.DirManager()->CurrentDir)
-        written.emplace(TFXCDirManager::IndexKey(item.Name), item.Name);
+    // beside it, since a reader that ignores case would take either for the other. With
+    // them, the spelling of the folders they lie in.
+    std::set<std::string> written;
+    std::map<std::string, std::string> spelt;
+    for (const TDirItem& item : archive.DirManager()->CurrentDir) {
+        written.insert(TFXCDirManager::IndexKey(item.Name));
+        std::string_view name = item.Name;
+        while (!name.empty() && name.back() == '/')
+            name.remove_suffix(1);
+        for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
+            const std::string part(name.substr(0, end));
+            spelt.emplace(TFXCDirManager::IndexKey(part), part);
+            if (end == std::string_view::npos)
+                break;
+        }
+    }
     const std::string tableFolder =
         QFileInfo(content.tableName).completeBaseName().toStdString() + "/";
     const std::string tableFolderKey = TFXCDirManager::IndexKey(tableFolder);
-    const auto lookalike = [&leftOut](const std::string& name, const std::string& own) {
-        leftOut << QStringLiteral("%1（与本程序的“%2”只有字母大小写不同）")
-                       .arg(QString::fromStdString(name), QString::fromStdString(own));
-    };
     const TFXCDirArray& entries = source->DirManager()->CurrentDir;
+    // The entries the opening read, as it picks them: the one spelled as written, or else the
+    // first of the name; what was written stands for them. The others are left out.
+    const auto spelledAsWritten = [&spelt](std::string_view part) {
+        const auto own = spelt.find(TFXCDirManager::IndexKey(std::string(part)));
+        const auto last = [](std::string_view name) { return name.substr(name.rfind('/') + 1); };
+        return own != spelt.end() && last(own->second) == last(part);
+    };
+    const std::vector<bool> leftBehind = TFXCDirManager::CaseLookalikes(entries, spelledAsWritten);
+    // The names of the entries the written ones stand for.
+    std::set<std::string_view> read;
+    const auto tell = [&](const std::string& name, const std::string& key) {
+        if (read.contains(name)) {
+            leftOut << QStringLiteral("%1（与工程文件中的另一项同名）")
+                           .arg(QString::fromStdString(name));
+            return;
+        }
+        const auto own = spelt.find(key);
+        leftOut << QStringLiteral("%1（与本程序的“%2”只有字母大小写不同）")
+                       .arg(QString::fromStdString(name),
+                            QString::fromStdString(own != spelt.end() ? own->second : tableFolder));
+    };
     // Foreign entries are copied as stored, never expanded: one whose data is damaged or
     // in a form we cannot read is kept as it was, and costs no more than its stored bytes.
     // Those with the same name in another letter case are all kept.
@@ -89,15 +119,14 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         if (name.empty() || name.back() == '/')
             continue;
         const std::string key = TFXCDirManager::IndexKey(name);
-        if (const auto own = written.find(key); own != written.end()) {
-            if (own->second != name)
-                lookalike(name, own->second);
+        if (content.removed.contains(QString::fromStdString(name)))
             continue;
-        }
         // The table folder is written whole.
-        if (key.starts_with(tableFolderKey)) {
-            if (!name.starts_with(tableFolder))
-                lookalike(name, tableFolder);
+        if (written.contains(key) || key.starts_with(tableFolderKey)) {
+            if (leftBehind[i])
+                tell(name, key);
+            else
+                read.insert(name);
             continue;
         }
         foreign.push_back(i);

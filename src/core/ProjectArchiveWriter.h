@@ -38,6 +38,8 @@ public:
         QString carryFrom;
         // Called once every entry is listed, before any is read.
         std::function<void()> listed = {};
+        // Worksheet files removed for good: not carried from carryFrom.
+        QStringList removed = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;

@@ -5,6 +5,7 @@
 #include "core/ProjectSaver.h"
 
 #include <QScopeGuard>
+#include <utility>
 
 int ProjectAutoSave::StartAutoSave()
 {
@@ -54,11 +55,14 @@ void ProjectAutoSave::StartWorkingCopyWrite()
 
 void ProjectAutoSave::AutoSaveEnded()
 {
+    const bool ticked = state.autoSaveAgain;
     bool again = state.autoSaveAgain || state.sheetsPending;
     state.autoSaveAgain = false;
     const bool retried = state.autoSaveRetried;
     state.autoSaveRetried = false;
+    const bool forWorksheet = std::exchange(state.worksheetBackup, false);
     if (state.saveJob->Succeeded()) {
+        state.backupDeclined = false;
         ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), state.saveJob->LeftOut());
     } else {
         // The working copy misses what the snapshot held until a save writes it.
@@ -69,15 +73,20 @@ void ProjectAutoSave::AutoSaveEnded()
             // and only its failure is told. A full disk is asked about at once.
             state.autoSaveRetried = again = true;
         } else {
-            again =
-                ProjectSaver(project, state).AskRetry(state.workingCopy, state.saveJob->FullAt());
+            ProjectSaver saver(project, state);
+            const QString fullAt = state.saveJob->FullAt();
+            again = forWorksheet ? saver.AskBackupRetry(fullAt)
+                                 : saver.AskRetry(state.workingCopy, fullAt);
             state.autoSaveRetried = again;
             if (!again)
                 state.lastSaveFailed = true;
         }
     }
-    if (again)
+    if (again) {
+        // Trying a worksheet's backup again is still that; a tick makes it an auto-save.
+        state.worksheetBackup = forWorksheet && !ticked;
         StartAutoSave();
+    }
     if (!project.IsAutoSaving())
         NotifyAutoSave(ProjectFile::AutoSaveEvent::Ended);
 }

@@ -293,11 +293,20 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
         state.sheetsPending = true;
         return;
     }
-    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile))
+    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile)) {
+        state.backupDeclined = false;
         return;
+    }
     // The working copy is written whole at once instead, which needs room for it once, not
     // twice; a failure leaves the project marked for the next save and is told.
+    state.worksheetBackup = true;
     ProjectAutoSave(*this, state).StartWorkingCopyWrite();
+}
+
+void ProjectFile::ForgetWorksheetFile(const QString& name)
+{
+    if (!state.removedSheets.contains(name))
+        state.removedSheets << name;
 }
 
 int ProjectFile::Close()
@@ -445,9 +454,9 @@ void ProjectFile::RestoreFromRecycleBin()
     ProjectTree(*this, state).RestoreFromRecycleBin();
 }
 
-int ProjectFile::EmptyRecycleBin()
+int ProjectFile::EmptyRecycleBin(int& removed)
 {
-    return ProjectTree(*this, state).EmptyRecycleBin();
+    return ProjectTree(*this, state).EmptyRecycleBin(removed);
 }
 
 TformWithButton* ProjectFile::WindowOf(double key) const

@@ -99,6 +99,9 @@ public:
     // A worksheet window saved its file in the work folder: the working copy takes it at
     // once, so a crash brings back what the user saw saved.
     void WorksheetSaved(const QString& cellFile);
+    // The worksheet file name (in the work folder) was removed for good with its record: no
+    // later save writes it into the project file or the working copy.
+    void ForgetWorksheetFile(const QString& name);
     // 1 closed and deleted (through CenterController::RemoveProject); 0 the project stays.
     int Close();
 
@@ -192,7 +195,8 @@ public:
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();
-    int EmptyRecycleBin();
+    // 1 done (removed tells how many), 0 when a window stayed open, -1 on failure.
+    int EmptyRecycleBin(int& removed);
 
     void RegisterOpenProject();
     void UnregisterOpenProject();

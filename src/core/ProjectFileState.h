@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTreeWidget>
 #include <array>
 #include <functional>
@@ -69,10 +70,19 @@ struct ProjectFileState
     bool ownsWorkDir = false;
     bool saving = false;
     bool sheetsPending = false;
+    // Worksheet files removed for good with their records: no save carries them from the
+    // project file or the working copy.
+    QStringList removedSheets;
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
     // The auto-save under way tries again what failed: its failure is told.
     bool autoSaveRetried = false;
+    // The working copy under way is written for a worksheet saved in its window: a failure
+    // is told as the worksheet's backup, not as the project's save.
+    bool worksheetBackup = false;
+    // The clerk let a worksheet's backup fail: later ones fail unasked until a working copy
+    // is written.
+    bool backupDeclined = false;
     std::unique_ptr<ProjectSaveJob> saveJob;
     // The working copy an opening makes while the project is already in use.
     std::unique_ptr<WorkingCopyJob> copyJob;

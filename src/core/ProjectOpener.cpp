@@ -231,8 +231,10 @@ bool ProjectOpener::ExtractArchive()
         state.tableName = base + QStringLiteral(".DB");
         // The table first: its records name the worksheets' files.
         ProjectOwnEntries::Names worksheets;
+        extractedFiles.clear();
+        extractedFolders.clear();
         if (!ExtractMatching(archive, progress, tableMasks, ProjectOwnEntries(t)) ||
-            !OpenProjectTable(worksheets) ||
+            !AdoptTableFolder(t) || !OpenProjectTable(worksheets) ||
             !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets))) {
             archive.CloseArchive();
             return false;
@@ -255,6 +257,7 @@ bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& pro
     const std::vector<bool> lookalikes =
         TFXCDirManager::CaseLookalikes(archive.DirManager()->CurrentDir,
                                        [&own](std::string_view part) { return own.IsOwn(part); });
+    const TFXCDirArray& all = archive.DirManager()->CurrentDir;
     for (const std::string& mask : masks) {
         std::vector<size_t> entries;
         TFXCArchiveItem item;
@@ -263,9 +266,43 @@ bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& pro
                 entries.push_back(size_t(item.Handle.Index));
         if (entries.empty())
             continue;
+        for (const size_t entry : entries)
+            if (PathsClash(all[entry].Name))
+                return state.Fail(badFormat);
         progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
         if (archive.ExtractItems(entries) != TFXCOutcome::Completed)
             return state.Fail(ExtractionFailure());
+    }
+    return true;
+}
+
+bool ProjectOpener::PathsClash(const std::string& name)
+{
+    const bool folder = name.ends_with('/');
+    const std::string path = folder ? name.substr(0, name.size() - 1) : name;
+    for (size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string above = path.substr(0, slash);
+        if (extractedFiles.contains(above))
+            return true;
+        extractedFolders.insert(above);
+    }
+    if (folder) {
+        extractedFolders.insert(path);
+        return extractedFiles.contains(path);
+    }
+    extractedFiles.insert(path);
+    return extractedFolders.contains(path);
+}
+
+bool ProjectOpener::AdoptTableFolder(const std::string& table)
+{
+    QDir dir(state.workDir);
+    const std::string key = TFXCDirManager::IndexKey(table);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const std::string spelt = name.toStdString();
+        if (spelt != table && TFXCDirManager::IndexKey(spelt) == key)
+            return dir.rename(name, QString::fromStdString(table)) || state.Fail(badFormat);
     }
     return true;
 }

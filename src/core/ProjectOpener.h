@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class ArchiveProgress;
@@ -41,6 +42,12 @@ private:
                          const std::vector<std::string>& masks, const ProjectOwnEntries& own);
     // Opens the extracted project table; worksheets receives the files its records name.
     bool OpenProjectTable(ProjectOwnEntries::Names& worksheets);
+    // Records where the entry name is extracted: true when that makes a file where another
+    // entry makes a folder, or the other way round.
+    bool PathsClash(const std::string& name);
+    // Where the table folder came in another letter case (an older project's, none spelled
+    // as the program writes it), it is given the program's spelling, where drawings are read.
+    bool AdoptTableFolder(const std::string& table);
     // The error text of an extraction that did not complete.
     QString ExtractionFailure() const;
     bool CheckWorksheetNames(ProjectOwnEntries::Names& worksheets);
@@ -52,4 +59,7 @@ private:
     ProjectFileState& state;
     // The errno of the write that failed the extraction; 0 for a damaged entry.
     int extractionError = 0;
+    // The paths the extraction makes, as files and as folders.
+    std::unordered_set<std::string> extractedFiles;
+    std::unordered_set<std::string> extractedFolders;
 };

@@ -31,16 +31,22 @@ bool ProjectOwnEntries::IsOwn(std::string_view part) const
 {
     if (worksheets.contains(part))
         return true;
-    if (table.empty() || !part.starts_with(table))
+    if (table.empty())
         return false;
-    const std::string_view rest = part.substr(table.size());
-    // The folder itself, or one of the table's files.
-    if (rest.empty() || rest == ".DB" || rest == ".MB" || rest == ".PX" || rest == ".VAL")
-        return true;
-    if (rest.front() != '/')
+    const size_t slash = part.find('/');
+    if (slash == std::string_view::npos) {
+        if (!part.starts_with(table))
+            return false;
+        // The folder itself, or one of the table's files.
+        const std::string_view rest = part.substr(table.size());
+        return rest.empty() || rest == ".DB" || rest == ".MB" || rest == ".PX" || rest == ".VAL";
+    }
+    // A drawing, its key written with a small "e". The folder's spelling is judged on its own.
+    if (TFXCDirManager::IndexKey(std::string(part.substr(0, slash))) !=
+        TFXCDirManager::IndexKey(table))
         return false;
-    // A drawing, its key written with a small "e".
-    const QString name = QString::fromUtf8(rest.data() + 1, qsizetype(rest.size() - 1));
+    const QString name =
+        QString::fromUtf8(part.data() + slash + 1, qsizetype(part.size() - slash - 1));
     return CellDrawingFile::IsName(name) &&
            !name.section(QLatin1Char('!'), 0, 0).contains(QLatin1Char('E'));
 }

@@ -22,7 +22,8 @@ public:
     // the program names its tables, else the first in any letter case; -1 when there is none.
     static int Table(const std::vector<TDirItem>& entries);
     // Whether part, the name of an entry or of a folder it lies in, is spelled as the
-    // program writes the table's files, its folder, the drawings in it and the worksheets.
+    // program writes the table's files, its folder, the drawings in it and the worksheets;
+    // for a drawing only its own name counts, the folder's spelling is judged as a part.
     bool IsOwn(std::string_view part) const;
 
 private:

@@ -40,7 +40,7 @@ void ProjectRecovery::RemoveDeadLeftovers()
                 QFile::remove(path);
         }
     }
-    FileReplace::RemoveDeadTemporaries(QDir::tempPath(), RecoveryEntry::WorkFolders());
+    FileReplace::RemoveDeadWorkFolders(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
 bool ProjectRecovery::MakeWorkingCopyName()

@@ -95,10 +95,16 @@ bool ProjectSaver::UpdateProperties(const QString& target, FileChangeCheck* chec
         };
         const int replaced[] = {own("properties"), own("sysProp")};
         std::vector<size_t> others;
-        for (size_t i = 0; i < dir.CurrentDir.size(); ++i)
-            if (std::find(std::begin(replaced), std::end(replaced), int(i)) == std::end(replaced) &&
-                dir.CurrentDir[i].Name != "properties" && dir.CurrentDir[i].Name != "sysProp")
+        for (size_t i = 0; i < dir.CurrentDir.size(); ++i) {
+            const std::string& name = dir.CurrentDir[i].Name;
+            if (std::find(std::begin(replaced), std::end(replaced), int(i)) != std::end(replaced))
+                continue;
+            if (name == "properties" || name == "sysProp")
+                leftOut << QStringLiteral("%1（与工程文件中的另一项同名）")
+                               .arg(QString::fromStdString(name));
+            else
                 others.push_back(i);
+        }
         ok =
             ProjectArchiveWriter::WriteUpdate(temp, state.workDir, {}, [&](TFlexCompress& archive) {
                 std::vector<size_t> notCopied;
@@ -172,8 +178,10 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     QString carryFrom = state.workingCopy;
     if (state.named && (target == state.fileName || !QFileInfo(state.workingCopy).isFile()))
         carryFrom = state.fileName;
-    return {state.workDir, state.tableName, state.props.LinesText(), state.props.SysLinesText(),
-            carryFrom};
+    ProjectArchiveWriter::Content content{state.workDir, state.tableName, state.props.LinesText(),
+                                          state.props.SysLinesText(), carryFrom};
+    content.removed = state.removedSheets;
+    return content;
 }
 
 QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written,
@@ -300,21 +308,25 @@ qint64 ProjectSaver::WorkDirBytes() const
     return total;
 }
 
-bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
+QString ProjectSaver::Shortage(const QString& target, const QString& fullAt) const
 {
     // Where the failure found the disk full; else the target's folder, or the temporary
     // folder a save also writes to, when they lack room now.
-    QString shortage;
     if (!fullAt.isEmpty()) {
         const QFileInfo full(fullAt);
-        shortage =
-            QStringLiteral("磁盘空间不足：") +
-            QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath() : full.absolutePath());
+        return QStringLiteral("磁盘空间不足：") +
+               QDir::toNativeSeparators(full.isDir() ? full.absoluteFilePath()
+                                                     : full.absolutePath());
     }
-    if (shortage.isEmpty())
-        shortage = state.SpaceShortage(target, WorkDirBytes());
+    QString shortage = state.SpaceShortage(target, WorkDirBytes());
     if (shortage.isEmpty() && !GetTempDir().isEmpty())
         shortage = state.SpaceShortage(GetTempDir(), WorkDirBytes());
+    return shortage;
+}
+
+bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
+{
+    const QString shortage = Shortage(target, fullAt);
     QString text = QStringLiteral("保存工程失败，原文件没有改变。");
     if (shortage.isEmpty() && sourceBusy) {
         text +=
@@ -333,14 +345,34 @@ bool ProjectSaver::AskRetry(const QString& target, const QString& fullAt)
                           state.errorText) == MessageResult::Retry;
 }
 
+bool ProjectSaver::AskBackupRetry(const QString& fullAt)
+{
+    if (state.backupDeclined)
+        return false;
+    const QString shortage = Shortage(state.workingCopy, fullAt);
+    QString text = QStringLiteral("工作表已经保存，但是崩溃恢复用的备份还没有更新。");
+    if (shortage.isEmpty()) {
+        ShowMessageBox(QStringLiteral("警告"),
+                       text + QStringLiteral("\r\n备份将在下次保存时更新。"), MessageKind::Warning,
+                       MessageButton::OK, state.errorText);
+        state.backupDeclined = true;
+        return false;
+    }
+    text += QStringLiteral("\r\n") + shortage + QStringLiteral("\r\n请腾出空间后重试。");
+    const bool retry = ShowMessageBox(QStringLiteral("警告"), text, MessageKind::Warning,
+                                      MessageButton::Retry | MessageButton::Cancel,
+                                      state.errorText) == MessageResult::Retry;
+    state.backupDeclined = !retry;
+    return retry;
+}
+
 void ProjectSaver::ReportLeftOut(const QString& saved, const QStringList& names)
 {
     if (names.isEmpty())
         return;
     ShowMessageBox(QStringLiteral("警告"),
-                   saved + QStringLiteral("\r\n但是原文件中有%1项不属于本程序的内容已经损坏、无法"
-                                          "复制，或者与本程序的内容只有字母大小写不同，没有保存"
-                                          "进去。")
+                   saved + QStringLiteral("\r\n但是原文件中有%1项内容已经损坏、无法复制，或者与"
+                                          "本程序的内容同名或只有字母大小写不同，没有保存进去。")
                                .arg(names.size()),
                    MessageKind::Warning, MessageButton::OK,
                    QStringLiteral("没有保存的内容：\r\n") + names.join(QStringLiteral("\r\n")));
@@ -365,6 +397,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
     }
     // The working copy was written whole, or is gone.
     state.sheetsPending = false;
+    state.backupDeclined = false;
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
@@ -391,6 +424,7 @@ void ProjectSaver::WritePendingSheets()
         }
     }
     state.sheetsPending = false;
+    state.backupDeclined = false;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)

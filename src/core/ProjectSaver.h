@@ -41,6 +41,10 @@ public:
     // fullAt, when given, is a path on the disk the failure itself found full: the question
     // names it even when others have freed space since.
     bool AskRetry(const QString& target, const QString& fullAt = {});
+    // Tells that the working copy could not take a worksheet saved in its window (the
+    // worksheet itself is saved); true when the user wants to try again after making room.
+    // Once the user lets it be, later failures are not told until a working copy is written.
+    bool AskBackupRetry(const QString& fullAt);
 
 private:
     static QString GroupRefusal(const QString& target);
@@ -64,6 +68,9 @@ private:
     // Why a save over the project file was refused: it changed, or its lock was taken over.
     QString ChangedRefusal() const;
     qint64 WorkDirBytes() const;
+    // "磁盘空间不足：<folder>" for the disk a save to target needs room on, or the one the
+    // failure found full (fullAt); empty when none lacks room.
+    QString Shortage(const QString& target, const QString& fullAt) const;
     QString WriteArchiveTemp(const QString& target, FileIdentity* written = nullptr,
                              FollowingCopy* copy = nullptr,
                              std::unique_ptr<SyncBehind>* flushing = nullptr);

@@ -6,104 +6,118 @@
 #include "core/Utility.h"
 #include "platform/paths/FileReplace.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <numeric>
+#include <set>
+#include <sstream>
 
 namespace {
 
 const char* const tableExtensions[] = {".DB", ".MB", ".PX", ".VAL"};
 
-std::string utf8(const QString& text)
+// The text of a name before its first "." or "/", by key.
+std::string stemKey(const std::string& name)
 {
-    return text.toStdString();
+    return TFXCDirManager::IndexKey(name.substr(0, name.find_first_of("./")));
 }
 
-// The name of the project table, as the opening finds it.
-QString findTable(const TFlexCompress& archive)
+// A name of 8 capital letters that no entry starts with in any letter case.
+std::string freshName(const TFXCDirArray& entries)
 {
-    const TFXCDirArray& entries = archive.DirManager()->CurrentDir;
+    std::set<std::string> taken;
+    for (const TDirItem& item : entries)
+        taken.insert(stemKey(item.Name));
+    std::string fresh;
+    do {
+        fresh = RandomLetters(8).toStdString();
+    } while (taken.contains(fresh));
+    return fresh;
+}
+
+// The new start of the name of each entry that belongs to the table: its four files, named
+// as the program names them, and everything in its folder. They are found as the opening
+// finds them: an entry named like one of them in another letter case is another program's
+// and keeps its name.
+std::vector<TFlexCompress::NameStart>
+tableStarts(const TFXCDirArray& entries, const std::string& table, const std::string& fresh)
+{
+    const ProjectOwnEntries own(table);
+    const std::vector<bool> lookalikes = TFXCDirManager::CaseLookalikes(
+        entries, [&own](std::string_view part) { return own.IsOwn(part); });
+    const std::string key = TFXCDirManager::IndexKey(table);
+    std::vector<TFlexCompress::NameStart> starts(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].Name;
+        if (lookalikes[i] || name.size() <= table.size() ||
+            TFXCDirManager::IndexKey(name.substr(0, table.size())) != key)
+            continue;
+        if (name[table.size()] == '/') {
+            starts[i] = {table.size(), fresh};
+            continue;
+        }
+        for (const char* extension : tableExtensions)
+            if (TFXCDirManager::IndexKey(name) == key + extension)
+                starts[i] = {name.size(), fresh + extension};
+    }
+    return starts;
+}
+
+// Whether the archive at path has the table fresh as the opening finds its table, with data
+// that reads back.
+bool hasTable(const QString& path, const std::string& fresh)
+{
+    TFlexCompress written;
+    written.FileName = path.toStdString();
+    written.OpenArchive(TFlexCompress::fmOpenRead);
+    const TFXCDirArray& entries = written.DirManager()->CurrentDir;
     const int table = ProjectOwnEntries::Table(entries);
-    return table < 0 ? QString() : QString::fromStdString(entries[size_t(table)].Name).chopped(3);
+    if (table < 0 || entries[size_t(table)].Name != fresh + ".DB")
+        return false;
+    std::ostringstream data;
+    written.ExtractItemToStream(size_t(table), data);
+    return true;
 }
 
-// Writes into the file at copy the archive at path with its table renamed; the other entries
-// are copied as they are stored, never expanded, so entries of other programs that we
-// cannot read go along. One whose bytes cannot be copied at all is left out: the Save As
-// that renames the table has named it already.
+// Writes into the file at copy the archive at path with its table renamed; every entry is
+// copied as it is stored, never expanded, so entries of other programs that we cannot read
+// go along. One whose bytes cannot be copied at all is left out: the Save As that renames
+// the table has named it already.
 int renameInto(const QString& path, const QString& copy, QString& newName, QString& error)
 {
-    QTemporaryDir folder(GetTempDir() + QStringLiteral("rename-XXXXXX"));
-    if (!folder.isValid()) {
-        error = QStringLiteral("无法建立临时文件夹。");
-        return 0;
-    }
     TFlexCompress source;
-    source.FileName = utf8(path);
-    source.BaseDir = utf8(folder.path());
+    source.FileName = path.toStdString();
     source.OpenArchive(TFlexCompress::fmOpenRead);
-    const QString table = findTable(source);
-    if (table.isEmpty())
-        return -1;
-    QString fresh;
-    do {
-        fresh = RandomLetters(8);
-    } while (fresh.compare(table, Qt::CaseInsensitive) == 0);
-    // The table's entries are spelled as its name is: one named like them in another letter
-    // case is another program's and goes along as it is stored.
-    const std::string tableMask = utf8(table + QStringLiteral(".*"));
     const TFXCDirArray& entries = source.DirManager()->CurrentDir;
-    std::vector<bool> isTable(entries.size(), false);
-    std::vector<size_t> tableEntries;
-    TFXCArchiveItem item;
-    for (bool found = source.FindFirst(tableMask, item, TFlexCompress::faDefault); found;
-         found = source.FindNext(item)) {
-        const size_t index = size_t(item.Handle.Index);
-        if (entries[index].Name.starts_with(utf8(table))) {
-            isTable[index] = true;
-            tableEntries.push_back(index);
-        }
-    }
-    if (source.ExtractItems(tableEntries) != TFXCOutcome::Completed) {
-        error = QStringLiteral("无法取出工程表文件。");
-        return 0;
-    }
-    const QDir dir(folder.path());
-    for (const char* extension : tableExtensions) {
-        const QString from = dir.filePath(table + QLatin1String(extension));
-        if (QFileInfo::exists(from) &&
-            !QFile::rename(from, dir.filePath(fresh + QLatin1String(extension)))) {
-            error = QStringLiteral("无法改名工程表文件。");
-            return 0;
-        }
-    }
-    // Every entry but the table's, in their order; the renamed table follows them.
-    std::vector<size_t> others;
-    for (size_t i = 0; i < isTable.size(); ++i)
-        if (!isTable[i])
-            others.push_back(i);
+    const int table = ProjectOwnEntries::Table(entries);
+    if (table < 0)
+        return -1;
+    const std::string name = entries[size_t(table)].Name;
+    const std::string fresh = freshName(entries);
+    const std::vector<TFlexCompress::NameStart> starts =
+        tableStarts(entries, name.substr(0, name.size() - 3), fresh);
+    std::vector<size_t> all(entries.size());
+    std::iota(all.begin(), all.end(), size_t(0));
     TFlexCompress archive;
-    archive.FileName = utf8(copy);
-    archive.BaseDir = utf8(folder.path());
+    archive.FileName = copy.toStdString();
     archive.Options.FlushBuffers = false;
     archive.OpenArchive(TFlexCompress::fmCreate);
-    archive.BeginUpdate();
     std::vector<size_t> leftOut;
-    const bool added =
-        archive.AddStoredEntries(source, others, leftOut) == TFXCOutcome::Completed &&
-        archive.AddFiles(utf8(fresh + QStringLiteral(".*"))) == TFXCOutcome::Completed;
-    if (!added || archive.EndUpdate() != TFXCOutcome::Completed) {
-        archive.CancelUpdate();
+    if (archive.AddStoredEntries(source, all, leftOut, nullptr, &starts) !=
+        TFXCOutcome::Completed) {
         error = QStringLiteral("无法写入工程表文件。");
         return 0;
     }
     archive.CloseArchive();
-    newName = fresh;
+    // A file left behind without its table would not open: it is kept as it was.
+    if (!hasTable(copy, fresh)) {
+        error = QStringLiteral("改名后的工程文件中没有找到工程表。");
+        return 0;
+    }
+    newName = QString::fromStdString(fresh);
     return 1;
 }
 

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// Gives the project table inside a project file a fresh name: the table's files (the first
-// "*.DB" entry and its companions) are taken out into a private temporary folder, renamed
-// and put back. The file is written anew beside it, its other entries copied as they are
-// stored, and replaces it only when every step succeeded, so a failure leaves it as it was.
+// Gives the project table inside a project file a fresh name: the table's files (found as
+// the opening finds them) and the entries of its folder, the cell drawings, take the new
+// name. The file is written anew beside it, every entry copied as it is stored, and replaces
+// it only when every step succeeded and the new file has its table, so a failure leaves it
+// as it was.
 class ProjectTableRename
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
+#include "core/RecordRemoval.h"
 #include "core/TformWithButton.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -159,18 +160,26 @@ void ProjectTree::MoveToRecycleBin(QTreeWidgetItem* node)
     NodeRec rec = GetNodeRec(node);
     if (!state.OpenTables() || !project.table->FindKey(rec.Pt))
         return;
+    const NodeTreeOptions options = state.treeOptions();
+    if (!options.showDeletedDocs) {
+        // Its window closes, asked first: 取消 leaves the worksheet where it was.
+        TformWithButton* window = project.WindowOf(rec.Pt);
+        if (window && !window->CloseWindow())
+            return;
+        // Closing may have moved the table and the tree.
+        node = FindNode(state.treeView, rec.Pt);
+        if (!node || !state.OpenTables() || !project.table->FindKey(rec.Pt))
+            return;
+    }
     project.table->Edit();
     project.table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
     project.table->Post();
-    const NodeTreeOptions options = state.treeOptions();
     SetNodeImage(node, 6, options.images);
     if (options.showDeletedDocs) {
         rec.Deleted = true;
         SetNodeRec(node, rec);
     } else {
         delete node;
-        if (TformWithButton* window = project.WindowOf(rec.Pt))
-            window->CloseWindow();
     }
     project.SetModified(true);
 }
@@ -182,10 +191,13 @@ void ProjectTree::DeleteDocument(QTreeWidgetItem* node)
     const NodeRec rec = GetNodeRec(node);
     if (!state.OpenTables() || !project.table->FindKey(rec.Pt))
         return;
+    RecordRemoval removal(project, TableFilter::Equals(QStringLiteral("Pt"), rec.Pt));
+    // Closing may have moved the table and the tree.
+    if (!removal.CloseWindows() || !state.OpenTables() || !project.table->FindKey(rec.Pt))
+        return;
     project.table->Delete();
-    delete node;
-    if (TformWithButton* window = project.WindowOf(rec.Pt))
-        window->CloseWindow();
+    delete FindNode(state.treeView, rec.Pt);
+    removal.RemoveFiles();
     project.SetModified(true);
 }
 
@@ -217,13 +229,17 @@ void ProjectTree::RemoveNodes(QTreeWidgetItem* node)
     }
 }
 
-int ProjectTree::EmptyRecycleBin()
+int ProjectTree::EmptyRecycleBin(int& removed)
 {
+    removed = 0;
     try {
         if (!state.OpenTables())
             return -1;
-        const int count =
-            project.table->DeleteWhere(TableFilter::Equals(QStringLiteral("Deleted"), true));
+        const TableFilter inBin = TableFilter::Equals(QStringLiteral("Deleted"), true);
+        RecordRemoval removal(project, inBin);
+        if (!removal.CloseWindows())
+            return 0;
+        removed = project.table->DeleteWhere(inBin);
         project.table->Close();
         project.table->Open();
         if (state.treeView) {
@@ -235,8 +251,9 @@ int ProjectTree::EmptyRecycleBin()
                     RemoveNodes(item);
             }
         }
+        removal.RemoveFiles();
         project.SetModified(true);
-        return count;
+        return 1;
     } catch (const TableError&) {
         return -1;
     }

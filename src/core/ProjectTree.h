@@ -26,7 +26,9 @@ public:
     void MoveToRecycleBin(QTreeWidgetItem* node);
     void DeleteDocument(QTreeWidgetItem* node);
     void RestoreFromRecycleBin();
-    int EmptyRecycleBin();
+    // Removes every record in the recycle bin for good, their windows closed first: 1 done
+    // (removed tells how many), 0 when a window stayed open, -1 when the table failed.
+    int EmptyRecycleBin(int& removed);
 
 private:
     int CheckStatus() const;

@@ -142,6 +142,7 @@ void TFormShowMessage::SetDetail(const QString& detail)
 
 void TFormShowMessage::SetButtons(MessageButtons buttons)
 {
+    m_offered |= buttons;
     for (const ButtonSpec& entry : buttonOrder) {
         if (!buttons.testFlag(entry.bit))
             continue;
@@ -176,6 +177,21 @@ void TFormShowMessage::SetButtons(MessageButtons buttons)
         m_buttons.first()->setDefault(true);
 }
 
+void TFormShowMessage::SetDefaultButton(MessageButton button)
+{
+    for (const ButtonSpec& entry : buttonOrder) {
+        if (entry.bit != button)
+            continue;
+        for (QPushButton* made : std::as_const(m_buttons)) {
+            if (made->objectName() == QLatin1String(entry.name)) {
+                made->setDefault(true);
+                // A button with the keyboard answers Enter: it must be this one.
+                made->setFocus();
+            }
+        }
+    }
+}
+
 void TFormShowMessage::btnShowDetailClick()
 {
     if (Memo1->isVisible()) {
@@ -187,7 +203,14 @@ void TFormShowMessage::btnShowDetailClick()
     }
 }
 
+MessageResult TFormShowMessage::LeaveAnswer() const
+{
+    if (m_offered.testFlag(MessageButton::No) && !m_offered.testFlag(MessageButton::Cancel))
+        return MessageResult::No;
+    return MessageResult::Cancel;
+}
+
 void TFormShowMessage::reject()
 {
-    done(static_cast<int>(MessageResult::Cancel));
+    done(static_cast<int>(LeaveAnswer()));
 }

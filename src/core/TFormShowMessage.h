@@ -23,9 +23,14 @@ public:
     void SetIcon(MessageKind kind);
     void SetDetail(const QString& detail);
     void SetButtons(MessageButtons buttons);
+    // The button that Enter presses and the keyboard starts on, in place of the first.
+    void SetDefaultButton(MessageButton button);
     // The buttons made by SetButtons, left to right.
     QList<QPushButton*> answerButtons() const { return m_buttons; }
 
+    // The answer of a box left without a button (Esc, the title bar's ×): 否 where 否 is
+    // offered without 取消, as the desktop's own boxes do; otherwise 取消.
+    MessageResult LeaveAnswer() const;
     void reject() override;
 
     QLabel* Label1;
@@ -41,4 +46,5 @@ private:
     QLabel* makePicture(const char* name, int standardIcon);
 
     QList<QPushButton*> m_buttons;
+    MessageButtons m_offered;
 };

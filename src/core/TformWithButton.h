@@ -51,7 +51,8 @@ public:
     // The worksheet's verdict as the window holds it, unsaved edits included: true when no
     // cell holds a failed test. None for windows that do not judge.
     virtual std::optional<bool> Verdict() const { return std::nullopt; }
-    // The worksheet as shown, unsaved edits included; null for other documents.
+    // The worksheet as shown, unsaved edits included; null for other documents and for a
+    // worksheet whose edits the user refused (its file holds it again).
     virtual const CellDocument* WorksheetContent() const { return nullptr; }
     // The project's properties changed: a worksheet open for editing shows the new values.
     virtual void PropertiesChanged() {}

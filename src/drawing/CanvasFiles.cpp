@@ -6,6 +6,7 @@
 #include "drawing/PainterCanvas.h"
 #include "drawing/ShapeMath.h"
 #include "drawing/TOpenGLPanel.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/picture/EmfWriter.h"
 
 #include <QBuffer>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -113,15 +113,15 @@ QByteArray CanvasFiles::SaveToBytes()
 
 bool CanvasFiles::WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
     if (bytes.isEmpty()) {
         if (error)
             *error = cannotWrite(path, QStringLiteral("图片生成失败"));
         return false;
     }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    WholeFileWriter file(path);
+    if (!file.Save(bytes)) {
         if (error)
-            *error = cannotWrite(path, file.errorString());
+            *error = cannotWrite(path, file.Reason());
         return false;
     }
     return true;

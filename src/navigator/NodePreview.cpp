@@ -61,9 +61,23 @@ void NodePreview::showNode(ProjectFile& project, QTreeWidgetItem* node, bool pre
         preview(project, rec.Pt, 2);
     } else if (rec.Type == NodeType::Worksheet || rec.Type == NodeType::Folder ||
                rec.Type == NodeType::TemplateNode || rec.Type == NodeType::DocumentFolder) {
-        // A worksheet the clerk has open stays as it is.
+        // A node without content of its own shows none: the preview gives way and the sheet
+        // in front is blanked until its node or its button shows it again.
         Hide();
+        BlankSheet();
     }
+}
+
+void NodePreview::BlankSheet()
+{
+    QMdiSubWindow* frame = mdiArea ? mdiArea->currentSubWindow() : nullptr;
+    auto* window =
+        frame && frame->isVisible() ? qobject_cast<TformDocument*>(frame->widget()) : nullptr;
+    if (!window)
+        return;
+    window->docCell->hide();
+    window->redtTips->hide();
+    window->spl1->hide();
 }
 
 void NodePreview::Hide()

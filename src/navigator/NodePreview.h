@@ -11,7 +11,7 @@ class TformDocument;
 
 // What a click on a tree node shows: the window of an open worksheet, or a worksheet
 // (mode 3) or template (mode 2) read-only in the one preview window; a node without
-// content of its own takes the preview away.
+// content of its own takes the preview away and blanks the worksheet in front.
 class NodePreview
 {
 public:
@@ -31,6 +31,8 @@ public:
                bool previewTemplates);
     // The window under the preview comes forward with its own title.
     void Hide();
+    // The worksheet window in front shows no sheet, tips or splitter.
+    void BlankSheet();
     void Show(ProjectFile& project, double pt, int mode);
     // The preview lets go of a project that is closing.
     static void Forget(const ProjectFile& project);

@@ -6,6 +6,7 @@
 #include "core/Prompt.h"
 #include "core/TformWithButton.h"
 #include "navigator/TformLinkDoc.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -277,9 +277,9 @@ bool OutsideDocuments::Export()
     if (target.isEmpty())
         return false;
     // Written beside the target and renamed over it: a failure leaves the old file.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        fail(QStringLiteral("无法写入文件") + target, out.errorString());
+    WholeFileWriter out(target);
+    if (!out.Save(bytes)) {
+        fail(QStringLiteral("无法写入文件") + target, out.Reason());
         return false;
     }
     ShowMessageBox(QString(), QStringLiteral("成功导出文件。"), MessageKind::Information,

@@ -43,8 +43,11 @@ void RecycleBin::Clear()
             MessageKind::Warning, MessageButton::Yes | MessageButton::No | MessageButton::Cancel,
             QString(), MessageUse::DestroysData) != MessageResult::Yes)
         return;
-    const int n = project.EmptyRecycleBin();
-    if (n < 0)
+    int n = 0;
+    const int result = project.EmptyRecycleBin(n);
+    if (result == 0)
+        return;
+    if (result < 0)
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("清除已删除的工作表发生错误。"),
                        MessageKind::Warning, MessageButton::OK);
     else if (n > 0)

@@ -4,6 +4,7 @@
 #include "core/MessageBox.h"
 #include "core/ProjectFile.h"
 #include "core/Prompt.h"
+#include "core/RecordRemoval.h"
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TemplateLibraryFolder.h"
@@ -13,6 +14,7 @@
 #include "navigator/TemplateArchive.h"
 #include "navigator/TemplateEditor.h"
 #include "navigator/WorksheetFiles.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -21,13 +23,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
 
 const QString ptField = QStringLiteral("Pt");
 const QString templateFilter = QStringLiteral("模板文件(*.kwm)|*.kwm|所有文件(*.*)|*.*");
+
+// The delete question: it names the worksheets that go with the template.
+QString deleteQuestion(const QStringList& worksheets)
+{
+    const QString question = QStringLiteral("是否删除模板？删除后将不能恢复。");
+    if (worksheets.isEmpty())
+        return question;
+    constexpr int named = 5;
+    QString names = worksheets.mid(0, named).join(QStringLiteral("、"));
+    if (worksheets.size() > named)
+        names += QStringLiteral("等");
+    return question + QStringLiteral("\r\n模板下的%1个工作表（%2）将一起被永久删除，不能恢复。")
+                          .arg(worksheets.size())
+                          .arg(names);
+}
 
 // The nearest key before (after) k in table, whatever the table's filter; the filter is
 // put back.
@@ -338,19 +354,6 @@ void TemplateLibrary::EditTemplate(QTreeWidgetItem* node)
                        MessageKind::Error, MessageButton::OK, program);
 }
 
-bool TemplateLibrary::CloseWindowsBelow(QTreeWidgetItem* node)
-{
-    std::vector<double> keys{GetNodeRec(node).Pt};
-    for (int i = 0; i < node->childCount(); ++i)
-        keys.push_back(GetNodeRec(node->child(i)).Pt);
-    for (double key : keys) {
-        TformWithButton* window = project.WindowOf(key);
-        if (window && !window->CloseWindow())
-            return false;
-    }
-    return true;
-}
-
 void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
 {
     if (!node)
@@ -358,6 +361,10 @@ void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
     const NodeRec rec = GetNodeRec(node);
     if (rec.Type != NodeType::TemplateNode)
         return;
+    // The template's record and those below it: the worksheets made from it go with it.
+    const TableFilter removed =
+        TableFilter::Equals(ptField, rec.Pt) || TableFilter::Equals(QStringLiteral("Fpt"), rec.Pt);
+    std::optional<RecordRemoval> removal;
     try {
         Table library(libraryDir, templateTableName);
         if (!IsCustomTemplate(library, rec.OriginPt)) {
@@ -365,16 +372,19 @@ void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
                            MessageKind::Error, MessageButton::OK);
             return;
         }
+        removal.emplace(project, removed);
     } catch (const TableError& error) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("无法读取模板库。"),
                        MessageKind::Error, MessageButton::OK, error.text());
         return;
     }
-    if (ShowMessageBox(QStringLiteral("警告"), QStringLiteral("是否删除模板？删除后将不能恢复。"),
-                       MessageKind::Warning, MessageButton::Yes | MessageButton::No, QString(),
-                       MessageUse::DestroysData) != MessageResult::Yes)
+    const QStringList worksheets = removal->WorksheetTitles();
+    if (ShowMessageBox(QStringLiteral("警告"), deleteQuestion(worksheets), MessageKind::Warning,
+                       MessageButton::Yes | MessageButton::No,
+                       worksheets.join(QStringLiteral("\r\n")), MessageUse::DestroysData,
+                       MessageButton::No) != MessageResult::Yes)
         return;
-    if (!CloseWindowsBelow(node) || !UseChangeableLibrary())
+    if (!removal->CloseWindows() || !UseChangeableLibrary())
         return;
     try {
         Table library(libraryDir, templateTableName);
@@ -390,8 +400,7 @@ void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
         library.DeleteWhere(TableFilter::Equals(ptField, rec.OriginPt));
         if (hasMirror)
             mirror.DeleteWhere(TableFilter::Equals(ptField, rec.OriginPt));
-        table.DeleteWhere(TableFilter::Equals(ptField, rec.Pt) ||
-                          TableFilter::Equals(QStringLiteral("Fpt"), rec.Pt));
+        table.DeleteWhere(removed);
         inProject.Commit();
         if (inMirror)
             inMirror->Commit();
@@ -401,7 +410,9 @@ void TemplateLibrary::DeleteTemplate(QTreeWidgetItem* node)
                        MessageButton::OK, error.text());
         return;
     }
-    delete node;
+    delete FindNode(tree, rec.Pt);
+    removal->RemoveFiles();
+    // The project file and its working copy must follow the table.
     project.SetModified(true);
     ShowMessageBox(QStringLiteral("成功"), QStringLiteral("成功删除模板"), MessageKind::Information,
                    MessageButton::OK);
@@ -542,12 +553,12 @@ void TemplateLibrary::ReplaceTemplate(QTreeWidgetItem* node, const ExchangeConte
         if (hasMirror)
             mirror.UpdateWhere(title, where);
         // The file is replaced last: a failure before leaves the tables as they were.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content.cell) != content.cell.size() ||
-            !file.commit()) {
+        WholeFileWriter file(target);
+        if (!file.Save(content.cell)) {
             ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有导入。"),
                            MessageKind::Error, MessageButton::OK,
-                           QStringLiteral("无法写入模板文件：") + target);
+                           QStringLiteral("无法写入模板文件：") + target + QStringLiteral("\r\n") +
+                               file.Reason());
             return;
         }
         if (inMirror)
@@ -602,7 +613,8 @@ void TemplateLibrary::InsertTemplate(QTreeWidgetItem* node, const ExchangeConten
     const QString fileBase = WorksheetFiles::NewBaseName(libraryDir);
     if (!WorksheetFiles::WriteNew(libraryDir + fileBase + QStringLiteral(".cll"), content.cell)) {
         ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有导入。"), MessageKind::Error,
-                       MessageButton::OK, QStringLiteral("无法在模板库文件夹中写入文件。"));
+                       MessageButton::OK,
+                       QStringLiteral("无法在模板库文件夹中写入文件：") + GetLastErrorText());
         return;
     }
     AddTemplate(t, fileBase, parent, before);

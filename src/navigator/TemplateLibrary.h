@@ -73,7 +73,6 @@ private:
     bool UseChangeableLibrary();
     // The library file of the template keyed key; empty (after a message) when missing.
     QString LibraryFile(double key, QString* base = nullptr);
-    bool CloseWindowsBelow(QTreeWidgetItem* node);
 
     ProjectFile& project;
     QTreeWidget* tree;

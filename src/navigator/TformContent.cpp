@@ -50,6 +50,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -131,6 +132,14 @@ TformContent::TformContent(QWidget* parent)
     layout->addWidget(PageControl1, 1);
     PageControl1->hide();
     connect(PageControl1, &QTabWidget::currentChanged, this, &TformContent::PageControl1Change);
+    // A click on a tab hands the keys to its tree, away from any worksheet that had them.
+    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0)
+            return;
+        PageControl1->setCurrentIndex(index);
+        if (QTreeWidget* tree = activeTree())
+            tree->setFocus(Qt::MouseFocusReason);
+    });
     connect(tabs, &ProjectTabs::pageRemoved, this, [this] {
         const bool any = PageControl1->count() > 0;
         PageControl1->setVisible(any);

@@ -6,6 +6,7 @@
 #include "core/ProjectFile.h"
 #include "core/TolvaneApplication.h"
 #include "navigator/OutsideDocuments.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -174,10 +175,8 @@ bool TformOLEDoc::MakeCopy(const QByteArray& bytes)
         return false;
     const QString path =
         copyDir->filePath(QStringLiteral("document.") + OutsideDocuments::Extension(kind));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!WholeFileWriter(path).Save(bytes))
         return false;
-    file.close();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     openPath = path;
     RememberCopy();

@@ -9,9 +9,11 @@
 #include "core/Sysdatadef.h"
 #include "core/TformWithButton.h"
 #include "core/TolvaneApplication.h"
+#include "core/Utility.h"
 #include "navigator/WorksheetAdder.h"
 #include "navigator/WorksheetArchive.h"
 #include "navigator/WorksheetFiles.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -21,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -50,11 +51,6 @@ void importFailed(const QString& reason)
 {
     ShowMessageBox(QStringLiteral("错误"), QStringLiteral("工作表没有导入。"), MessageKind::Error,
                    MessageButton::OK, reason);
-}
-
-bool writeFile(QSaveFile& file, const QByteArray& bytes)
-{
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -190,7 +186,7 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
         const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
         if (!WorksheetFiles::WriteNew(project.GetWorkDir() + fileBase + QStringLiteral(".cll"),
                                       content.cell)) {
-            importFailed(QStringLiteral("无法在工程的工作文件夹中写入文件。"));
+            importFailed(QStringLiteral("无法在工程的工作文件夹中写入文件：") + GetLastErrorText());
             return;
         }
         try {
@@ -243,9 +239,9 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
         path = WorksheetFiles::FindCll(project.GetWorkDir(), fileName);
         if (path.isEmpty())
             path = project.GetWorkDir() + fileName + QStringLiteral(".cll");
-        QSaveFile file(path);
-        if (!writeFile(file, content.cell)) {
-            importFailed(QStringLiteral("无法写入工作表文件。"));
+        WholeFileWriter file(path);
+        if (!file.Write(content.cell)) {
+            importFailed(QStringLiteral("无法写入工作表文件：") + file.Reason());
             return;
         }
         TableTransaction transaction(table);
@@ -255,8 +251,8 @@ void WorksheetExchange::Import(QTreeWidgetItem* node)
             table.FieldByName(QStringLiteral("OriginPt")).SetFloat(property.origin);
         table.Post();
         // The file replaces the old one only with the record written.
-        if (!file.commit()) {
-            importFailed(QStringLiteral("无法写入工作表文件。"));
+        if (!file.Commit()) {
+            importFailed(QStringLiteral("无法写入工作表文件：") + file.Reason());
             return;
         }
         transaction.Commit();

@@ -2,11 +2,12 @@
 
 #include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
+#include "platform/paths/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 
 bool WorksheetFiles::IsPlainBaseName(const QString& name)
 {
@@ -63,8 +64,9 @@ bool WorksheetFiles::CopyNew(const QString& source, const QString& target)
 
 bool WorksheetFiles::WriteNew(const QString& target, const QByteArray& bytes)
 {
-    if (QFileInfo::exists(target))
+    if (QFileInfo::exists(target)) {
+        errno = EEXIST;
         return false;
-    QSaveFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    }
+    return WholeFileWriter(target).Save(bytes);
 }

@@ -21,6 +21,7 @@ public:
     static QString NewBaseName(QSet<QString>& taken);
     // Copies source to target, which must not exist yet; a failed copy leaves no target.
     static bool CopyNew(const QString& source, const QString& target);
-    // Writes bytes to target, which must not exist yet, through a temporary file beside it.
+    // Writes bytes to target, which must not exist yet, whole or not at all; on failure errno
+    // tells why.
     static bool WriteNew(const QString& target, const QByteArray& bytes);
 };

@@ -104,7 +104,7 @@ bool CellJudge::ConfirmValue(int col, int row, int sheet, const QString& text) c
                              QStringLiteral("超过最大值") + numberText(m) + QStringLiteral(" ") +
                              numberText(multiple) + QStringLiteral("倍，是否确定录入？");
     return ShowMessageBox(QStringLiteral("警告"), question, MessageKind::Warning,
-                          MessageButton::Yes | MessageButton::No) != MessageResult::No;
+                          MessageButton::Yes | MessageButton::No) == MessageResult::Yes;
 }
 
 bool CellJudge::EvaluateCellValue(int col, int row, int sheet, const QString& text, bool silent)

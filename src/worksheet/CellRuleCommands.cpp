@@ -35,6 +35,7 @@ void CellRuleCommands::RefreshPropertyCells()
 {
     CellRules::RefreshPropertyCells(doc(),
                                     [this](const QString& name) { return PropertyValue(name); });
+    cell().sourcesShown();
     cell().Invalidate();
 }
 

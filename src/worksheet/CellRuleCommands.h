@@ -27,11 +27,12 @@ public:
     // Asks for the property (the dialog may add one to project).
     bool BindCurrentCellToProperty(ProjectFile* project);
     bool SwitchReadOnly();
+    // The project's value of a property, "" without a project.
+    QString PropertyValue(const QString& name) const;
 
 private:
     TCell& cell() const;
     CellDocument& doc() const;
-    QString PropertyValue(const QString& name) const;
     // change on the current sheet as one undo step.
     void step(const char* caption, const std::function<void()>& change);
 

@@ -23,15 +23,16 @@ bool SavedWorksheetFile::KeepAside()
 {
     if (Overwritten() || path.isEmpty() || !QFileInfo::exists(path))
         return true;
-    const QString name = FileReplace::TempName(QFileInfo(path).absolutePath());
-    if (name.isEmpty())
-        return false;
     // Saves replace the file whole: a second name keeps the old content.
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) != 0 &&
-        !QFile::copy(path, name))
-        return false;
-    aside = name;
-    return true;
+    const QString name = FileReplace::TempName(QFileInfo(path).absolutePath());
+    if (!name.isEmpty() &&
+        ::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0) {
+        aside = name;
+        return true;
+    }
+    // Where the folder takes no links, a copy; errno is then the copy's.
+    aside = FileReplace::CopyBeside(path, path);
+    return !aside.isEmpty();
 }
 
 bool SavedWorksheetFile::PutBack()

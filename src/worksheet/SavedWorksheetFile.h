@@ -18,7 +18,7 @@ public:
     // file holds what the clerk saved, or what was loaded, with the record's verdict.
     void Saved(const QString& file, bool verdict);
     // Before a save the clerk did not ask for: keeps the file aside unless it is kept
-    // already. False when it could not be kept.
+    // already. False when it could not be kept, with errno telling why.
     bool KeepAside();
     // A save has written over the file since the clerk saved it.
     bool Overwritten() const { return !aside.isEmpty(); }

@@ -43,6 +43,7 @@
 #include "worksheet/WorksheetExcelExport.h"
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
+#include "worksheet/WorksheetSaveFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -137,6 +139,9 @@ void TformDocument::RegisterDocumentFactory()
                              [window, frame](QMdiSubWindow* active) {
                                  if (active == frame)
                                      window->FormActivate();
+                                 // None active: the main window lost the focus, not this one.
+                                 if (active)
+                                     window->inFront = active == frame;
                              });
         }
         window->SetMode(1);
@@ -278,6 +283,7 @@ void TformDocument::connectCell()
     });
     // Property refreshes write bound cells outside the history.
     docCell->setTextSource(&CellRules::PropertySource);
+    docCell->setSourceText([this](const QString& name) { return cellRules->PropertyValue(name); });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,
@@ -576,30 +582,20 @@ int TformDocument::SaveDocument(bool keepModified)
     // A window whose file never loaded holds nothing that may replace it.
     if (!loaded || cellFileName.isEmpty())
         return 0;
-    // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
-    // the document stays unsaved since the clerk's save (its drawing steps go back there).
-    if (keepModified && !savedFile->KeepAside()) {
-        ReportSaveFailure(QStringLiteral("无法保留上次保存的工作表文件。\r\nfilename=") +
-                          cellFileName + QStringLiteral("\r\n") + GetLastErrorText());
-        return 0;
-    }
     busy = true;
-    doc->closefile();
-    doc->SetFilePassword(GetCellFilePassword(project));
-    const int result = doc->SaveFile(cellFileName, keepModified ? 1 : 0);
-    if (result <= 0) {
-        busy = false;
-        ReportSaveFailure(QStringLiteral("errorcode=") + QString::number(result) +
-                          QStringLiteral("\r\nfilename=") + cellFileName + QStringLiteral("\r\n") +
-                          doc->lastErrorText());
-        return 0;
+    // A full disk is asked about; the save goes again once the clerk has made room.
+    QString failed;
+    int error = 0;
+    while (!WriteCellFile(keepModified, failed, error)) {
+        if (!WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, error)) {
+            busy = false;
+            return 0;
+        }
     }
-    try {
-        WriteJjBack();
-    } catch (const TableError& error) {
-        // The file is written; only the record's flag could not follow.
-        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("无法更新工作表记录。"),
-                       MessageKind::Error, MessageButton::OK, error.text());
+    // A worksheet no record holds is not saved, whatever its file holds.
+    if (!WriteJjBack()) {
+        busy = false;
+        return 0;
     }
     if (!keepModified)
         savedFile->Saved(cellFileName, judge->jj);
@@ -608,31 +604,49 @@ int TformDocument::SaveDocument(bool keepModified)
     if (!keepModified)
         SetModified(false);
     busy = false;
-    if (project && IsEvaluationKey(recordFpt)) {
-        project->EvaluateScores();
-        RefreshScoreWindows();
-    }
+    EvaluateScoresAgain();
     return 1;
 }
 
-void TformDocument::ReportSaveFailure(const QString& detail)
+bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error)
 {
-    ShowMessageBox(QStringLiteral("警告"),
-                   QStringLiteral("保存工作表") + windowTitle() + QStringLiteral("发生错误。"),
-                   MessageKind::Error, MessageButton::OK, detail);
+    // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
+    // the document stays unsaved since the clerk's save (its drawing steps go back there).
+    if (keepModified && !savedFile->KeepAside()) {
+        error = errno;
+        failed = QStringLiteral("无法保留上次保存的工作表文件：") + qt_error_string(error);
+        return false;
+    }
+    doc->closefile();
+    doc->SetFilePassword(GetCellFilePassword(project));
+    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0) == 1)
+        return true;
+    error = doc->lastSystemError();
+    failed = doc->lastErrorText();
+    return false;
 }
 
 bool TformDocument::WriteJjBack()
 {
     if (!project || !project->table)
-        return false;
-    return WorksheetRecord::WriteJj(*project->table, pt, judge->jj);
+        return true;
+    QString failed;
+    try {
+        if (WorksheetRecord::WriteJj(*project->table, pt, judge->jj))
+            return true;
+        failed = QStringLiteral("没有定位到工作表节点，工作表没有保存到工程中。");
+    } catch (const TableError& error) {
+        failed = QStringLiteral("无法更新工作表记录：") + error.text();
+    }
+    WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, 0);
+    return false;
 }
 
-void TformDocument::RefreshScoreWindows()
+void TformDocument::EvaluateScoresAgain()
 {
-    if (!project)
+    if (!project || !IsEvaluationKey(recordFpt))
         return;
+    project->EvaluateScores();
     for (const auto& window : project->Documents()) {
         auto* other = qobject_cast<TformDocument*>(window.data());
         if (other && other->recordFpt == scoresKey)
@@ -710,6 +724,9 @@ void TformDocument::DiscardUnsaved()
         project->ShowNodeJj(pt, savedFile->Jj());
     // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+    // No score comes from the refused text: they are read from the file again.
+    refused = true;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::ResumeUnsaved()
@@ -717,6 +734,8 @@ void TformDocument::ResumeUnsaved()
     docCell->ResumeOwnSteps();
     if (project)
         project->ShowNodeJj(pt, judge->jj);
+    refused = false;
+    EvaluateScoresAgain();
 }
 
 void TformDocument::RemoveScratchFiles()
@@ -786,7 +805,8 @@ void TformDocument::UnbindMainActions()
 void TformDocument::FormActivate()
 {
     docCell->setCursor(Qt::ArrowCursor);
-    if (docCell->isHidden()) {
+    // A sheet blanked while in front stays blank when the main window is active again.
+    if (docCell->isHidden() && !inFront) {
         docCell->show();
         spl1->show();
         redtTips->show();
@@ -873,11 +893,13 @@ void TformDocument::actionCutExecute()
         return;
     int col1, row1, col2, row2;
     docCell->GetSelectRange(col1, row1, col2, row2);
+    int mergeCol1, mergeRow1, mergeCol2, mergeRow2;
+    doc->GetMergeRange(col, row, sheet, mergeCol1, mergeRow1, mergeCol2, mergeRow2);
     const QString text = doc->GetCellString(col, row, sheet);
     // Copy and delete as the widget does: one undo step that judges the cleared cells.
     docCell->cut();
-    // One cell goes to the clipboard as its plain text.
-    if (col1 == col2 && row1 == row2)
+    // One cell, merged or not, goes to the clipboard as its plain text.
+    if (col1 == mergeCol1 && row1 == mergeRow1 && col2 == mergeCol2 && row2 == mergeRow2)
         QApplication::clipboard()->setText(text);
 }
 
@@ -900,7 +922,7 @@ void TformDocument::actionCopyTextExecute()
 
 const CellDocument* TformDocument::WorksheetContent() const
 {
-    return loaded ? doc : nullptr;
+    return loaded && !refused ? doc : nullptr;
 }
 
 void TformDocument::RefreshPropertyCells()

@@ -237,7 +237,11 @@ public:
     bool loaded = false;
     // Activation selects the window's node in the tree.
     bool selectsTreeNode = true;
+    // The active window of its area, also while the main window is not active.
+    bool inFront = false;
     bool busy = false;
+    // The clerk refused its changes: its file, not what it shows, is the worksheet.
+    bool refused = false;
     // The record's parent key, read on loading.
     double recordFpt = -1;
     double screenScale = 1.0;
@@ -273,14 +277,20 @@ private:
     CellFormatTools& CellTools() override { return *cellTools; }
     TemplateTipsPane& TipsPane() override { return *tipsPane; }
     bool OpenCellFile(const QString& path, const QString& password);
+    // Writes the verdict into the worksheet's record; false after telling the clerk when no
+    // record takes it.
     bool WriteJjBack();
-    void RefreshScoreWindows();
+    // A worksheet the project's scores come from: they are evaluated again and every score
+    // window shows them.
+    void EvaluateScoresAgain();
     void SelectTreeNode();
     void SetTreeIcon(int icon);
     void UpdateCellActions();
     bool LimitedEdit() const;
     bool FullEdit() const;
-    void ReportSaveFailure(const QString& detail);
+    // Writes the window's file (a copy beside the clerk's last save for an auto-save); false
+    // with the step that failed and the system's error number.
+    bool WriteCellFile(bool keepModified, QString& failed, int& error);
     void docCellChangeCell(int col, int row);
     void FormDestroy();
     void RemoveScratchFiles();

@@ -1,7 +1,6 @@
 #include "worksheet/WorksheetRecord.h"
 
 #include "core/MessageBox.h"
-#include "core/TolvaneApplication.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -38,11 +37,8 @@ bool WorksheetRecord::WriteJj(Table& table, double pt, bool jj)
 {
     if (!table.Active())
         table.Open();
-    if (!table.FindKey(pt)) {
-        ShowSystemMessageBox(QStringLiteral("没有定位到工作表节点。"), TolvaneApplication::title(),
-                             QMessageBox::Critical);
+    if (!table.FindKey(pt))
         return false;
-    }
     table.Edit();
     table.FieldByName(QStringLiteral("Jj")).SetBoolean(jj);
     table.Post();

@@ -25,7 +25,7 @@ struct WorksheetRecord
     // Reads the record of pt; false after telling the user when it is missing or cannot
     // be read.
     static bool Read(Table& table, double pt, WorksheetRecord& record);
-    // Writes the verdict flag; false after telling the user when the record is missing.
+    // Writes the verdict flag; false when the record is missing.
     // Throws TableError when the table cannot be written.
     static bool WriteJj(Table& table, double pt, bool jj);
     // A field of the record; empty when the record or the table cannot be read.

@@ -135,10 +135,12 @@ public:
         activate(*window);
     }
     // 施工单位 typed into the other worksheet, with 是 to the property update.
-    void changeInOtherWindow(const QString& value)
+    void changeInOtherWindow(const QString& value) { typeInOtherWindow(company, value); }
+    // value typed into the other worksheet's cell bound to property, with 是.
+    void typeInOtherWindow(const QString& property, const QString& value)
     {
         activate(*other);
-        const Spot at = cellOf(boundTo(docOf(*other), company), "施工单位 cell");
+        const Spot at = cellOf(boundTo(docOf(*other), property), "bound cell");
         {
             ScriptedPrompt prompt;
             prompt.pressButton(ButtonText::yes);
@@ -280,6 +282,112 @@ TEST_F(BoundCellHistory, UndoingAPropertyUpdateGivesThisWindowsCellItsTextBack)
         EXPECT_EQ(project->GetProperty(company), updated.text);
         EXPECT_EQ(otherShows(), updated.text);
         ASSERT_TRUE(undoAll());
+    }
+}
+
+// Another worksheet changes 工程名称 (是): this window's bound cells are shown anew, and one
+// that held a text of its own gets back exactly the project's value it had before the step
+// that typed or cleared it. Undo and then redo show what the window showed before the undo.
+TEST_F(BoundCellHistory, RedoAfterARefreshShowsWhatTheWindowShowedBeforeTheUndo)
+{
+    const Spot bound = companyCell();
+    struct Command
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"typed, 否 to both questions",
+         [&] {
+             ScriptedPrompt prompt;
+             prompt.pressButton(ButtonText::no);
+             prompt.pressButton(ButtonText::no);
+             type(*window, bound.col, bound.row, QStringLiteral("12"));
+         }},
+        {"Delete",
+         [&] {
+             clickCell(*window, bound.col, bound.row);
+             QTest::keyClick(window->docCell, Qt::Key_Delete);
+         }},
+    };
+    int round = 0;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        const Cell shown = cellAt(bound);
+        ASSERT_EQ(shown.text, project->GetProperty(company));
+        command.run();
+        ASSERT_NE(cellAt(bound).text, shown.text);
+        typeInOtherWindow(QStringLiteral("工程名称"), QStringLiteral("Site%1").arg(++round));
+        ASSERT_EQ(cellAt(bound), shown) << "the refresh";
+
+        undo();
+        EXPECT_EQ(cellAt(bound), shown) << cellAt(bound).text.toStdString();
+        redo();
+        EXPECT_EQ(cellAt(bound), shown) << cellAt(bound).text.toStdString();
+        ASSERT_TRUE(undoAll());
+    }
+}
+
+// A bound cell that an undo puts back (a row, a column or a page deleted) shows the project's
+// value as it is then, changed meanwhile in another worksheet, as the cells that stayed do;
+// so do a redo and a second undo.
+TEST_F(BoundCellHistory, ABoundCellPutBackShowsTheProjectsValue)
+{
+    {
+        ScriptedPrompt full;
+        full.pressButton(ButtonText::yes);
+        program->main->mnuFullEdit->trigger();
+        activate(*window);
+    }
+    const Spot bound = companyCell();
+    struct Command
+    {
+        const char* name;
+        int sheet;
+        std::function<void()> run;
+    };
+    const auto action = [this](const char* name) {
+        return window->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    const Command commands[] = {
+        {"删除行", 0, [&] { action("mnuDeleteRow")->trigger(); }},
+        {"删除列", 0, [&] { action("mnuDeleteCol")->trigger(); }},
+        {"删除表页", 1,
+         [&] {
+             ScriptedPrompt prompt;
+             prompt.pressButton(ButtonText::yes);
+             window->docCellMenuCommand(1041);
+         }},
+    };
+    // A second page, from the template.
+    window->docCellMenuCommand(1042);
+    ASSERT_EQ(doc().GetTotalSheets(), 2);
+    const int start = window->docCell->undoStack()->index();
+    int round = 0;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        doc().SetCurSheet(command.sheet);
+        clickCell(*window, bound.col, bound.row);
+        const int steps = window->docCell->undoStack()->index();
+        command.run();
+        ASSERT_EQ(window->docCell->undoStack()->index(), steps + 1);
+        ASSERT_FALSE(doc().GetTotalSheets() > command.sheet &&
+                     CellNoteProps::GetCellPropertyName(doc(), command.sheet, bound.col,
+                                                        bound.row) == company)
+            << "the bound cell is gone";
+        const QString value = QStringLiteral("Corp%1").arg(++round);
+        changeInOtherWindow(value);
+        ASSERT_EQ(project->GetProperty(company), value);
+
+        const auto shows = [&] { return doc().GetCellString(bound.col, bound.row, command.sheet); };
+        undo();
+        EXPECT_EQ(shows(), value);
+        redo();
+        undo();
+        EXPECT_EQ(shows(), value) << "undone again";
+        EXPECT_EQ(doc().GetCellString(bound.col, bound.row, 0), value) << "the first page";
+        while (window->docCell->undoStack()->index() > start)
+            undo();
     }
 }
 

@@ -1,12 +1,13 @@
 // A worksheet's cell drawings go wherever the worksheet is copied: cloned in its project,
 // exported to a ".kwt" and imported into another project, 即时作图 opens the sketch of the
-// copy, not an empty canvas.
+// copy, not an empty canvas; and they stay in the file 工程另存为 leaves behind.
 #include "DrawingSteps.h"
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "core/TFormShowMessage.h"
 #include "support/ScriptedPrompt.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,6 +47,20 @@ int shapesIn(Program& program, const QString& title, int col, int row)
 
 using DrawingsTravel = ProgramTest;
 
+// A worksheet of excavation added to the active project, with a sketch drawn by 即时作图 into
+// its first plain cell; its window and that cell, or no window.
+std::pair<TformDocument*, QPoint> sketchedWorksheet(Program& program)
+{
+    TformDocument* window = addFromTemplate(program, excavation);
+    const QList<QPoint> cells = window ? plainCells(*window, 1) : QList<QPoint>();
+    if (cells.size() != 1) {
+        ADD_FAILURE() << "no worksheet with a plain cell";
+        return {nullptr, QPoint()};
+    }
+    drawInto(*window, cells[0].x(), cells[0].y(), drawAcrossAndSave);
+    return {window, cells[0]};
+}
+
 } // namespace
 
 TEST_F(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
@@ -53,13 +68,10 @@ TEST_F(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
     QTemporaryDir dir;
     ProjectFile* first = makeProject(*program, {0, 2});
     ASSERT_NE(first, nullptr);
-    TformDocument* window = addFromTemplate(*program, excavation);
+    const auto [window, cell] = sketchedWorksheet(*program);
     ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const int col = cells[0].x();
-    const int row = cells[0].y();
-    drawInto(*window, col, row, drawAcrossAndSave);
+    const int col = cell.x();
+    const int row = cell.y();
     ASSERT_EQ(window->SaveDocument(false), 1);
     ASSERT_EQ(shapesIn(*program, excavation, col, row), 1);
 
@@ -105,13 +117,10 @@ TEST_F(DrawingsTravel, CloneAndExchangeKeepTheSketchOfACell)
 TEST_F(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
 {
     ASSERT_NE(makeProject(*program, {0, 2}), nullptr);
-    TformDocument* window = addFromTemplate(*program, excavation);
+    const auto [window, cell] = sketchedWorksheet(*program);
     ASSERT_NE(window, nullptr);
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const int col = cells[0].x();
-    const int row = cells[0].y();
-    drawInto(*window, col, row, drawAcrossAndSave);
+    const int col = cell.x();
+    const int row = cell.y();
     const QByteArray picture = pictureOf(*window, col, row);
     ASSERT_FALSE(picture.isEmpty());
     ASSERT_TRUE(window->IsModified());
@@ -132,3 +141,55 @@ TEST_F(DrawingsTravel, ACloneOfAnUnsavedWindowKeepsItsPicture)
     ASSERT_NE(clone, window);
     EXPECT_EQ(pictureOf(*clone, col, row), picture);
 }
+
+// 工程另存为 leaves the previous file whole: opened again, its worksheet keeps the sketch.
+class DrawingsTravelSaveAs : public ProgramTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TOLVANE_ARCHIVE_WORKERS", QByteArray::number(GetParam()));
+        ProgramTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        qunsetenv("TOLVANE_ARCHIVE_WORKERS");
+    }
+};
+
+TEST_P(DrawingsTravelSaveAs, TheFileLeftBehindKeepsTheSketch)
+{
+    QTemporaryDir dir;
+    const QString previous = dir.filePath(QStringLiteral("工程.kpj"));
+    const QString chosen = dir.filePath(QStringLiteral("另存.kpj"));
+    ASSERT_NE(makeProject(*program, {0, 2}, true), nullptr);
+    const auto [window, cell] = sketchedWorksheet(*program);
+    ASSERT_NE(window, nullptr);
+    const int col = cell.x();
+    const int row = cell.y();
+    ASSERT_EQ(window->SaveDocument(false), 1);
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(previous);
+        program->main->FileSaveAction->trigger();
+    }
+    {
+        ScriptedPrompt prompt;
+        prompt.answerFile(chosen);
+        program->main->FileSaveAsAction->trigger();
+    }
+    ASSERT_EQ(QFileInfo(program->content->ActiveProject()->GetFileName()).fileName(),
+              QStringLiteral("另存.kpj"));
+    EXPECT_EQ(shapesIn(*program, excavation, col, row), 1);
+    program->main->FileCloseAction->trigger();
+    ASSERT_EQ(program->content->ActiveProject(), nullptr);
+
+    ASSERT_TRUE(program->content->OpenProject(previous));
+    EXPECT_EQ(shapesIn(*program, excavation, col, row), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, DrawingsTravelSaveAs, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Workers" + std::to_string(info.param);
+                         });

@@ -4,7 +4,8 @@
 // property changed in the other worksheet's window, zoom, and specific remark marks. The
 // whole worksheet is kept after every step; undoing every step and redoing them must reach
 // each kept state exactly, with what was written from outside since put onto it wherever its
-// cells still stand.
+// cells still stand, and the project's value in the bound cells that an undo puts back after
+// the project was shown anew.
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
@@ -47,6 +48,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -108,6 +110,22 @@ bool beforeStep(Place& at, const std::vector<Shift>& moves)
     return true;
 }
 
+// A place after a step's moves: false when the step removed it. Going past a move is going
+// back past its opposite.
+bool afterStep(Place& at, const std::vector<Shift>& moves)
+{
+    for (const Shift& move : moves) {
+        if (move.sheets) {
+            if (!beforeShift(at.sheet, move.pos, -move.count))
+                return false;
+        } else if (at.col >= 0 && move.sheet == at.sheet &&
+                   !beforeShift(move.rowsAxis ? at.row : at.col, move.pos, -move.count)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // One write from outside the history, as seen: every cell it changed and every zoom.
 struct Outside
 {
@@ -124,6 +142,8 @@ struct Outside
     bool properties = false;
     std::vector<Written> cells;
     std::vector<std::pair<int, double>> zooms;
+    // The project's properties it changed, with their new values.
+    QMap<QString, QString> changed;
 };
 
 // The state after a step and the moves of the step.
@@ -132,6 +152,9 @@ struct Kept
     std::shared_ptr<const CellBook> book;
     std::vector<Shift> moves;
     QString command;
+    // The document just before the step, and the project's properties after it.
+    std::shared_ptr<const CellBook> before;
+    QMap<QString, QString> properties;
 };
 
 QString noteValue(const QString& note, const char* name)
@@ -681,15 +704,6 @@ protected:
     // project and every open worksheet.
     void propertyFromOtherWindow()
     {
-        // Showing the project anew also gives a bound cell holding a text of its own its
-        // property's value. When a step replaced that very value, a redo cannot tell the
-        // write from no write at all and brings the step's text back: left out.
-        for (int s = 0; s < doc().GetTotalSheets(); ++s)
-            for (const auto& entry : doc().sheet(s)->cells()) {
-                const QString name = CellRules::PropertySource(entry.second);
-                if (!name.isEmpty() && entry.second.text != project->GetProperty(name))
-                    return;
-            }
         TformDocument* other = window == lot ? summary.data() : lot.data();
         CellDocument& d = *other->docCell->document();
         std::vector<Spot> bound;
@@ -819,9 +833,72 @@ protected:
                 sh.tidy(at->col, at->row);
             }
         }
-        if (!book)
+        if (!putBackShown(steps, book))
             return kept[steps].book;
         return book;
+    }
+
+    // The project's value of a property while the walk stands at state steps: what the last
+    // write from outside since gave it, else what it was after the step.
+    QString propertyAt(size_t steps, const QString& name) const
+    {
+        QString value = kept[steps].properties.value(name);
+        for (const Outside& write : outside)
+            if (write.steps >= steps && write.changed.contains(name))
+                value = write.changed.value(name);
+        return value;
+    }
+
+    // The bound cells of state steps that a later step removed and an undo puts back: when
+    // the project was shown anew while they were out, they come back with its value as the
+    // undo finds it. Made in book (a copy of the state) when null; false when none changes.
+    bool putBackShown(size_t steps, std::shared_ptr<CellBook>& book) const
+    {
+        const CellBook& state = book ? *book : *kept[steps].book;
+        std::vector<std::pair<Place, QString>> shown;
+        for (size_t s = 0; s < state.sheets.size(); ++s) {
+            for (const auto& [key, cell] : state.sheets[s].cells()) {
+                const QString name = CellRules::PropertySource(cell);
+                if (name.isEmpty())
+                    continue;
+                const Place at{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)};
+                Place out = at;
+                size_t removal = steps + 1;
+                for (; removal < kept.size(); ++removal) {
+                    Place next = out;
+                    if (!afterStep(next, kept[removal].moves))
+                        break;
+                    out = next;
+                }
+                const bool shownSince =
+                    std::any_of(outside.begin(), outside.end(), [&](const Outside& write) {
+                        return !write.changed.isEmpty() && write.steps >= removal;
+                    });
+                if (removal >= kept.size() || !shownSince)
+                    continue;
+                const CellSheet* was = size_t(out.sheet) < kept[removal].before->sheets.size()
+                                           ? &kept[removal].before->sheets[size_t(out.sheet)]
+                                           : nullptr;
+                const Cell* taken = was ? was->find(out.col, out.row) : nullptr;
+                const QString value = propertyAt(removal - 1, name);
+                if (taken && CellRules::PropertySource(*taken) == name && taken->text != value)
+                    shown.emplace_back(at, value);
+            }
+        }
+        if (shown.empty())
+            return book != nullptr;
+        if (!book)
+            book = std::make_shared<CellBook>(*kept[steps].book);
+        for (const auto& [at, value] : shown) {
+            CellSheet& sheet = book->sheets[size_t(at.sheet)];
+            Cell& cell = sheet.at(at.col, at.row);
+            cell.text = value;
+            if (!cell.isFormula())
+                cell.value.clear();
+            sheet.noteTextChanged(at.col, at.row, cell.isFormula());
+            sheet.tidy(at.col, at.row);
+        }
+        return true;
     }
 
     static QStringList state(const CellBook& book) { return bookState(book, true, true); }
@@ -870,7 +947,7 @@ protected:
         // Writes from the other window may have left steps of its own here.
         const int start = stack().index();
         last = now();
-        kept.push_back({last, {}, QString()});
+        kept.push_back({last, {}, QString(), last, properties()});
         const std::vector<Command> list = commands();
         int total = 0;
         for (const Command& c : list)
@@ -888,6 +965,7 @@ protected:
             fillDropDowns();
             moves.clear();
             const int index = stack().index();
+            const std::shared_ptr<const CellBook> before = last;
             c->run();
             prompt.answers.clear();
             activate(window);
@@ -895,7 +973,7 @@ protected:
             ASSERT_LE(made, 1) << c->name << " made " << made << " steps, seed " << seed;
             if (made == 1) {
                 last = now();
-                kept.push_back({last, moves, QString::fromUtf8(c->name)});
+                kept.push_back({last, moves, QString::fromUtf8(c->name), before, properties()});
             } else {
                 ASSERT_TRUE(moves.empty()) << c->name << " moved without a step";
                 ASSERT_TRUE(sameBook(doc().book(), *last))
@@ -939,16 +1017,31 @@ protected:
     void fromOutside(const std::function<void()>& write, bool properties = false)
     {
         const int index = stack().index();
+        const QMap<QString, QString> was = this->properties();
         write();
         prompt.answers.clear();
         activate(window);
         ASSERT_EQ(stack().index(), index) << "a write from outside made a step, seed " << seed;
         Outside seenWrite = seen(*last, doc().book(), kept.size() - 1);
-        if (seenWrite.cells.empty() && seenWrite.zooms.empty())
+        const QMap<QString, QString> is = this->properties();
+        for (auto it = is.begin(); it != is.end(); ++it)
+            if (was.value(it.key()) != it.value())
+                seenWrite.changed.insert(it.key(), it.value());
+        if (seenWrite.cells.empty() && seenWrite.zooms.empty() && seenWrite.changed.isEmpty())
             return;
         last = now();
         seenWrite.properties = properties;
         outside.push_back(std::move(seenWrite));
+    }
+
+    // The project's properties by name.
+    QMap<QString, QString> properties() const
+    {
+        QMap<QString, QString> values;
+        const NameValueList lines(project->Properties());
+        for (const QString& line : lines.lines())
+            values.insert(NameValueList::nameOf(line), NameValueList::valueOf(line));
+        return values;
     }
 
     ProjectFile* project = nullptr;

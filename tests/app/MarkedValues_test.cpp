@@ -1,7 +1,8 @@
 // A value judged outside its limits keeps every stroke of its text over the triangle that marks
 // it: a clerk types -12 and 3.5 into PJ5 with the installed settings (the sign on a line of its
 // own), and on screen, on paper (a PDF) and in the Excel export as LibreOffice prints it, the
-// text's pixels are the same with and without the marks.
+// text's pixels are the same with and without the marks, and the marks keep about as much of
+// their ink as on screen.
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "core/CellNoteProps.h"
@@ -116,13 +117,14 @@ QRect inPixels(const QRectF& area, int dpi)
     return QRectF(area.topLeft() * k, area.bottomRight() * k).toAlignedRect();
 }
 
-// The part of page 1 of a PDF at dpi inside pixels, as poppler draws it.
-QImage pagePart(const QString& pdf, const QRect& pixels, int dpi)
+// The part of page number (from 1) of a PDF at dpi inside pixels, as poppler draws it.
+QImage pagePart(const QString& pdf, int number, const QRect& pixels, int dpi)
 {
-    const QString root = pdf + QStringLiteral(".%1.%2").arg(pixels.x()).arg(pixels.y());
+    const QString root =
+        pdf + QStringLiteral(".%1.%2.%3").arg(number).arg(pixels.x()).arg(pixels.y());
     PdfTools::run(QStringLiteral("pdftoppm"),
                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QString::number(number), QStringLiteral("-l"), QString::number(number),
                    QStringLiteral("-x"), QString::number(pixels.x()), QStringLiteral("-y"),
                    QString::number(pixels.y()), QStringLiteral("-W"),
                    QString::number(pixels.width()), QStringLiteral("-H"),
@@ -131,17 +133,32 @@ QImage pagePart(const QString& pdf, const QRect& pixels, int dpi)
     return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+// The share of the marks' ink left over the values in area: what the marks add to the values
+// (marked against plain), against what they add to the cells alone (alone against blank).
+double inkKept(const QImage& marked, const QImage& plain, const QImage& alone, const QImage& blank,
+               const QRect& area)
+{
+    const int whole = differing(alone, blank, {area});
+    EXPECT_GT(whole, 0) << "no mark drawn";
+    return whole > 0 ? double(differing(marked, plain, {area})) / whole : 0;
+}
+
 // The values' text keeps its pixels over the marks: drawn by poppler at dpi round the values
-// of plain, the ink of their words is the same in marked, and the marks show there.
-void sameInkOverMarks(const QString& marked, const QString& plain, const char* where)
+// of plain's first page, the ink of their words is the same in marked. The last pages hold the
+// cells without the values, marked (alone) and plain (blank): the share of the marks' ink kept
+// over the values, round them.
+double sameInkOverMarks(const QString& marked, const QString& plain, const char* where)
 {
     constexpr int dpi = 288;
     const std::vector<PdfTools::Word> words = PdfTools::words(plain);
-    int marks = 0;
+    const int last = PdfTools::pages(plain);
+    EXPECT_EQ(PdfTools::pages(marked), last) << where;
+    int kept = 0;
+    int whole = 0;
     for (const QRectF& area : valueAreas(words)) {
         const QRect pixels = inPixels(area, dpi);
-        const QImage markedPart = pagePart(marked, pixels, dpi);
-        const QImage plainPart = pagePart(plain, pixels, dpi);
+        const QImage markedPart = pagePart(marked, 1, pixels, dpi);
+        const QImage plainPart = pagePart(plain, 1, pixels, dpi);
         std::vector<QRect> ink;
         for (const PdfTools::Word& word : words) {
             if (!isValueWord(word) || !area.contains(word.box))
@@ -151,9 +168,12 @@ void sameInkOverMarks(const QString& marked, const QString& plain, const char* w
                 ink.push_back(line);
         }
         EXPECT_EQ(differing(markedPart, plainPart, ink), 0) << where;
-        marks += differing(markedPart, plainPart, {markedPart.rect()});
+        kept += differing(markedPart, plainPart, {markedPart.rect()});
+        const QImage alonePart = pagePart(marked, last, pixels, dpi);
+        whole += differing(alonePart, pagePart(plain, last, pixels, dpi), {alonePart.rect()});
     }
-    EXPECT_GT(marks, 0) << where;
+    EXPECT_GT(whole, 0) << where << ": no mark drawn";
+    return whole > 0 ? double(kept) / whole : 0;
 }
 
 class MarkedValues : public ProgramTest
@@ -185,14 +205,29 @@ protected:
         // No selection frame over the values.
         window->docCell->MoveToCell(0, 0);
     }
-    void removeMarks()
+    // A second page, a clone of the first with the values cleared: the marks alone.
+    void addMarksAlone()
     {
-        for (const Spot& cell : cells)
-            docOf(*window).SetCellImage(cell.col, cell.row, 0, -1, 1, 1, 1);
+        window->docCellMenuCommand(1045);
+        CellDocument& doc = docOf(*window);
+        ASSERT_EQ(doc.GetTotalSheets(), 2);
+        for (const Spot& cell : cells) {
+            doc.SetCellString(cell.col, cell.row, 1, QString());
+            ASSERT_GE(doc.GetCellImageIndex(cell.col, cell.row, 1), 0);
+        }
     }
 
-    QImage screen() const
+    void removeMarks()
     {
+        CellDocument& doc = docOf(*window);
+        for (int sheet = 0; sheet < doc.GetTotalSheets(); ++sheet)
+            for (const Spot& cell : cells)
+                doc.SetCellImage(cell.col, cell.row, sheet, -1, 1, 1, 1);
+    }
+
+    QImage screen(int sheet = 0) const
+    {
+        docOf(*window).SetCurSheet(sheet);
         window->docCell->viewport()->repaint();
         return window->docCell->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -228,10 +263,13 @@ protected:
 TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
 {
     QTemporaryDir dir;
+    addMarksAlone();
+    const QImage aloneScreen = screen(1);
     const QImage markedScreen = screen();
     const QString markedPdf = print(dir.filePath(QStringLiteral("marked.pdf")));
     const QString markedBook = exportTo(dir.filePath(QStringLiteral("marked.xlsx")));
     removeMarks();
+    const QImage blankScreen = screen(1);
     const QImage plainScreen = screen();
     const QString plainPdf = print(dir.filePath(QStringLiteral("plain.pdf")));
     const QString plainBook = exportTo(dir.filePath(QStringLiteral("plain.xlsx")));
@@ -241,14 +279,15 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         const std::vector<QRect> lines = inkLines(plainScreen, area);
         EXPECT_EQ(lines.size(), 2u) << "the sign and the digits";
         EXPECT_EQ(differing(markedScreen, plainScreen, lines), 0) << "screen";
-        // The mark is still there round the text.
-        EXPECT_GT(differing(markedScreen, plainScreen, {area}), 0);
     }
+    const double screenInk =
+        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, markedScreen.rect());
+    EXPECT_GT(screenInk, 0.5);
 
-    sameInkOverMarks(markedPdf, plainPdf, "print");
+    EXPECT_GT(sameInkOverMarks(markedPdf, plainPdf, "print"), 0.8 * screenInk) << "print";
 
     const QStringList sheets =
         LibreOffice::toPdf({markedBook, plainBook}, dir.filePath(QStringLiteral("sheets")));
     ASSERT_EQ(sheets.size(), 2);
-    sameInkOverMarks(sheets[0], sheets[1], "Excel");
+    EXPECT_GT(sameInkOverMarks(sheets[0], sheets[1], "Excel"), 0.8 * screenInk) << "Excel";
 }

@@ -7,6 +7,7 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
 #include "support/ScriptedPrompt.h"
+#include "support/VisibleTexts.h"
 #include "worksheet/TformAutoFillConfirm.h"
 #include "worksheet/TformExportExcel.h"
 
@@ -38,9 +39,22 @@ inline const QString lotSummary = QStringLiteral("模板分项工程质量验收
 // worksheet from a template and opening a worksheet again; and in a worksheet: typing,
 // clicking, picking.
 
+// The next question must hold text; button answers it.
+inline void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QString& button)
+{
+    prompt.onDialog([text, button](QDialog& dialog) {
+        EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(text))
+            << "expected the question " << text.toStdString() << ", got "
+            << visibleTexts(dialog).join(u'|').toStdString();
+        return ScriptedPrompt::click(dialog, button);
+    });
+}
+
 // 新建工程 with the disciplines of the given bits ticked and the properties left as offered;
-// the new project, or null.
-inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
+// the new project, or null. fromMenu: started from the main window's 文件 menu, which enables
+// the project commands.
+inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines,
+                                bool fromMenu = false)
 {
     ScriptedPrompt prompt;
     prompt.onDialog([disciplines](QDialog& dialog) {
@@ -52,6 +66,12 @@ inline ProjectFile* makeProject(Program& program, const QSet<int>& disciplines)
         return ScriptedPrompt::click(dialog, QStringLiteral("下一步(&N)"));
     });
     prompt.pressButton(QStringLiteral("确定(&O)"));
+    if (fromMenu) {
+        ProjectFile* before = program.content->ActiveProject();
+        program.main->FileNewAction->trigger();
+        ProjectFile* made = program.content->ActiveProject();
+        return made != before ? made : nullptr;
+    }
     if (!program.content->NewProject())
         return nullptr;
     return program.content->ActiveProject();

@@ -35,17 +35,6 @@ namespace {
 
 const QString typedValue = QStringLiteral("abc");
 
-// The next question must hold text; button answers it.
-void answerQuestion(ScriptedPrompt& prompt, const QString& text, const QString& button)
-{
-    prompt.onDialog([text, button](QDialog& dialog) {
-        EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(text))
-            << "expected the question " << text.toStdString() << ", got "
-            << visibleTexts(dialog).join(u'|').toStdString();
-        return ScriptedPrompt::click(dialog, button);
-    });
-}
-
 // Each test starts the program itself.
 class RefusedChanges : public ProgramTest
 {
@@ -325,5 +314,116 @@ TEST_F(RefusedChanges, ALaterWorksheetThatCannotBeSavedKeepsTheRefusedOne)
         EXPECT_FALSE(window->IsModified());
         EXPECT_FALSE(later->IsModified());
         EXPECT_EQ(inArchive(file), typedValue);
+    }
+}
+
+namespace {
+
+enum class ScoreClose { Worksheet, Project, ProjectSaveFails };
+
+struct ScoreCase
+{
+    const char* what;
+    // The pass rate reaches the scores through an auto-save, else through the summary
+    // opened while the rate is typed and not saved.
+    bool autoSave;
+    ScoreClose close;
+};
+
+// 实测实量得分 as the summary worksheet shows it.
+QString measuredScore(TformDocument& summary)
+{
+    CellDocument& doc = docOf(summary);
+    for (const auto& [cell, note] : notesOf(doc))
+        if (note.contains(QStringLiteral("Type=实测实量得分")))
+            return doc.GetCellString(cell.col, cell.row, 0);
+    return QStringLiteral("<none>");
+}
+
+} // namespace
+
+// After 否 every score shows what the saved worksheets give, on screen and in the project
+// saved at its close; a close that does not go ahead leaves them as they were.
+TEST_F(RefusedChanges, NoScoreComesFromARefusedValue)
+{
+    const QString measured = QStringLiteral("实测实量得分");
+    const ScoreCase cases[] = {
+        {"否 at the worksheet's close after an auto-save", true, ScoreClose::Worksheet},
+        {"否 at the worksheet's close, the summary opened meanwhile", false, ScoreClose::Worksheet},
+        {"否 at 关闭工程 after an auto-save", true, ScoreClose::Project},
+        {"否 at 关闭工程 whose save fails", true, ScoreClose::ProjectSaveFails},
+    };
+    for (const ScoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start());
+        QPointer<TformDocument> rates =
+            addFromTemplate(*program, QStringLiteral("PJ3_地基与基础工程实测实量评价表"));
+        ASSERT_FALSE(rates.isNull());
+        QPointer<TformDocument> summary;
+        if (c.autoSave)
+            summary = addFromTemplate(*program, QStringLiteral("PJ8_工程质量评价汇总表"));
+        {
+            ScriptedPrompt prompt;
+            program->main->FileSaveAction->trigger();
+        }
+        ASSERT_FALSE(rates->IsModified());
+        int col = 0, row = 0;
+        ASSERT_TRUE(docOf(*rates).LabelToCell(QStringLiteral("A19"), col, row));
+        type(*rates, col, row, QStringLiteral("96"));
+        if (c.autoSave) {
+            ASSERT_EQ(measuredScore(*summary), QStringLiteral("0"));
+            ASSERT_EQ(project->Save(true), 1);
+        } else {
+            summary = addFromTemplate(*program, QStringLiteral("PJ8_工程质量评价汇总表"));
+        }
+        ASSERT_FALSE(summary.isNull());
+        ASSERT_EQ(measuredScore(*summary), QStringLiteral("20"));
+
+        const QFile::Permissions writable = QFile::permissions(file);
+        {
+            ScriptedPrompt prompt;
+            if (c.close == ScoreClose::Worksheet) {
+                answerQuestion(prompt, QStringLiteral("工作表已经被修改，是否需要保存？"),
+                               QStringLiteral("否(&N)"));
+                rates->docCloseAction->trigger();
+            } else {
+                answerQuestion(prompt,
+                               QStringLiteral("是否保存工作表\"%1\"的改动？").arg(rates->title),
+                               QStringLiteral("否(&N)"));
+                answerQuestion(prompt, QStringLiteral("文件还没有保存,是否保存?"),
+                               QStringLiteral("是(&Y)"));
+                if (c.close == ScoreClose::ProjectSaveFails) {
+                    // A project file nobody may write is not saved over.
+                    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+                    answerQuestion(prompt, QStringLiteral("是否把工程另存为其他文件？"),
+                                   QStringLiteral("否(&N)"));
+                }
+                program->main->FileCloseAction->trigger();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        ASSERT_TRUE(QFile::setPermissions(file, writable));
+        switch (c.close) {
+        case ScoreClose::Worksheet:
+            ASSERT_TRUE(rates.isNull());
+            EXPECT_EQ(measuredScore(*summary), QStringLiteral("0"));
+            EXPECT_EQ(project->GetProperty(measured), QStringLiteral("0"));
+            break;
+        case ScoreClose::ProjectSaveFails:
+            // The rate is still there, unsaved: the scores show it as before the close.
+            ASSERT_FALSE(rates.isNull());
+            EXPECT_TRUE(rates->IsModified());
+            EXPECT_EQ(measuredScore(*summary), QStringLiteral("20"));
+            EXPECT_EQ(project->GetProperty(measured), QStringLiteral("20"));
+            break;
+        case ScoreClose::Project:
+            ASSERT_EQ(program->main->controller->ProjectCount(), 0);
+            stop();
+            ProgramTest::start();
+            ASSERT_TRUE(program->content->OpenProject(file));
+            project = program->content->ActiveProject();
+            EXPECT_EQ(project->GetProperty(measured), QStringLiteral("0"));
+            break;
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
+#include "core/CenterController.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "navigator/TformContent.h"
@@ -16,7 +17,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,6 +173,36 @@ protected:
         if (RealDesktop::here())
             TreeKeys::SetUp();
     }
+
+    // The worksheet in front, a cell of it clicked; whether it took the keys there.
+    bool clickCellOnScreen()
+    {
+        window->ShowDocument();
+        const QRect cell = window->docCell->cellRect(at.x(), at.y());
+        RealDesktop::click(window->docCell->mapToGlobal(cell.center()));
+        return RealDesktop::waitFor([this] {
+            return QApplication::focusWidget() == window->docCell &&
+                   window->docCell->GetCurrentCol() == at.x() &&
+                   window->docCell->GetCurrentRow() == at.y();
+        });
+    }
+    // An arrow key moved the tree's current node: the keys before it were served too.
+    static bool arrowMoves(QTreeWidget* tree, const QString& arrow)
+    {
+        const QTreeWidgetItem* before = tree->currentItem();
+        RealDesktop::key(arrow);
+        return RealDesktop::waitFor([&] { return tree->currentItem() != before; });
+    }
+    bool sheetShown() const
+    {
+        return window->docCell->isVisible() && window->redtTips->isVisible() &&
+               window->spl1->isVisible();
+    }
+    bool sheetBlank() const
+    {
+        return !window->docCell->isVisible() && !window->redtTips->isVisible() &&
+               !window->spl1->isVisible();
+    }
 };
 
 TEST_F(TreeKeysOnDesktop, TheTreeKeepsTheKeysAndADoubleClickHandsThemToTheWorksheet)
@@ -176,18 +210,6 @@ TEST_F(TreeKeysOnDesktop, TheTreeKeepsTheKeysAndADoubleClickHandsThemToTheWorksh
     TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
     ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
     QTreeWidget* tree = program->tree();
-    // The worksheet in front, a cell of it clicked.
-    const auto clickCellOnScreen = [this] {
-        window->ShowDocument();
-        const QRect cell = window->docCell->cellRect(at.x(), at.y());
-        RealDesktop::click(window->docCell->mapToGlobal(cell.center()));
-
-        return RealDesktop::waitFor([this] {
-            return QApplication::focusWidget() == window->docCell &&
-                   window->docCell->GetCurrentCol() == at.x() &&
-                   window->docCell->GetCurrentRow() == at.y();
-        });
-    };
     for (const KeyCase& c : keyCases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(clickCellOnScreen());
@@ -218,6 +240,74 @@ TEST_F(TreeKeysOnDesktop, TheTreeKeepsTheKeysAndADoubleClickHandsThemToTheWorksh
     RealDesktop::key(QStringLiteral("x"));
     RealDesktop::key(QStringLiteral("Return"));
     EXPECT_TRUE(RealDesktop::waitFor([&] { return cellText() == QStringLiteral("x"); }));
+}
+
+// A folder has no sheet of its own: the worksheet in front is blanked (the preview gives way
+// to it first), and a click on the worksheet's node shows it again. The keys stay in the
+// tree throughout.
+TEST_F(TreeKeysOnDesktop, AFolderBlanksTheSheetAndItsNodeShowsItAgain)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    QTreeWidget* tree = program->tree();
+    for (const bool previewFirst : {false, true}) {
+        SCOPED_TRACE(previewFirst ? "after a preview" : "from the worksheet");
+        ASSERT_TRUE(clickCellOnScreen());
+        ASSERT_TRUE(sheetShown());
+        if (previewFirst) {
+            RealDesktop::click(onScreen(closed));
+            ASSERT_TRUE(RealDesktop::waitFor([&] { return previewShown(); }));
+        }
+        RealDesktop::click(onScreen(folder));
+        ASSERT_TRUE(RealDesktop::waitFor([&] { return tree->currentItem() == folder; }));
+        RealDesktop::key(QStringLiteral("x"));
+        RealDesktop::key(QStringLiteral("Delete"));
+        EXPECT_TRUE(arrowMoves(tree, QStringLiteral("Down")));
+        EXPECT_TRUE(arrowMoves(tree, QStringLiteral("Up")));
+        EXPECT_TRUE(sheetBlank());
+        EXPECT_FALSE(previewShown());
+        EXPECT_EQ(program->main->mdiArea->activeSubWindow(), window->parentWidget());
+        EXPECT_EQ(QApplication::focusWidget(), tree);
+
+        RealDesktop::click(onScreen(own));
+        EXPECT_TRUE(RealDesktop::waitFor([&] { return sheetShown(); }));
+        RealDesktop::key(QStringLiteral("x"));
+        RealDesktop::key(QStringLiteral("Delete"));
+        EXPECT_TRUE(arrowMoves(tree, QStringLiteral("Down")));
+        EXPECT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_TRUE(sheetShown());
+        expectWorksheetUntouched();
+    }
+}
+
+// A click on a project's tab gives the keys to that project's tree: none reaches the
+// worksheet that had them, of this project or of the other.
+TEST_F(TreeKeysOnDesktop, AClickOnAProjectTabGivesTheKeysToItsTree)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    ProjectFile* first = program->content->ActiveProject();
+    ASSERT_TRUE(newProject(*program->content, tj));
+    ProjectFile* second = program->content->ActiveProject();
+    ASSERT_NE(second, first);
+    CenterController& projects = *program->main->controller;
+    QTabBar* tabs = program->content->PageControl1->tabBar();
+    for (ProjectFile* clicked : {second, first}) {
+        SCOPED_TRACE(clicked == first ? "the worksheet's own project" : "the other project");
+        ASSERT_TRUE(clickCellOnScreen());
+        int index = 0;
+        while (index < projects.ProjectCount() && projects.GetProject(index) != clicked)
+            ++index;
+        ASSERT_LT(index, tabs->count());
+        RealDesktop::click(tabs->mapToGlobal(tabs->tabRect(index).center()));
+        QTreeWidget* tree = clicked->TreeView();
+        EXPECT_TRUE(RealDesktop::waitFor([&] { return QApplication::focusWidget() == tree; }));
+        RealDesktop::key(QStringLiteral("x"));
+        RealDesktop::key(QStringLiteral("Delete"));
+        EXPECT_TRUE(arrowMoves(tree, QStringLiteral("Down")));
+        expectWorksheetUntouched();
+        window->docCell->cancelEdit();
+    }
 }
 
 } // namespace

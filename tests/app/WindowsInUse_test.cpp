@@ -102,7 +102,7 @@ TEST_F(WindowsInUseTest, NewWorksheetComesToFrontWhileAnotherHoldsTypedText)
     EXPECT_EQ(program->tree()->currentItem()->text(0), second->title);
 }
 
-TEST_F(WindowsInUseTest, FolderAfterAPreviewLeavesTheOpenWorksheetShown)
+TEST_F(WindowsInUseTest, FolderAfterAPreviewLeavesTheOpenWorksheetInFrontBlank)
 {
     TformDocument* open = addFromTemplate(*program, registration);
     ASSERT_NE(open, nullptr);
@@ -118,13 +118,17 @@ TEST_F(WindowsInUseTest, FolderAfterAPreviewLeavesTheOpenWorksheetShown)
     ASSERT_EQ(GetNodeRec(folder).Type, NodeType::Folder);
     clickNode(folder);
     QCoreApplication::processEvents();
-    // The preview gives way; the worksheet the clerk works on is shown, under its own title.
+    // The preview gives way to the worksheet the clerk works on, under its own title; a
+    // folder has no sheet, so the worksheet's is blanked, also once the main window is
+    // active again, until the worksheet's node is clicked.
     EXPECT_FALSE(TformContent::PreviewDocument && TformContent::PreviewDocument->isVisible());
     ASSERT_NE(area()->activeSubWindow(), nullptr);
     EXPECT_EQ(area()->activeSubWindow()->widget(), open);
-    EXPECT_TRUE(open->docCell->isVisible());
+    EXPECT_FALSE(open->docCell->isVisible());
     EXPECT_FALSE(program->main->windowTitle().contains(excavation))
         << program->main->windowTitle().toStdString();
+    clickNode(worksheetNode(*program, registration));
+    EXPECT_TRUE(open->docCell->isVisible());
 }
 
 // The name box of 增加工作表 takes the focus from the main window while the cell editor of

@@ -161,6 +161,44 @@ TEST_F(StoredCopy, EntriesOfAStandardZipTakeTheTargetsSignatures)
     EXPECT_EQ(bytes.find("PK\x03\x04"), std::string::npos);
 }
 
+// A copy may take a new start of its name: the rest keeps the bytes it was stored with, also
+// where they are no text of the name's encoding, and the data is copied as it was.
+TEST_F(StoredCopy, ACopyTakesANewStartOfItsName)
+{
+    const std::string source = path("names.zip");
+    const std::string unreadable = "OLD/\xFF\xFE.bin";
+    writeFile(source, StoredZip({{"OLD/a.txt", "alpha"},
+                                 {"OLD/\xB2\xE2.txt", "beta"},
+                                 {unreadable, "gamma"},
+                                 {"OLDER.txt", "delta"}}));
+    TFlexCompress from;
+    from.FileName = source;
+    from.OpenArchive(TFlexCompress::fmOpenRead);
+    const std::string target = path("renamed.kpj");
+    {
+        TFlexCompress to;
+        to.FileName = target;
+        to.OpenArchive(TFlexCompress::fmCreate);
+        std::vector<size_t> leftOut;
+        const std::vector<TFlexCompress::NameStart> starts = {
+            {3, "NEW"}, {3, "NEW"}, {3, "NEW"}, {}};
+        EXPECT_EQ(to.AddStoredEntries(from, {0, 1, 2, 3}, leftOut, nullptr, &starts),
+                  TFXCOutcome::Completed);
+        EXPECT_TRUE(leftOut.empty());
+    }
+    EXPECT_EQ(extract(target, "NEW/a.txt"), "alpha");
+    EXPECT_EQ(extract(target, "NEW/测.txt"), "beta");
+    EXPECT_EQ(extract(target, "OLDER.txt"), "delta");
+    const std::string bytes = readFile(target);
+    EXPECT_NE(bytes.find("NEW/\xFF\xFE.bin"), std::string::npos);
+    EXPECT_EQ(bytes.find("OLD/"), std::string::npos);
+    std::map<std::string, StoredForm> before = storedForms(source);
+    std::map<std::string, StoredForm> after = storedForms(target);
+    ASSERT_EQ(after.size(), before.size());
+    for (auto b = before.begin(), a = after.begin(); b != before.end(); ++a, ++b)
+        EXPECT_EQ(a->second.data, b->second.data) << a->first;
+}
+
 // Which entries can be copied, from the local headers of a file made by hand.
 TEST_F(StoredCopy, SpansRefuseMissingHeadersDataPastTheLimitAndSharedBytes)
 {

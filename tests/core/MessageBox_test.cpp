@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -215,6 +217,39 @@ TEST(ShowMessageBox, WithoutButtonsOnlyClosingEndsItWithCancel)
     });
     EXPECT_EQ(ShowMessageBox(QString(), QStringLiteral("x"), MessageKind::Information, {}),
               MessageResult::Cancel);
+}
+
+// Esc or the title bar's × answers 否 where 否 is offered without 取消, else 取消.
+TEST(ShowMessageBox, LeavingABoxAnswersNoWithoutCancelAndCancelWithIt)
+{
+    const std::pair<MessageButtons, MessageResult> rows[] = {
+        {B::Yes | B::No, MessageResult::No},
+        {B::Yes | B::No | B::Ignore, MessageResult::No},
+        {B::Yes | B::No | B::Cancel, MessageResult::Cancel},
+        {B::Yes | B::Cancel, MessageResult::Cancel},
+        {B::Retry | B::Cancel, MessageResult::Cancel},
+        {B::OK, MessageResult::Cancel},
+    };
+    for (const auto& [buttons, left] : rows) {
+        for (const bool escape : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("buttons %1, %2")
+                             .arg(int(buttons))
+                             .arg(escape ? QStringLiteral("Esc") : QStringLiteral("×"))
+                             .toStdString());
+            ScriptedPrompt prompt;
+            prompt.onDialog([escape](QDialog& dialog) {
+                if (escape)
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                else
+                    dialog.close();
+                EXPECT_FALSE(dialog.isVisible());
+                return dialog.result();
+            });
+            EXPECT_EQ(ShowMessageBox(QStringLiteral("确认"), QStringLiteral("?"),
+                                     MessageKind::Confirmation, buttons),
+                      left);
+        }
+    }
 }
 
 TEST(ShowMessageBox, LongTextIsNotCutOff)

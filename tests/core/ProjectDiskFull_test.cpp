@@ -427,7 +427,7 @@ TEST_F(ProjectDiskFullTest, RecoveryIsNotBlockedByADeadRunsTemporary)
         ASSERT_EQ(project->Save(true), 1);
         crash(project);
         const QString leftover =
-            mountPoint + QStringLiteral("/.tolvane-%1-k3Xq9.tmp").arg(DeadOwnerTag());
+            mountPoint + QStringLiteral("/.tolvane-%1-k3Xq9aBc.tmp").arg(DeadOwnerTag());
         ASSERT_TRUE(WriteAll(leftover, QByteArray(QFileInfo(file).size(), 'x')));
         fill(mountPoint, QFileInfo(file).size() * quarters / 4);
 

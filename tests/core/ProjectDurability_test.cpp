@@ -689,4 +689,99 @@ TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
         EXPECT_TRUE(QFileInfo::exists(live)) << live.toStdString();
 }
 
+// Beside a project file the program writes only its own hidden temporaries. Opening the
+// project and restoring its crash backup remove those of runs that ended, plain files named
+// exactly as the program names them, and nothing else: no file or folder of the clerk's
+// that only looks like one, no temporary of a second instance that still runs, no link and
+// no folder.
+TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved)
+{
+    const QString dead = deadOwner();
+    const QString own = FileReplace::OwnerTag();
+    const qint64 parent = ::getppid();
+    const QString running =
+        QStringLiteral("%1.%2@").arg(parent).arg(FileReplace::ProcessStart(parent)) +
+        own.section(QLatin1Char('@'), 1);
+    enum Kind { File, Folder, Link };
+    struct Case
+    {
+        const char* what;
+        QString name;
+        Kind kind;
+        bool removed;
+    };
+    for (const bool recovery : {false, true}) {
+        SCOPED_TRACE(recovery ? "restoring the crash backup" : "opening");
+        const QString name = recovery ? QStringLiteral("restored") : QStringLiteral("opened");
+        const QString folder = path(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/site.kpj");
+        ProjectFile* project = savedProject(name + QStringLiteral("/site.kpj"), "site");
+        ASSERT_NE(project, nullptr);
+        // Names as the program makes them, of a run that ended.
+        const auto deadName = [&](const QString& made) {
+            QFile::remove(made);
+            return QFileInfo(made).fileName().replace(own, dead);
+        };
+        const QString temporary = deadName(FileReplace::TempBeside(file));
+        const QString lock = deadName(FileReplace::TempBeside(file, QStringLiteral(".lock")));
+        const QString archive =
+            deadName(QString::fromStdString(TFXCFile::createTemp(folder.toStdString())->path()));
+        const QString tail = QStringLiteral("-Ab3dEf7h.tmp");
+        const std::vector<Case> cases = {
+            {"the save's temporary", temporary, File, true},
+            {"a lock's temporary", lock, File, true},
+            {"the archive's temporary", archive, File, true},
+            {"a renamed table's copy", QStringLiteral(".tolvane-%1-AbCdEf.kpj").arg(dead), File,
+             true},
+            {"an export's temporary", QStringLiteral(".tolvane-%1-AbCdEf.xlsx").arg(dead), File,
+             true},
+            {"the clerk's report", QStringLiteral("tolvane-%1-report.xlsx").arg(dead), File, false},
+            {"the clerk's photos", QStringLiteral("tolvane-%1-照片").arg(dead), Folder, false},
+            {"a second instance's temporary", QStringLiteral(".tolvane-") + running + tail, File,
+             false},
+            {"the prefix in capitals", QStringLiteral(".TOLVANE-") + dead + tail, File, false},
+            {"the ending in capitals", QStringLiteral(".tolvane-%1-Ab3dEf7h.TMP").arg(dead), File,
+             false},
+            {"the archive's mark in small letters",
+             QStringLiteral(".tolvane-%1-fcAb3dEf").arg(dead), File, false},
+            {"a longer name", QStringLiteral(".tolvane-%1-Ab3dEf7h.tmp.bak").arg(dead), File,
+             false},
+            {"a link", QStringLiteral(".tolvane-") + dead + tail, Link, false},
+            {"a folder", QStringLiteral(".tolvane-%1-Ab3dEf7i.tmp").arg(dead), Folder, false},
+        };
+        const QString clerks = path(QStringLiteral("clerk.txt"));
+        ASSERT_TRUE(WriteAll(clerks, "the clerk's"));
+        for (const Case& c : cases) {
+            const QString at = folder + QLatin1Char('/') + c.name;
+            const bool made =
+                c.kind == File ? WriteAll(at, "left over")
+                : c.kind == Folder
+                    ? QDir().mkpath(at) && WriteAll(at + QStringLiteral("/1.jpg"), "photo")
+                    : QFile::link(clerks, at);
+            ASSERT_TRUE(made) << c.what;
+        }
+        if (recovery) {
+            change(*project, "changed");
+            ASSERT_EQ(project->Save(true), 1);
+            crash(project);
+            ScriptedPrompt prompt;
+            prompt.pressButton(QStringLiteral("是(&Y)"));
+            restoreOnlyRow();
+            EXPECT_EQ(recoveredSheet(file), "changed");
+        } else {
+            ASSERT_EQ(project->Close(), 1);
+            ASSERT_NE(openProject(file), nullptr);
+        }
+        for (const Case& c : cases) {
+            const QFileInfo info(folder + QLatin1Char('/') + c.name);
+            EXPECT_EQ(!info.exists() && !info.isSymLink(), c.removed) << c.what;
+        }
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tolvane-%1-照片/1.jpg").arg(dead)));
+        EXPECT_EQ(ReadAll(clerks), "the clerk's");
+        ASSERT_EQ(main->controller->ProjectCount(), 1);
+        ASSERT_EQ(main->controller->GetProject(0)->Close(), 1);
+    }
+}
+
 } // namespace

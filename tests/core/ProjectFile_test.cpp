@@ -276,7 +276,9 @@ TEST_F(ProjectFileTest, DocumentsButtonsAndRecycleBin)
     project->table->Edit();
     project->table->FieldByName(QStringLiteral("Deleted")).SetBoolean(true);
     project->table->Post();
-    EXPECT_EQ(project->EmptyRecycleBin(), 2);
+    int removed = 0;
+    EXPECT_EQ(project->EmptyRecycleBin(removed), 1);
+    EXPECT_EQ(removed, 2);
     EXPECT_EQ(rows(*project).size(), 2);
 }
 

@@ -1,8 +1,10 @@
 #include "ProjectFixture.h"
+#include "PromptAnswers.h"
 
 #include "archive/TFXCDirManager.h"
 #include "core/CellDrawingFile.h"
 #include "core/TFormShowMessage.h"
+#include "support/StoredZip.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -226,6 +228,52 @@ protected:
         return out;
     }
 
+    // file rewritten with the entries of the archive extra before or after its own, all
+    // copied as stored; extra is removed.
+    static void join(const QString& file, const QString& extra, bool before)
+    {
+        const QString joined = file + QStringLiteral(".joined");
+        TFlexCompress own;
+        TFlexCompress added;
+        own.FileName = file.toStdString();
+        added.FileName = extra.toStdString();
+        own.OpenArchive(TFlexCompress::fmOpenRead);
+        added.OpenArchive(TFlexCompress::fmOpenRead);
+        TFlexCompress archive;
+        archive.FileName = joined.toStdString();
+        archive.OpenArchive(TFlexCompress::fmCreate);
+        for (const TFlexCompress* source :
+             before ? std::vector{&added, &own} : std::vector{&own, &added}) {
+            std::vector<size_t> all(source->DirManager()->CurrentDir.size());
+            std::iota(all.begin(), all.end(), size_t(0));
+            std::vector<size_t> leftOut;
+            ASSERT_EQ(archive.AddStoredEntries(*source, all, leftOut), TFXCOutcome::Completed);
+            ASSERT_TRUE(leftOut.empty());
+        }
+        archive.CloseArchive();
+        own.CloseArchive();
+        added.CloseArchive();
+        ASSERT_TRUE(QFile::remove(extra) && QFile::remove(file) && QFile::rename(joined, file));
+    }
+
+    // file with the entries, stored as another tool writes them, before or after its own.
+    static void addEntries(const QString& file,
+                           const std::vector<std::pair<std::string, std::string>>& entries,
+                           bool before)
+    {
+        const QString extra = file + QStringLiteral(".extra");
+        ASSERT_TRUE(WriteAll(extra, QByteArray::fromStdString(StoredZip(entries))));
+        join(file, extra, before);
+    }
+
+    // file with every name from spelled to, as another tool may have written it.
+    static void respell(const QString& file, const QByteArray& from, const QByteArray& to)
+    {
+        QByteArray bytes = ReadAll(file);
+        ASSERT_TRUE(bytes.contains(from)) << from.toStdString();
+        ASSERT_TRUE(WriteAll(file, bytes.replace(from, to)));
+    }
+
     // The names of the entries of file, as stored.
     static std::vector<std::string> entryNames(const QString& file)
     {
@@ -334,7 +382,6 @@ protected:
     static void addTwins(const QString& file, const std::vector<std::string>& names, bool before)
     {
         const QString extra = file + QStringLiteral(".extra");
-        const QString joined = file + QStringLiteral(".joined");
         {
             TFlexCompress archive;
             archive.FileName = extra.toStdString();
@@ -344,27 +391,7 @@ protected:
                 ASSERT_EQ(archive.AddFromStream(names[i], data), TFXCOutcome::Completed);
             }
         }
-        TFlexCompress own;
-        TFlexCompress twins;
-        own.FileName = file.toStdString();
-        twins.FileName = extra.toStdString();
-        own.OpenArchive(TFlexCompress::fmOpenRead);
-        twins.OpenArchive(TFlexCompress::fmOpenRead);
-        TFlexCompress archive;
-        archive.FileName = joined.toStdString();
-        archive.OpenArchive(TFlexCompress::fmCreate);
-        for (const TFlexCompress* source :
-             before ? std::vector{&twins, &own} : std::vector{&own, &twins}) {
-            std::vector<size_t> all(source->DirManager()->CurrentDir.size());
-            std::iota(all.begin(), all.end(), size_t(0));
-            std::vector<size_t> leftOut;
-            ASSERT_EQ(archive.AddStoredEntries(*source, all, leftOut), TFXCOutcome::Completed);
-            ASSERT_TRUE(leftOut.empty());
-        }
-        archive.CloseArchive();
-        own.CloseArchive();
-        twins.CloseArchive();
-        ASSERT_TRUE(QFile::remove(extra) && QFile::remove(file) && QFile::rename(joined, file));
+        join(file, extra, before);
     }
 
     static std::string twinBytes(size_t i) { return std::string(40, char('p' + i)); }
@@ -504,6 +531,197 @@ TEST_P(ProjectCaseTwinsTest, TheProjectsOwnSpellingWinsWhereverItStands)
     expectOwnWork(*again, QStringLiteral("改过"), "sheet saved");
 }
 
+// Entries an older project or another tool left in a project file: the table spelled in
+// other letter cases, its folder spelled in another one, entries of one name twice.
+class ProjectTableEntriesTest : public ForeignEntriesFixture,
+                                public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        useWorkers(GetParam());
+        ForeignEntriesFixture::SetUp();
+    }
+
+    // The work makeProject saved, as the opened project shows it.
+    static void expectWork(ProjectFile& project)
+    {
+        EXPECT_EQ(rows(project).size(), 1);
+        EXPECT_EQ(ReadAll(project.GetWorkDir() + QStringLiteral("W1.cll")), "sheet one");
+        EXPECT_EQ(ReadAll(CellDrawingFile::Path(project, 1, 0, QStringLiteral("A1"))),
+                  "drawing one");
+    }
+};
+
+// 工程另存为 gives the file left behind a table of a fresh name: the table's files, found as
+// the opening finds them, and its folder with the drawings take the name, any other entry
+// stays as it is, and the file opens with all its work.
+TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
+{
+    struct Case
+    {
+        const char* what;
+        // The table's extension as the file spells it.
+        const char* extension;
+        // Another program's entry named like the table, before it.
+        bool twin;
+    };
+    const Case cases[] = {{"own spelling", ".DB", false},
+                          {"small letters", ".db", false},
+                          {"mixed letters", ".Db", false},
+                          {"another program's twin", ".DB", true}};
+    // Each case on its own: a failed one does not end the others.
+    const auto saveAs = [this](const Case& c) {
+        const QString file = path(QStringLiteral("%1.kpj").arg(QLatin1String(c.what)));
+        const QString copy = path(QStringLiteral("%1 另存.kpj").arg(QLatin1String(c.what)));
+        const std::string table = makeProject(file).toStdString();
+        ASSERT_FALSE(table.empty());
+        const std::string twin = table + ".db";
+        if (c.twin) {
+            ASSERT_NO_FATAL_FAILURE(addEntries(file, {{twin, "another program's"}}, true));
+        } else if (std::string(c.extension) != ".DB") {
+            ASSERT_NO_FATAL_FAILURE(respell(file, QByteArray::fromStdString(table + ".DB"),
+                                            QByteArray::fromStdString(table + c.extension)));
+        }
+        ScriptedPrompt prompt;
+        ProjectFile* project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        expectWork(*project);
+        main->EnableProjectActions(true);
+        prompt.answerFile(copy);
+        main->FileSaveAsAction->trigger();
+        ASSERT_EQ(project->GetFileName(), copy);
+        EXPECT_EQ(extractExact(copy, table + "/1!0!A1"), "drawing one");
+
+        // Nothing of the file left behind keeps the table's name but another program's entry.
+        for (const std::string& name : entryNames(file))
+            EXPECT_TRUE(!QString::fromStdString(name).startsWith(QString::fromStdString(table),
+                                                                 Qt::CaseInsensitive) ||
+                        (c.twin && name == twin))
+                << name;
+        if (c.twin) {
+            EXPECT_EQ(extractExact(file, twin), "another program's");
+        }
+        ProjectFile* previous = openProject(file);
+        ASSERT_NE(previous, nullptr) << lastError.toStdString();
+        expectWork(*previous);
+        EXPECT_NE(previous->GetTableName(), project->GetTableName());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveAs(c);
+        EXPECT_EQ(main->controller->CloseAll(), 1);
+    }
+}
+
+// Where no entry spells the table folder as the program does, one in another letter case is
+// the project's own: its drawings are opened and saved in the program's spelling without a
+// word. Beside the own folder, an entry of the other spelling is left out and named, before
+// the project's own or after it.
+TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
+{
+    const QString file = path(QStringLiteral("旧工程.kpj"));
+    const std::string table = makeProject(file).toStdString();
+    ASSERT_FALSE(table.empty());
+    const std::string lower = QString::fromStdString(table).toLower().toStdString();
+    ASSERT_NO_FATAL_FAILURE(respell(file, QByteArray::fromStdString(table + "/"),
+                                    QByteArray::fromStdString(lower + "/")));
+    ScriptedPrompt prompt;
+    ProjectFile* project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    expectWork(*project);
+    addRecord(*project, 2, 0, QStringLiteral("第二张"), QStringLiteral("W2"));
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_EQ(extractExact(file, table + "/1!0!A1"), "drawing one");
+    EXPECT_EQ(extractExact(file, lower + "/1!0!A1"), "(missing)");
+    ASSERT_EQ(project->Close(), 1);
+
+    const std::string theirs = lower + "/pic.jpg";
+    const std::string ours = table + "/pic.jpg";
+    ASSERT_NO_FATAL_FAILURE(addEntries(file, {{theirs, "theirs"}, {ours, "ours"}}, true));
+    project = openProject(file);
+    ASSERT_NE(project, nullptr) << lastError.toStdString();
+    EXPECT_EQ(ReadAll(CellDrawingFile::Folder(*project) + QStringLiteral("pic.jpg")), "ours");
+    QString text;
+    QString detail;
+    answerBox(prompt, text, detail);
+    project->SetModified(true);
+    ASSERT_EQ(project->Save(false), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("1项"))) << text.toStdString();
+    EXPECT_TRUE(
+        detail.contains(QStringLiteral("%1（与本程序的“%2”只有字母大小写不同）")
+                            .arg(QString::fromStdString(theirs), QString::fromStdString(ours))))
+        << detail.toStdString();
+    EXPECT_EQ(extractExact(file, ours), "ours");
+    EXPECT_EQ(extractExact(file, theirs), "(missing)");
+}
+
+// A save names what it leaves out of the file it replaces, and only that. Of two entries of
+// one name the first is the project's, whatever their kind; the two texts spelled only in
+// capitals are the project's; a folder named like a worksheet is a damaged project file.
+TEST_P(ProjectTableEntriesTest, ASaveNamesExactlyWhatItLeavesOut)
+{
+    const QString file = path(QStringLiteral("同名.kpj"));
+    const std::string table = makeProject(file).toStdString();
+    ASSERT_FALSE(table.empty());
+    const std::vector<std::string> doubles = {"W1.cll", table + "/1!0!A1", "properties"};
+    std::vector<std::pair<std::string, std::string>> seconds;
+    for (const std::string& name : doubles)
+        seconds.emplace_back(name, "a second " + name);
+    ASSERT_NO_FATAL_FAILURE(addEntries(file, seconds, false));
+    {
+        ScriptedPrompt prompt;
+        ProjectFile* project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        expectWork(*project);
+        EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("外来条目"));
+        QString text;
+        QString detail;
+        answerBox(prompt, text, detail);
+        project->SetModified(true);
+        ASSERT_EQ(project->Save(false), 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("%1项").arg(doubles.size())))
+            << text.toStdString();
+        for (const std::string& name : doubles)
+            EXPECT_TRUE(detail.contains(QString::fromStdString(name) +
+                                        QStringLiteral("（与工程文件中的另一项同名）")))
+                << name << "\n"
+                << detail.toStdString();
+        EXPECT_EQ(extractExact(file, "W1.cll"), "sheet one");
+        EXPECT_EQ(extractExact(file, table + "/1!0!A1"), "drawing one");
+        std::vector<std::string> names = entryNames(file);
+        std::sort(names.begin(), names.end());
+        EXPECT_TRUE(std::adjacent_find(names.begin(), names.end()) == names.end());
+        ASSERT_EQ(project->Close(), 1);
+    }
+
+    // Whatever the save would tell is a failure.
+    ASSERT_NO_FATAL_FAILURE(respell(file, "properties", "PROPERTIES"));
+    ASSERT_NO_FATAL_FAILURE(respell(file, "sysProp", "SYSPROP"));
+    {
+        ScriptedPrompt quiet;
+        ProjectFile* project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("外来条目"));
+        project->SetModified(true);
+        ASSERT_EQ(project->Save(false), 1);
+        const QByteArray line =
+            QStringEncoder("GB18030").encode(QStringLiteral("工程名称=外来条目"));
+        EXPECT_NE(extractExact(file, "properties").find(line.toStdString()), std::string::npos);
+        EXPECT_NE(extractExact(file, "sysProp").find("HasPassword=y"), std::string::npos);
+        EXPECT_EQ(extractExact(file, "PROPERTIES"), "(missing)");
+        ASSERT_EQ(project->Close(), 1);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(addEntries(file, {{"W1.cll/", ""}}, false));
+    ScriptedPrompt prompt;
+    QString message;
+    answerMessage(prompt, message);
+    EXPECT_EQ(openProject(file), nullptr);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("工程文件的格式不正确！")))
+        << message.toStdString();
+}
+
 std::string pathName(SavePath how)
 {
     static const char* const paths[] = {"Save", "AutoSave", "SaveAs", "Properties"};
@@ -527,6 +745,11 @@ std::string caseName(const ::testing::TestParamInfo<ProjectForeignEntriesTest::P
 {
     return pathName(std::get<0>(info.param)) + "Workers" + std::to_string(std::get<1>(info.param));
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, ProjectTableEntriesTest, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Workers" + std::to_string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, ProjectForeignEntriesTest,
                          ::testing::Combine(::testing::Values(SavePath::Save, SavePath::AutoSave,

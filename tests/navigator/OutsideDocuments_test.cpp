@@ -3,6 +3,8 @@
 #include "navigator/OutsideDocuments.h"
 #include "navigator/TformLinkDoc.h"
 #include "navigator/TformOLEDoc.h"
+#include "support/FileBytes.h"
+#include "support/TmpfsDisk.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -11,6 +13,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -410,6 +413,33 @@ TEST_F(OutsideDocumentsTest, ExportOffersTheKindsFilterAndName)
     tree()->setCurrentItem(nodeByTitle(tree(), QStringLiteral("外部文档")));
     emit content->projectPopup->aboutToShow();
     EXPECT_TRUE(content->mnuLinkDoc->isVisible());
+}
+
+// An export onto a full disk leaves the file there as it was and says why.
+TEST_F(OutsideDocumentsTest, ExportOntoAFullDiskKeepsTheFileThere)
+{
+    TmpfsDisk disk(files.filePath(QStringLiteral("small")));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    record(3.81, OutsideDocuments::TypeOf(0, true), QStringLiteral("说明"), QByteArray(3000, 'd'));
+    project->BuildTree();
+    tree()->setCurrentItem(nodeByTitle(tree(), QStringLiteral("说明")));
+    const QString target = file(QStringLiteral("small/说明.doc"), "old");
+    ASSERT_TRUE(disk.Fill());
+    ScriptedPrompt prompt;
+    prompt.answerFile(target);
+    QString text;
+    QString detail;
+    prompt.onDialog([&](QDialog& dialog) {
+        auto& form = dynamic_cast<TFormShowMessage&>(dialog);
+        text = form.Label1->text();
+        detail = form.Memo1->toPlainText();
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
+    content->mnuExportEmbededDocClick();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法写入文件"))) << text.toStdString();
+    EXPECT_EQ(detail, qt_error_string(ENOSPC));
+    EXPECT_EQ(ReadAll(target), "old");
 }
 
 TEST_F(OutsideDocumentsTest, MissingRecordOpensNoWindow)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
@@ -480,6 +481,55 @@ TEST_F(TemplateLibraryTest, DeleteClosesTheWindowsBelowFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(project->Documents().empty() || !project->Documents().front());
     EXPECT_FALSE(state().library.contains(31.5));
+}
+
+// A template with worksheets under it goes only on 是 to a question that names them, and
+// Enter answers 否. The worksheets leave the work folder with it; the project is modified.
+TEST_F(TemplateLibraryTest, DeletingATemplateNamesTheWorksheetsThatGoWithIt)
+{
+    addTwoCustom();
+    const QStringList files = {
+        project->GetWorkDir() + QStringLiteral("W31600.cll"),
+        project->GetWorkDir() + QStringLiteral("W31700.cll"),
+    };
+    addWorksheet(*project, 31.6, 31.5, QStringLiteral("甲表"), {QStringLiteral("x")});
+    addWorksheet(*project, 31.7, 31.5, QStringLiteral("甲表二"), {QStringLiteral("y")});
+    project->BuildTree();
+    project->SetModified(false);
+    const State before = state();
+    select(QStringLiteral("甲"));
+    QString text;
+    QString detail;
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TFormShowMessage&>(dialog);
+            text = form.Label1->text();
+            detail = form.Memo1->toPlainText();
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            return dialog.result();
+        });
+        content->mnuDeleteTemplateClick();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("2个工作表（甲表、甲表二）"))) << text.toStdString();
+    EXPECT_EQ(detail, QStringLiteral("甲表\n甲表二"));
+    EXPECT_EQ(state(), before);
+    for (const QString& file : files)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    {
+        ScriptedPrompt prompt;
+        answerBox(prompt, QStringLiteral("btnYes"));
+        answerBox(prompt, QStringLiteral("btnOK"));
+        content->mnuDeleteTemplateClick();
+    }
+    const State after = state();
+    EXPECT_FALSE(after.project.contains(31.5));
+    EXPECT_FALSE(after.project.contains(31.6));
+    EXPECT_FALSE(after.project.contains(31.7));
+    EXPECT_TRUE(after.modified);
+    for (const QString& file : files)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 }
 
 // Makes every insert, update or delete of a table file fail.

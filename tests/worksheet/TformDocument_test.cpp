@@ -8,7 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
-#include "core/TolvaneApplication.h"
+#include "core/TFormShowMessage.h"
 #include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -293,6 +293,33 @@ TEST_F(TformDocumentTest, ClipboardCutJudgesAndPasteJudges)
     window->SetModified(false);
 }
 
+// A merged cell, cut or copied, is one cell's text: pasted into a single cell it brings
+// no tabs or line end of the cells it covers.
+TEST_F(TformDocumentTest, AMergedCellGoesToTheClipboardAsOneCell)
+{
+    auto window = open(1);
+    CellDocument& doc = docOf(*window);
+    doc.MergeCells(2, 7, 4, 7, 0);
+    // Activation sets cut and paste from the current cell.
+    window->docCell->MoveToCell(1, 8);
+    window->FormActivate();
+    for (QAction* take : {window->actionCut, window->actionCopyText}) {
+        SCOPED_TRACE(take->text().toStdString());
+        doc.SetCellString(2, 7, 0, QStringLiteral("合格"));
+        window->docCell->MoveToCell(3, 7);
+        int col1, row1, col2, row2;
+        window->docCell->GetSelectRange(col1, row1, col2, row2);
+        ASSERT_EQ(QRect(QPoint(col1, row1), QPoint(col2, row2)), QRect(2, 7, 3, 1));
+        take->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("合格"));
+        window->docCell->MoveToCell(1, 8);
+        window->actionPaste->trigger();
+        EXPECT_EQ(doc.GetCellString(1, 8, 0), QStringLiteral("合格"));
+        doc.SetCellString(1, 8, 0, QString());
+    }
+    window->SetModified(false);
+}
+
 TEST_F(TformDocumentTest, ActivationChangesNoData)
 {
     auto window = open(1);
@@ -368,32 +395,28 @@ TEST_F(TformDocumentTest, FailedSaveKeepsTheWindowOpen)
     EXPECT_TRUE(QFile::exists(worksheetFile()));
 }
 
-// Both reach the clerk while information boxes are switched off.
-TEST_F(TformDocumentTest, MissingRecordsAreToldInTheSystemBox)
+// Both reach the clerk while information boxes are switched off; a worksheet whose record is
+// gone is not saved, and the window stays unsaved.
+TEST_F(TformDocumentTest, MissingRecordsAreToldAndNothingIsSavedWithout)
 {
     QAction showInformation;
     showInformation.setCheckable(true);
     showInformation.setChecked(false);
     RegisterShowInformationAction(&showInformation);
-    struct Shown
-    {
-        QString text;
-        QMessageBox::Icon icon;
-        QString title;
-        bool operator==(const Shown&) const = default;
-    };
-    QList<Shown> shown;
+    QStringList shown;
     ScriptedPrompt prompt;
-    for (int i = 0; i < 2; ++i)
-        prompt.onDialog([&shown](QDialog& dialog) {
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            if (!box) {
-                ADD_FAILURE() << "not the system box: " << dialog.metaObject()->className();
-                return 0;
-            }
-            shown.append({box->text(), box->icon(), box->windowTitle()});
-            return int(QMessageBox::Ok);
-        });
+    prompt.onDialog([&shown](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        EXPECT_NE(box, nullptr) << "not the system box";
+        if (box)
+            shown << box->text();
+        return int(QMessageBox::Ok);
+    });
+    prompt.onDialog([&shown](QDialog& dialog) {
+        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
+            shown << form->Label1->text();
+        return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
+    });
     Table& table = *project->table;
     ASSERT_TRUE(table.FindKey(worksheetPt));
     table.Edit();
@@ -401,17 +424,16 @@ TEST_F(TformDocumentTest, MissingRecordsAreToldInTheSystemBox)
     table.Post();
     // The worksheet still loads without its template's tips.
     auto window = open(1);
-    window->SetModified(true);
+    type(*window, 3, 5, QStringLiteral("7"));
     ASSERT_TRUE(table.FindKey(worksheetPt));
     table.Delete();
-    // The file is saved all the same.
-    EXPECT_EQ(window->SaveDocument(false), 1);
-    EXPECT_FALSE(window->IsModified());
-    const QString title = TolvaneApplication::title();
-    EXPECT_EQ(
-        shown,
-        (QList<Shown>{{QStringLiteral("没有找到模板"), QMessageBox::Information, title},
-                      {QStringLiteral("没有定位到工作表节点。"), QMessageBox::Critical, title}}));
+    window->docSaveAction->trigger();
+    EXPECT_TRUE(window->IsModified());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("没有找到模板"));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("没有定位到工作表节点")))
+        << shown[1].toStdString();
+    window->SetModified(false);
     RegisterShowInformationAction(nullptr);
 }
 

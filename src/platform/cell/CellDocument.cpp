@@ -237,11 +237,12 @@ int CellDocument::SetFilePassword(const QString& filePassword)
 
 int CellDocument::SaveFile(const QString& path, int type)
 {
+    systemError = 0;
     if (path.isEmpty() || (type != 0 && type != 1)) {
         error = CellFileError::WriteFailed;
         return 0;
     }
-    error = CellFile::writeFile(path, data, password);
+    error = CellFile::writeFile(path, data, password, &systemError);
     if (error != CellFileError::None)
         return 0;
     lastSaved = path;
@@ -332,7 +333,11 @@ void CellDocument::ResetContent()
 
 QString CellDocument::lastErrorText() const
 {
-    return cellFileErrorText(error);
+    QString text = cellFileErrorText(error);
+    if (lastSystemError() == 0)
+        return text;
+    text.chop(1);
+    return text + QStringLiteral("：") + qt_error_string(systemError);
 }
 
 void CellDocument::SetModified(bool modified)

@@ -81,6 +81,9 @@ public:
     // Empties the document: one default sheet, empty palettes and pictures, no file.
     void ResetContent();
     CellFileError lastError() const { return error; }
+    // The system's error number of the last failed save; 0 when none failed that way.
+    int lastSystemError() const { return error == CellFileError::WriteFailed ? systemError : 0; }
+    // What lastError says, with the system's reason of a failed save.
     QString lastErrorText() const;
 
     // --- Modified flag ---
@@ -303,5 +306,6 @@ private:
     QString password;
     bool modifiedFlag = false;
     CellFileError error = CellFileError::None;
+    int systemError = 0;
     CellChangeRecorder* changes = nullptr;
 };

@@ -3,10 +3,10 @@
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellFileCipher.h"
 #include "platform/cell/CellStringPool.h"
+#include "platform/paths/WholeFileWriter.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -822,13 +822,18 @@ CellFileError CellFile::readFile(const QString& path, const QString& password, C
 }
 
 CellFileError CellFile::writeFile(const QString& path, const CellBook& book,
-                                  const QString& password)
+                                  const QString& password, int* systemError)
 {
+    if (systemError)
+        *systemError = 0;
     const QByteArray data = write(book, password);
     if (data.isEmpty())
         return CellFileError::WriteFailed;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    WholeFileWriter file(path);
+    if (!file.Save(data)) {
+        if (systemError)
+            *systemError = file.Error();
         return CellFileError::WriteFailed;
+    }
     return CellFileError::None;
 }

@@ -26,7 +26,8 @@ public:
     // Reads a file from disk.
     static CellFileError readFile(const QString& path, const QString& password, CellBook& book,
                                   bool* protectedOut = nullptr);
-    // Writes atomically: a temporary file in the same folder renamed over path.
+    // Writes path whole or not at all (on failure it stays as it was); systemError, when
+    // given, receives the system's error number of a failed write (0 otherwise).
     static CellFileError writeFile(const QString& path, const CellBook& book,
-                                   const QString& password);
+                                   const QString& password, int* systemError = nullptr);
 };

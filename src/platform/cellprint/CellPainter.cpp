@@ -491,7 +491,8 @@ std::optional<CellPainter::TextLayout> CellPainter::layoutText(QPaintDevice* dev
     return layout;
 }
 
-QPainterPath CellPainter::lineBoxes(QPaintDevice* device, const TextLayout& layout, double room)
+QPainterPath CellPainter::lineBoxes(QPaintDevice* device, const TextLayout& layout, double room,
+                                    bool otherFaces)
 {
     QPainterPath area;
     const QFontMetricsF metrics(layout.font, device);
@@ -522,10 +523,12 @@ QPainterPath CellPainter::lineBoxes(QPaintDevice* device, const TextLayout& layo
         else if (h & Qt::AlignHCenter)
             x = layout.box.center().x() - width / 2;
         // One line: its glyphs on the baseline; a wrapped paragraph: its lines' box.
-        const QRectF line = height < 1.5 * metrics.lineSpacing()
-                                ? metrics.tightBoundingRect(paragraphs[qsizetype(k)])
-                                      .translated(x, y + height - metrics.descent())
-                                : QRectF(x, y, width, height);
+        QRectF line(x, y, width, height);
+        if (height < 1.5 * metrics.lineSpacing()) {
+            const QRectF glyphs = metrics.tightBoundingRect(paragraphs[qsizetype(k)])
+                                      .translated(x, y + height - metrics.descent());
+            line = otherFaces ? QRectF(glyphs.left(), y, glyphs.width(), height) : glyphs;
+        }
         if (width > 0)
             area.addRect(line.adjusted(-room, -room, room, room));
         y += height;
@@ -534,7 +537,8 @@ QPainterPath CellPainter::lineBoxes(QPaintDevice* device, const TextLayout& layo
 }
 
 QPainterPath CellPainter::textArea(QPaintDevice* device, int sheet, const CellRange& area,
-                                   const QRectF& rect, double scale, double room) const
+                                   const QRectF& rect, double scale, double room,
+                                   bool oneLine) const
 {
     const CellSheet* s = m_document.sheet(sheet);
     const Cell* cell = s ? s->find(area.col1, area.row1) : nullptr;
@@ -542,16 +546,10 @@ QPainterPath CellPainter::textArea(QPaintDevice* device, int sheet, const CellRa
         cell ? layoutText(device, sheet, *cell, Item{area, rect}, scale, nullptr) : std::nullopt;
     if (!layout)
         return {};
-    // Another reader sets the text in faces of its own, and may set a signed number on one
-    // line: its lines as here, and a band across the cell where one line of it goes.
-    TextLayout oneLine = *layout;
-    oneLine.text.remove(QLatin1Char('\n'));
-    oneLine.transform = QTransform();
-    const QRectF line = lineBoxes(device, oneLine, room * scale).boundingRect();
-    QPainterPath band;
-    band.addRect(QRectF(layout->box.left() - room * scale, line.top(),
-                        layout->box.width() + 2 * room * scale, line.height()));
-    return lineBoxes(device, *layout, room * scale).united(layout->transform.map(band));
+    TextLayout joined = *layout;
+    joined.text.remove(QLatin1Char('\n'));
+    const QPainterPath line = lineBoxes(device, joined, room * scale, true);
+    return oneLine ? line : line.united(lineBoxes(device, *layout, room * scale, true));
 }
 
 void CellPainter::paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,

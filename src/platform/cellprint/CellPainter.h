@@ -97,10 +97,11 @@ public:
     void paintPicture(QPainter& painter, const Cell& cell, const QRectF& rect, double scale,
                       const QPainterPath& keepClear = QPainterPath()) const;
     // Where another reader may draw the text of a cell or merged area (`area`, its rectangle
-    // `rect` at scale) on device, with `room` sheet pixels round it. Empty when it shows no
-    // text.
+    // `rect` at scale) on device: the glyphs of the text on one line, as a reader that does
+    // not break it sets it, and unless oneLine those of its lines as here, each with `room`
+    // sheet pixels round it. Empty when it shows no text.
     QPainterPath textArea(QPaintDevice* device, int sheet, const CellRange& area,
-                          const QRectF& rect, double scale, double room) const;
+                          const QRectF& rect, double scale, double room, bool oneLine) const;
     // One diagonal line across `rect` (the rectangle of its range).
     void paintDiagonal(QPainter& painter, const CellDiagonal& diagonal, const QRectF& rect,
                        double scale) const;
@@ -140,8 +141,10 @@ private:
                                          const Item& item, double scale,
                                          const CellGeometry* geometry) const;
     // Where a laid out text is drawn: each line's glyphs (a wrapped paragraph's whole box),
-    // with `room` round them.
-    static QPainterPath lineBoxes(QPaintDevice* device, const TextLayout& layout, double room);
+    // with `room` round them. With otherFaces, as a reader may draw it in faces of its own,
+    // which stand taller or lower in their lines: each line's glyphs over its whole height.
+    static QPainterPath lineBoxes(QPaintDevice* device, const TextLayout& layout, double room,
+                                  bool otherFaces = false);
     void paintText(QPainter& painter, int sheet, const Cell& cell, const Item& item,
                    const CellGeometry& geometry) const;
     QRectF overflowRect(int sheet, const Item& item, double textWidth, int align,

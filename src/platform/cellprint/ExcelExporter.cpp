@@ -71,7 +71,7 @@ uint8_t borderStyle(int style)
 // Excel keeps 15 significant digits; a list validation holds at most 255 characters.
 constexpr int kExcelDigits = 15;
 // The room a picture leaves round each line of its cell's text, in sheet pixels.
-constexpr double kReaderTextRoom = 3;
+constexpr double kReaderTextRoom = 2;
 constexpr int kMaxListLength = 255;
 
 // A typed number as Excel shows it: the value and the format that keeps its decimals.
@@ -98,8 +98,9 @@ bool isPlainNumber(const QString& text, double* value, QString* numberFormat)
 }
 
 // A signed number as the worksheet writes it, "+" or "-" in front and maybe on a line of its
-// own: the number, and a format that shows it the same way, so that formulas read the number.
-bool isSignedNumber(const QString& text, double* value, QString* numberFormat)
+// own: the number, and a format that shows it the same way (with oneLine, the sign in front),
+// so that formulas read the number.
+bool isSignedNumber(const QString& text, double* value, QString* numberFormat, bool oneLine)
 {
     const QChar sign = text.isEmpty() ? QChar() : text.front();
     if (sign != u'+' && sign != u'-')
@@ -110,8 +111,8 @@ bool isSignedNumber(const QString& text, double* value, QString* numberFormat)
         return false;
     if (sign == u'-')
         *value = -*value;
-    const QString shown =
-        QStringLiteral("\"%1\"") + (ownLine ? QStringLiteral("\n") : QString()) + *numberFormat;
+    const QString shown = QStringLiteral("\"%1\"") +
+                          (ownLine && !oneLine ? QStringLiteral("\n") : QString()) + *numberFormat;
     *numberFormat = shown.arg(QLatin1Char('+')) + QLatin1Char(';') + shown.arg(QLatin1Char('-'));
     return true;
 }
@@ -162,7 +163,9 @@ private:
     void collectLeftOut();
     bool readsLeftOut(const Cell& cell) const;
     lxw_format* format(const Cell& cell, const Look& look);
-    void writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
+    // True when every reader sets the cell's text on one line, whatever line breaks it has
+    // here: a number whose format breaks no line.
+    bool writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
     bool fits(const QString& text, const Cell& cell, const CellRange& area) const;
     double shownSize(const QString& text, const Cell& cell, const CellRange& area) const;
     void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
@@ -400,7 +403,7 @@ double SheetWriter::shownSize(const QString& text, const Cell& cell, const CellR
     return std::max(1.0, std::floor(shown.pixelSize() * 72.0 / 96 * 2) / 2);
 }
 
-void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
+bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
 {
     const lxw_row_t row = lxw_row_t(area.row1);
     const lxw_col_t col = lxw_col_t(area.col1);
@@ -408,7 +411,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
         const QString box =
             CellPainter::isChecked(cell.text) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
         worksheet_write_string(ws, row, col, box.toUtf8().constData(), format(cell, look));
-        return;
+        return false;
     }
     if (cell.isFormula() && !readsLeftOut(cell)) {
         look.fontSize = shownSize(cell.value, cell, area);
@@ -421,7 +424,7 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
         else
             worksheet_write_formula_str(ws, row, col, formula.constData(), format(cell, look),
                                         cell.value.left(kMaxExcelText).toUtf8().constData());
-        return;
+        return false;
     }
     // A formula over left-out cells goes as the value it has here.
     const QString text = cell.displayText().left(kMaxExcelText);
@@ -429,14 +432,20 @@ void SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     double number = 0;
     if (text.isEmpty()) {
         worksheet_write_blank(ws, row, col, format(cell, look));
-    } else if ((isPlainNumber(text, &number, &look.numberFormat) ||
-                isSignedNumber(text, &number, &look.numberFormat)) &&
-               fits(text, cell, area)) {
-        worksheet_write_number(ws, row, col, number, format(cell, look));
-    } else {
-        look.numberFormat.clear();
-        worksheet_write_string(ws, row, col, text.toUtf8().constData(), format(cell, look));
+        return false;
     }
+    // The picture over a number is cut round the number's glyphs, so every reader must set it
+    // on the same lines: not all of them break a line of a format.
+    const bool oneLine = cell.image.index >= 0 && CellPainter::liesUnderText(cell.image);
+    if ((isPlainNumber(text, &number, &look.numberFormat) ||
+         isSignedNumber(text, &number, &look.numberFormat, oneLine)) &&
+        fits(oneLine ? QString(text).remove(QStringLiteral("\r\n")) : text, cell, area)) {
+        worksheet_write_number(ws, row, col, number, format(cell, look));
+        return !look.numberFormat.contains(u'\n');
+    }
+    look.numberFormat.clear();
+    worksheet_write_string(ws, row, col, text.toUtf8().constData(), format(cell, look));
+    return false;
 }
 
 void SheetWriter::writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell)
@@ -606,12 +615,12 @@ void SheetWriter::write(lxw_worksheet* ws)
     };
     // A picture lies over its cell's text there: one that lies under it here leaves the text
     // clear, with room for the other reader's faces.
-    auto picture = [this](const Cell& cell, const CellRange& area) {
-        return [this, cell, area](QPainter& painter, const QRectF& rect, double scale) {
+    auto picture = [this](const Cell& cell, const CellRange& area, bool oneLine) {
+        return [this, cell, area, oneLine](QPainter& painter, const QRectF& rect, double scale) {
             m_painter.paintPicture(painter, cell, rect, scale,
                                    CellPainter::liesUnderText(cell.image)
                                        ? m_painter.textArea(painter.device(), m_sheet, area, rect,
-                                                            scale, kReaderTextRoom)
+                                                            scale, kReaderTextRoom, oneLine)
                                        : QPainterPath());
         };
     };
@@ -624,10 +633,10 @@ void SheetWriter::write(lxw_worksheet* ws)
         const Look look = lookOf(merge.col1, merge.row1);
         worksheet_merge_range(ws, lxw_row_t(merge.row1), lxw_col_t(merge.col1),
                               lxw_row_t(merge.row2), lxw_col_t(merge.col2), "", format(cell, look));
-        writeCell(ws, merge, cell, look);
+        const bool oneLine = writeCell(ws, merge, cell, look);
         writeValidation(ws, merge, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, merge, picture(cell, merge), isDrawing(cell));
+            writePicture(ws, merge, picture(cell, merge, oneLine), isDrawing(cell));
     }
     for (const auto& [key, cell] : s.cells()) {
         const int col = CellSheet::colOf(key);
@@ -641,10 +650,10 @@ void SheetWriter::write(lxw_worksheet* ws)
         if (hidden(col, row))
             continue;
         const CellRange area{col, row, col, row};
-        writeCell(ws, area, cell, lookOf(col, row));
+        const bool oneLine = writeCell(ws, area, cell, lookOf(col, row));
         writeValidation(ws, area, cell);
         if (cell.image.index >= 0)
-            writePicture(ws, area, picture(cell, area), isDrawing(cell));
+            writePicture(ws, area, picture(cell, area, oneLine), isDrawing(cell));
     }
     // Diagonals over cells that hold nothing else.
     for (const auto& [key, look] : m_diagonalLooks) {

@@ -37,8 +37,9 @@ void dropUnchanged(Map& map)
 
 } // namespace
 
-CellChangeLog::CellChangeLog(CellDocument& document, CellMerge::TextSource source)
-    : doc(document), textSource(std::move(source))
+CellChangeLog::CellChangeLog(CellDocument& document, std::shared_ptr<const CellSourceTexts> sources)
+    : doc(document), sources(std::move(sources)),
+      textSource(this->sources ? this->sources->source() : CellMerge::TextSource())
 {
 }
 
@@ -216,6 +217,8 @@ void CellChangeLog::absorb(CellChangeLog& inner)
 
 bool CellChangeLog::finish()
 {
+    if (sources)
+        takenOut = sources->mark();
     if (pictures) {
         pictures->after = doc.book().pictures;
         if (CellMerge::samePictures(pictures->before, pictures->after))
@@ -254,6 +257,8 @@ void CellChangeLog::put(bool after)
     putSheets(after);
     if (!book)
         putPlaces(after);
+    if (sources)
+        takenOut = sources->mark();
 }
 
 void CellChangeLog::putPictures(bool after)
@@ -279,6 +284,8 @@ void CellChangeLog::putSheets(bool after)
                     carry(int(s), now[s], from[s], put[size_t(there)], after);
             }
         }
+        for (size_t s = 0; s < put.size(); ++s)
+            showPutBack(int(s), put[s], after);
         doc.replaceSheets(put);
         (after ? book->before : book->after) = std::move(now);
         (after ? book->after : book->before) = std::move(put);
@@ -291,6 +298,7 @@ void CellChangeLog::putSheets(bool after)
         CellSheet now = *current;
         CellSheet put = after ? change.after : change.before;
         carry(sheet, now, after ? change.before : change.after, put, after);
+        showPutBack(sheet, put, after);
         doc.replaceSheet(sheet, put);
         (after ? change.before : change.after) = std::move(now);
         (after ? change.after : change.before) = std::move(put);
@@ -363,6 +371,17 @@ void CellChangeLog::carry(int sheet, const CellSheet& now, const CellSheet& from
     }
 }
 
+void CellChangeLog::showPutBack(int sheet, CellSheet& to, bool after) const
+{
+    if (!sources)
+        return;
+    sources->putBack(to, takenOut, [&](int col, int row) {
+        const Spot there = across({sheet, col, row}, !after);
+        const CellSheet* stood = there.sheet >= 0 ? doc.sheet(there.sheet) : nullptr;
+        return there.col >= 0 && stood && stood->contains(there.col, there.row);
+    });
+}
+
 void CellChangeLog::putPlaces(bool after)
 {
     const auto target = [after](const auto& change) -> const auto&
@@ -404,8 +423,11 @@ void CellChangeLog::putPlaces(bool after)
     for (auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
         const Cell put = CellMerge::cell(now, other(change), target(change), textSource);
-        // A text written since that went with its source comes back with it.
-        if (put.text != now.text && now.text != other(change).text) {
+        // A text written since comes back with the opposite put: one that went with its source,
+        // and one that is the very text this put would give (a refresh that wrote back what the
+        // cell held before the step), which the opposite put could not tell from its own.
+        if (now.text != other(change).text &&
+            (put.text != now.text || now.text == target(change).text)) {
             Cell& back = after ? change.before : change.after;
             back.text = now.text;
             back.value = now.value;

@@ -7,10 +7,12 @@
 #include "platform/cell/CellRange.h"
 #include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellMerge.h"
+#include "platform/cellview/CellSourceTexts.h"
 
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -30,13 +32,16 @@ class CellDocument;
 // what the places hold now. Putting a state back (put) changes only what still holds the
 // other state (CellMerge): what was written since from outside the history stays. A sheet
 // put back whole takes along its view options and what was written since into the cells
-// that stand on both sides; the state it leaves and the one it found are what the opposite
-// put starts from and brings back.
+// that stand on both sides, and the cells that come back show their sources as they are
+// (CellSourceTexts); the state it leaves and the one it found are what the opposite put
+// starts from and brings back.
 class CellChangeLog : public CellChangeRecorder
 {
 public:
-    // source tells which cell texts follow a source outside the document (CellMerge).
-    explicit CellChangeLog(CellDocument& document, CellMerge::TextSource source = {});
+    // sources tells which cell texts follow a source outside the document (CellMerge), and
+    // what the sources give now.
+    explicit CellChangeLog(CellDocument& document,
+                           std::shared_ptr<const CellSourceTexts> sources = nullptr);
     CellChangeLog(const CellChangeLog&) = delete;
     CellChangeLog& operator=(const CellChangeLog&) = delete;
 
@@ -112,6 +117,9 @@ private:
     // the last put left (from) does not: its view options, and cells written since.
     void carry(int sheet, const CellSheet& now, const CellSheet& from, CellSheet& to,
                bool forward) const;
+    // Gives the cells of to, sheet sheet of the state put, that did not stand in the document
+    // the texts of their sources (CellSourceTexts::putBack).
+    void showPutBack(int sheet, CellSheet& to, bool after) const;
     void keepSheet(int sheet);
     void keepBook();
     // Writes the state before of the places of sheet into copy, a copy of that sheet as it
@@ -120,7 +128,10 @@ private:
     bool keptWhole(int sheet) const { return book || sheets.count(sheet) != 0; }
 
     CellDocument& doc;
+    std::shared_ptr<const CellSourceTexts> sources;
     CellMerge::TextSource textSource;
+    // When the sheets kept whole that the document does not hold were taken out of it.
+    quint64 takenOut = 0;
     std::map<CellKey, Change<Cell>> cells;
     std::map<SizeKey, Change<int>> sizes;
     std::map<int, Change<Outline>> outlines;

@@ -147,7 +147,7 @@ private:
 void CellUndo::applyRecorded(const std::function<bool()>& change, const QString& caption)
 {
     const CellCommand::Place before = view.place();
-    auto log = std::make_shared<CellChangeLog>(doc, textSource);
+    auto log = std::make_shared<CellChangeLog>(doc, sources);
     CellChangeLog* outer = activeLog;
     // The owner's steps pushed while this change runs join it (push()).
     const size_t ownFrom = attached.size();
@@ -237,6 +237,9 @@ struct AxisUndo
     CellSheet::Layout layout;
     std::vector<std::pair<CellSheet::Key, Cell>> removed;
     std::vector<std::pair<CellSheet::Key, Cell>> inserted;
+    // When each was taken out (CellSourceTexts::mark).
+    quint64 removedAt = 0;
+    quint64 insertedAt = 0;
     // The formulas the change rewrote, as they were (the reverse change puts the others back).
     CellSheet::Rewritten formulas;
     // What the owner's guard wrote once the rows or columns had moved (the worksheet's own
@@ -266,12 +269,13 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
     }
     auto state = std::make_shared<AxisUndo>();
     QPointer<CellDocument> target(&doc);
-    auto forward = [target, sheet, rowsAxis, pos, count, state] {
+    auto forward = [target, sheet, rowsAxis, pos, count, state, sources = sources] {
         const CellSheet* now = target ? target->sheet(sheet) : nullptr;
         if (!now)
             return;
         state->layout = now->layout();
         state->removed.clear();
+        state->removedAt = sources->mark();
         if (count < 0)
             state->removed = now->cellsAlong(rowsAxis, pos, -count);
         state->formulas.clear();
@@ -282,17 +286,21 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
         else
             count > 0 ? target->InsertCol(pos, count, sheet, rewritten)
                       : target->DeleteCol(pos, -count, sheet, rewritten);
-        for (const auto& [k, cell] : state->inserted)
+        for (auto [k, cell] : state->inserted) {
+            sources->putBack(cell, state->insertedAt);
             target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
+        }
     };
-    auto backward = [target, sheet, rowsAxis, pos, count, state] {
+    auto backward = [target, sheet, rowsAxis, pos, count, state, sources = sources] {
         const CellSheet* now = target ? target->sheet(sheet) : nullptr;
         if (!now)
             return;
         if (state->guardWrites)
             state->guardWrites->put(false);
-        if (count > 0)
+        if (count > 0) {
             state->inserted = now->cellsAlong(rowsAxis, pos, count);
+            state->insertedAt = sources->mark();
+        }
         if (rowsAxis)
             count > 0 ? target->DeleteRow(pos, count, sheet)
                       : target->InsertRow(pos, -count, sheet);
@@ -300,8 +308,10 @@ void CellUndo::applyAxis(int sheet, bool rowsAxis, int pos, int count, const QSt
             count > 0 ? target->DeleteCol(pos, count, sheet)
                       : target->InsertCol(pos, -count, sheet);
         target->setSheetLayout(sheet, state->layout);
-        for (const auto& [k, cell] : state->removed)
+        for (auto [k, cell] : state->removed) {
+            sources->putBack(cell, state->removedAt);
             target->setCell(CellSheet::colOf(k), CellSheet::rowOf(k), sheet, cell);
+        }
         for (const auto& [k, text] : state->formulas) {
             const int c = CellSheet::colOf(k);
             const int r = CellSheet::rowOf(k);
@@ -370,22 +380,32 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
     QPointer<CellDocument> target(&doc);
     // Sheets are put in before others are taken out: a document never runs out of sheets.
     // The sheets taken out are kept as they are then, with what was written since.
-    auto swap = [target, at](std::vector<CellSheet>& out, const std::vector<CellSheet>& in) {
+    struct Held
+    {
+        std::vector<CellSheet> sheets;
+        // When they were taken out (CellSourceTexts::mark).
+        quint64 takenAt;
+    };
+    auto swap = [target, at, sources = sources](Held& out, const Held& in) {
         if (!target)
             return;
-        for (size_t i = 0; i < out.size(); ++i)
+        for (size_t i = 0; i < out.sheets.size(); ++i)
             if (const CellSheet* now = target->sheet(at + int(i)))
-                out[i] = *now;
-        if (!in.empty()) {
-            target->InsertSheet(at, int(in.size()));
-            for (size_t i = 0; i < in.size(); ++i)
-                target->replaceSheet(at + int(i), in[i]);
+                out.sheets[i] = *now;
+        out.takenAt = sources->mark();
+        if (!in.sheets.empty()) {
+            target->InsertSheet(at, int(in.sheets.size()));
+            for (size_t i = 0; i < in.sheets.size(); ++i) {
+                CellSheet sheet = in.sheets[i];
+                sources->putBack(sheet, in.takenAt);
+                target->replaceSheet(at + int(i), sheet);
+            }
         }
-        if (!out.empty())
-            target->DeleteSheet(at + int(in.size()), int(out.size()));
+        if (!out.sheets.empty())
+            target->DeleteSheet(at + int(in.sheets.size()), int(out.sheets.size()));
     };
-    auto outSheets = std::make_shared<std::vector<CellSheet>>(std::move(removed));
-    auto inSheets = std::make_shared<std::vector<CellSheet>>(std::move(added));
+    auto outSheets = std::make_shared<Held>(Held{std::move(removed), sources->mark()});
+    auto inSheets = std::make_shared<Held>(Held{std::move(added), sources->mark()});
     // Pictures that came with the sheets go and come with them.
     auto pictures = std::make_shared<std::pair<std::vector<CellPicture>, std::vector<CellPicture>>>(
         std::move(picturesBefore), doc.book().pictures);
@@ -415,6 +435,12 @@ void CellUndo::recordSheets(const QString& caption, int at, std::vector<CellShee
     };
     pushOrRun(ownCommand(caption, apply, revert, before, view.place(), true));
     view.changed();
+}
+
+void CellUndo::sourcesShown()
+{
+    if (!ownChange)
+        sources->shown();
 }
 
 void CellUndo::runOwn(const std::function<void()>& change)

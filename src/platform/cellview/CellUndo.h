@@ -4,6 +4,7 @@
 #include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellMerge.h"
+#include "platform/cellview/CellSourceTexts.h"
 
 #include <QList>
 #include <QString>
@@ -53,8 +54,12 @@ public:
 
     void setChangeGuard(ChangeGuard guard) { changeGuard = std::move(guard); }
     // Which cell texts follow a source outside the document, for the steps recorded from
-    // now on (CellMerge::cell).
-    void setTextSource(CellMerge::TextSource source) { textSource = std::move(source); }
+    // now on (CellMerge::cell), and what a source gives now (CellSourceTexts).
+    void setTextSource(CellMerge::TextSource source) { sources->setSource(std::move(source)); }
+    void setSourceText(CellSourceTexts::Text text) { sources->setText(std::move(text)); }
+    // The cells that follow a source were shown anew; inside a step of the user's, that step
+    // holds what was written.
+    void sourcesShown();
     // Runs a change the user makes (inside the guard) or the view makes (without it); the
     // document's notices of it are not taken for the program's.
     void runOwn(const std::function<void()>& change);
@@ -135,7 +140,7 @@ private:
     QUndoStack& stack;
     View view;
     ChangeGuard changeGuard;
-    CellMerge::TextSource textSource;
+    std::shared_ptr<CellSourceTexts> sources = std::make_shared<CellSourceTexts>();
     bool ownChange = false;
     // The record of the step whose change runs, if any.
     CellChangeLog* activeLog = nullptr;

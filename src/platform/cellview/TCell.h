@@ -172,6 +172,10 @@ public:
     // whatever the source wrote there since.
     using TextSource = CellMerge::TextSource;
     void setTextSource(TextSource source) { cellUndo->setTextSource(std::move(source)); }
+    // What a source gives now; after sourcesShown() (the cells that follow a source shown
+    // anew from outside the history), a cell that undo or redo puts back shows it too.
+    void setSourceText(CellSourceTexts::Text text) { cellUndo->setSourceText(std::move(text)); }
+    void sourcesShown() { cellUndo->sourcesShown(); }
     // Runs a program change of one sheet as one undo step of the user.
     void applySheet(int sheet, const std::function<void()>& change, const QString& caption);
     // A value the user enters through the program (pasted, picked, chosen in a dialog) with

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
@@ -215,12 +216,33 @@ bool copyRest(int in, int out)
     }
 }
 
-bool removeTree(const QString& path)
+// The owner tag inside a name the program made: "<pid>[.<start>]@<host>[+<machine>+<boot>+
+// <pid namespace>]".
+const QString ownerPattern =
+    QStringLiteral("([0-9]+(?:\\.[0-9]+)?@[A-Za-z0-9._]+(?:\\+[0-9a-f]*\\+[0-9a-f]*\\+[0-9]*)?)");
+
+// The owner of name when it has exactly the form pattern gives it (the owner in its first
+// group); empty for any other name. Letter case counts: the program writes one spelling.
+QString ownerIfNamed(const QString& name, const QRegularExpression& pattern)
 {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The kind of the entry itself (a link is not followed); 0 when it cannot be read.
+mode_t entryKind(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & S_IFMT;
+}
+
+// The names in folder, hidden ones too, spelled exactly as stored.
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -334,23 +356,43 @@ QString FileReplace::TempBeside(const QString& target, const QString& suffix)
     return {};
 }
 
-int FileReplace::RemoveDeadTemporaries(const QString& folder, const QStringList& keep)
+int FileReplace::RemoveDeadTemporaries(const QString& folder)
 {
+    static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.tolvane-") + ownerPattern +
+        QStringLiteral("-(?:FC[A-Za-z0-9]{6}|[A-Za-z0-9]{8}\\.(?:tmp|lock)|"
+                       "[A-Za-z0-9]{6}\\.(?:kpj|xlsx))")));
     int removed = 0;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(
-        {prefix + QStringLiteral("*"), workFolderPrefix + QStringLiteral("*")},
-        QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString owner = OwnerOf(name);
-        if (owner.isEmpty() || OwnerAlive(owner))
-            continue;
+    for (const QString& name : namesIn(folder)) {
+        const QString owner = ownerIfNamed(name, temporary);
         const QString path = dir.absoluteFilePath(name);
+        if (owner.isEmpty() || entryKind(path) != S_IFREG || OwnerAlive(owner))
+            continue;
+        // unlink removes the name itself, whatever took its place meanwhile, never a
+        // folder's contents or a link's target.
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int FileReplace::RemoveDeadWorkFolders(const QString& folder, const QStringList& keep)
+{
+    static const QRegularExpression workFolder(QRegularExpression::anchoredPattern(
+        QStringLiteral("tolvane-") + ownerPattern + QStringLiteral("-[A-Za-z0-9]{6}")));
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& name : namesIn(folder)) {
+        const QString owner = ownerIfNamed(name, workFolder);
+        const QString path = dir.absoluteFilePath(name);
+        if (owner.isEmpty() || entryKind(path) != S_IFDIR || OwnerAlive(owner))
+            continue;
         if (std::any_of(keep.begin(), keep.end(), [&](const QString& kept) {
                 return kept == path || kept.startsWith(path + QLatin1Char('/'));
             }))
             continue;
-        if (removeTree(path))
+        if (QDir(path).removeRecursively())
             ++removed;
     }
     return removed;

@@ -36,9 +36,16 @@ public:
     // Creates an empty, private temporary file beside target; empty on failure.
     static QString TempBeside(const QString& target,
                               const QString& suffix = QStringLiteral(".tmp"));
-    // Removes the temporaries in folder (files and folders) whose owner has gone, except
-    // those that hold one of the paths in keep; returns how many.
-    static int RemoveDeadTemporaries(const QString& folder, const QStringList& keep = {});
+    // Removes the temporaries this program writes beside a file whose owner has gone: only
+    // plain files named ".tolvane-<owner>-" with an ending the program gives them (that of
+    // TempName, "FC" and six letters from the archive engine, six letters and ".kpj" or
+    // ".xlsx" from a QTemporaryFile); never a folder, a link or any other name. Returns
+    // how many.
+    static int RemoveDeadTemporaries(const QString& folder);
+    // Removes the work folders in folder ("tolvane-<owner>-" and six letters, as GetTempDir
+    // makes them) whose owner has gone, with their contents, except those that hold one of
+    // the paths in keep; never a link or any other name. Returns how many.
+    static int RemoveDeadWorkFolders(const QString& folder, const QStringList& keep = {});
 
     // A file no one may write (no write bit set) is not replaced, not even by root.
     static bool IsReadOnly(const QString& path);

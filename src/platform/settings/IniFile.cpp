@@ -1,11 +1,11 @@
 #include "platform/settings/IniFile.h"
 
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/text/Gb18030.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -282,9 +282,9 @@ bool IniFile::save(const Document& document)
         data += line.bytes();
         data += "\r\n";
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        m_error = QStringLiteral("无法写入设置文件“%1”：%2").arg(m_fileName, file.errorString());
+    WholeFileWriter file(m_fileName);
+    if (!file.Save(data)) {
+        m_error = QStringLiteral("无法写入设置文件“%1”：%2").arg(m_fileName, file.Reason());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "platform/table/Field.h"
 
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 #include "platform/table/TableValue.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 QString Field::FieldName() const
 {
@@ -91,12 +91,10 @@ void Field::LoadFromFile(const QString& path)
 
 void Field::SaveToFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw TableError(QStringLiteral("不能写入文件 %1。").arg(QDir::toNativeSeparators(path)));
-    SaveToStream(file);
-    if (!file.commit())
-        throw TableError(QStringLiteral("不能写入文件 %1。").arg(QDir::toNativeSeparators(path)));
+    WholeFileWriter file(path);
+    if (!file.Save(AsBytes()))
+        throw TableError(QStringLiteral("不能写入文件 %1：%2")
+                             .arg(QDir::toNativeSeparators(path), file.Reason()));
 }
 
 void Field::LoadFromStream(QIODevice& stream)

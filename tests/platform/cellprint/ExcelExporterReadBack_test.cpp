@@ -293,12 +293,16 @@ TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
 }
 
 // A signed number as the worksheet writes it ("+", a line break, "10") goes as its number
-// shown with its sign, so that a spreadsheet's formula reading it gets the number.
+// shown with its sign, so that a spreadsheet's formula reading it gets the number. Under a
+// mark stretched over its cell the sign goes in front: readers that break the line and those
+// that do not then set it alike, and the mark is cut round it.
 TEST_F(ExcelReadBack, SignedNumbersGoAsNumbersShownWithTheirSign)
 {
     doc.SetCellString(0, 13, 0, QStringLiteral("+\r\n10"));
     doc.SetCellString(1, 13, 0, QStringLiteral("-\r\n9.50"));
     doc.SetCellString(2, 13, 0, QStringLiteral("+2.5"));
+    doc.SetCellString(4, 13, 0, QStringLiteral("-\r\n9.50"));
+    doc.SetCellImage(4, 13, 0, doc.addImageData(mark(), QStringLiteral("wmf")), 1, 1, 1);
     doc.SetCellString(3, 13, 0, QStringLiteral("=A14*2+B14+C14"));
     doc.CalculateAll();
     ASSERT_EQ(doc.GetCellString(3, 13, 0), QStringLiteral("13"));
@@ -311,6 +315,8 @@ TEST_F(ExcelReadBack, SignedNumbersGoAsNumbersShownWithTheirSign)
               R"({"cached":-9.5,"format":"\"+\"\n0.00;\"-\"\n0.00","type":"n","value":-9.5})");
     EXPECT_EQ(text(cells[QStringLiteral("C14")]),
               R"({"cached":2.5,"format":"\"+\"0.0;\"-\"0.0","type":"n","value":2.5})");
+    EXPECT_EQ(text(cells[QStringLiteral("E14")]),
+              R"({"cached":-9.5,"format":"\"+\"0.00;\"-\"0.00","type":"n","value":-9.5})");
 
     const QJsonArray formulas =
         LibreOffice::recalculate({dir.filePath(QStringLiteral("readback.xlsx"))})[0]
