@@ -238,6 +238,15 @@ mode_t entryKind(const QString& path)
     return st.st_mode & S_IFMT;
 }
 
+// Whether path is a folder (not a link) of this user that only this user may enter, as
+// QTemporaryDir makes a work folder.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
 // The names in folder, hidden ones too, spelled exactly as stored.
 QStringList namesIn(const QString& folder)
 {
@@ -386,7 +395,7 @@ int FileReplace::RemoveDeadWorkFolders(const QString& folder, const QStringList&
     for (const QString& name : namesIn(folder)) {
         const QString owner = ownerIfNamed(name, workFolder);
         const QString path = dir.absoluteFilePath(name);
-        if (owner.isEmpty() || entryKind(path) != S_IFDIR || OwnerAlive(owner))
+        if (owner.isEmpty() || !isPrivateFolder(path) || OwnerAlive(owner))
             continue;
         if (std::any_of(keep.begin(), keep.end(), [&](const QString& kept) {
                 return kept == path || kept.startsWith(path + QLatin1Char('/'));

@@ -43,8 +43,9 @@ public:
     // how many.
     static int RemoveDeadTemporaries(const QString& folder);
     // Removes the work folders in folder ("tolvane-<owner>-" and six letters, as GetTempDir
-    // makes them) whose owner has gone, with their contents, except those that hold one of
-    // the paths in keep; never a link or any other name. Returns how many.
+    // makes them: this user's, private to it) whose owner has gone, with their contents,
+    // except those that hold one of the paths in keep; never a link or any other name.
+    // Returns how many.
     static int RemoveDeadWorkFolders(const QString& folder, const QStringList& keep = {});
 
     // A file no one may write (no write bit set) is not replaced, not even by root.
