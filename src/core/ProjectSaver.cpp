@@ -20,6 +20,7 @@
 #include "platform/paths/FollowingCopy.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/paths/SyncBehind.h"
+#include "platform/paths/WholeFileBatch.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>
@@ -431,13 +432,15 @@ bool ProjectSaver::SaveWorksheets(bool autoSave)
 {
     const std::vector<QPointer<TformWithButton>> windows = state.documents;
     const int n = int(windows.size());
+    // The worksheets share the work folder: it is synced once, at the end.
+    WholeFileBatch batch;
     for (int i = 0; i < n; ++i) {
         TformWithButton* window = windows[size_t(i)];
         if (!window)
             continue;
         MainWindowHost::current().SetStatus(
             QStringLiteral("正在保存工作表\"%1\"").arg(window->title), i * 100 / n);
-        if (window->SaveDocument(autoSave) != 1)
+        if (window->SaveDocumentWith(batch, autoSave) != 1)
             return false;
     }
     MainWindowHost::current().SetStatus(QStringLiteral("已保存工作表。"), 0);

@@ -37,6 +37,19 @@ int TformWithButton::SaveDocument(bool)
     return 1;
 }
 
+int TformWithButton::SaveDocumentWith(WholeFileBatch&, bool keepModified)
+{
+    return SaveDocument(keepModified);
+}
+
+void TformWithButton::docSaveActionExecute(QObject* sender, WholeFileBatch* batch)
+{
+    if (batch)
+        SaveDocumentWith(*batch, sender == nullptr);
+    else
+        SaveDocument(sender == nullptr);
+}
+
 void TformWithButton::ShowDocument()
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {

@@ -545,7 +545,7 @@ bool TformDocument::IsEvaluationKey(double parentPt)
     return EvaluationScores::IsSourceParent(parentPt);
 }
 
-void TformDocument::docSaveActionExecute(QObject* sender)
+void TformDocument::docSaveActionExecute(QObject* sender, WholeFileBatch* batch)
 {
     if (mode != 1) {
         ShowMessageBox(QString(), QStringLiteral("本操作不被支持。"), MessageKind::Error,
@@ -555,7 +555,7 @@ void TformDocument::docSaveActionExecute(QObject* sender)
     // The clerk's own command saves what is typed; an auto-save leaves the entry open.
     if (qobject_cast<QAction*>(sender))
         FinishEntry();
-    SaveDocument(sender == nullptr);
+    SaveDocumentInto(sender == nullptr, batch);
 }
 
 void TformDocument::FinishEntry()
@@ -574,6 +574,16 @@ QByteArray TformDocument::CurrentData()
 
 int TformDocument::SaveDocument(bool keepModified)
 {
+    return SaveDocumentInto(keepModified, nullptr);
+}
+
+int TformDocument::SaveDocumentWith(WholeFileBatch& batch, bool keepModified)
+{
+    return SaveDocumentInto(keepModified, &batch);
+}
+
+int TformDocument::SaveDocumentInto(bool keepModified, WholeFileBatch* batch)
+{
     if (!modified)
         return 1;
     // A save already under way (re-entered while it runs) writes nothing more.
@@ -586,7 +596,7 @@ int TformDocument::SaveDocument(bool keepModified)
     // A full disk is asked about; the save goes again once the clerk has made room.
     QString failed;
     int error = 0;
-    while (!WriteCellFile(keepModified, failed, error)) {
+    while (!WriteCellFile(keepModified, failed, error, batch)) {
         if (!WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, error)) {
             busy = false;
             return 0;
@@ -608,7 +618,8 @@ int TformDocument::SaveDocument(bool keepModified)
     return 1;
 }
 
-bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error)
+bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error,
+                                  WholeFileBatch* batch)
 {
     // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
     // the document stays unsaved since the clerk's save (its drawing steps go back there).
@@ -619,7 +630,7 @@ bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error
     }
     doc->closefile();
     doc->SetFilePassword(GetCellFilePassword(project));
-    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0) == 1)
+    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0, batch) == 1)
         return true;
     error = doc->lastSystemError();
     failed = doc->lastErrorText();
