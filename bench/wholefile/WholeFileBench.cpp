@@ -4,7 +4,7 @@
 // time and in a WholeFileBatch. Run it on a real disk: on tmpfs a sync costs nothing.
 //
 //   bench_wholefile [folder] [count] [kilobytes]
-// The figures are the best of 3 rounds; each round replaces the files of the one before.
+// The figures are the best of 5 rounds; each round replaces the files of the one before.
 #include "BenchFolder.h"
 
 #include "platform/paths/FileReplace.h"
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     BenchFolder folder(argc, argv);
     const int count = argc > 2 ? std::atoi(argv[2]) : 300;
     const int size = (argc > 3 ? std::atoi(argv[3]) : 40) * 1024;
+    const int rounds = 5;
     const QString base = QString::fromStdString(folder.path.string()) + QLatin1Char('/');
     // Worksheet files are compressed: bytes that do not compress.
     QByteArray bytes(size, Qt::Uninitialized);
@@ -60,20 +62,29 @@ int main(int argc, char** argv)
     random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     const auto name = [&](int i) { return base + QStringLiteral("W%1.cll").arg(i); };
 
-    const double old = seconds([&] {
+    const auto oldWay = [&] {
         for (int i = 0; i < count; ++i)
             check(oldSave(name(i), bytes), "old save");
-    });
-    const double single = seconds([&] {
+    };
+    const auto alone = [&] {
         for (int i = 0; i < count; ++i)
             check(WholeFileWriter(name(i)).Save(bytes), "WholeFileWriter");
-    });
-    const double batch = seconds([&] {
+    };
+    const auto batched = [&] {
         WholeFileBatch files;
         for (int i = 0; i < count; ++i)
             check(WholeFileWriter(name(i), &files).Save(bytes), "WholeFileWriter in a batch");
         check(files.Sync(), "folder sync");
-    });
+    };
+    // The ways take turns, so that what else the disk does falls on each alike.
+    double old = 1e9;
+    double single = 1e9;
+    double batch = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        old = std::min(old, seconds(oldWay, 1));
+        single = std::min(single, seconds(alone, 1));
+        batch = std::min(batch, seconds(batched, 1));
+    }
 
     std::printf("%d files of %d KiB into %s\n", count, size / 1024, qPrintable(base));
     std::printf("                                        total      per file   of old\n");
