@@ -1,9 +1,11 @@
 #include "core/RecordRemoval.h"
 
 #include "core/CellDrawingFile.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/NodeRec.h"
 #include "core/ProjectFile.h"
+#include "core/RecentLists.h"
 #include "core/TformWithButton.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -107,4 +109,19 @@ void RecordRemoval::RemoveFiles()
             continue;
         project.ForgetWorksheetFile(name);
     }
+    ForgetRecent();
+}
+
+void RecordRemoval::ForgetRecent()
+{
+    // Also the entries the windows wrote as they closed for the removal.
+    QList<double> pts;
+    for (const Record& record : records) {
+        if (record.type == NodeType::Worksheet)
+            pts << record.pt;
+    }
+    if (pts.isEmpty())
+        return;
+    RecentLists::RemoveDocuments(project.GetShownName(), project.GetFileName(), pts);
+    MainWindowHost::current().LoadRecentMenus();
 }
