@@ -13,9 +13,9 @@ struct RecentDocItem
 {
     QString project;
     double pt = 0;
-    QString docName;
+    QString docName{};
     // The entry's name in the list.
-    QString key;
+    QString key{};
 };
 
 // The per-user lists of recent projects and worksheets in the registry store, and the
