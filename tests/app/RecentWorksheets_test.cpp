@@ -67,16 +67,7 @@ protected:
         }
         return nullptr;
     }
-    void select(double pt)
-    {
-        for (QTreeWidgetItemIterator it(program->tree()); *it; ++it) {
-            if (GetNodeRec(*it).Pt == pt) {
-                program->tree()->setCurrentItem(*it);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no node " << pt;
-    }
+    void select(double pt) { selectNode(*program, pt); }
     // 导出模板 of the excavation template, then 导入模板 of it under customTitle into its folder.
     void addCustomTemplate(const QTemporaryDir& dir)
     {
