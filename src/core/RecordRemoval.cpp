@@ -75,7 +75,7 @@ bool RecordRemoval::CloseWindows()
         }
     }
     for (const auto& window : windows) {
-        if (window && !window->CloseWindow())
+        if (window && !window->CloseForRemoval())
             return false;
     }
     return true;
@@ -114,7 +114,6 @@ void RecordRemoval::RemoveFiles()
 
 void RecordRemoval::ForgetRecent()
 {
-    // Also the entries the windows wrote as they closed for the removal.
     QList<double> pts;
     for (const Record& record : records) {
         if (record.type == NodeType::Worksheet)

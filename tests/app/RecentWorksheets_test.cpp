@@ -7,6 +7,7 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/RecentLists.h"
+#include "core/Sysdatadef.h"
 #include "navigator/TemplateArchive.h"
 #include "navigator/TformContent.h"
 #include "platform/settings/RegistryStore.h"
@@ -117,10 +118,12 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         const char* what;
         // The template the removed worksheet is made from.
         QString title;
+        // Whether the worksheet is on the list before it is removed, from an earlier close.
+        bool listedBefore;
         std::function<void(double pt)> remove;
     };
     const Removal removals[] = {
-        {"永久删除", lotTemplate,
+        {"永久删除", lotTemplate, false,
          [this](double pt) {
              moveToBin(pt);
              select(pt);
@@ -129,7 +132,7 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
                             QStringLiteral("是(&Y)"));
              program->content->mnuDeleteDoc->trigger();
          }},
-        {"清除所有已删除工作表", lotTemplate,
+        {"清除所有已删除工作表", lotTemplate, true,
          [this](double pt) {
              moveToBin(pt);
              ScriptedPrompt prompt;
@@ -139,7 +142,7 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
                             QStringLiteral("确定(&O)"));
              program->content->mnuClearDeletedDoc->trigger();
          }},
-        {"删除模板", customTitle,
+        {"删除模板", customTitle, false,
          [this](double) {
              program->tree()->setCurrentItem(templateNode(customTitle));
              ScriptedPrompt prompt;
@@ -168,7 +171,7 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         EXPECT_EQ(captions, QStringList({excavation + QStringLiteral("（a.kpj）"),
                                          excavation + QStringLiteral("（b.kpj）")}));
 
-        // In a, the worksheet to remove, saved and once closed, then open again.
+        // In a, the worksheet to remove, saved and open; once closed before where listed.
         ASSERT_TRUE(program->content->OpenProject(a));
         ASSERT_EQ(program->content->ActiveProject(), projectA);
         if (removal.title == customTitle) {
@@ -179,16 +182,30 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         const double pt = window->pt;
         ASSERT_EQ(window->SaveDocument(false), 1);
         ASSERT_EQ(projectA->Save(false), 1);
-        ASSERT_NO_FATAL_FAILURE(closeWindow(window));
-        ASSERT_TRUE(listed(removal.title));
-        QPointer<TformDocument> open = reopen(*program, removal.title);
-        ASSERT_FALSE(open.isNull());
+        QPointer<TformDocument> open = window;
+        if (removal.listedBefore) {
+            ASSERT_NO_FATAL_FAILURE(closeWindow(window));
+            ASSERT_TRUE(listed(removal.title));
+            open = reopen(*program, removal.title);
+            ASSERT_FALSE(open.isNull());
+        }
+        // Worksheets of an earlier project fill the list.
+        for (int i = int(menuCaptions().size()); i < maxRecentDocuments; ++i)
+            RecentLists::AddDocument(dir.filePath(QStringLiteral("c.kpj")),
+                                     QStringLiteral("旧表%1").arg(i), i);
+        program->main->LoadRecentMenus();
+        QStringList kept = menuCaptions();
+        ASSERT_EQ(kept.size(), maxRecentDocuments);
+        kept.removeAll(removal.title);
+        kept.sort();
 
+        // The removed worksheet leaves the list and takes no other entry's place.
         removal.remove(pt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(open.isNull());
-        EXPECT_FALSE(listed(removal.title)) << menuCaptions().join(u'|').toStdString();
-        EXPECT_TRUE(listed(excavation));
+        QStringList after = menuCaptions();
+        after.sort();
+        EXPECT_EQ(after, kept);
 
         // An entry an earlier run left for it: said so, with the project as it was.
         RecentLists::AddDocument(a, removal.title, pt);
@@ -218,6 +235,5 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         }
         EXPECT_EQ(program->content->PageCount(), 1);
         EXPECT_EQ(menuItem(removal.title), nullptr);
-        EXPECT_TRUE(listed(excavation));
     }
 }
