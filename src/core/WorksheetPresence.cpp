@@ -6,6 +6,7 @@
 #include "core/NodeRec.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectOwnEntries.h"
+#include "core/Utility.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
@@ -50,7 +51,11 @@ WorksheetPresence::Answer WorksheetPresence::InFile(const QString& projectFile, 
     const QString real = PathUtil::realPath(projectFile);
     if (!QFileInfo(real).isFile())
         return Answer::Unknown;
-    QTemporaryDir folder;
+    // Inside the run's own temporary folder, which the clean-up of an ended run takes.
+    const QString temp = GetTempDir();
+    if (temp.isEmpty())
+        return Answer::Unknown;
+    QTemporaryDir folder(temp + QStringLiteral("probe-XXXXXX"));
     if (!folder.isValid())
         return Answer::Unknown;
     // Only the project table comes out, under a name of ours.

@@ -16,12 +16,16 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,4 +240,48 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         EXPECT_EQ(program->content->PageCount(), 1);
         EXPECT_EQ(menuItem(removal.title), nullptr);
     }
+}
+
+// While another program writes the project file, the file cannot tell whether the worksheet
+// is there: the project opens once the writer lets go, and when the worksheet is gone the
+// project closes again before it is said.
+TEST_F(RecentWorksheets, AProjectOpenedForAGoneWorksheetClosesAgain)
+{
+    RegistryStore().deleteKey(RecentLists::documentsKey());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.kpj"));
+    ASSERT_NE(openSavedWorksheet(*program, a), nullptr);
+    ProjectFile* project = program->content->ActiveProject();
+    project->SetModified(false);
+    ASSERT_EQ(project->Close(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(program->content->PageCount(), 0);
+    const QString title = QStringLiteral("已删除的表");
+    RecentLists::AddDocument(a, title, 987654);
+    program->main->LoadRecentMenus();
+    ASSERT_NE(menuItem(title), nullptr);
+
+    const int writer = ::open(QFile::encodeName(a).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([writer](QDialog& dialog) {
+            EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(
+                QStringLiteral("正被其他程序或用户写入")));
+            ::flock(writer, LOCK_UN);
+            return ScriptedPrompt::click(dialog, QStringLiteral("重试(&R)"));
+        });
+        prompt.onDialog([this](QDialog& dialog) {
+            EXPECT_EQ(program->content->PageCount(), 0);
+            EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(QStringLiteral("已经不在工程")));
+            return ScriptedPrompt::click(dialog, QStringLiteral("否(&N)"));
+        });
+        menuItem(title)->trigger();
+    }
+    ::close(writer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(program->content->PageCount(), 0);
+    EXPECT_FALSE(program->main->FileCloseAction->isEnabled());
+    EXPECT_NE(menuItem(title), nullptr);
 }
