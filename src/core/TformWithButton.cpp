@@ -85,6 +85,16 @@ bool TformWithButton::CloseWindow()
     return close();
 }
 
+bool TformWithButton::CloseForRemoval()
+{
+    removedOnClose = true;
+    const bool closed = CloseWindow();
+    // A window that stays is no longer going away.
+    if (!closed)
+        removedOnClose = false;
+    return closed;
+}
+
 void TformWithButton::closeEvent(QCloseEvent* event)
 {
     ReleaseFromProject();

@@ -74,6 +74,9 @@ public:
 
     // Closes the window through its MDI frame when it has one.
     bool CloseWindow();
+    // Closes the window of a document that is being removed for good: a worksheet is not
+    // put on the recent list as it closes.
+    bool CloseForRemoval();
 
     QPointer<DhSpeedButton> docButton;
     ProjectFile* project = nullptr;
@@ -83,6 +86,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the window closes because its document is removed for good.
+    bool RemovedOnClose() const { return removedOnClose; }
     // Takes the window out of its project's list and its button out of the bottom bar.
     void ReleaseFromProject();
+
+private:
+    bool removedOnClose = false;
 };

@@ -704,7 +704,7 @@ void TformDocument::closeEvent(QCloseEvent* event)
         }
     }
     RemoveScratchFiles();
-    if (project && project->IsNamed())
+    if (project && project->IsNamed() && !RemovedOnClose())
         RecentLists::AddDocument(project->GetShownName(), title, pt);
     ReleaseFromProject();
     UpdateMainWindowOnClose();
