@@ -694,7 +694,8 @@ TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
 // exactly as the program names them, and nothing else: no file or folder of the clerk's
 // that only looks like one, no temporary of a second instance that still runs, no link and
 // no folder. A lock take-over claim is every claimer's name: its text, a lock's, tells
-// whose it is. The restore takes the work folder of the run whose backup it settled along.
+// whose it is. A restore, from the recovery window or on opening, takes the work folder of
+// the run whose backup it settled along.
 TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved)
 {
     const QString dead = deadOwner();
@@ -712,9 +713,16 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
         bool removed;
         QByteArray text = "left over";
     };
-    for (const bool recovery : {false, true}) {
-        SCOPED_TRACE(recovery ? "restoring the crash backup" : "opening");
-        const QString name = recovery ? QStringLiteral("restored") : QStringLiteral("opened");
+    // The crash backup is restored from the recovery window or when its file is opened.
+    enum Way { Opening, RestoringInTheWindow, RestoringOnOpening };
+    for (const Way way : {Opening, RestoringInTheWindow, RestoringOnOpening}) {
+        const bool recovery = way != Opening;
+        SCOPED_TRACE(way == Opening                ? "opening"
+                     : way == RestoringInTheWindow ? "restoring the crash backup"
+                                                   : "restoring the crash backup on opening");
+        const QString name = way == Opening                ? QStringLiteral("opened")
+                             : way == RestoringInTheWindow ? QStringLiteral("restored")
+                                                           : QStringLiteral("reopened");
         const QString folder = path(name);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/site.kpj");
@@ -806,7 +814,14 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
             ASSERT_TRUE(registry.writeString(QStringLiteral("WorkDir"), workDir));
             ScriptedPrompt prompt;
             prompt.pressButton(QStringLiteral("是(&Y)"));
-            restoreOnlyRow();
+            if (way == RestoringInTheWindow) {
+                restoreOnlyRow();
+            } else {
+                // Asked whether to restore, then whether to replace the file.
+                prompt.pressButton(QStringLiteral("是(&Y)"));
+                ASSERT_NE(openProject(file), nullptr);
+                EXPECT_EQ(prompt.dialogsShown, 2);
+            }
             EXPECT_EQ(recoveredSheet(file), "changed");
             EXPECT_FALSE(QFileInfo::exists(run));
         } else {
