@@ -248,9 +248,9 @@ ProjectLock::Result ProjectLock::TakeOver(const QString& projectFile, Holder& ho
 // Replaces the lock file name while it holds stale. Only the process that made the claim
 // named after that lock may replace it, and it looks at the lock again under the claim, so
 // of two processes that read one stale lock only one takes it. The claim holds the new
-// lock and itself takes the lock's name. Busy with holder as read
-// now when another lock took its place; Busy with an empty holder text when the caller
-// should read the lock again.
+// lock and itself takes the lock's name. Busy with holder as read now when another lock
+// took its place; Busy with an empty holder text when the caller should read the lock
+// again.
 ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& stale,
                                          Holder& holder)
 {
