@@ -52,10 +52,12 @@ QString keepAside(const QString& target)
     if (!QFileInfo::exists(target))
         return {};
     const QString aside = FileReplace::TempName(QFileInfo(target).absolutePath());
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0 ||
-        QFile::copy(target, aside))
+    if (!aside.isEmpty() &&
+        ::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
-    return {};
+    // Without hard links, a copy under a name of the program's own, which the clean-up of
+    // ended runs knows.
+    return FileReplace::CopyBeside(target, target);
 }
 
 // Whether the folders of both files lie on one file system.
