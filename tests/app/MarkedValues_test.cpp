@@ -1,5 +1,5 @@
 // A value judged outside its limits keeps every stroke of its text over the triangle that marks
-// it: a clerk types -12, 3.5 and 301 (too wide for its cell at the cell's size) into PJ5 with
+// it: a clerk types -12, 3.5 and 301.5 (too wide for its cell at the cell's size) into PJ5 with
 // the installed settings (the sign on a line of its own), and on screen, on paper (a PDF) and
 // in the Excel export as LibreOffice prints it, the text's pixels are the same with and without
 // the marks, and the marks keep about as much of their ink as on screen. The export writes the
@@ -81,7 +81,7 @@ int differing(const QImage& a, const QImage& b, const std::vector<QRect>& boxes)
 bool isValueWord(const PdfTools::Word& word)
 {
     return word.page == 0 &&
-           QStringList{"-", "12", "+", "3.5", "301", "-12", "+3.5", "+301"}.contains(word.text);
+           QStringList{"-", "12", "+", "3.5", "301.5", "-12", "+3.5", "+301.5"}.contains(word.text);
 }
 
 // Round the values' words in page 1 of a PDF, in points: each word's box with room for its
@@ -110,7 +110,7 @@ std::vector<QRectF> valueAreas(const std::vector<PdfTools::Word>& words)
     }
     const QString all = found.join(QLatin1Char(' '));
     EXPECT_TRUE(all.contains(QStringLiteral("12")) && all.contains(QStringLiteral("3.5")) &&
-                all.contains(QStringLiteral("301")))
+                all.contains(QStringLiteral("301.5")))
         << all.toStdString();
     return areas;
 }
@@ -138,14 +138,14 @@ QImage pagePart(const QString& pdf, int number, const QRect& pixels, int dpi)
     return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of the marks' ink left over the values in area: what the marks add to the values
+// The share of the marks' ink left over the values in areas: what the marks add to the values
 // (marked against plain), against what they add to the cells alone (alone against blank).
 double inkKept(const QImage& marked, const QImage& plain, const QImage& alone, const QImage& blank,
-               const QRect& area)
+               const std::vector<QRect>& areas)
 {
-    const int whole = differing(alone, blank, {area});
+    const int whole = differing(alone, blank, areas);
     EXPECT_GT(whole, 0) << "no mark drawn";
-    return whole > 0 ? double(differing(marked, plain, {area})) / whole : 0;
+    return whole > 0 ? double(differing(marked, plain, areas)) / whole : 0;
 }
 
 // The values' text keeps its pixels over the marks: drawn by poppler at dpi round the values
@@ -203,11 +203,11 @@ protected:
             // The clerk confirms a value so far above the maximum.
             ScriptedPrompt prompt;
             answerQuestion(prompt, QStringLiteral("超过最大值"), QStringLiteral("是(&Y)"));
-            type(*window, wide->col, wide->row, QStringLiteral("301"));
+            type(*window, wide->col, wide->row, QStringLiteral("301.5"));
         }
         ASSERT_EQ(doc.GetCellString(rail->col, rail->row, 0), QStringLiteral("-\r\n12"));
         ASSERT_EQ(doc.GetCellString(frame->col, frame->row, 0), QStringLiteral("+\r\n3.5"));
-        ASSERT_EQ(doc.GetCellString(wide->col, wide->row, 0), QStringLiteral("+\r\n301"));
+        ASSERT_EQ(doc.GetCellString(wide->col, wide->row, 0), QStringLiteral("+\r\n301.5"));
         for (const Spot& cell : cells) {
             ASSERT_EQ(CellNoteProps::GetCellNoteValue(doc, 0, cell.col, cell.row,
                                                       QStringLiteral("qualified")),
@@ -293,15 +293,18 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         EXPECT_EQ(differing(markedScreen, plainScreen, lines), 0) << "screen";
     }
     const double screenInk =
-        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, markedScreen.rect());
-    EXPECT_GT(screenInk, 0.5);
+        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, {markedScreen.rect()});
+    // The wide value covers more of its mark.
+    EXPECT_GT(inkKept(markedScreen, plainScreen, aloneScreen, blankScreen,
+                      {onScreen(cells[0]), onScreen(cells[1])}),
+              0.5);
 
     EXPECT_GT(sameInkOverMarks(markedPdf, plainPdf, "print"), 0.8 * screenInk) << "print";
 
     const QJsonObject book = workbookRead(markedBook);
     EXPECT_EQ(book[QStringLiteral("carriageReturns")].toArray().size(), 0);
     const QString sheet = docOf(*window).GetSheetLabel(0) + QLatin1Char('!');
-    const double values[] = {-12, 3.5, 301};
+    const double values[] = {-12, 3.5, 301.5};
     for (size_t k = 0; k < cells.size(); ++k) {
         const QJsonValue number = book[QStringLiteral("cells")].toObject().value(
             sheet + CellLabel::toLabel(cells[k].col, cells[k].row));
@@ -319,5 +322,5 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         if (isValueWord(word))
             shown << word.text;
     shown.sort();
-    EXPECT_EQ(shown, (QStringList{"+3.5", "+301", "-12"})) << shown.join(u' ').toStdString();
+    EXPECT_EQ(shown, (QStringList{"+3.5", "+301.5", "-12"})) << shown.join(u' ').toStdString();
 }
