@@ -51,9 +51,14 @@ QString keepAside(const QString& target)
     if (!QFileInfo::exists(target))
         return {};
     const QString aside = FileReplace::TempName(QFileInfo(target).absolutePath());
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0 ||
-        QFile::copy(target, aside))
+    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
+    // Without hard links, a copy synced as every copy of the clerk's data.
+    const QString copy = FileReplace::CopyBeside(target, target);
+    if (!copy.isEmpty() && FileReplace::SyncFile(copy))
+        return copy;
+    if (!copy.isEmpty())
+        QFile::remove(copy);
     return {};
 }
 
