@@ -3,9 +3,11 @@
 // the drawing files compared by content; every write of a command inside its step, and
 // undo and redo leaving what changed outside the history as it is.
 #include "../app/DrawingSteps.h"
+#include "../core/PromptAnswers.h"
 #include "../support/BookState.h"
 #include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
+#include "../support/TmpfsDisk.h"
 #include "WorksheetMainFixture.h"
 #include "core/CellDrawingFile.h"
 #include "core/CellFilePassword.h"
@@ -234,6 +236,91 @@ TEST_F(WorksheetHistoryTest, RedrawingASketchIsOneStepAndKeepsTheHistory)
     EXPECT_EQ(drawings(), afterRedraw);
     EXPECT_EQ(text(typed.x(), typed.y()), QStringLiteral("12"));
     EXPECT_FALSE(window->actionRedo->isEnabled());
+}
+
+namespace {
+
+// Draws count lines across the canvas, one below the other, and leaves with 保存退出.
+int drawLinesAndSave(TFormDraw& form, int count)
+{
+    TOpenGLPanel* canvas = form.Canvas();
+    QTest::mouseClick(form.btnLine, Qt::LeftButton);
+    for (int k = 0; k < count; ++k) {
+        const QPoint from(10, 10 + k * (canvas->height() - 20) / count);
+        const QPoint to(canvas->width() - 10, from.y());
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    }
+    QTest::mouseClick(form.btnSaveExit, Qt::LeftButton);
+    return form.result();
+}
+
+// Everything drawn goes; one line is drawn.
+int redrawWithOneLine(TFormDraw& form)
+{
+    form.actEditSelectAll->trigger();
+    form.actEditDelete->trigger();
+    return drawAcrossAndSave(form);
+}
+
+} // namespace
+
+// The cell's drawing folder on a disk with no room left: the earlier drawing, larger than the
+// one in place, cannot be written. Undo and redo then change nothing, neither the picture nor
+// the drawing file, and say why; once there is room they go as ever.
+TEST_F(WorksheetHistoryTest, AStepThatCannotWriteTheDrawingChangesNothing)
+{
+    TmpfsDisk disk(CellDrawingFile::Folder(*owner));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
+    const QByteArray earlierPicture = pictureOf(*window, at.x(), at.y());
+    const Files earlier = drawings();
+    drawInto(*window, at.x(), at.y(), redrawWithOneLine);
+    const QByteArray laterPicture = pictureOf(*window, at.x(), at.y());
+    const Files later = drawings();
+    ASSERT_EQ(earlier.size(), 1u);
+    ASSERT_EQ(later.size(), 1u);
+    ASSERT_GT(earlier.begin()->second.size(), later.begin()->second.size() + 8192)
+        << "the earlier drawing needs more room than the later one leaves";
+    ASSERT_NE(laterPicture, earlierPicture);
+    window->docCell->setFocus();
+
+    const auto refused = [&](const std::function<void()>& step, const Files& files,
+                             const QByteArray& picture) {
+        ASSERT_TRUE(disk.Fill());
+        QString told;
+        {
+            ScriptedPrompt prompt;
+            answerMessage(prompt, told);
+            step();
+        }
+        disk.Free();
+        EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("绘图文件"))) << told.toStdString();
+        EXPECT_EQ(drawings(), files);
+        EXPECT_EQ(pictureOf(*window, at.x(), at.y()), picture);
+    };
+    refused([] { undo(); }, later, laterPicture);
+    EXPECT_TRUE(window->actionUndo->isEnabled()) << "the step stays to be undone";
+    EXPECT_FALSE(window->actionRedo->isEnabled());
+
+    undo();
+    EXPECT_EQ(drawings(), earlier);
+    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), earlierPicture);
+
+    refused([] { redo(); }, earlier, earlierPicture);
+    EXPECT_TRUE(window->actionRedo->isEnabled()) << "the step stays to be redone";
+
+    redo();
+    EXPECT_EQ(drawings(), later);
+    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), laterPicture);
 }
 
 TEST_F(WorksheetHistoryTest, ClosingUnsavedPutsTheDrawingFilesBackAsSaved)
