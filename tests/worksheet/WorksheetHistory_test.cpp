@@ -323,6 +323,37 @@ TEST_F(WorksheetHistoryTest, AStepThatCannotWriteTheDrawingChangesNothing)
     EXPECT_EQ(pictureOf(*window, at.x(), at.y()), laterPicture);
 }
 
+// Closed unsaved with no room for the saved drawing: the drawing in place stays whole, and
+// the clerk learns that it is not the saved one.
+TEST_F(WorksheetHistoryTest, ClosingUnsavedOnAFullDiskKeepsAWholeDrawing)
+{
+    TmpfsDisk disk(CellDrawingFile::Folder(*owner));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
+    window->docSaveAction->trigger();
+    ASSERT_FALSE(window->IsModified());
+    drawInto(*window, at.x(), at.y(), redrawWithOneLine);
+    const Files unsaved = drawings();
+    ASSERT_EQ(unsaved.size(), 1u);
+
+    ASSERT_TRUE(disk.Fill());
+    QString told;
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::no);
+        answerMessage(prompt, told);
+        ASSERT_TRUE(window->CloseWindow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    disk.Free();
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+    EXPECT_EQ(drawings(), unsaved);
+}
+
 TEST_F(WorksheetHistoryTest, ClosingUnsavedPutsTheDrawingFilesBackAsSaved)
 {
     putDrawing("B5", "b5");
