@@ -33,8 +33,8 @@ const QRegularExpression& namePattern()
 template <typename Writer>
 using Pending = std::pair<QString, std::unique_ptr<Writer>>;
 
-// false, with errno kept across after.
-bool keepingErrno(const std::function<void()>& after)
+// Runs after and answers false, with errno as it was before.
+bool failKeepingErrno(const std::function<void()>& after)
 {
     const int error = errno;
     after();
@@ -137,7 +137,7 @@ bool CellDrawingFile::CopyAll(const QString& fromFolder, double from, const QStr
         copies.push_back(
             {target, std::make_unique<CheckedCopy>(QDir(fromFolder).filePath(name), target)});
         if (!copies.back().second->Write())
-            return keepingErrno([&] { copies.clear(); });
+            return failKeepingErrno([&] { copies.clear(); });
     }
     return commitAll(copies, toFolder, replaced, written, true);
 }
@@ -168,7 +168,7 @@ bool CellDrawingFile::WriteAll(const QString& folder, double pt,
         const QString path = QDir(folder).filePath(renamed);
         writers.push_back({path, std::make_unique<WholeFileWriter>(path)});
         if (!writers.back().second->Write(bytes))
-            return keepingErrno([&] { writers.clear(); });
+            return failKeepingErrno([&] { writers.clear(); });
     }
     return commitAll(writers, folder, replaced, written, false);
 }

@@ -55,6 +55,18 @@ protected:
         return project;
     }
 
+    // The worksheet of a project of savedProject saved alone, holding sheet; what its window's
+    // save answered.
+    static int saveSheetAlone(ProjectFile& project, const QByteArray& sheet)
+    {
+        auto* window = static_cast<FakeWorksheet*>(project.OpenDocument(1, nullptr, 0));
+        if (!window)
+            return -1;
+        window->content = sheet;
+        window->modified = true;
+        return window->SaveDocument(false);
+    }
+
     static void change(ProjectFile& project, const QByteArray& sheet)
     {
         WriteAll(project.GetWorkDir() + QStringLiteral("W1.cll"), sheet);
@@ -156,11 +168,7 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
 {
     ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
     ASSERT_NE(project, nullptr);
-    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(1, nullptr, 0));
-    ASSERT_NE(window, nullptr);
-    window->content = "worksheet saved alone";
-    window->modified = true;
-    ASSERT_EQ(window->SaveDocument(false), 1);
+    ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
     EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
     crash(project);
 
@@ -177,14 +185,10 @@ TEST_F(ProjectDurabilityTest, TheWorkingCopyIsCopiedUnderAnOwnName)
 {
     ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
     ASSERT_NE(project, nullptr);
-    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(1, nullptr, 0));
-    ASSERT_NE(window, nullptr);
-    window->content = "worksheet saved alone";
-    window->modified = true;
     QStringList copies;
     {
         const CloneTargets clones;
-        ASSERT_EQ(window->SaveDocument(false), 1);
+        ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
         copies = clones.Names();
     }
     ASSERT_FALSE(copies.isEmpty());

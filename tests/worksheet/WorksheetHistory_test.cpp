@@ -268,44 +268,81 @@ int redrawWithOneLine(TFormDraw& form)
 
 } // namespace
 
-// The cell's drawing folder on a disk with no room left: the earlier drawing, larger than the
-// one in place, cannot be written. Undo and redo then change nothing, neither the picture nor
-// the drawing file, and say why; once there is room they go as ever.
-TEST_F(WorksheetHistoryTest, AStepThatCannotWriteTheDrawingChangesNothing)
+// The worksheet's drawing folder on a small disk of its own, and a cell to draw into.
+class WorksheetFullDiskTest : public WorksheetHistoryTest
 {
-    TmpfsDisk disk(CellDrawingFile::Folder(*owner));
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs root to mount a small file system";
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const QPoint at = cells[0];
-    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
-    const QByteArray earlierPicture = pictureOf(*window, at.x(), at.y());
+public:
+    void SetUp() override
+    {
+        WorksheetHistoryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        disk = std::make_unique<TmpfsDisk>(CellDrawingFile::Folder(*owner));
+        if (!disk->Mounted())
+            GTEST_SKIP() << "needs root to mount a small file system";
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+    }
+    void TearDown() override
+    {
+        WorksheetHistoryTest::TearDown();
+        disk.reset();
+    }
+
+    // A drawing of many lines, then one of a single line in its place: the earlier one needs
+    // more room than the later one leaves.
+    void drawLarge()
+    {
+        drawInto(*window, at.x(), at.y(),
+                 [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
+    }
+    void redrawSmall() { drawInto(*window, at.x(), at.y(), redrawWithOneLine); }
+    QByteArray picture() { return pictureOf(*window, at.x(), at.y()); }
+    // What the clerk is told when step runs with no byte free; a question before it, if
+    // any, is answered with button.
+    QString toldWhenFull(const std::function<void()>& step, const QString& button = {})
+    {
+        EXPECT_TRUE(disk->Fill());
+        QString told;
+        {
+            ScriptedPrompt prompt;
+            if (!button.isEmpty())
+                prompt.pressButton(button);
+            answerMessage(prompt, told);
+            step();
+        }
+        disk->Free();
+        return told;
+    }
+
+    std::unique_ptr<TmpfsDisk> disk;
+    QPoint at;
+};
+
+// Undo and redo that cannot write the drawing change nothing, neither the picture nor the
+// drawing file, and say why; once there is room they go as ever.
+TEST_F(WorksheetFullDiskTest, AStepThatCannotWriteTheDrawingChangesNothing)
+{
+    drawLarge();
+    const QByteArray earlierPicture = picture();
     const Files earlier = drawings();
-    drawInto(*window, at.x(), at.y(), redrawWithOneLine);
-    const QByteArray laterPicture = pictureOf(*window, at.x(), at.y());
+    redrawSmall();
+    const QByteArray laterPicture = picture();
     const Files later = drawings();
     ASSERT_EQ(earlier.size(), 1u);
     ASSERT_EQ(later.size(), 1u);
-    ASSERT_GT(earlier.begin()->second.size(), later.begin()->second.size() + 8192)
-        << "the earlier drawing needs more room than the later one leaves";
+    ASSERT_GT(earlier.begin()->second.size(), later.begin()->second.size() + 8192);
     ASSERT_NE(laterPicture, earlierPicture);
     window->docCell->setFocus();
 
     const auto refused = [&](const std::function<void()>& step, const Files& files,
-                             const QByteArray& picture) {
-        ASSERT_TRUE(disk.Fill());
-        QString told;
-        {
-            ScriptedPrompt prompt;
-            answerMessage(prompt, told);
-            step();
-        }
-        disk.Free();
+                             const QByteArray& shown) {
+        const QString told = toldWhenFull(step);
         EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("绘图文件"))) << told.toStdString();
         EXPECT_EQ(drawings(), files);
-        EXPECT_EQ(pictureOf(*window, at.x(), at.y()), picture);
+        EXPECT_EQ(picture(), shown);
     };
     refused([] { undo(); }, later, laterPicture);
     EXPECT_TRUE(window->actionUndo->isEnabled()) << "the step stays to be undone";
@@ -313,43 +350,33 @@ TEST_F(WorksheetHistoryTest, AStepThatCannotWriteTheDrawingChangesNothing)
 
     undo();
     EXPECT_EQ(drawings(), earlier);
-    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), earlierPicture);
+    EXPECT_EQ(picture(), earlierPicture);
 
     refused([] { redo(); }, earlier, earlierPicture);
     EXPECT_TRUE(window->actionRedo->isEnabled()) << "the step stays to be redone";
 
     redo();
     EXPECT_EQ(drawings(), later);
-    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), laterPicture);
+    EXPECT_EQ(picture(), laterPicture);
 }
 
 // Closed unsaved with no room for the saved drawing: the drawing in place stays whole, and
 // the clerk learns that it is not the saved one.
-TEST_F(WorksheetHistoryTest, ClosingUnsavedOnAFullDiskKeepsAWholeDrawing)
+TEST_F(WorksheetFullDiskTest, ClosingUnsavedKeepsAWholeDrawing)
 {
-    TmpfsDisk disk(CellDrawingFile::Folder(*owner));
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs root to mount a small file system";
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const QPoint at = cells[0];
-    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
+    drawLarge();
     window->docSaveAction->trigger();
     ASSERT_FALSE(window->IsModified());
-    drawInto(*window, at.x(), at.y(), redrawWithOneLine);
+    redrawSmall();
     const Files unsaved = drawings();
     ASSERT_EQ(unsaved.size(), 1u);
 
-    ASSERT_TRUE(disk.Fill());
-    QString told;
-    {
-        ScriptedPrompt prompt;
-        prompt.pressButton(ButtonText::no);
-        answerMessage(prompt, told);
-        ASSERT_TRUE(window->CloseWindow());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    disk.Free();
+    const QString told = toldWhenFull(
+        [this] {
+            ASSERT_TRUE(window->CloseWindow());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        ButtonText::no);
     EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
     EXPECT_EQ(drawings(), unsaved);
 }
