@@ -179,23 +179,22 @@ bool ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
         return true;
     if (!QFileInfo(state.workingCopy).isFile())
         return false;
-    const QString temp = FileReplace::TempBeside(state.workingCopy);
+    // The copy goes to a temporary file named as all of ours, so that a run killed meanwhile
+    // leaves nothing the clean-up of its temporaries does not know.
+    const QString temp = FileReplace::CopyBeside(state.workingCopy, state.workingCopy);
     if (temp.isEmpty())
         return false;
-    QFile::remove(temp);
-    bool ok = QFile::copy(state.workingCopy, temp);
+    bool ok = false;
     try {
-        if (ok) {
-            TFlexCompress archive;
-            archive.FileName = temp.toStdString();
-            archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
-            archive.OnProcessFileFailure = nullptr;
-            archive.Options.Recurse = false;
-            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
-                 TFXCOutcome::Completed;
-            archive.CloseArchive();
-        }
+        TFlexCompress archive;
+        archive.FileName = temp.toStdString();
+        archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
+        archive.OnProcessFileFailure = nullptr;
+        archive.Options.Recurse = false;
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
+             TFXCOutcome::Completed;
+        archive.CloseArchive();
     } catch (const std::exception&) {
         ok = false;
     }

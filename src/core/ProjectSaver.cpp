@@ -56,8 +56,13 @@ QString keepAside(const QString& target)
         ::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
     // Without hard links, a copy under a name of the program's own, which the clean-up of
-    // ended runs knows.
-    return FileReplace::CopyBeside(target, target);
+    // ended runs knows, synced as every copy of the clerk's data.
+    const QString copy = FileReplace::CopyBeside(target, target);
+    if (!copy.isEmpty() && FileReplace::SyncFile(copy))
+        return copy;
+    if (!copy.isEmpty())
+        QFile::remove(copy);
+    return {};
 }
 
 // Whether the folders of both files lie on one file system.

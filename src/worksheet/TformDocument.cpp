@@ -44,6 +44,7 @@
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
 #include "worksheet/WorksheetSaveFailure.h"
+#include "worksheet/WorksheetStepFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,6 +286,13 @@ void TformDocument::connectCell()
     docCell->setTextSource(&CellRules::PropertySource);
     docCell->setSourceText([this](const QString& name) { return cellRules->PropertyValue(name); });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
+    connect(docCell, &TCell::OnStepRefused, this, [this](bool undoing) {
+        WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                                   undoing ? QStringLiteral("没有撤消：单元格的绘图文件无法写入，"
+                                                            "工作表和绘图文件都没有改变。")
+                                           : QStringLiteral("没有恢复操作：单元格的绘图文件无法"
+                                                            "写入，工作表和绘图文件都没有改变。"));
+    });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,
             [this](int, int, int area) { docCellMenuStart(area); });
@@ -735,6 +743,9 @@ void TformDocument::DiscardUnsaved()
         project->ShowNodeJj(pt, savedFile->Jj());
     // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+    WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                               QStringLiteral("单元格的绘图文件无法恢复为上次保存的内容，"
+                                              "其中是没有保存的绘图。"));
     // No score comes from the refused text: they are read from the file again.
     refused = true;
     EvaluateScoresAgain();
@@ -743,6 +754,9 @@ void TformDocument::DiscardUnsaved()
 void TformDocument::ResumeUnsaved()
 {
     docCell->ResumeOwnSteps();
+    WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                               QStringLiteral("单元格的绘图文件无法恢复为工作表中的内容，"
+                                              "其中是上次保存的绘图。"));
     if (project)
         project->ShowNodeJj(pt, judge->jj);
     refused = false;

@@ -6,6 +6,7 @@
 #include "core/TFormShowMessage.h"
 #include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileReplace.h"
+#include "support/CloneTargets.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -52,6 +53,18 @@ protected:
         prompt.answerFile(path(fileName));
         EXPECT_EQ(project->Save(false), 1);
         return project;
+    }
+
+    // The worksheet of a project of savedProject saved alone, holding sheet; what its window's
+    // save answered.
+    static int saveSheetAlone(ProjectFile& project, const QByteArray& sheet)
+    {
+        auto* window = static_cast<FakeWorksheet*>(project.OpenDocument(1, nullptr, 0));
+        if (!window)
+            return -1;
+        window->content = sheet;
+        window->modified = true;
+        return window->SaveDocument(false);
     }
 
     static void change(ProjectFile& project, const QByteArray& sheet)
@@ -155,11 +168,7 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
 {
     ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
     ASSERT_NE(project, nullptr);
-    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(1, nullptr, 0));
-    ASSERT_NE(window, nullptr);
-    window->content = "worksheet saved alone";
-    window->modified = true;
-    ASSERT_EQ(window->SaveDocument(false), 1);
+    ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
     EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
     crash(project);
 
@@ -167,6 +176,29 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
     prompt.pressButton(QStringLiteral("是(&Y)"));
     restoreOnlyRow();
     EXPECT_EQ(recoveredSheet(path(QStringLiteral("sheet.kpj"))), "worksheet saved alone");
+}
+
+// The copy of the working copy that takes a worksheet saved alone is written under a name of
+// the program's own from its first byte on, so that the clean-up of an ended run's
+// temporaries knows what a kill leaves of it.
+TEST_F(ProjectDurabilityTest, TheWorkingCopyIsCopiedUnderAnOwnName)
+{
+    ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
+    ASSERT_NE(project, nullptr);
+    QStringList copies;
+    {
+        const CloneTargets clones;
+        ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
+        copies = clones.Names();
+    }
+    ASSERT_FALSE(copies.isEmpty());
+    const QString folder = QFileInfo(project->GetWorkingCopy()).absolutePath();
+    for (const QString& copy : copies) {
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), folder) << copy.toStdString();
+        EXPECT_FALSE(FileReplace::OwnerOf(QFileInfo(copy).fileName()).isEmpty())
+            << copy.toStdString();
+    }
+    EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
 }
 
 TEST_F(ProjectDurabilityTest, FileChangedSinceTheRunBeganIsNotRestoredOver)
