@@ -2,6 +2,7 @@
 
 #include "ProjectFile.h"
 #include "platform/paths/CheckedCopy.h"
+#include "platform/paths/WholeFileBatch.h"
 #include "platform/paths/WholeFileWriter.h"
 
 #include <QDir>
@@ -42,11 +43,11 @@ bool failKeepingErrno(const std::function<void()>& after)
     return false;
 }
 
-// The files written whole take their names (for the owner alone when ownerOnly); then the
-// drawings they replace (replaced, names in folder) that none of them took the place of go.
-// A failure leaves those in place.
+// The files written whole take their names (for the owner alone when ownerOnly) and their
+// folder is synced once; then the drawings they replace (replaced, names in folder) that none
+// of them took the place of go. A failure leaves those in place.
 template <typename Writer>
-bool commitAll(std::vector<Pending<Writer>>& files, const QString& folder,
+bool commitAll(std::vector<Pending<Writer>>& files, WholeFileBatch& batch, const QString& folder,
                const QStringList& replaced, QStringList& written, bool ownerOnly)
 {
     QSet<QString> taken;
@@ -58,6 +59,8 @@ bool commitAll(std::vector<Pending<Writer>>& files, const QString& folder,
         written << path;
         taken.insert(QFileInfo(path).fileName());
     }
+    if (!batch.Sync())
+        return false;
     for (const QString& name : replaced) {
         if (!taken.contains(name))
             QFile::remove(QDir(folder).filePath(name));
@@ -131,15 +134,16 @@ bool CellDrawingFile::CopyAll(const QString& fromFolder, double from, const QStr
     const QStringList replaced = Names(toFolder, to);
     if (!names.isEmpty() && !QDir().mkpath(toFolder))
         return false;
+    WholeFileBatch batch;
     std::vector<Pending<CheckedCopy>> copies;
     for (const QString& name : names) {
         const QString target = QDir(toFolder).filePath(Renamed(name, to));
-        copies.push_back(
-            {target, std::make_unique<CheckedCopy>(QDir(fromFolder).filePath(name), target)});
+        copies.push_back({target, std::make_unique<CheckedCopy>(QDir(fromFolder).filePath(name),
+                                                                target, &batch)});
         if (!copies.back().second->Write())
             return failKeepingErrno([&] { copies.clear(); });
     }
-    return commitAll(copies, toFolder, replaced, written, true);
+    return commitAll(copies, batch, toFolder, replaced, written, true);
 }
 
 QList<std::pair<QString, QByteArray>> CellDrawingFile::ReadAll(const QString& folder, double pt)
@@ -160,15 +164,16 @@ bool CellDrawingFile::WriteAll(const QString& folder, double pt,
     const QStringList replaced = Names(folder, pt);
     if (!drawings.isEmpty() && !QDir().mkpath(folder))
         return false;
+    WholeFileBatch batch;
     std::vector<Pending<WholeFileWriter>> writers;
     for (const auto& [name, bytes] : drawings) {
         const QString renamed = Renamed(name, pt);
         if (renamed.isEmpty())
             return false;
         const QString path = QDir(folder).filePath(renamed);
-        writers.push_back({path, std::make_unique<WholeFileWriter>(path)});
+        writers.push_back({path, std::make_unique<WholeFileWriter>(path, &batch)});
         if (!writers.back().second->Write(bytes))
             return failKeepingErrno([&] { writers.clear(); });
     }
-    return commitAll(writers, folder, replaced, written, false);
+    return commitAll(writers, batch, folder, replaced, written, false);
 }

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <cerrno>
 
-CheckedCopy::CheckedCopy(const QString& source, const QString& target)
-    : source(source), writer(target)
+CheckedCopy::CheckedCopy(const QString& source, const QString& target, WholeFileBatch* batch)
+    : source(source), writer(target, batch)
 {
 }
 

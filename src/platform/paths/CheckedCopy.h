@@ -11,7 +11,8 @@
 class CheckedCopy
 {
 public:
-    CheckedCopy(const QString& source, const QString& target);
+    // With a batch, the target's folder is synced when the batch is.
+    CheckedCopy(const QString& source, const QString& target, WholeFileBatch* batch = nullptr);
 
     // Reads the source and writes its bytes beside the target; the target is not touched yet.
     bool Write();
