@@ -280,9 +280,11 @@ bool ProjectOpener::ExtractArchive()
         extractedFiles.clear();
         extractedFolders.clear();
         state.unextracted.clear();
+        // The folder is adopted last: "*.cll" also matches names in it.
         if (!ExtractMatching(archive, progress, tableMasks, ProjectOwnEntries(t)) ||
-            !AdoptTableFolder(t) || !OpenProjectTable(worksheets) ||
-            !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets))) {
+            !OpenProjectTable(worksheets) ||
+            !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets)) ||
+            !AdoptTableFolder(t)) {
             archive.CloseArchive();
             return false;
         }

@@ -684,7 +684,7 @@ TEST_P(ProjectTableEntriesTest, EntriesUnderAnotherSpellingBesideTheOwnFolderAre
                                            {{lower + "/1!0!B2", "drawing two"},
                                             {mixed + "/1!1!C3", "drawing three"},
                                             {table + "/sub/own.txt", "own"},
-                                            {lower + "/sub/other.txt", "other"}},
+                                            {lower + "/sub/other.cll", "other"}},
                                            before));
         const auto expectAll = [&](ProjectFile& project) {
             expectWork(project);
@@ -692,8 +692,10 @@ TEST_P(ProjectTableEntriesTest, EntriesUnderAnotherSpellingBesideTheOwnFolderAre
                       "drawing two");
             EXPECT_EQ(ReadAll(CellDrawingFile::Path(project, 1, 1, QStringLiteral("C3"))),
                       "drawing three");
-            EXPECT_EQ(ReadAll(CellDrawingFile::Folder(project) + QStringLiteral("sub/other.txt")),
+            EXPECT_EQ(ReadAll(CellDrawingFile::Folder(project) + QStringLiteral("sub/other.cll")),
                       "other");
+            EXPECT_EQ(QDir(project.GetWorkDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                      QStringList{QString::fromStdString(table)});
         };
         // Whatever the opening or the save would ask or tell is a failure.
         ScriptedPrompt quiet;
@@ -705,7 +707,7 @@ TEST_P(ProjectTableEntriesTest, EntriesUnderAnotherSpellingBesideTheOwnFolderAre
         EXPECT_EQ(extractExact(file, table + "/1!0!B2"), "drawing two");
         EXPECT_EQ(extractExact(file, table + "/1!1!C3"), "drawing three");
         EXPECT_EQ(extractExact(file, table + "/sub/own.txt"), "own");
-        EXPECT_EQ(extractExact(file, table + "/sub/other.txt"), "other");
+        EXPECT_EQ(extractExact(file, table + "/sub/other.cll"), "other");
         for (const std::string& name : entryNames(file))
             EXPECT_FALSE(name.starts_with(lower) || name.starts_with(mixed)) << name;
         ASSERT_EQ(project->Close(), 1);
