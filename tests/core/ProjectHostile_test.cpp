@@ -253,6 +253,9 @@ TEST_F(ProjectHostileTest, EntriesASaveCouldNotReadBackAreCarriedUnread)
     EXPECT_EQ(ReadAll(CellDrawingFile::Path(*project, 1, 0, QStringLiteral("A1"))), "drawing");
     EXPECT_EQ(ReadAll(project->GetWorkDir() + QString::fromStdString(fits)), "fits");
     addRecord(*project, 2, 0, QStringLiteral("第二张"), QStringLiteral("W2"));
+    // The auto-save reads the work folder's files from a folder of its own.
+    ASSERT_EQ(project->Save(true), 1);
+    expectCarried(project->GetWorkingCopy());
     ASSERT_EQ(project->Save(false), 1);
     expectCarried(file);
 
