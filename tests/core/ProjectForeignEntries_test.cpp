@@ -628,8 +628,8 @@ TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
 
 // Where no entry spells the table folder as the program does, one in another letter case is
 // the project's own: its drawings are opened and saved in the program's spelling without a
-// word. Beside the own folder, an entry of the other spelling is left out and named, before
-// the project's own or after it.
+// word. Beside the own folder, an entry of the other spelling whose name the own folder holds
+// too is left out and named, before the project's own or after it.
 TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
 {
     const QString file = path(QStringLiteral("旧工程.kpj"));
