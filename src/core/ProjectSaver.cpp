@@ -189,6 +189,7 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     ProjectArchiveWriter::Content content{state.workDir, state.tableName, state.props.LinesText(),
                                           state.props.SysLinesText(), carryFrom};
     content.removed = state.removedSheets;
+    content.unextracted = state.unextracted;
     return content;
 }
 
