@@ -295,6 +295,16 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
     connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
     connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
+    // The clipboard keys run the window's commands: where a command is disabled its keys do
+    // nothing, as its menu items and buttons.
+    connect(docCell, &TCell::OnClipboardKey, this, [this](int command, int& handled) {
+        QAction* action = command == TCell::CutKey    ? actionCut
+                          : command == TCell::CopyKey ? actionCopyText
+                                                      : actionPaste;
+        if (action->isEnabled())
+            action->trigger();
+        handled = 1;
+    });
     inputAids = new DocumentInputAids(this);
 }
 
