@@ -158,6 +158,19 @@ TEST_F(ReadOnlyCellClipboard, CutAndPasteTakeAndWriteNothingAndCopyGivesTheCells
         {"cell menu 剪切", cellMenuItem("剪切(&U)")},
         {"cell menu 粘贴", cellMenuItem("粘贴(&P)")},
     };
+    std::vector<Way> copies = {
+        {"edit menu 复制", [this](Spot) { editItem(QStringLiteral("复制"))->trigger(); }},
+        {"tool bar 复制", [this](Spot) { program->main->toolbtnCopyText->trigger(); }},
+        {"cell menu 复制",
+         [this](Spot at) {
+             EXPECT_TRUE(
+                 cellMenu(at, QStringLiteral("复制(&C)")).contains(QStringLiteral("复制(&C)")));
+         }},
+    };
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Copy))
+        copies.push_back({keys.toString().toStdString(), [this, combination = keys[0]](Spot) {
+                              key(combination.key(), combination.keyboardModifiers());
+                          }});
     // The platform's other keys for cut and paste (Shift+Del, Shift+Ins) take the same way.
     for (const auto standard : {QKeySequence::Cut, QKeySequence::Paste})
         for (const QKeySequence& keys : QKeySequence::keyBindings(standard))
@@ -191,12 +204,16 @@ TEST_F(ReadOnlyCellClipboard, CutAndPasteTakeAndWriteNothingAndCopyGivesTheCells
                 EXPECT_FALSE(window->IsModified());
             }
 
-            // 复制 by its key: the cell's own text, which 粘贴 stores as it is.
+            // 复制 every way: the cell's own text, which 粘贴 stores as it is.
+            for (const Way& way : copies) {
+                SCOPED_TRACE(way.name + " on " + text(at).toStdString());
+                QApplication::clipboard()->setText(left);
+                clickCell(*window, at.col, at.row);
+                window->docCell->setFocus();
+                way.run(at);
+                EXPECT_EQ(QApplication::clipboard()->text(), text(at));
+            }
             SCOPED_TRACE(text(at).toStdString());
-            clickCell(*window, at.col, at.row);
-            window->docCell->setFocus();
-            key(Qt::Key_C);
-            EXPECT_EQ(QApplication::clipboard()->text(), text(at));
             clickCell(*window, plain.col, plain.row);
             window->docCell->setFocus();
             key(Qt::Key_V);
