@@ -126,6 +126,30 @@ bool afterStep(Place& at, const std::vector<Shift>& moves)
     return true;
 }
 
+// The cells of a book bound to a property, unlocked, with the property's name.
+std::vector<std::pair<Place, QString>> boundCells(const CellBook& book)
+{
+    std::vector<std::pair<Place, QString>> found;
+    for (size_t s = 0; s < book.sheets.size(); ++s)
+        for (const auto& [key, cell] : book.sheets[s].cells())
+            if (const QString name = CellRules::PropertySource(cell); !name.isEmpty())
+                found.emplace_back(Place{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)},
+                                   name);
+    return found;
+}
+
+// A text the project gave a cell of a book.
+void showText(CellBook& book, Place at, const QString& text)
+{
+    CellSheet& sheet = book.sheets[size_t(at.sheet)];
+    Cell& cell = sheet.at(at.col, at.row);
+    cell.text = text;
+    if (!cell.isFormula())
+        cell.value.clear();
+    sheet.noteTextChanged(at.col, at.row, cell.isFormula());
+    sheet.tidy(at.col, at.row);
+}
+
 // One write from outside the history, as seen: every cell it changed and every zoom.
 struct Outside
 {
@@ -865,22 +889,15 @@ protected:
         if (steps + 1 >= kept.size() || !shownAfter(steps + 1))
             return found;
         const CellBook& next = *kept[steps + 1].book;
-        const CellBook& state = *kept[steps].book;
-        for (size_t s = 0; s < state.sheets.size(); ++s) {
-            for (const auto& [key, cell] : state.sheets[s].cells()) {
-                const QString name = CellRules::PropertySource(cell);
-                if (name.isEmpty())
-                    continue;
-                const Place at{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)};
-                Place there = at;
-                if (!afterStep(there, kept[steps + 1].moves) || there.sheet < 0 ||
-                    size_t(there.sheet) >= next.sheets.size() ||
-                    !next.sheets[size_t(there.sheet)].contains(there.col, there.row))
-                    continue;
-                const Cell* stood = next.sheets[size_t(there.sheet)].find(there.col, there.row);
-                if (CellRules::PropertySource(stood ? *stood : Cell()) != name)
-                    found.emplace_back(at, name);
-            }
+        for (const auto& [at, name] : boundCells(*kept[steps].book)) {
+            Place there = at;
+            if (!afterStep(there, kept[steps + 1].moves) || there.sheet < 0 ||
+                size_t(there.sheet) >= next.sheets.size() ||
+                !next.sheets[size_t(there.sheet)].contains(there.col, there.row))
+                continue;
+            const Cell* stood = next.sheets[size_t(there.sheet)].find(there.col, there.row);
+            if (CellRules::PropertySource(stood ? *stood : Cell()) != name)
+                found.emplace_back(at, name);
         }
         return found;
     }
@@ -906,13 +923,7 @@ protected:
                     continue;
                 if (!book)
                     book = std::make_shared<CellBook>(*kept[steps].book);
-                CellSheet& sheet = book->sheets[size_t(at.sheet)];
-                Cell& shown = sheet.at(at.col, at.row);
-                shown.text = value;
-                if (!shown.isFormula())
-                    shown.value.clear();
-                sheet.noteTextChanged(at.col, at.row, shown.isFormula());
-                sheet.tidy(at.col, at.row);
+                showText(*book, at, value);
                 changed = true;
             }
         }
@@ -937,48 +948,31 @@ protected:
     {
         const CellBook& state = book ? *book : *kept[steps].book;
         std::vector<std::pair<Place, QString>> shown;
-        for (size_t s = 0; s < state.sheets.size(); ++s) {
-            for (const auto& [key, cell] : state.sheets[s].cells()) {
-                const QString name = CellRules::PropertySource(cell);
-                if (name.isEmpty())
-                    continue;
-                const Place at{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)};
-                Place out = at;
-                size_t removal = steps + 1;
-                for (; removal < kept.size(); ++removal) {
-                    Place next = out;
-                    if (!afterStep(next, kept[removal].moves))
-                        break;
-                    out = next;
-                }
-                const bool shownSince =
-                    std::any_of(outside.begin(), outside.end(), [&](const Outside& write) {
-                        return !write.changed.isEmpty() && write.steps >= removal;
-                    });
-                if (removal >= kept.size() || !shownSince)
-                    continue;
-                const CellSheet* was = size_t(out.sheet) < kept[removal].before->sheets.size()
-                                           ? &kept[removal].before->sheets[size_t(out.sheet)]
-                                           : nullptr;
-                const Cell* taken = was ? was->find(out.col, out.row) : nullptr;
-                const QString value = propertyAt(removal - 1, name);
-                if (taken && CellRules::PropertySource(*taken) == name && taken->text != value)
-                    shown.emplace_back(at, value);
+        for (const auto& [at, name] : boundCells(state)) {
+            Place out = at;
+            size_t removal = steps + 1;
+            for (; removal < kept.size(); ++removal) {
+                Place next = out;
+                if (!afterStep(next, kept[removal].moves))
+                    break;
+                out = next;
             }
+            if (removal >= kept.size() || !shownAfter(removal))
+                continue;
+            const CellSheet* was = size_t(out.sheet) < kept[removal].before->sheets.size()
+                                       ? &kept[removal].before->sheets[size_t(out.sheet)]
+                                       : nullptr;
+            const Cell* taken = was ? was->find(out.col, out.row) : nullptr;
+            const QString value = propertyAt(removal - 1, name);
+            if (taken && CellRules::PropertySource(*taken) == name && taken->text != value)
+                shown.emplace_back(at, value);
         }
         if (shown.empty())
             return book != nullptr;
         if (!book)
             book = std::make_shared<CellBook>(*kept[steps].book);
-        for (const auto& [at, value] : shown) {
-            CellSheet& sheet = book->sheets[size_t(at.sheet)];
-            Cell& cell = sheet.at(at.col, at.row);
-            cell.text = value;
-            if (!cell.isFormula())
-                cell.value.clear();
-            sheet.noteTextChanged(at.col, at.row, cell.isFormula());
-            sheet.tidy(at.col, at.row);
-        }
+        for (const auto& [at, value] : shown)
+            showText(*book, at, value);
         return true;
     }
 
