@@ -267,11 +267,11 @@ TEST_F(BoundCellHistory, UndoingARebindingInPlaceShowsTheProjectsValue)
             // The property the step bound changes while the step is undone.
             const QString bound = CellRules::PropertySource(rebound);
             if (!bound.isEmpty()) {
-                const QString other = QStringLiteral("Super%1").arg(round);
-                (this->*route.change)(bound, other);
-                ASSERT_EQ(project->GetProperty(bound), other);
+                const QString renamed = QStringLiteral("Site%1").arg(round);
+                (this->*route.change)(bound, renamed);
+                ASSERT_EQ(project->GetProperty(bound), renamed);
                 redo();
-                EXPECT_EQ(cellAt(at).text, other);
+                EXPECT_EQ(cellAt(at).text, renamed);
                 undo();
             }
             ASSERT_TRUE(undoAll());
