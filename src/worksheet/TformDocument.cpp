@@ -303,6 +303,21 @@ void TformDocument::connectCell()
     connect(docCell, &TCell::OnSelChanged, this, [this] { UpdateCellActions(); });
     connect(docCell, &TCell::OnEditFinish, this, &TformDocument::docCellEditFinish);
     connect(docCell, &TCell::OnDropCellSelected, this, &TformDocument::docCellDropCellSelected);
+    // The clipboard keys run the window's commands: where a command is disabled its keys do
+    // nothing, as its menu items and buttons. The commands follow the current cell first,
+    // which the program may have moved without a selection event.
+    connect(docCell, &TCell::OnClipboardKey, this, [this](int command, int& handled) {
+        handled = 1;
+        const int col = docCell->GetCurrentCol();
+        const int row = docCell->GetCurrentRow();
+        if (col >= 0 && row >= 0)
+            UpdateCellTools(col, row);
+        QAction* action = command == TCell::CutKey    ? actionCut
+                          : command == TCell::CopyKey ? actionCopyText
+                                                      : actionPaste;
+        if (action->isEnabled())
+            action->trigger();
+    });
     inputAids = new DocumentInputAids(this);
 }
 

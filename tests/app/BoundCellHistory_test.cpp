@@ -9,6 +9,7 @@
 #include "core/NameValueList.h"
 #include "core/TframeProjProp.h"
 #include "support/ButtonTexts.h"
+#include "worksheet/CellRules.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
@@ -98,14 +99,14 @@ public:
         return !window->actionUndo->isEnabled();
     }
 
-    // 设置为工程属性 on the cell, 施工单位 chosen.
-    void bind(Spot at)
+    // 设置为工程属性 on the cell, property chosen.
+    void bind(Spot at, const QString& property = company)
     {
         clickCell(*window, at.col, at.row);
         ScriptedPrompt prompt;
-        prompt.onDialog([](QDialog& dialog) {
+        prompt.onDialog([property](QDialog& dialog) {
             auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("cbbProjPropList"));
-            combo->setCurrentIndex(combo->findText(company));
+            combo->setCurrentIndex(combo->findText(property));
             return ScriptedPrompt::click(dialog, ButtonText::ok);
         });
         window->actionCellAsProjectProp->trigger();
@@ -120,14 +121,15 @@ public:
         window->docCell->setFocus();
     }
     // 施工单位 changed through the main window's 工程属性 (its command, as the action runs it).
-    void changeInProperties(const QString& value)
+    void changeInProperties(const QString& value) { setInProperties(company, value); }
+    void setInProperties(const QString& property, const QString& value)
     {
         ScriptedPrompt prompt;
-        prompt.onDialog([value](QDialog& dialog) {
+        prompt.onDialog([property, value](QDialog& dialog) {
             auto& set = dynamic_cast<TformProjectPropertySet&>(dialog);
             TframeProjProp& grid = *set.frmProjProp;
             for (int row = 0; row < grid.RowCount(); ++row)
-                if (grid.RowName(row) == company)
+                if (grid.RowName(row) == property)
                     grid.SetRowValue(row, value);
             return ScriptedPrompt::click(dialog, QStringLiteral("确定(O)"));
         });
@@ -201,6 +203,79 @@ TEST_F(BoundCellHistory, UndoingABindingGivesTheCellItsOwnTextBackAndRedoingItTh
             EXPECT_EQ(cellAt(at).text, changed) << "bound again, it shows what was written since";
             ASSERT_TRUE(undoAll());
             EXPECT_EQ(cellAt(at), start) << cellAt(at).text.toStdString();
+        }
+    }
+}
+
+// A step binds the 施工单位 cell otherwise where it stands (to 工程名称, or a 格式粘贴 of an
+// unbound cell frees it); 施工单位 changes meanwhile. Undo binds the cell to 施工单位 again
+// and it shows the project's value, as the other bound cells do; a locked cell keeps its text.
+// Redo shows the value of the property the step bound, as it is then.
+TEST_F(BoundCellHistory, UndoingARebindingInPlaceShowsTheProjectsValue)
+{
+    const QString site = QStringLiteral("工程名称");
+    const Spot plain = plainCell();
+    struct Route
+    {
+        const char* name;
+        void (BoundCellHistory::*change)(const QString& property, const QString& value);
+    };
+    const Route routes[] = {{"工程属性", &BoundCellHistory::setInProperties},
+                            {"another worksheet", &BoundCellHistory::typeInOtherWindow}};
+    struct Command
+    {
+        const char* name;
+        bool locked;
+        std::function<void(Spot)> run;
+    };
+    const Command commands[] = {
+        {"设置为工程属性 工程名称", false, [&](Spot at) { bind(at, site); }},
+        {"设置为工程属性 工程名称 on a locked cell", true, [&](Spot at) { bind(at, site); }},
+        {"格式粘贴 of an unbound cell", false,
+         [&](Spot at) {
+             type(*window, plain.col, plain.row, QStringLiteral("own"));
+             formatCopy(plain, at);
+         }},
+    };
+    const Spot at = companyCell();
+    int round = 0;
+    for (const Command& command : commands) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(command.name) + ", changed through " + route.name);
+            if (command.locked) {
+                clickCell(*window, at.col, at.row);
+                window->actionCellLock->trigger();
+            }
+            const Cell before = cellAt(at);
+            ASSERT_EQ(before.text, project->GetProperty(company));
+            command.run(at);
+            const Cell rebound = cellAt(at);
+            ASSERT_NE(CellNoteProps::GetCellPropertyName(doc(), 0, at.col, at.row), company);
+            const QString changed = QStringLiteral("NewCorp%1").arg(++round);
+            (this->*route.change)(company, changed);
+            ASSERT_EQ(project->GetProperty(company), changed);
+            ASSERT_EQ(cellAt(at), rebound) << "the refresh passed the cell by";
+
+            undo();
+            EXPECT_EQ(CellNoteProps::GetCellPropertyName(doc(), 0, at.col, at.row), company);
+            EXPECT_EQ(cellAt(at).text, command.locked ? before.text : changed);
+            redo();
+            EXPECT_EQ(cellAt(at), rebound) << cellAt(at).text.toStdString();
+            undo();
+            EXPECT_EQ(cellAt(at).text, command.locked ? before.text : changed) << "undone again";
+
+            // The property the step bound changes while the step is undone.
+            const QString bound = CellRules::PropertySource(rebound);
+            if (!bound.isEmpty()) {
+                const QString renamed = QStringLiteral("Site%1").arg(round);
+                (this->*route.change)(bound, renamed);
+                ASSERT_EQ(project->GetProperty(bound), renamed);
+                redo();
+                EXPECT_EQ(cellAt(at).text, renamed);
+                undo();
+            }
+            ASSERT_TRUE(undoAll());
+            EXPECT_EQ(cellAt(at).text, changed);
         }
     }
 }

@@ -4,8 +4,8 @@
 // property changed in the other worksheet's window, zoom, and specific remark marks. The
 // whole worksheet is kept after every step; undoing every step and redoing them must reach
 // each kept state exactly, with what was written from outside since put onto it wherever its
-// cells still stand, and the project's value in the bound cells that an undo puts back after
-// the project was shown anew.
+// cells still stand, and the project's value in the bound cells that an undo puts back or
+// binds again where they stand after the project was shown anew.
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
@@ -126,6 +126,30 @@ bool afterStep(Place& at, const std::vector<Shift>& moves)
     return true;
 }
 
+// The cells of a book bound to a property, unlocked, with the property's name.
+std::vector<std::pair<Place, QString>> boundCells(const CellBook& book)
+{
+    std::vector<std::pair<Place, QString>> found;
+    for (size_t s = 0; s < book.sheets.size(); ++s)
+        for (const auto& [key, cell] : book.sheets[s].cells())
+            if (const QString name = CellRules::PropertySource(cell); !name.isEmpty())
+                found.emplace_back(Place{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)},
+                                   name);
+    return found;
+}
+
+// A text the project gave a cell of a book.
+void showText(CellBook& book, Place at, const QString& text)
+{
+    CellSheet& sheet = book.sheets[size_t(at.sheet)];
+    Cell& cell = sheet.at(at.col, at.row);
+    cell.text = text;
+    if (!cell.isFormula())
+        cell.value.clear();
+    sheet.noteTextChanged(at.col, at.row, cell.isFormula());
+    sheet.tidy(at.col, at.row);
+}
+
 // One write from outside the history, as seen: every cell it changed and every zoom.
 struct Outside
 {
@@ -155,6 +179,9 @@ struct Kept
     // The document just before the step, and the project's properties after it.
     std::shared_ptr<const CellBook> before;
     QMap<QString, QString> properties;
+    // Whether the step showed this window's bound cells anew (a property it changed, a page
+    // it appended).
+    bool shown = false;
 };
 
 QString noteValue(const QString& note, const char* name)
@@ -833,9 +860,74 @@ protected:
                 sh.tidy(at->col, at->row);
             }
         }
-        if (!putBackShown(steps, book))
+        const bool putBack = putBackShown(steps, book);
+        if (!reboundShown(steps, book) && !putBack)
             return kept[steps].book;
         return book;
+    }
+
+    // Whether this window's bound cells were shown anew after step steps: by a property
+    // changed from outside, or by a later step.
+    bool shownAfter(size_t steps) const
+    {
+        for (const Outside& write : outside)
+            if (!write.changed.isEmpty() && write.steps >= steps)
+                return true;
+        for (size_t k = steps + 1; k < kept.size(); ++k)
+            if (kept[k].shown)
+                return true;
+        return false;
+    }
+
+    // The bound cells of state steps that the next step bound otherwise where they stand (to
+    // another property, locked, or freed), with the property they show: when the project was
+    // shown anew after that step, its undo binds them again with the project's value as it
+    // finds it.
+    std::vector<std::pair<Place, QString>> rebound(size_t steps) const
+    {
+        std::vector<std::pair<Place, QString>> found;
+        if (steps + 1 >= kept.size() || !shownAfter(steps + 1))
+            return found;
+        const CellBook& next = *kept[steps + 1].book;
+        for (const auto& [at, name] : boundCells(*kept[steps].book)) {
+            Place there = at;
+            if (!afterStep(there, kept[steps + 1].moves) || there.sheet < 0 ||
+                size_t(there.sheet) >= next.sheets.size() ||
+                !next.sheets[size_t(there.sheet)].contains(there.col, there.row))
+                continue;
+            const Cell* stood = next.sheets[size_t(there.sheet)].find(there.col, there.row);
+            if (CellRules::PropertySource(stood ? *stood : Cell()) != name)
+                found.emplace_back(at, name);
+        }
+        return found;
+    }
+
+    // The texts that the undos down to state steps gave the cells they bound again (rebound):
+    // written then, they stay in the earlier states where the cell shows the same property.
+    // Made in book (a copy of the state) when null; false when none changes.
+    bool reboundShown(size_t steps, std::shared_ptr<CellBook>& book) const
+    {
+        bool changed = book != nullptr;
+        for (size_t k = kept.size() - 1; k > steps; --k) {
+            for (const auto& [place, name] : rebound(k - 1)) {
+                Place at = place;
+                bool stands = true;
+                for (size_t j = k - 1; j > steps && stands; --j)
+                    stands = beforeStep(at, kept[j].moves);
+                const CellBook& state = book ? *book : *kept[steps].book;
+                if (!stands || at.sheet < 0 || size_t(at.sheet) >= state.sheets.size())
+                    continue;
+                const Cell* cell = state.sheets[size_t(at.sheet)].find(at.col, at.row);
+                const QString value = propertyAt(k - 1, name);
+                if (!cell || CellRules::PropertySource(*cell) != name || cell->text == value)
+                    continue;
+                if (!book)
+                    book = std::make_shared<CellBook>(*kept[steps].book);
+                showText(*book, at, value);
+                changed = true;
+            }
+        }
+        return changed;
     }
 
     // The project's value of a property while the walk stands at state steps: what the last
@@ -856,48 +948,31 @@ protected:
     {
         const CellBook& state = book ? *book : *kept[steps].book;
         std::vector<std::pair<Place, QString>> shown;
-        for (size_t s = 0; s < state.sheets.size(); ++s) {
-            for (const auto& [key, cell] : state.sheets[s].cells()) {
-                const QString name = CellRules::PropertySource(cell);
-                if (name.isEmpty())
-                    continue;
-                const Place at{int(s), CellSheet::colOf(key), CellSheet::rowOf(key)};
-                Place out = at;
-                size_t removal = steps + 1;
-                for (; removal < kept.size(); ++removal) {
-                    Place next = out;
-                    if (!afterStep(next, kept[removal].moves))
-                        break;
-                    out = next;
-                }
-                const bool shownSince =
-                    std::any_of(outside.begin(), outside.end(), [&](const Outside& write) {
-                        return !write.changed.isEmpty() && write.steps >= removal;
-                    });
-                if (removal >= kept.size() || !shownSince)
-                    continue;
-                const CellSheet* was = size_t(out.sheet) < kept[removal].before->sheets.size()
-                                           ? &kept[removal].before->sheets[size_t(out.sheet)]
-                                           : nullptr;
-                const Cell* taken = was ? was->find(out.col, out.row) : nullptr;
-                const QString value = propertyAt(removal - 1, name);
-                if (taken && CellRules::PropertySource(*taken) == name && taken->text != value)
-                    shown.emplace_back(at, value);
+        for (const auto& [at, name] : boundCells(state)) {
+            Place out = at;
+            size_t removal = steps + 1;
+            for (; removal < kept.size(); ++removal) {
+                Place next = out;
+                if (!afterStep(next, kept[removal].moves))
+                    break;
+                out = next;
             }
+            if (removal >= kept.size() || !shownAfter(removal))
+                continue;
+            const CellSheet* was = size_t(out.sheet) < kept[removal].before->sheets.size()
+                                       ? &kept[removal].before->sheets[size_t(out.sheet)]
+                                       : nullptr;
+            const Cell* taken = was ? was->find(out.col, out.row) : nullptr;
+            const QString value = propertyAt(removal - 1, name);
+            if (taken && CellRules::PropertySource(*taken) == name && taken->text != value)
+                shown.emplace_back(at, value);
         }
         if (shown.empty())
             return book != nullptr;
         if (!book)
             book = std::make_shared<CellBook>(*kept[steps].book);
-        for (const auto& [at, value] : shown) {
-            CellSheet& sheet = book->sheets[size_t(at.sheet)];
-            Cell& cell = sheet.at(at.col, at.row);
-            cell.text = value;
-            if (!cell.isFormula())
-                cell.value.clear();
-            sheet.noteTextChanged(at.col, at.row, cell.isFormula());
-            sheet.tidy(at.col, at.row);
-        }
+        for (const auto& [at, value] : shown)
+            showText(*book, at, value);
         return true;
     }
 
@@ -966,6 +1041,7 @@ protected:
             moves.clear();
             const int index = stack().index();
             const std::shared_ptr<const CellBook> before = last;
+            const QMap<QString, QString> was = properties();
             c->run();
             prompt.answers.clear();
             activate(window);
@@ -973,7 +1049,14 @@ protected:
             ASSERT_LE(made, 1) << c->name << " made " << made << " steps, seed " << seed;
             if (made == 1) {
                 last = now();
-                kept.push_back({last, moves, QString::fromUtf8(c->name), before, properties()});
+                const bool appended = std::any_of(moves.begin(), moves.end(), [](const Shift& m) {
+                    return m.sheets && m.count > 0;
+                });
+                const bool shown =
+                    properties() != was || (appended && (c->name == std::string("追加表页") ||
+                                                         c->name == std::string("汇总")));
+                kept.push_back(
+                    {last, moves, QString::fromUtf8(c->name), before, properties(), shown});
             } else {
                 ASSERT_TRUE(moves.empty()) << c->name << " moved without a step";
                 ASSERT_TRUE(sameBook(doc().book(), *last))

@@ -232,7 +232,8 @@ QString key(const QPoint& cell)
 
 // Delete and Ctrl+X on selections over labels, locked cells, a merged label and judged
 // values, in both edit modes: only cells the user may edit lose their text, as one undo
-// step that Ctrl+Z takes back whole.
+// step that Ctrl+Z takes back whole. Ctrl+X is 剪切, which a read-only current cell
+// disables: there it takes nothing and leaves the clipboard.
 TEST_F(TformDocumentMainTest, DeleteAndCutClearOnlyEditableCellsAsOneUndoStep)
 {
     const QList<DeletionCase> cases = {
@@ -242,6 +243,10 @@ TEST_F(TformDocumentMainTest, DeleteAndCutClearOnlyEditableCellsAsOneUndoStep)
         {"judged values", QRect(QPoint(3, 4), QPoint(3, 5)), {{3, 4}, {3, 5}}, true},
         {"everything",
          QRect(QPoint(0, 0), QPoint(5, 7)),
+         {{0, 2}, {1, 2}, {0, 3}, {0, 4}, {2, 4}, {3, 4}, {0, 5}, {2, 5}, {3, 5}},
+         true},
+        {"everything below the headings",
+         QRect(QPoint(0, 2), QPoint(5, 7)),
          {{0, 2}, {1, 2}, {0, 3}, {0, 4}, {2, 4}, {3, 4}, {0, 5}, {2, 5}, {3, 5}},
          true},
     };
@@ -272,6 +277,11 @@ TEST_F(TformDocumentMainTest, DeleteAndCutClearOnlyEditableCellsAsOneUndoStep)
                     for (int row = c.selection.top(); row <= c.selection.bottom(); ++row)
                         before[key({col, row})] = doc.GetCellString(col, row, 0);
                 const int steps = window->docCell->undoStack()->index();
+                const bool refused = cut && CellNoteProps::IsReadOnlyCell(
+                                                doc, 0, c.selection.left(), c.selection.top());
+                const QList<QPoint> cleared = refused ? QList<QPoint>() : c.cleared;
+                const bool qualifiedAfter = !refused && c.qualifiedAfter;
+                QApplication::clipboard()->setText(QStringLiteral("留在剪贴板"));
                 click(*window, c.selection.left(), c.selection.top());
                 const QRect last =
                     window->docCell->cellRect(c.selection.right(), c.selection.bottom());
@@ -287,23 +297,25 @@ TEST_F(TformDocumentMainTest, DeleteAndCutClearOnlyEditableCellsAsOneUndoStep)
                     const QStringList parts = spot.split(QLatin1Char(','));
                     const QPoint cell(parts[0].toInt(), parts[1].toInt());
                     const QString now = doc.GetCellString(cell.x(), cell.y(), 0);
-                    EXPECT_EQ(now, c.cleared.contains(cell) ? QString() : text)
-                        << spot.toStdString();
+                    EXPECT_EQ(now, cleared.contains(cell) ? QString() : text) << spot.toStdString();
                 }
                 EXPECT_EQ(window->docCell->undoStack()->index(),
-                          steps + (c.cleared.isEmpty() ? 0 : 1));
-                EXPECT_EQ(window->Jj(), c.qualifiedAfter);
-                EXPECT_EQ(node->data(0, NodeImageRole).toInt(), c.qualifiedAfter ? 2 : 11);
+                          steps + (cleared.isEmpty() ? 0 : 1));
+                EXPECT_EQ(window->Jj(), qualifiedAfter);
+                EXPECT_EQ(node->data(0, NodeImageRole).toInt(), qualifiedAfter ? 2 : 11);
                 const QString verdict =
                     CellNoteProps::GetCellNoteValue(doc, 0, 3, 4, QStringLiteral("qualified"));
                 EXPECT_EQ(verdict,
-                          c.cleared.contains(QPoint(3, 4)) ? QString() : QStringLiteral("false"));
+                          cleared.contains(QPoint(3, 4)) ? QString() : QStringLiteral("false"));
                 if (cut && c.name == std::string("judged values")) {
                     EXPECT_EQ(QApplication::clipboard()->text().remove(QLatin1Char('\r')).trimmed(),
                               QStringLiteral("12\n5"));
                 }
+                if (refused || !cut) {
+                    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("留在剪贴板"));
+                }
 
-                if (!c.cleared.isEmpty())
+                if (!cleared.isEmpty())
                     QTest::keyClick(window->docCell, Qt::Key_Z, Qt::ControlModifier);
                 for (const auto& [spot, text] : before) {
                     const QStringList parts = spot.split(QLatin1Char(','));

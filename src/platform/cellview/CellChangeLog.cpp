@@ -375,10 +375,17 @@ void CellChangeLog::showPutBack(int sheet, CellSheet& to, bool after) const
 {
     if (!sources)
         return;
+    // A cell that stood keeps its text unless it is bound anew.
     sources->putBack(to, takenOut, [&](int col, int row) {
         const Spot there = across({sheet, col, row}, !after);
         const CellSheet* stood = there.sheet >= 0 ? doc.sheet(there.sheet) : nullptr;
-        return there.col >= 0 && stood && stood->contains(there.col, there.row);
+        if (there.col < 0 || !stood || !stood->contains(there.col, there.row))
+            return false;
+        if (!textSource)
+            return true;
+        const Cell* was = stood->find(there.col, there.row);
+        const Cell* is = to.find(col, row);
+        return textSource(was ? *was : Cell()) == textSource(is ? *is : Cell());
     });
 }
 
@@ -422,7 +429,7 @@ void CellChangeLog::putPlaces(bool after)
     }
     for (auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
-        const Cell put = CellMerge::cell(now, other(change), target(change), textSource);
+        Cell put = CellMerge::cell(now, other(change), target(change), textSource);
         // A text written since comes back with the opposite put: one that went with its source,
         // and one that is the very text this put would give (a refresh that wrote back what the
         // cell held before the step), which the opposite put could not tell from its own.
@@ -432,6 +439,9 @@ void CellChangeLog::putPlaces(bool after)
             back.text = now.text;
             back.value = now.value;
         }
+        // A cell bound anew where it stands shows its source as it is now, as one put back does.
+        if (sources && textSource && textSource(put) != textSource(now))
+            sources->putBack(put, takenOut);
         if (put != now)
             doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
     }

@@ -33,8 +33,8 @@ class CellDocument;
 // other state (CellMerge): what was written since from outside the history stays. A sheet
 // put back whole takes along its view options and what was written since into the cells
 // that stand on both sides, and the cells that come back show their sources as they are
-// (CellSourceTexts); the state it leaves and the one it found are what the opposite put
-// starts from and brings back.
+// (CellSourceTexts), as do the cells a put binds anew where they stand; the state it leaves
+// and the one it found are what the opposite put starts from and brings back.
 class CellChangeLog : public CellChangeRecorder
 {
 public:
@@ -118,7 +118,7 @@ private:
     void carry(int sheet, const CellSheet& now, const CellSheet& from, CellSheet& to,
                bool forward) const;
     // Gives the cells of to, sheet sheet of the state put, that did not stand in the document
-    // the texts of their sources (CellSourceTexts::putBack).
+    // or stood there with another source, the texts of their sources (CellSourceTexts::putBack).
     void showPutBack(int sheet, CellSheet& to, bool after) const;
     void keepSheet(int sheet);
     void keepBook();

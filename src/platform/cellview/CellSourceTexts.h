@@ -11,9 +11,10 @@ struct Cell;
 class CellSheet;
 
 // The texts of cells that follow a source outside the document (a project property), for
-// the steps that hold cells out of it: rows, columns and pages removed. The owner shows
-// those cells anew from outside the history from time to time; a cell a step puts back after
-// that takes its source's text as it is then, as the cells that stayed in the document did.
+// the steps that hold cells out of it (rows, columns and pages removed) or bind them anew
+// where they stand. The owner shows those cells anew from outside the history from time to
+// time; a cell a step puts back or binds anew after that takes its source's text as it is
+// then, as the cells that kept their source in the document did.
 class CellSourceTexts
 {
 public:
@@ -27,7 +28,8 @@ public:
     void shown() { ++m_shown; }
     // Now, to tell later whether the cells were shown anew since.
     quint64 mark() const { return m_shown; }
-    // A cell taken out at since, as it goes back into the document.
+    // A cell taken out or bound otherwise at since, as it goes back into the document or
+    // takes its source again.
     void putBack(Cell& cell, quint64 since) const;
     // The cells of a sheet taken out at since, but those at the spots where stayed tells
     // that a cell stayed in the document.

@@ -801,18 +801,8 @@ void TCell::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
+    if (clipboardKey(event))
         return;
-    }
-    if (event->matches(QKeySequence::Cut)) {
-        cut();
-        return;
-    }
-    if (event->matches(QKeySequence::Paste)) {
-        paste();
-        return;
-    }
     if (event->matches(QKeySequence::Undo)) {
         Undo();
         return;
@@ -901,6 +891,30 @@ void TCell::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TCell::clipboardKey(QKeyEvent* event)
+{
+    ClipboardKey command;
+    if (event->matches(QKeySequence::Cut))
+        command = CutKey;
+    else if (event->matches(QKeySequence::Copy))
+        command = CopyKey;
+    else if (event->matches(QKeySequence::Paste))
+        command = PasteKey;
+    else
+        return false;
+    int handled = 0;
+    emit OnClipboardKey(command, handled);
+    if (handled != 0)
+        return true;
+    if (command == CutKey)
+        cut();
+    else if (command == CopyKey)
+        copy();
+    else
+        paste();
+    return true;
 }
 
 void TCell::inputMethodEvent(QInputMethodEvent* event)

@@ -67,6 +67,8 @@ class TCell : public QAbstractScrollArea, private CellViewAccess
 public:
     // Context-menu areas of OnMenuStart.
     enum MenuArea { CellArea = 1, TopLabelArea = 2, SideLabelArea = 3, SheetTabArea = 5 };
+    // The commands of OnClipboardKey.
+    enum ClipboardKey { CutKey = 0, CopyKey = 1, PasteKey = 2 };
 
     explicit TCell(QWidget* parent = nullptr);
     ~TCell() override;
@@ -229,6 +231,11 @@ signals:
     // upDown: 0 pressed, 1 released.
     void OnMouseLClick(int col, int row, int upDown);
     void OnExit();
+    // A key that cuts, copies or pastes (Ctrl+X, Ctrl+C, Ctrl+V and the platform's other keys
+    // for them) while no editor is open; command is a ClipboardKey. A handler that sets
+    // handled to 1 has answered the key by the owner's own rules; otherwise the widget cuts,
+    // copies or pastes the selection itself.
+    void OnClipboardKey(int command, int& handled);
     // After an undo or redo of the user.
     void OnUndoRedo();
     // An undo (undoing true) or redo was not taken: an owner's step could not be
@@ -292,6 +299,9 @@ private:
     void setCurrent(int col, int row, bool extend, bool byUser);
     void dragTo(const QPoint& pos);
     void moveBy(int dCol, int dRow, bool extend);
+    // A cut, copy or paste key, answered by OnClipboardKey or else by the widget; false for
+    // any other key.
+    bool clipboardKey(QKeyEvent* event);
     void updateSelectionArea(const QRect& before);
 
     std::vector<std::pair<int, int>> shape() const;
