@@ -6,7 +6,10 @@
 
 WholeFileBatch::~WholeFileBatch()
 {
+    // Ends after a failure as often as not: errno still tells that failure.
+    const int error = errno;
     Sync();
+    errno = error;
 }
 
 bool WholeFileBatch::Sync()
