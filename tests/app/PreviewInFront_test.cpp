@@ -246,12 +246,28 @@ TEST_F(FrontWorksheet, TheTitleNamesOnlyTheWindowInFront)
                                                             QLatin1Char(']')
                                                       : base);
     };
-    // A preview of the other worksheet lies under the worksheet in front.
+    // A preview of the other worksheet lies under the worksheet in front, taken before that
+    // worksheet was changed in its own window.
     clickNode(closed);
+    {
+        QTreeWidget* tree = closed->treeWidget();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                           tree->visualItemRect(closed).center());
+    }
+    auto* other = qobject_cast<TformDocument*>(
+        program->content->ActiveProject()->WindowOf(GetNodeRec(closed).Pt));
+    ASSERT_NE(other, nullptr);
+    const double otherPt = other->pt;
+    type(*other, at.x(), at.y(), QStringLiteral("ghi"));
+    const QString otherText = docOf(*other).GetCellString(at.x(), at.y(), 0);
+    ASSERT_EQ(other->SaveDocument(false), 1);
+    other->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     clickNode(own);
     ASSERT_EQ(program->main->mdiArea->currentSubWindow(), window->parentWidget());
     expectTitle("the worksheet in front");
-    program->main->mnuShowTrashDoc->trigger();
+    if (!program->main->mnuShowTrashDoc->isChecked())
+        program->main->mnuShowTrashDoc->trigger();
     {
         // The tree was built again.
         program->tree()->setCurrentItem(worksheetNode(*program, excavation));
@@ -276,6 +292,14 @@ TEST_F(FrontWorksheet, TheTitleNamesOnlyTheWindowInFront)
     }
     ASSERT_FALSE(window);
     expectTitle("after the removal");
+    // What comes forward shows the other worksheet as it stands now, if at all.
+    if (QMdiSubWindow* front = program->main->mdiArea->currentSubWindow();
+        front && front->isVisible()) {
+        auto* shown = qobject_cast<TformDocument*>(front->widget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pt, otherPt);
+        EXPECT_EQ(docOf(*shown).GetCellString(at.x(), at.y(), 0), otherText);
+    }
     EXPECT_FALSE(program->main->windowTitle().contains(excavation));
 }
 
