@@ -2,7 +2,7 @@
 TOLVANE_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
 libgl-dev libsqlite3-dev zlib1g-dev libdeflate-dev libssl-dev libemf-dev libxlsxwriter-dev libgtest-dev
 libbenchmark-dev mold fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei fonts-dejavu-core poppler-utils xvfb xauth openbox xdotool x11-utils zip
-unzip sqlite3 clang-format python3-openpyxl qt6-translations-l10n libreoffice-calc-nogui"
+unzip sqlite3 strace clang-format python3-openpyxl qt6-translations-l10n libreoffice-calc-nogui"
 
 # Installs only what is missing; needs root (or sudo) only when something is.
 tolvane_install_missing() {

@@ -1,9 +1,11 @@
 #include "CellDrawingChange.h"
 
 #include "ProjectFile.h"
+#include "platform/paths/CheckedCopy.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 namespace {
 
@@ -25,7 +27,7 @@ CellDrawingChange::~CellDrawingChange() = default;
 bool CellDrawingChange::Keep(const QString& parked, bool& exists)
 {
     exists = QFile::exists(path);
-    return park->isValid() && (!exists || QFile::copy(path, park->filePath(parked)));
+    return park->isValid() && (!exists || CheckedCopy(path, park->filePath(parked)).Run());
 }
 
 bool CellDrawingChange::Taken()
@@ -35,27 +37,35 @@ bool CellDrawingChange::Taken()
     return afterKept;
 }
 
-void CellDrawingChange::Put(const QString& parked, bool exists, bool kept)
+bool CellDrawingChange::Put(const QString& parked, bool exists, bool kept)
 {
     if (!kept)
-        return;
-    QFile::remove(path);
-    if (exists)
-        QFile::copy(park->filePath(parked), path);
+        return true;
+    if (exists) {
+        // The drawing in place stays until the kept one is whole beside it.
+        CheckedCopy copy(park->filePath(parked), path);
+        if (copy.Run())
+            return true;
+        failure = {path, copy.Error(), copy.Reason()};
+        return false;
+    }
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return true;
+    failure = {path, errno != 0 ? errno : EIO, file.errorString()};
+    return false;
 }
 
 void CellDrawingChange::redo()
 {
-    if (applied)
-        return;
-    Put(afterName, hasFile, afterKept);
-    applied = true;
+    failure = {};
+    if (!applied && Put(afterName, hasFile, afterKept))
+        applied = true;
 }
 
 void CellDrawingChange::undo()
 {
-    if (!applied)
-        return;
-    Put(beforeName, hadFile, beforeKept);
-    applied = false;
+    failure = {};
+    if (applied && Put(beforeName, hadFile, beforeKept))
+        applied = false;
 }

@@ -26,7 +26,8 @@ public:
 
 private:
     bool Keep(const QString& parked, bool& exists);
-    void Put(const QString& parked, bool exists, bool kept);
+    // False, with the failure, when the file in place stays as it was.
+    bool Put(const QString& parked, bool exists, bool kept);
 
     QString path;
     std::unique_ptr<QTemporaryDir> park;

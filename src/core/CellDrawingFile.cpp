@@ -1,12 +1,19 @@
 #include "CellDrawingFile.h"
 
 #include "ProjectFile.h"
+#include "platform/paths/CheckedCopy.h"
+#include "platform/paths/WholeFileBatch.h"
 #include "platform/paths/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,6 +28,44 @@ const QRegularExpression& namePattern()
     static const QRegularExpression pattern(
         QStringLiteral("^([0-9][0-9.eE+-]{0,23})!([0-9]{1,4})!([A-Z]{1,3}[1-9][0-9]{0,6})$"));
     return pattern;
+}
+
+// A file written beside its path, not yet under its name.
+template <typename Writer>
+using Pending = std::pair<QString, std::unique_ptr<Writer>>;
+
+// Runs after and answers false, with errno as it was before.
+bool failKeepingErrno(const std::function<void()>& after)
+{
+    const int error = errno;
+    after();
+    errno = error;
+    return false;
+}
+
+// The files written whole take their names (for the owner alone when ownerOnly) and their
+// folder is synced once; then the drawings they replace (replaced, names in folder) that none
+// of them took the place of go. A failure leaves those in place.
+template <typename Writer>
+bool commitAll(std::vector<Pending<Writer>>& files, WholeFileBatch& batch, const QString& folder,
+               const QStringList& replaced, QStringList& written, bool ownerOnly)
+{
+    QSet<QString> taken;
+    for (auto& [path, writer] : files) {
+        if (!writer->Commit())
+            return false;
+        if (ownerOnly)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written << path;
+        taken.insert(QFileInfo(path).fileName());
+    }
+    if (!batch.Sync())
+        return false;
+    for (const QString& name : replaced) {
+        if (!taken.contains(name))
+            QFile::remove(QDir(folder).filePath(name));
+    }
+    return true;
 }
 
 } // namespace
@@ -86,19 +131,19 @@ bool CellDrawingFile::CopyAll(const QString& fromFolder, double from, const QStr
     const QStringList names = Names(fromFolder, from);
     if (QDir::cleanPath(fromFolder) == QDir::cleanPath(toFolder) && from == to)
         return true;
-    RemoveAll(toFolder, to);
-    if (names.isEmpty())
-        return true;
-    if (!QDir().mkpath(toFolder))
+    const QStringList replaced = Names(toFolder, to);
+    if (!names.isEmpty() && !QDir().mkpath(toFolder))
         return false;
+    WholeFileBatch batch;
+    std::vector<Pending<CheckedCopy>> copies;
     for (const QString& name : names) {
         const QString target = QDir(toFolder).filePath(Renamed(name, to));
-        if (!QFile::copy(QDir(fromFolder).filePath(name), target))
-            return false;
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        written << target;
+        copies.push_back({target, std::make_unique<CheckedCopy>(QDir(fromFolder).filePath(name),
+                                                                target, &batch)});
+        if (!copies.back().second->Write())
+            return failKeepingErrno([&] { copies.clear(); });
     }
-    return true;
+    return commitAll(copies, batch, toFolder, replaced, written, true);
 }
 
 QList<std::pair<QString, QByteArray>> CellDrawingFile::ReadAll(const QString& folder, double pt)
@@ -116,19 +161,19 @@ bool CellDrawingFile::WriteAll(const QString& folder, double pt,
                                const QList<std::pair<QString, QByteArray>>& drawings,
                                QStringList& written)
 {
-    RemoveAll(folder, pt);
-    if (drawings.isEmpty())
-        return true;
-    if (!QDir().mkpath(folder))
+    const QStringList replaced = Names(folder, pt);
+    if (!drawings.isEmpty() && !QDir().mkpath(folder))
         return false;
+    WholeFileBatch batch;
+    std::vector<Pending<WholeFileWriter>> writers;
     for (const auto& [name, bytes] : drawings) {
         const QString renamed = Renamed(name, pt);
         if (renamed.isEmpty())
             return false;
         const QString path = QDir(folder).filePath(renamed);
-        if (!WholeFileWriter(path).Save(bytes))
-            return false;
-        written << path;
+        writers.push_back({path, std::make_unique<WholeFileWriter>(path, &batch)});
+        if (!writers.back().second->Write(bytes))
+            return failKeepingErrno([&] { writers.clear(); });
     }
-    return true;
+    return commitAll(writers, batch, folder, replaced, written, false);
 }

@@ -3,6 +3,7 @@
 #include "CellDrawingFile.h"
 #include "ProjectFile.h"
 #include "platform/formula/CellLabel.h"
+#include "platform/paths/CheckedCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,7 @@ void CellDrawingMoves::redo()
         return;
     for (const Step& s : steps) {
         if (s.kind == Kind::Copy)
-            QFile::copy(folderPath(s.from), parkPath(s.park));
+            CheckedCopy(folderPath(s.from), parkPath(s.park)).Run();
         else
             renameOver(folderPath(s.from), parkPath(s.park));
     }

@@ -15,10 +15,13 @@
 #include "core/Utility.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/paths/FileReplace.h"
+#include "platform/paths/WholeFileBatch.h"
+#include "platform/paths/WholeFileWriter.h"
 #include "platform/table/Field.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -34,9 +37,38 @@ bool WriteEmptyFile(const QString& path)
 
 } // namespace
 
+bool OldFormatConverter::WriteWorksheet(const QString& file, const QString& password,
+                                        WholeFileBatch& batch)
+{
+    if (!project.table->FindField(QStringLiteral("Content"))) {
+        if (!QFileInfo::exists(file) && !WriteEmptyFile(file))
+            return state.Fail(QStringLiteral("无法写入文件") + file);
+        return true;
+    }
+    QByteArray bytes = project.table->FieldByName(QStringLiteral("Content")).AsBytes();
+    // Protected before it is written: each file is written once.
+    if (!password.isEmpty() && !bytes.isEmpty()) {
+        CellDocument cell;
+        if (cell.openData(bytes, QString()) == 1 && cell.SetFilePassword(password) == 1)
+            bytes = cell.saveData();
+        else
+            bytes.clear();
+        if (bytes.isEmpty())
+            return state.Fail(QStringLiteral("工作表转换失败：") +
+                              project.table->FieldByName(QStringLiteral("Title")).AsString());
+    }
+    WholeFileWriter writer(file, &batch);
+    if (!writer.Save(bytes))
+        return state.Fail(QStringLiteral("不能写入文件 %1：%2")
+                              .arg(QDir::toNativeSeparators(file), writer.Reason()));
+    return true;
+}
+
 bool OldFormatConverter::ConvertRecords(const QString& folder, Table& target, bool protect)
 {
     const QString password = GetBuiltInCellPassword();
+    // The worksheet files all go into folder: it is synced once, at the end.
+    WholeFileBatch batch;
     project.table->SetFiltered(false);
     project.table->Refresh();
     const int count = project.table->RecordCount();
@@ -59,18 +91,8 @@ bool OldFormatConverter::ConvertRecords(const QString& folder, Table& target, bo
                     baseName = QStringLiteral("W%1").arg(nextName++);
                 } while (QFileInfo::exists(folder + baseName + QStringLiteral(".cll")));
                 const QString file = folder + baseName + QStringLiteral(".cll");
-                if (project.table->FindField(QStringLiteral("Content")))
-                    project.table->FieldByName(QStringLiteral("Content")).SaveToFile(file);
-                if (!QFileInfo::exists(file) && !WriteEmptyFile(file))
-                    return state.Fail(QStringLiteral("无法写入文件") + file);
-                if (protect && QFileInfo(file).size() > 0) {
-                    CellDocument cell;
-                    if (cell.OpenFile(file, QString()) != 1 ||
-                        cell.SetFilePassword(password) != 1 || cell.SaveFile(file, 0) != 1)
-                        return state.Fail(
-                            QStringLiteral("工作表转换失败：") +
-                            project.table->FieldByName(QStringLiteral("Title")).AsString());
-                }
+                if (!WriteWorksheet(file, protect ? password : QString(), batch))
+                    return false;
             }
             target.Append();
             for (const char* name :

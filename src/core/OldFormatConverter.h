@@ -5,6 +5,7 @@
 class ProjectFile;
 struct ProjectFileState;
 class Table;
+class WholeFileBatch;
 
 // Converts a project file of the old format, which kept its worksheets in the project table,
 // into a current one with a worksheet file for each.
@@ -20,6 +21,9 @@ public:
 
 private:
     bool ConvertRecords(const QString& folder, Table& target, bool protect);
+    // Writes the worksheet of the current record to file, protected with password unless it
+    // is empty.
+    bool WriteWorksheet(const QString& file, const QString& password, WholeFileBatch& batch);
 
     ProjectFile& project;
     ProjectFileState& state;

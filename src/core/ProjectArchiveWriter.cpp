@@ -6,6 +6,7 @@
 #include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 #include "core/ArchiveProgress.h"
+#include "core/ProjectOwnEntries.h"
 #include "core/Utility.h"
 #include "platform/paths/BackgroundTask.h"
 #include "platform/paths/FileIdentityFollower.h"
@@ -95,7 +96,8 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         const auto last = [](std::string_view name) { return name.substr(name.rfind('/') + 1); };
         return own != spelt.end() && last(own->second) == last(part);
     };
-    const std::vector<bool> leftBehind = TFXCDirManager::CaseLookalikes(entries, spelledAsWritten);
+    const ProjectOwnEntries table(QFileInfo(content.tableName).completeBaseName().toStdString());
+    const std::vector<bool> leftBehind = table.Lookalikes(entries, spelledAsWritten);
     // The names of the entries the written ones stand for.
     std::set<std::string_view> read;
     const auto tell = [&](const std::string& name, const std::string& key) {
@@ -121,10 +123,12 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
         const std::string key = TFXCDirManager::IndexKey(name);
         if (content.removed.contains(QString::fromStdString(name)))
             continue;
-        // The table folder is written whole.
+        // The table folder is written whole, but for what it could not hold.
         if (written.contains(key) || key.starts_with(tableFolderKey)) {
             if (leftBehind[i])
                 tell(name, key);
+            else if (!written.contains(key) && content.unextracted.contains(name))
+                foreign.push_back(i);
             else
                 read.insert(name);
             continue;

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
         std::function<void()> listed = {};
         // Worksheet files removed for good: not carried from carryFrom.
         QStringList removed = {};
+        // Entries of carryFrom that are not in the folder, too long for it: carried as
+        // stored, also from the table folder.
+        std::set<std::string> unextracted = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;

@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class ProjectSaveJob;
@@ -73,6 +75,9 @@ struct ProjectFileState
     // Worksheet files removed for good with their records: no save carries them from the
     // project file or the working copy.
     QStringList removedSheets;
+    // Entries the opening left in the project file, their files too long for a save to read
+    // them back from the work folder: every save carries them as stored.
+    std::set<std::string> unextracted;
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
     // The auto-save under way tries again what failed: its failure is told.

@@ -2,7 +2,6 @@
 
 #include "platform/paths/FileReplace.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -96,19 +95,6 @@ QByteArray readText(const QString& name)
 {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
-}
-
-// Removes name when it still holds text. It is moved aside first, so a file placed there
-// meanwhile by another process is put back, not removed.
-void removeIfSame(const QString& name, const QByteArray& text)
-{
-    const QString aside = FileReplace::TempName(QFileInfo(name).absolutePath());
-    if (aside.isEmpty() ||
-        std::rename(QFile::encodeName(name).constData(), QFile::encodeName(aside).constData()) != 0)
-        return;
-    if (readText(aside) != text)
-        ::link(QFile::encodeName(aside).constData(), QFile::encodeName(name).constData());
-    QFile::remove(aside);
 }
 
 } // namespace
@@ -261,18 +247,16 @@ ProjectLock::Result ProjectLock::TakeOver(const QString& projectFile, Holder& ho
 
 // Replaces the lock file name while it holds stale. Only the process that made the claim
 // named after that lock may replace it, and it looks at the lock again under the claim, so
-// of two processes that read one stale lock only one takes it. Busy with holder as read
-// now when another lock took its place; Busy with an empty holder text when the caller
-// should read the lock again.
+// of two processes that read one stale lock only one takes it. The claim holds the new
+// lock and itself takes the lock's name. Busy with holder as read now when another lock
+// took its place; Busy with an empty holder text when the caller should read the lock
+// again.
 ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& stale,
                                          Holder& holder)
 {
     if (const std::function<void()>& hook = takeOverHook())
         hook();
-    const QString claim =
-        name + QLatin1Char('.') +
-        QString::fromLatin1(
-            QCryptographicHash::hash(stale, QCryptographicHash::Sha256).toHex().left(16));
+    const QString claim = FileReplace::ClaimName(name, stale);
     const QByteArray text = LockText();
     if (!placeNew(claim, text)) {
         // No claim can be made here: the lock stays as it is.
@@ -285,7 +269,7 @@ ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& 
         QString claimOwner;
         if (ReadHolder(claim, claimer, claimOwner) && !claimOwner.isEmpty() &&
             !FileReplace::OwnerAlive(claimOwner))
-            removeIfSame(claim, claimer.text);
+            FileReplace::RemoveIfSame(claim, claimer.text);
         holder = Holder();
         return Result::Busy;
     }
@@ -296,21 +280,17 @@ ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& 
         holder = Holder();
     } else if (now.text != stale) {
         holder = now;
+    } else if (std::rename(QFile::encodeName(claim).constData(),
+                           QFile::encodeName(name).constData()) == 0) {
+        // The lock is this process's the moment its claim is gone: no kill leaves a claim
+        // beside a lock of ours.
+        lockName = name;
+        placed = text;
+        return Result::Taken;
     } else {
-        const QString temp = writeBeside(name, text);
-        if (!temp.isEmpty() && std::rename(QFile::encodeName(temp).constData(),
-                                           QFile::encodeName(name).constData()) == 0) {
-            lockName = name;
-            placed = text;
-            result = Result::Taken;
-        } else {
-            const bool full = FileReplace::NoSpace(errno);
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            holder = now;
-            if (full)
-                result = Result::FolderFull;
-        }
+        holder = now;
+        if (FileReplace::NoSpace(errno))
+            result = Result::FolderFull;
     }
     QFile::remove(claim);
     return result;

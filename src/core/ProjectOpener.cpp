@@ -28,7 +28,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cerrno>
+#include <dirent.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -57,6 +59,50 @@ bool IsSafeEntryName(const std::string& name)
         first = false;
     }
     return true;
+}
+
+// The names in folder, as the file system holds them.
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st = {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Puts what the folder from holds into the folder to, merging folders of one name; false
+// when a name is taken there by another kind of entry or a file.
+bool moveInto(const std::string& from, const std::string& to)
+{
+    if (!isFolder(from))
+        return true;
+    struct stat st = {};
+    if (::lstat(to.c_str(), &st) != 0)
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    for (const std::string& name : folderEntries(from)) {
+        const std::string source = from + "/" + name;
+        const std::string target = to + "/" + name;
+        if (isFolder(source) ? !moveInto(source, target)
+                             : ::lstat(target.c_str(), &st) == 0 ||
+                                   ::rename(source.c_str(), target.c_str()) != 0)
+            return false;
+    }
+    return ::rmdir(from.c_str()) == 0;
 }
 
 bool IsPlainBaseName(const QString& name)
@@ -233,9 +279,12 @@ bool ProjectOpener::ExtractArchive()
         ProjectOwnEntries::Names worksheets;
         extractedFiles.clear();
         extractedFolders.clear();
+        state.unextracted.clear();
+        // The folder is adopted last: "*.cll" also matches names in it.
         if (!ExtractMatching(archive, progress, tableMasks, ProjectOwnEntries(t)) ||
-            !AdoptTableFolder(t) || !OpenProjectTable(worksheets) ||
-            !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets))) {
+            !OpenProjectTable(worksheets) ||
+            !ExtractMatching(archive, progress, worksheetMasks, ProjectOwnEntries(t, worksheets)) ||
+            !AdoptTableFolder(t)) {
             archive.CloseArchive();
             return false;
         }
@@ -254,20 +303,27 @@ bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& pro
     // An entry named like the project's own in another letter case is another program's:
     // beside it in the work folder, a save would take either for the project's own. Where
     // none is spelled as the program writes it, the first stands for the name.
-    const std::vector<bool> lookalikes =
-        TFXCDirManager::CaseLookalikes(archive.DirManager()->CurrentDir,
-                                       [&own](std::string_view part) { return own.IsOwn(part); });
     const TFXCDirArray& all = archive.DirManager()->CurrentDir;
+    const std::vector<bool> lookalikes = own.Lookalikes(all);
+    const std::string folder = state.workDir.toStdString();
     for (const std::string& mask : masks) {
         std::vector<size_t> entries;
         TFXCArchiveItem item;
-        for (bool found = archive.FindFirst(mask, item); found; found = archive.FindNext(item))
-            if (!lookalikes[size_t(item.Handle.Index)])
-                entries.push_back(size_t(item.Handle.Index));
+        for (bool found = archive.FindFirst(mask, item); found; found = archive.FindNext(item)) {
+            const size_t index = size_t(item.Handle.Index);
+            if (lookalikes[index])
+                continue;
+            // A file no save could read back from the work folder stays in the project
+            // file, carried as stored.
+            if (ProjectOwnEntries::FitsBelow(folder, all[index].Name))
+                entries.push_back(index);
+            else
+                state.unextracted.insert(all[index].Name);
+        }
         if (entries.empty())
             continue;
         for (const size_t entry : entries)
-            if (PathsClash(all[entry].Name))
+            if (PathsClash(own.Respelt(all[entry].Name)))
                 return state.Fail(badFormat);
         progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
         if (archive.ExtractItems(entries) != TFXCOutcome::Completed)
@@ -297,12 +353,12 @@ bool ProjectOpener::PathsClash(const std::string& name)
 
 bool ProjectOpener::AdoptTableFolder(const std::string& table)
 {
-    QDir dir(state.workDir);
+    const std::string work = QFile::encodeName(state.workDir).toStdString();
     const std::string key = TFXCDirManager::IndexKey(table);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const std::string spelt = name.toStdString();
-        if (spelt != table && TFXCDirManager::IndexKey(spelt) == key)
-            return dir.rename(name, QString::fromStdString(table)) || state.Fail(badFormat);
+    for (const std::string& name : folderEntries(work)) {
+        if (name != table && TFXCDirManager::IndexKey(name) == key &&
+            !moveInto(work + name, work + table))
+            return state.Fail(badFormat);
     }
     return true;
 }

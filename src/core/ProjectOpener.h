@@ -37,7 +37,7 @@ private:
     // it the user may try again; false (told, with the error text) when not.
     bool OpenShared(TFlexCompress& archive);
     // Extracts the entries masks match but those named in another letter case like an
-    // entry that stands for their name.
+    // entry that stands for their name, and those too long for a save to read back.
     bool ExtractMatching(TFlexCompress& archive, ArchiveProgress& progress,
                          const std::vector<std::string>& masks, const ProjectOwnEntries& own);
     // Opens the extracted project table; worksheets receives the files its records name.
@@ -45,8 +45,9 @@ private:
     // Records where the entry name is extracted: true when that makes a file where another
     // entry makes a folder, or the other way round.
     bool PathsClash(const std::string& name);
-    // Where the table folder came in another letter case (an older project's, none spelled
-    // as the program writes it), it is given the program's spelling, where drawings are read.
+    // What came in the table folder spelled in another letter case goes into the folder of
+    // the program's spelling, where drawings are read; the entries extracted never share a
+    // name there.
     bool AdoptTableFolder(const std::string& table);
     // The error text of an extraction that did not complete.
     QString ExtractionFailure() const;

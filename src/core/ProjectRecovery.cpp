@@ -43,6 +43,28 @@ void ProjectRecovery::RemoveDeadLeftovers()
     FileReplace::RemoveDeadWorkFolders(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
+void ProjectRecovery::RemoveSettledWorkFolders(const QStringList& workDirs)
+{
+    QStringList folders;
+    for (const QString& workDir : workDirs) {
+        // The run's own folder is the one named after it, above the project's.
+        for (QFileInfo at(QDir::cleanPath(workDir)); !at.fileName().isEmpty();
+             at = QFileInfo(at.absolutePath())) {
+            if (at.fileName().startsWith(QStringLiteral("tolvane-")) &&
+                !FileReplace::OwnerOf(at.fileName()).isEmpty()) {
+                if (!folders.contains(at.absolutePath()))
+                    folders << at.absolutePath();
+                break;
+            }
+        }
+    }
+    if (folders.isEmpty())
+        return;
+    const QStringList held = RecoveryEntry::WorkFolders();
+    for (const QString& folder : folders)
+        FileReplace::RemoveDeadWorkFolders(folder, held);
+}
+
 bool ProjectRecovery::MakeWorkingCopyName()
 {
     const QString dir = UserFolders::workingCopyDir();
@@ -63,7 +85,8 @@ void ProjectRecovery::ResolveLeftEntries()
 {
     // A backup a crashed run left for this file is settled before the file is used, so it
     // cannot come back over later work unnoticed.
-    for (const RecoveryEntry& entry : RecoveryEntry::LeftFor(state.fileName)) {
+    const std::vector<RecoveryEntry> left = RecoveryEntry::LeftFor(state.fileName);
+    for (const RecoveryEntry& entry : left) {
         if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
             // Nothing is left to recover: the file is the latest the crashed run kept.
             entry.Discard();
@@ -90,6 +113,10 @@ void ProjectRecovery::ResolveLeftEntries()
             entry.Restore(nullptr, nullptr, false);
         }
     }
+    QStringList workDirs;
+    for (const RecoveryEntry& entry : left)
+        workDirs << entry.workDir;
+    RemoveSettledWorkFolders(workDirs);
 }
 
 void ProjectRecovery::WriteEntryValue(const QString& name, const QString& value)
@@ -152,23 +179,22 @@ bool ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
         return true;
     if (!QFileInfo(state.workingCopy).isFile())
         return false;
-    const QString temp = FileReplace::TempBeside(state.workingCopy);
+    // The copy goes to a temporary file named as all of ours, so that a run killed meanwhile
+    // leaves nothing the clean-up of its temporaries does not know.
+    const QString temp = FileReplace::CopyBeside(state.workingCopy, state.workingCopy);
     if (temp.isEmpty())
         return false;
-    QFile::remove(temp);
-    bool ok = QFile::copy(state.workingCopy, temp);
+    bool ok = false;
     try {
-        if (ok) {
-            TFlexCompress archive;
-            archive.FileName = temp.toStdString();
-            archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
-            archive.OnProcessFileFailure = nullptr;
-            archive.Options.Recurse = false;
-            archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-            ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
-                 TFXCOutcome::Completed;
-            archive.CloseArchive();
-        }
+        TFlexCompress archive;
+        archive.FileName = temp.toStdString();
+        archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
+        archive.OnProcessFileFailure = nullptr;
+        archive.Options.Recurse = false;
+        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
+        ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
+             TFXCOutcome::Completed;
+        archive.CloseArchive();
     } catch (const std::exception&) {
         ok = false;
     }

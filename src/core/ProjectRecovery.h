@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ProjectFile;
 struct ProjectFileState;
@@ -17,6 +18,9 @@ public:
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
     // and their temporary folders, except work folders a recovery entry still names.
     static void RemoveDeadLeftovers();
+    // Removes the work folders of ended runs that held workDirs (folders inside them, named
+    // by recovery entries a recovery has just settled) once no entry holds them any more.
+    static void RemoveSettledWorkFolders(const QStringList& workDirs);
     // Picks an unused name for the working copy; false (with the project's error text) when
     // there is no folder for it.
     bool MakeWorkingCopyName();

@@ -20,6 +20,7 @@
 #include "platform/paths/FollowingCopy.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/paths/SyncBehind.h"
+#include "platform/paths/WholeFileBatch.h"
 #include "platform/table/Table.h"
 
 #include <QApplication>
@@ -51,9 +52,16 @@ QString keepAside(const QString& target)
     if (!QFileInfo::exists(target))
         return {};
     const QString aside = FileReplace::TempName(QFileInfo(target).absolutePath());
-    if (::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0 ||
-        QFile::copy(target, aside))
+    if (!aside.isEmpty() &&
+        ::link(QFile::encodeName(target).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
+    // Without hard links, a copy under a name of the program's own, which the clean-up of
+    // ended runs knows, synced as every copy of the clerk's data.
+    const QString copy = FileReplace::CopyBeside(target, target);
+    if (!copy.isEmpty() && FileReplace::SyncFile(copy))
+        return copy;
+    if (!copy.isEmpty())
+        QFile::remove(copy);
     return {};
 }
 
@@ -181,6 +189,7 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     ProjectArchiveWriter::Content content{state.workDir, state.tableName, state.props.LinesText(),
                                           state.props.SysLinesText(), carryFrom};
     content.removed = state.removedSheets;
+    content.unextracted = state.unextracted;
     return content;
 }
 
@@ -431,13 +440,15 @@ bool ProjectSaver::SaveWorksheets(bool autoSave)
 {
     const std::vector<QPointer<TformWithButton>> windows = state.documents;
     const int n = int(windows.size());
+    // The worksheets share the work folder: it is synced once, at the end.
+    WholeFileBatch batch;
     for (int i = 0; i < n; ++i) {
         TformWithButton* window = windows[size_t(i)];
         if (!window)
             continue;
         MainWindowHost::current().SetStatus(
             QStringLiteral("正在保存工作表\"%1\"").arg(window->title), i * 100 / n);
-        if (window->SaveDocument(autoSave) != 1)
+        if (window->SaveDocumentWith(batch, autoSave) != 1)
             return false;
     }
     MainWindowHost::current().SetStatus(QStringLiteral("已保存工作表。"), 0);

@@ -46,8 +46,7 @@ std::vector<TFlexCompress::NameStart>
 tableStarts(const TFXCDirArray& entries, const std::string& table, const std::string& fresh)
 {
     const ProjectOwnEntries own(table);
-    const std::vector<bool> lookalikes = TFXCDirManager::CaseLookalikes(
-        entries, [&own](std::string_view part) { return own.IsOwn(part); });
+    const std::vector<bool> lookalikes = own.Lookalikes(entries);
     const std::string key = TFXCDirManager::IndexKey(table);
     std::vector<TFlexCompress::NameStart> starts(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {

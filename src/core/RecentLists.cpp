@@ -3,12 +3,15 @@
 #include "core/MessageBox.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
+#include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include <cmath>
 
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <algorithm>
 #include <limits>
@@ -73,6 +76,26 @@ void reportRegistryFailure(const QString& fileName, const RegistryStore& store)
                    QStringLiteral("操作注册表失败:") + fileName + QStringLiteral(",ErrorCode=") +
                        QString::number(store.lastError()),
                    MessageKind::Warning, MessageButton::OK);
+}
+
+// A worksheet's title, with its project where another project has one of that title too;
+// the project's full path where the file names are alike as well.
+QString documentCaption(const std::vector<RecentDocItem>& items, const RecentDocItem& item)
+{
+    const QString fileName = QFileInfo(item.project).fileName();
+    bool clash = false;
+    bool sameFileName = false;
+    for (const RecentDocItem& other : items) {
+        if (other.docName != item.docName || other.project == item.project)
+            continue;
+        clash = true;
+        sameFileName = sameFileName || QFileInfo(other.project).fileName() == fileName;
+    }
+    if (!clash)
+        return item.docName;
+    return item.docName + QStringLiteral("（") +
+           (sameFileName ? QDir::toNativeSeparators(item.project) : fileName) +
+           QStringLiteral("）");
 }
 
 } // namespace
@@ -217,7 +240,6 @@ bool RecentLists::LoadRecentDocumentsMenu(QMenu* menu, std::vector<RecentDocItem
     menu->clear();
     items.clear();
     std::sort(names.begin(), names.end());
-    QList<QAction*> actions;
     for (const QString& name : names) {
         RegistryStore entry;
         if (!entry.openKey(documentsKey() + QLatin1Char('\\') + name, false))
@@ -228,10 +250,12 @@ bool RecentLists::LoadRecentDocumentsMenu(QMenu* menu, std::vector<RecentDocItem
         // A damaged entry is left out rather than stopping the whole menu.
         if (!isNumber)
             continue;
-        const int index = int(items.size());
-        items.push_back({entry.readString(QStringLiteral("project")).value_or(QString()), pt});
-        auto* item = new QAction(
-            menuCaption(entry.readString(QStringLiteral("docname")).value_or(QString())), menu);
+        items.push_back({entry.readString(QStringLiteral("project")).value_or(QString()), pt,
+                         entry.readString(QStringLiteral("docname")).value_or(QString()), name});
+    }
+    QList<QAction*> actions;
+    for (int index = 0; index < int(items.size()); ++index) {
+        auto* item = new QAction(menuCaption(documentCaption(items, items[size_t(index)])), menu);
         item->setData(index);
         QObject::connect(item, &QAction::triggered, menu, [open, index] { open(index); });
         actions.prepend(item);
@@ -241,4 +265,37 @@ bool RecentLists::LoadRecentDocumentsMenu(QMenu* menu, std::vector<RecentDocItem
     else
         menu->addActions(actions);
     return true;
+}
+
+bool RecentLists::NamesProject(const QString& entry, const QString& shownName,
+                               const QString& fileName)
+{
+    return !entry.isEmpty() &&
+           (entry == shownName || entry == fileName || PathUtil::realPath(entry) == fileName);
+}
+
+void RecentLists::RemoveDocuments(const QString& shownName, const QString& fileName,
+                                  const QList<double>& pts)
+{
+    RegistryStore store;
+    if (pts.isEmpty() || !store.openKey(documentsKey(), false))
+        return;
+    for (const QString& name : store.getKeyNames()) {
+        RegistryStore entry;
+        if (!entry.openKey(documentsKey() + QLatin1Char('\\') + name, false) ||
+            !NamesProject(entry.readString(QStringLiteral("project")).value_or(QString()),
+                          shownName, fileName))
+            continue;
+        bool isNumber = false;
+        const double pt =
+            entry.readString(QStringLiteral("pt")).value_or(QString()).toDouble(&isNumber);
+        if (isNumber && pts.contains(pt))
+            store.deleteKey(name);
+    }
+}
+
+bool RecentLists::RemoveDocument(const QString& key)
+{
+    RegistryStore store;
+    return !key.isEmpty() && store.openKey(documentsKey(), false) && store.deleteKey(key);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,9 @@ struct RecentDocItem
 {
     QString project;
     double pt = 0;
+    QString docName{};
+    // The entry's name in the list.
+    QString key{};
 };
 
 // The per-user lists of recent projects and worksheets in the registry store, and the
@@ -36,6 +40,15 @@ public:
     static bool AddDocument(const QString& project, const QString& docName, double pt);
     // The file paths, newest first.
     static QStringList projects();
+    // Whether entry, a project path the lists hold, names the project opened as shownName
+    // from fileName: the name the user opened it by, or another name of the same file.
+    static bool NamesProject(const QString& entry, const QString& shownName,
+                             const QString& fileName);
+    // Takes the worksheets pts of that project off the list.
+    static void RemoveDocuments(const QString& shownName, const QString& fileName,
+                                const QList<double>& pts);
+    // Takes one worksheet entry off the list by its name.
+    static bool RemoveDocument(const QString& key);
 
     // Fill a menu with the list; "无" (disabled) when it is empty. The chosen entry goes to
     // open: the project's path, or the index of the worksheet's item in items.

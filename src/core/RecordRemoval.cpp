@@ -1,9 +1,11 @@
 #include "core/RecordRemoval.h"
 
 #include "core/CellDrawingFile.h"
+#include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/NodeRec.h"
 #include "core/ProjectFile.h"
+#include "core/RecentLists.h"
 #include "core/TformWithButton.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -73,7 +75,7 @@ bool RecordRemoval::CloseWindows()
         }
     }
     for (const auto& window : windows) {
-        if (window && !window->CloseWindow())
+        if (window && !window->CloseForRemoval())
             return false;
     }
     return true;
@@ -107,4 +109,18 @@ void RecordRemoval::RemoveFiles()
             continue;
         project.ForgetWorksheetFile(name);
     }
+    ForgetRecent();
+}
+
+void RecordRemoval::ForgetRecent()
+{
+    QList<double> pts;
+    for (const Record& record : records) {
+        if (record.type == NodeType::Worksheet)
+            pts << record.pt;
+    }
+    if (pts.isEmpty())
+        return;
+    RecentLists::RemoveDocuments(project.GetShownName(), project.GetFileName(), pts);
+    MainWindowHost::current().LoadRecentMenus();
 }

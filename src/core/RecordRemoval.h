@@ -27,7 +27,7 @@ public:
     // go ahead.
     bool CloseWindows();
     // Once the records are deleted: removes the worksheets' files (those no other record
-    // names) and drawings from the work folder.
+    // names) and drawings from the work folder, and the worksheets from the recent list.
     void RemoveFiles();
 
 private:
@@ -41,6 +41,7 @@ private:
 
     // The file names the records left in the table name, in small letters.
     QSet<QString> NamedFiles() const;
+    void ForgetRecent();
 
     ProjectFile& project;
     std::vector<Record> records;

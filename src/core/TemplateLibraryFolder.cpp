@@ -3,6 +3,7 @@
 #include "core/Sysdatadef.h"
 #include "core/UserFolders.h"
 #include "core/Utility.h"
+#include "platform/paths/CheckedCopy.h"
 #include "platform/table/Table.h"
 
 #include <QDir>
@@ -11,20 +12,15 @@
 
 namespace {
 
-// Copies source to target (which must not exist) through a partial file beside it, and
-// makes the copy the user's to change.
+// Copies source to target whole or not at all (a copy cut short never stands under its
+// name), and makes the copy the user's to change.
 bool copyWritable(const QString& source, const QString& target)
 {
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part))
+    if (!CheckedCopy(source, target).Run())
         return false;
-    QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::ReadOwner |
-                                    QFileDevice::WriteOwner);
-    if (QFile::rename(part, target))
-        return true;
-    QFile::remove(part);
-    return false;
+    QFile::setPermissions(target, QFile::permissions(source) | QFileDevice::ReadOwner |
+                                      QFileDevice::WriteOwner);
+    return true;
 }
 
 // The templates first, the library table last: a copy cut short is not taken for one, and

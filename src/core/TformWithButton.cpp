@@ -37,6 +37,19 @@ int TformWithButton::SaveDocument(bool)
     return 1;
 }
 
+int TformWithButton::SaveDocumentWith(WholeFileBatch&, bool keepModified)
+{
+    return SaveDocument(keepModified);
+}
+
+void TformWithButton::docSaveActionExecute(QObject* sender, WholeFileBatch* batch)
+{
+    if (batch)
+        SaveDocumentWith(*batch, sender == nullptr);
+    else
+        SaveDocument(sender == nullptr);
+}
+
 void TformWithButton::ShowDocument()
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
@@ -70,6 +83,16 @@ bool TformWithButton::CloseWindow()
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         return frame->close();
     return close();
+}
+
+bool TformWithButton::CloseForRemoval()
+{
+    removedOnClose = true;
+    const bool closed = CloseWindow();
+    // A window that stays is no longer going away.
+    if (!closed)
+        removedOnClose = false;
+    return closed;
 }
 
 void TformWithButton::closeEvent(QCloseEvent* event)

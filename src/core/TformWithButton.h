@@ -9,6 +9,7 @@
 class CellDocument;
 class DhSpeedButton;
 class ProjectFile;
+class WholeFileBatch;
 
 // Base of the windows that stand for one document of a project (worksheets and outside
 // documents): the window's button in the main window's bottom bar, its project, title,
@@ -38,6 +39,9 @@ public:
     // auto-save), leaves the window marked modified and DiscardUnsaved going back to the
     // user's last save.
     virtual int SaveDocument(bool keepModified);
+    // SaveDocument as one of many windows saved at once: batch syncs the folders their files
+    // went to, once each, at its end.
+    virtual int SaveDocumentWith(WholeFileBatch& batch, bool keepModified);
     // The user chose not to save: its file and what the window keeps beside it (a
     // worksheet's drawing files) go back to the state of the user's last save.
     virtual void DiscardUnsaved() {}
@@ -64,11 +68,15 @@ public:
     // A new title for the window, its frame and its button; the caller lays the bar out again.
     void SetTitle(const QString& text);
     // The window's save command. With a sender (a menu item, a button, the auto-save timer) the
-    // modified mark clears; without one the file is saved and the mark stays.
-    virtual void docSaveActionExecute(QObject* sender) { SaveDocument(sender == nullptr); }
+    // modified mark clears; without one the file is saved and the mark stays. With batch, as
+    // one of many windows (SaveDocumentWith).
+    virtual void docSaveActionExecute(QObject* sender, WholeFileBatch* batch = nullptr);
 
     // Closes the window through its MDI frame when it has one.
     bool CloseWindow();
+    // Closes the window of a document that is being removed for good: a worksheet is not
+    // put on the recent list as it closes.
+    bool CloseForRemoval();
 
     QPointer<DhSpeedButton> docButton;
     ProjectFile* project = nullptr;
@@ -78,6 +86,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Whether the window closes because its document is removed for good.
+    bool RemovedOnClose() const { return removedOnClose; }
     // Takes the window out of its project's list and its button out of the bottom bar.
     void ReleaseFromProject();
+
+private:
+    bool removedOnClose = false;
 };

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/Utility.h"
+#include "platform/paths/CheckedCopy.h"
 #include "platform/table/Table.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ QString UserFolders::writableFile(const QString& name)
         return {};
     const QString shipped = GetAppDir() + name;
     if (QFileInfo::exists(shipped)) {
-        if (!QFile::copy(shipped, own))
+        if (!CheckedCopy(shipped, own).Run())
             return {};
         // The copy of a read-only installation's file is the user's to change.
         QFile::setPermissions(own, QFile::permissions(own) | QFileDevice::WriteOwner |
@@ -97,7 +98,7 @@ QString UserFolders::libraryFolder(const QStringList& tables)
         if (file.isEmpty() || Table::Exists(folder, table))
             continue;
         const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-        if (QFile::copy(file, copy))
+        if (CheckedCopy(file, copy).Run())
             QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner |
                                             QFileDevice::ReadOwner);
     }

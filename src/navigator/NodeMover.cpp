@@ -5,7 +5,6 @@
 #include "core/ProjectFile.h"
 #include "core/RecentLists.h"
 #include "navigator/TreeKeyExchange.h"
-#include "platform/paths/PathUtil.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
@@ -78,11 +77,7 @@ void NodeMover::Move(QTreeWidgetItem* a, bool down)
 
 bool NodeMover::namesProject(const QString& fileName) const
 {
-    // The list records the name the user opened the project by; another name of the same
-    // file (a link, or the file itself) names it too.
-    return !fileName.isEmpty() &&
-           (fileName == project.GetShownName() || fileName == project.GetFileName() ||
-            PathUtil::realPath(fileName) == project.GetFileName());
+    return RecentLists::NamesProject(fileName, project.GetShownName(), project.GetFileName());
 }
 
 void NodeMover::followMovedKeys(double a, double b)

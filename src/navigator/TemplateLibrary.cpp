@@ -342,7 +342,7 @@ void TemplateLibrary::EditTemplate(QTreeWidgetItem* node)
         if (!WorksheetFiles::CopyNew(source, libraryDir + copyBase + QStringLiteral(".cll"))) {
             ShowMessageBox(QStringLiteral("错误"), QStringLiteral("模板没有复制。"),
                            MessageKind::Error, MessageButton::OK,
-                           QStringLiteral("无法在模板库文件夹中写入文件。"));
+                           QStringLiteral("无法在模板库文件夹中写入文件：") + GetLastErrorText());
             return;
         }
         if (!AddTemplate(t, copyBase, node->parent(), node))

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -168,15 +169,23 @@ void TformOLEDoc::ShowText(const QString& text)
     memo->show();
 }
 
-bool TformOLEDoc::MakeCopy(const QByteArray& bytes)
+bool TformOLEDoc::MakeCopy(const QByteArray& bytes, QString& reason)
 {
     copyDir = std::make_unique<QTemporaryDir>();
-    if (!copyDir->isValid())
+    if (!copyDir->isValid()) {
+        reason = copyDir->errorString();
         return false;
+    }
     const QString path =
         copyDir->filePath(QStringLiteral("document.") + OutsideDocuments::Extension(kind));
-    if (!WholeFileWriter(path).Save(bytes))
+    WholeFileWriter writer(path);
+    if (!writer.Save(bytes)) {
+        reason = writer.NoSpace() ? QStringLiteral("磁盘空间不足：") +
+                                        QDir::toNativeSeparators(copyDir->path()) +
+                                        QStringLiteral("\n") + writer.Reason()
+                                  : writer.Reason();
         return false;
+    }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     openPath = path;
     RememberCopy();
@@ -212,8 +221,8 @@ bool TformOLEDoc::OpenDocumentRecord(Table& table, double key)
     const QString path = embedded ? QString() : QString::fromLocal8Bit(resource);
     if (kind == 0 || kind == 1) {
         if (embedded) {
-            if (!MakeCopy(resource))
-                ShowMessage(QStringLiteral("无法建立文档的临时副本。"));
+            if (QString reason; !MakeCopy(resource, reason))
+                ShowMessage(QStringLiteral("无法建立文档的临时副本。\n") + reason);
             else
                 ShowFile(title + QLatin1Char('.') + OutsideDocuments::Extension(kind),
                          resource.size());

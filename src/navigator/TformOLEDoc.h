@@ -62,7 +62,8 @@ private:
     void ShowFile(const QString& fileName, qint64 size);
     void ShowText(const QByteArray& bytes);
     void ShowText(const QString& text);
-    bool MakeCopy(const QByteArray& bytes);
+    // reason: the system's, when the copy could not be made.
+    bool MakeCopy(const QByteArray& bytes, QString& reason);
     void RememberCopy();
 
     int kind = 3;

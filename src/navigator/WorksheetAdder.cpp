@@ -131,9 +131,10 @@ QTreeWidgetItem* WorksheetAdder::AddDocFromTemplate(double k, const QString& sam
     const QString fileBase = WorksheetFiles::NewBaseName(project.GetWorkDir());
     if (!WorksheetFiles::CopyNew(WorksheetFiles::FindCll(libraryDir, source),
                                  project.GetWorkDir() + fileBase + QStringLiteral(".cll"))) {
+        const QString reason = GetLastErrorText();
         ShowMessageBox(QStringLiteral("错误"),
                        QStringLiteral("无法复制模板文件“%1.cll”，工作表没有增加。").arg(source),
-                       MessageKind::Error, MessageButton::OK);
+                       MessageKind::Error, MessageButton::OK, reason);
         return nullptr;
     }
     return AddFile(parent, title, k, fileBase);
@@ -192,9 +193,10 @@ QTreeWidgetItem* WorksheetAdder::Clone()
     const QByteArray current = window ? window->CurrentData() : QByteArray();
     if (current.isEmpty() ? !WorksheetFiles::CopyNew(sourceFile, target)
                           : !WorksheetFiles::WriteNew(target, current)) {
+        const QString reason = GetLastErrorText();
         ShowMessageBox(QStringLiteral("克隆错误"),
                        QStringLiteral("无法复制工作表文件，没有克隆工作表。"), MessageKind::Error,
-                       MessageButton::OK);
+                       MessageButton::OK, reason);
         return nullptr;
     }
     // The clone's verdict is that of what it holds.

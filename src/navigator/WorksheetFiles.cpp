@@ -1,6 +1,7 @@
 #include "navigator/WorksheetFiles.h"
 
 #include "core/Utility.h"
+#include "platform/paths/CheckedCopy.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/paths/WholeFileWriter.h"
 
@@ -52,11 +53,11 @@ QString WorksheetFiles::NewBaseName(QSet<QString>& taken)
 
 bool WorksheetFiles::CopyNew(const QString& source, const QString& target)
 {
-    if (source.isEmpty() || QFileInfo::exists(target))
+    if (source.isEmpty() || QFileInfo::exists(target)) {
+        errno = source.isEmpty() ? ENOENT : EEXIST;
         return false;
-    // QFile::copy writes a temporary file beside target and renames it into place; it
-    // refuses an existing target and leaves nothing behind when it fails.
-    if (!QFile::copy(source, target))
+    }
+    if (!CheckedCopy(source, target).Run())
         return false;
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;

@@ -19,7 +19,8 @@ public:
     static QSet<QString> FoldedNames(const QString& folder);
     // A base name whose ".cll" file is not among taken (case-folded); it joins them.
     static QString NewBaseName(QSet<QString>& taken);
-    // Copies source to target, which must not exist yet; a failed copy leaves no target.
+    // Copies source to target, which must not exist yet, whole or not at all (CheckedCopy); on
+    // failure errno tells why.
     static bool CopyNew(const QString& source, const QString& target);
     // Writes bytes to target, which must not exist yet, whole or not at all; on failure errno
     // tells why.

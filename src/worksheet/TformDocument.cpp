@@ -44,6 +44,7 @@
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
 #include "worksheet/WorksheetSaveFailure.h"
+#include "worksheet/WorksheetStepFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,6 +286,13 @@ void TformDocument::connectCell()
     docCell->setTextSource(&CellRules::PropertySource);
     docCell->setSourceText([this](const QString& name) { return cellRules->PropertyValue(name); });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
+    connect(docCell, &TCell::OnStepRefused, this, [this](bool undoing) {
+        WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                                   undoing ? QStringLiteral("没有撤消：单元格的绘图文件无法写入，"
+                                                            "工作表和绘图文件都没有改变。")
+                                           : QStringLiteral("没有恢复操作：单元格的绘图文件无法"
+                                                            "写入，工作表和绘图文件都没有改变。"));
+    });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,
             [this](int, int, int area) { docCellMenuStart(area); });
@@ -563,7 +571,7 @@ bool TformDocument::IsEvaluationKey(double parentPt)
     return EvaluationScores::IsSourceParent(parentPt);
 }
 
-void TformDocument::docSaveActionExecute(QObject* sender)
+void TformDocument::docSaveActionExecute(QObject* sender, WholeFileBatch* batch)
 {
     if (mode != 1) {
         ShowMessageBox(QString(), QStringLiteral("本操作不被支持。"), MessageKind::Error,
@@ -573,7 +581,7 @@ void TformDocument::docSaveActionExecute(QObject* sender)
     // The clerk's own command saves what is typed; an auto-save leaves the entry open.
     if (qobject_cast<QAction*>(sender))
         FinishEntry();
-    SaveDocument(sender == nullptr);
+    SaveDocumentInto(sender == nullptr, batch);
 }
 
 void TformDocument::FinishEntry()
@@ -592,6 +600,16 @@ QByteArray TformDocument::CurrentData()
 
 int TformDocument::SaveDocument(bool keepModified)
 {
+    return SaveDocumentInto(keepModified, nullptr);
+}
+
+int TformDocument::SaveDocumentWith(WholeFileBatch& batch, bool keepModified)
+{
+    return SaveDocumentInto(keepModified, &batch);
+}
+
+int TformDocument::SaveDocumentInto(bool keepModified, WholeFileBatch* batch)
+{
     if (!modified)
         return 1;
     // A save already under way (re-entered while it runs) writes nothing more.
@@ -604,7 +622,7 @@ int TformDocument::SaveDocument(bool keepModified)
     // A full disk is asked about; the save goes again once the clerk has made room.
     QString failed;
     int error = 0;
-    while (!WriteCellFile(keepModified, failed, error)) {
+    while (!WriteCellFile(keepModified, failed, error, batch)) {
         if (!WorksheetSaveFailure::Tell(windowTitle(), cellFileName, failed, error)) {
             busy = false;
             return 0;
@@ -626,7 +644,8 @@ int TformDocument::SaveDocument(bool keepModified)
     return 1;
 }
 
-bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error)
+bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error,
+                                  WholeFileBatch* batch)
 {
     // A save the clerk did not ask for keeps the clerk's file for a close without saving, and
     // the document stays unsaved since the clerk's save (its drawing steps go back there).
@@ -637,7 +656,7 @@ bool TformDocument::WriteCellFile(bool keepModified, QString& failed, int& error
     }
     doc->closefile();
     doc->SetFilePassword(GetCellFilePassword(project));
-    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0) == 1)
+    if (doc->SaveFile(cellFileName, keepModified ? 1 : 0, batch) == 1)
         return true;
     error = doc->lastSystemError();
     failed = doc->lastErrorText();
@@ -711,7 +730,7 @@ void TformDocument::closeEvent(QCloseEvent* event)
         }
     }
     RemoveScratchFiles();
-    if (project && project->IsNamed())
+    if (project && project->IsNamed() && !RemovedOnClose())
         RecentLists::AddDocument(project->GetShownName(), title, pt);
     ReleaseFromProject();
     UpdateMainWindowOnClose();
@@ -742,6 +761,9 @@ void TformDocument::DiscardUnsaved()
         project->ShowNodeJj(pt, savedFile->Jj());
     // The drawing files follow the worksheet file.
     docCell->RevertOwnStepsToSaved();
+    WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                               QStringLiteral("单元格的绘图文件无法恢复为上次保存的内容，"
+                                              "其中是没有保存的绘图。"));
     // No score comes from the refused text: they are read from the file again.
     refused = true;
     EvaluateScoresAgain();
@@ -750,6 +772,9 @@ void TformDocument::DiscardUnsaved()
 void TformDocument::ResumeUnsaved()
 {
     docCell->ResumeOwnSteps();
+    WorksheetStepFailure::Tell(docCell->LastStepFailure(),
+                               QStringLiteral("单元格的绘图文件无法恢复为工作表中的内容，"
+                                              "其中是上次保存的绘图。"));
     if (project)
         project->ShowNodeJj(pt, judge->jj);
     refused = false;

@@ -62,6 +62,7 @@ public:
     void FinishEntry() override;
     void SetModified(bool flag) override;
     int SaveDocument(bool keepModified) override;
+    int SaveDocumentWith(WholeFileBatch& batch, bool keepModified) override;
     void DiscardUnsaved() override;
     void ResumeUnsaved() override;
     void ShowDocument() override;
@@ -97,7 +98,7 @@ public:
     void FormActivate();
     // The main window's shared buttons no longer act on this window.
     void UnbindMainActions();
-    void docSaveActionExecute(QObject* sender) override;
+    void docSaveActionExecute(QObject* sender, WholeFileBatch* batch = nullptr) override;
 
     // What the worksheet commands reach of the window.
     TCell* HostCell() const override { return docCell; }
@@ -294,7 +295,8 @@ private:
     bool FullEdit() const;
     // Writes the window's file (a copy beside the clerk's last save for an auto-save); false
     // with the step that failed and the system's error number.
-    bool WriteCellFile(bool keepModified, QString& failed, int& error);
+    int SaveDocumentInto(bool keepModified, WholeFileBatch* batch);
+    bool WriteCellFile(bool keepModified, QString& failed, int& error, WholeFileBatch* batch);
     void docCellChangeCell(int col, int row);
     void FormDestroy();
     void RemoveScratchFiles();

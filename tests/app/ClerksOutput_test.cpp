@@ -382,12 +382,15 @@ TEST_F(ClerksOutput, TenWorksheetsFilledPrintedExportedReadBackAndUndone)
             EXPECT_EQ(formula[QStringLiteral("recalculated")], formula[QStringLiteral("stored")])
                 << QJsonDocument(formula).toJson().toStdString();
         }
+        EXPECT_TRUE(book[QStringLiteral("carriageReturns")].toArray().isEmpty())
+            << QJsonDocument(book[QStringLiteral("carriageReturns")].toArray())
+                   .toJson()
+                   .toStdString();
         const QJsonObject cells = book[QStringLiteral("cells")].toObject();
         CellDocument& doc = docOf(*sheets[k].window);
         const QString prefix = doc.GetSheetLabel(0) + QLatin1Char('!');
         const auto plain = [](QString text) {
-            return text.remove(QStringLiteral("_x000D_"))
-                .remove(QRegularExpression(QStringLiteral("\\s")));
+            return text.remove(QRegularExpression(QStringLiteral("\\s")));
         };
         for (const auto& [cell, text] : sheets[k].entries) {
             const QJsonValue read = cells[prefix + CellLabel::toLabel(cell.col, cell.row)];

@@ -1,16 +1,19 @@
 // A value judged outside its limits keeps every stroke of its text over the triangle that marks
-// it: a clerk types -12 and 3.5 into PJ5 with the installed settings (the sign on a line of its
-// own), and on screen, on paper (a PDF) and in the Excel export as LibreOffice prints it, the
-// text's pixels are the same with and without the marks, and the marks keep about as much of
-// their ink as on screen.
+// it: a clerk types -12, 3.5 and 301.5 (too wide for its cell at the cell's size) into PJ5 with
+// the installed settings (the sign on a line of its own), and on screen, on paper (a PDF) and
+// in the Excel export as LibreOffice prints it, the text's pixels are the same with and without
+// the marks, and the marks keep about as much of their ink as on screen. The export writes the
+// values as numbers, which LibreOffice shows whole.
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "core/CellNoteProps.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "platform/formula/CellLabel.h"
 #include "support/LibreOffice.h"
 #include "support/PdfTools.h"
 #include "support/ScriptedPrompt.h"
+#include "support/WorkbookCells.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -24,14 +27,14 @@ namespace {
 
 const QString finishes = QStringLiteral("PJ5_装饰装修工程实测实量评价表");
 
-// The first cell with a note in the row labelled label.
-std::optional<Spot> firstMeasured(CellDocument& doc, const QString& label)
+// The cell number nth (from 0) with a note in the row labelled label.
+std::optional<Spot> measured(CellDocument& doc, const QString& label, int nth = 0)
 {
     for (int row = 0; row < doc.GetRows(0); ++row) {
         if (doc.GetCellString(0, row, 0) != label)
             continue;
         for (int col = 1; col < doc.GetCols(0); ++col)
-            if (!doc.GetCellNote(col, row, 0).isEmpty())
+            if (!doc.GetCellNote(col, row, 0).isEmpty() && nth-- == 0)
                 return Spot{col, row};
     }
     ADD_FAILURE() << "no measured cell in " << label.toStdString();
@@ -77,7 +80,8 @@ int differing(const QImage& a, const QImage& b, const std::vector<QRect>& boxes)
 // that line break, in front.
 bool isValueWord(const PdfTools::Word& word)
 {
-    return word.page == 0 && QStringList{"-", "12", "+", "3.5", "-12", "+3.5"}.contains(word.text);
+    return word.page == 0 &&
+           QStringList{"-", "12", "+", "3.5", "301.5", "-12", "+3.5", "+301.5"}.contains(word.text);
 }
 
 // Round the values' words in page 1 of a PDF, in points: each word's box with room for its
@@ -105,7 +109,8 @@ std::vector<QRectF> valueAreas(const std::vector<PdfTools::Word>& words)
         areas.push_back(area);
     }
     const QString all = found.join(QLatin1Char(' '));
-    EXPECT_TRUE(all.contains(QStringLiteral("12")) && all.contains(QStringLiteral("3.5")))
+    EXPECT_TRUE(all.contains(QStringLiteral("12")) && all.contains(QStringLiteral("3.5")) &&
+                all.contains(QStringLiteral("301.5")))
         << all.toStdString();
     return areas;
 }
@@ -133,14 +138,14 @@ QImage pagePart(const QString& pdf, int number, const QRect& pixels, int dpi)
     return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of the marks' ink left over the values in area: what the marks add to the values
+// The share of the marks' ink left over the values in areas: what the marks add to the values
 // (marked against plain), against what they add to the cells alone (alone against blank).
 double inkKept(const QImage& marked, const QImage& plain, const QImage& alone, const QImage& blank,
-               const QRect& area)
+               const std::vector<QRect>& areas)
 {
-    const int whole = differing(alone, blank, {area});
+    const int whole = differing(alone, blank, areas);
     EXPECT_GT(whole, 0) << "no mark drawn";
-    return whole > 0 ? double(differing(marked, plain, {area})) / whole : 0;
+    return whole > 0 ? double(differing(marked, plain, areas)) / whole : 0;
 }
 
 // The values' text keeps its pixels over the marks: drawn by poppler at dpi round the values
@@ -187,15 +192,22 @@ protected:
         ASSERT_NE(window, nullptr);
         CellDocument& doc = docOf(*window);
         // 护栏高度 ≥0 and 门窗框正、侧面垂直度 ≤3: both values lie outside.
-        const std::optional<Spot> rail = firstMeasured(doc, QStringLiteral("护栏高度"));
-        const std::optional<Spot> frame =
-            firstMeasured(doc, QStringLiteral("门窗框正、侧面垂直度"));
-        ASSERT_TRUE(rail && frame);
-        cells = {*rail, *frame};
+        const std::optional<Spot> rail = measured(doc, QStringLiteral("护栏高度"));
+        const std::optional<Spot> frame = measured(doc, QStringLiteral("门窗框正、侧面垂直度"));
+        const std::optional<Spot> wide = measured(doc, QStringLiteral("门窗框正、侧面垂直度"), 1);
+        ASSERT_TRUE(rail && frame && wide);
+        cells = {*rail, *frame, *wide};
         type(*window, rail->col, rail->row, QStringLiteral("-12"));
         type(*window, frame->col, frame->row, QStringLiteral("3.5"));
+        {
+            // The clerk confirms a value so far above the maximum.
+            ScriptedPrompt prompt;
+            answerQuestion(prompt, QStringLiteral("超过最大值"), QStringLiteral("是(&Y)"));
+            type(*window, wide->col, wide->row, QStringLiteral("301.5"));
+        }
         ASSERT_EQ(doc.GetCellString(rail->col, rail->row, 0), QStringLiteral("-\r\n12"));
         ASSERT_EQ(doc.GetCellString(frame->col, frame->row, 0), QStringLiteral("+\r\n3.5"));
+        ASSERT_EQ(doc.GetCellString(wide->col, wide->row, 0), QStringLiteral("+\r\n301.5"));
         for (const Spot& cell : cells) {
             ASSERT_EQ(CellNoteProps::GetCellNoteValue(doc, 0, cell.col, cell.row,
                                                       QStringLiteral("qualified")),
@@ -281,13 +293,34 @@ TEST_F(MarkedValues, TextKeepsItsPixelsOverItsMark)
         EXPECT_EQ(differing(markedScreen, plainScreen, lines), 0) << "screen";
     }
     const double screenInk =
-        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, markedScreen.rect());
-    EXPECT_GT(screenInk, 0.5);
+        inkKept(markedScreen, plainScreen, aloneScreen, blankScreen, {markedScreen.rect()});
+    // The wide value covers more of its mark.
+    EXPECT_GT(inkKept(markedScreen, plainScreen, aloneScreen, blankScreen,
+                      {onScreen(cells[0]), onScreen(cells[1])}),
+              0.5);
 
     EXPECT_GT(sameInkOverMarks(markedPdf, plainPdf, "print"), 0.8 * screenInk) << "print";
+
+    const QJsonObject book = workbookRead(markedBook);
+    EXPECT_EQ(book[QStringLiteral("carriageReturns")].toArray().size(), 0);
+    const QString sheet = docOf(*window).GetSheetLabel(0) + QLatin1Char('!');
+    const double values[] = {-12, 3.5, 301.5};
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const QJsonValue number = book[QStringLiteral("cells")].toObject().value(
+            sheet + CellLabel::toLabel(cells[k].col, cells[k].row));
+        EXPECT_TRUE(number.isDouble()) << values[k];
+        EXPECT_EQ(number.toDouble(), values[k]);
+    }
 
     const QStringList sheets =
         LibreOffice::toPdf({markedBook, plainBook}, dir.filePath(QStringLiteral("sheets")));
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_GT(sameInkOverMarks(sheets[0], sheets[1], "Excel"), 0.8 * screenInk) << "Excel";
+    // Whole, each on one line with its sign in front.
+    QStringList shown;
+    for (const PdfTools::Word& word : PdfTools::words(sheets[0]))
+        if (isValueWord(word))
+            shown << word.text;
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"+3.5", "+301.5", "-12"})) << shown.join(u' ').toStdString();
 }

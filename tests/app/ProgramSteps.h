@@ -145,6 +145,18 @@ inline QTreeWidgetItem* worksheetNode(Program& program, const QString& title)
     return nullptr;
 }
 
+// Makes the node of key pt the tree's current one.
+inline void selectNode(Program& program, double pt)
+{
+    for (QTreeWidgetItemIterator it(program.tree()); *it; ++it) {
+        if (GetNodeRec(*it).Pt == pt) {
+            program.tree()->setCurrentItem(*it);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no node " << pt;
+}
+
 inline TformDocument* reopen(Program& program, const QString& title)
 {
     QTreeWidgetItem* node = worksheetNode(program, title);

@@ -86,16 +86,7 @@ protected:
         stop();
     }
 
-    void select(double pt)
-    {
-        for (QTreeWidgetItemIterator it(program->tree()); *it; ++it) {
-            if (GetNodeRec(*it).Pt == pt) {
-                program->tree()->setCurrentItem(*it);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no node " << pt;
-    }
+    void select(double pt) { selectNode(*program, pt); }
     bool hasNode(double pt) const
     {
         for (QTreeWidgetItemIterator it(program->tree()); *it; ++it) {

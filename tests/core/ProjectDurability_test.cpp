@@ -6,6 +6,7 @@
 #include "core/TFormShowMessage.h"
 #include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileReplace.h"
+#include "support/CloneTargets.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -52,6 +53,18 @@ protected:
         prompt.answerFile(path(fileName));
         EXPECT_EQ(project->Save(false), 1);
         return project;
+    }
+
+    // The worksheet of a project of savedProject saved alone, holding sheet; what its window's
+    // save answered.
+    static int saveSheetAlone(ProjectFile& project, const QByteArray& sheet)
+    {
+        auto* window = static_cast<FakeWorksheet*>(project.OpenDocument(1, nullptr, 0));
+        if (!window)
+            return -1;
+        window->content = sheet;
+        window->modified = true;
+        return window->SaveDocument(false);
     }
 
     static void change(ProjectFile& project, const QByteArray& sheet)
@@ -155,11 +168,7 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
 {
     ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
     ASSERT_NE(project, nullptr);
-    auto* window = static_cast<FakeWorksheet*>(project->OpenDocument(1, nullptr, 0));
-    ASSERT_NE(window, nullptr);
-    window->content = "worksheet saved alone";
-    window->modified = true;
-    ASSERT_EQ(window->SaveDocument(false), 1);
+    ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
     EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
     crash(project);
 
@@ -167,6 +176,29 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
     prompt.pressButton(QStringLiteral("是(&Y)"));
     restoreOnlyRow();
     EXPECT_EQ(recoveredSheet(path(QStringLiteral("sheet.kpj"))), "worksheet saved alone");
+}
+
+// The copy of the working copy that takes a worksheet saved alone is written under a name of
+// the program's own from its first byte on, so that the clean-up of an ended run's
+// temporaries knows what a kill leaves of it.
+TEST_F(ProjectDurabilityTest, TheWorkingCopyIsCopiedUnderAnOwnName)
+{
+    ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
+    ASSERT_NE(project, nullptr);
+    QStringList copies;
+    {
+        const CloneTargets clones;
+        ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
+        copies = clones.Names();
+    }
+    ASSERT_FALSE(copies.isEmpty());
+    const QString folder = QFileInfo(project->GetWorkingCopy()).absolutePath();
+    for (const QString& copy : copies) {
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), folder) << copy.toStdString();
+        EXPECT_FALSE(FileReplace::OwnerOf(QFileInfo(copy).fileName()).isEmpty())
+            << copy.toStdString();
+    }
+    EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
 }
 
 TEST_F(ProjectDurabilityTest, FileChangedSinceTheRunBeganIsNotRestoredOver)
@@ -693,7 +725,9 @@ TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
 // project and restoring its crash backup remove those of runs that ended, plain files named
 // exactly as the program names them, and nothing else: no file or folder of the clerk's
 // that only looks like one, no temporary of a second instance that still runs, no link and
-// no folder.
+// no folder. A lock take-over claim is every claimer's name: its text, a lock's, tells
+// whose it is. A restore, from the recovery window or on opening, takes the work folder of
+// the run whose backup it settled along.
 TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved)
 {
     const QString dead = deadOwner();
@@ -709,10 +743,18 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
         QString name;
         Kind kind;
         bool removed;
+        QByteArray text = "left over";
     };
-    for (const bool recovery : {false, true}) {
-        SCOPED_TRACE(recovery ? "restoring the crash backup" : "opening");
-        const QString name = recovery ? QStringLiteral("restored") : QStringLiteral("opened");
+    // The crash backup is restored from the recovery window or when its file is opened.
+    enum Way { Opening, RestoringInTheWindow, RestoringOnOpening };
+    for (const Way way : {Opening, RestoringInTheWindow, RestoringOnOpening}) {
+        const bool recovery = way != Opening;
+        SCOPED_TRACE(way == Opening                ? "opening"
+                     : way == RestoringInTheWindow ? "restoring the crash backup"
+                                                   : "restoring the crash backup on opening");
+        const QString name = way == Opening                ? QStringLiteral("opened")
+                             : way == RestoringInTheWindow ? QStringLiteral("restored")
+                                                           : QStringLiteral("reopened");
         const QString folder = path(name);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + QStringLiteral("/site.kpj");
@@ -728,6 +770,21 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
         const QString archive =
             deadName(QString::fromStdString(TFXCFile::createTemp(folder.toStdString())->path()));
         const QString tail = QStringLiteral("-Ab3dEf7h.tmp");
+        // The claims that taking over a lock makes, with the text of the lock of the run that
+        // made them.
+        const QString lockFile = ProjectLock::LockFileName(file);
+        const auto claim = [&](const QByteArray& stale) {
+            return QFileInfo(FileReplace::ClaimName(lockFile, stale)).fileName();
+        };
+        const QByteArray ownLock = ReadAll(lockFile);
+        ASSERT_TRUE(ownLock.contains("owner=" + own.toUtf8())) << ownLock.toStdString();
+        const auto lockOf = [&](const QString& owner) {
+            return QByteArray(ownLock)
+                .replace("pid=" + QByteArray::number(::getpid()) + '\n',
+                         "pid=" + owner.section(u'.', 0, 0).section(u'@', 0, 0).toUtf8() + '\n')
+                .replace("owner=" + own.toUtf8(), "owner=" + owner.toUtf8());
+        };
+        const QString olderClaim = QFileInfo(lockFile).fileName() + QStringLiteral(".");
         const std::vector<Case> cases = {
             {"the save's temporary", temporary, File, true},
             {"a lock's temporary", lock, File, true},
@@ -749,13 +806,25 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
              false},
             {"a link", QStringLiteral(".tolvane-") + dead + tail, Link, false},
             {"a folder", QStringLiteral(".tolvane-%1-Ab3dEf7i.tmp").arg(dead), Folder, false},
+            {"a take-over claim", claim("one"), File, true, lockOf(dead)},
+            {"an older build's take-over claim", olderClaim + QStringLiteral("0123456789abcdef"),
+             File, true, lockOf(dead)},
+            {"a second instance's claim", claim("two"), File, false, lockOf(running)},
+            {"a claim that holds no lock", claim("three"), File, false},
+            {"a claim whose process is not its owner's", claim("four"), File, false,
+             lockOf(dead).replace("\npid=", "\npid=1")},
+            {"an older claim holding no lock", olderClaim + QStringLiteral("0123456789abcdee"),
+             File, false},
+            {"an older claim's ending in capitals", olderClaim + QStringLiteral("0123456789ABCDEF"),
+             File, false, lockOf(dead)},
+            {"a claim's link", claim("five"), Link, false},
         };
         const QString clerks = path(QStringLiteral("clerk.txt"));
         ASSERT_TRUE(WriteAll(clerks, "the clerk's"));
         for (const Case& c : cases) {
             const QString at = folder + QLatin1Char('/') + c.name;
             const bool made =
-                c.kind == File ? WriteAll(at, "left over")
+                c.kind == File ? WriteAll(at, c.text)
                 : c.kind == Folder
                     ? QDir().mkpath(at) && WriteAll(at + QStringLiteral("/1.jpg"), "photo")
                     : QFile::link(clerks, at);
@@ -764,11 +833,29 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
         if (recovery) {
             change(*project, "changed");
             ASSERT_EQ(project->Save(true), 1);
+            const QString key = project->GetRecoveryKey();
             crash(project);
+            // The work folder of the run that ended, which its entry holds.
+            const QString run = path(QStringLiteral("tmp/tolvane-%1-Ab3dEf").arg(dead));
+            const QString workDir = run + QStringLiteral("/project/AbCdEfG/");
+            ASSERT_TRUE(QDir().mkpath(workDir));
+            ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0);
+            ASSERT_TRUE(WriteAll(workDir + QStringLiteral("W1.cll"), "sheet"));
+            RegistryStore registry;
+            ASSERT_TRUE(registry.openKey(openingKey() + QLatin1Char('\\') + key, false));
+            ASSERT_TRUE(registry.writeString(QStringLiteral("WorkDir"), workDir));
             ScriptedPrompt prompt;
             prompt.pressButton(QStringLiteral("是(&Y)"));
-            restoreOnlyRow();
+            if (way == RestoringInTheWindow) {
+                restoreOnlyRow();
+            } else {
+                // Asked whether to restore, then whether to replace the file.
+                prompt.pressButton(QStringLiteral("是(&Y)"));
+                ASSERT_NE(openProject(file), nullptr);
+                EXPECT_EQ(prompt.dialogsShown, 2);
+            }
             EXPECT_EQ(recoveredSheet(file), "changed");
+            EXPECT_FALSE(QFileInfo::exists(run));
         } else {
             ASSERT_EQ(project->Close(), 1);
             ASSERT_NE(openProject(file), nullptr);

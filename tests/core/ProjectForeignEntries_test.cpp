@@ -441,8 +441,9 @@ TEST_P(ProjectCaseTwinsTest, TheProjectsOwnSpellingWinsWhereverItStands)
         {"SYSPROP", "sysProp"},
         {"w1.CLL", "W1.cll"},
         {lower + ".db", table + ".DB"},
-        {lower + "/x.txt", table + "/"},
+        {lower + "/pic.jpg", table + "/pic.jpg"},
         {table + "/1!0!a1", table + "/1!0!A1"}};
+    ASSERT_NO_FATAL_FAILURE(addEntries(file, {{table + "/pic.jpg", "ours"}}, false));
     std::vector<std::string> names = {"notes.txt"};
     for (const auto& twin : twins)
         names.push_back(twin.first);
@@ -565,11 +566,15 @@ TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
         const char* extension;
         // Another program's entry named like the table, before it.
         bool twin;
+        // The drawing stored in the table folder spelled in small letters, beside the
+        // folder's own entry.
+        bool drawingRespelt = false;
     };
     const Case cases[] = {{"own spelling", ".DB", false},
                           {"small letters", ".db", false},
                           {"mixed letters", ".Db", false},
-                          {"another program's twin", ".DB", true}};
+                          {"another program's twin", ".DB", true},
+                          {"drawing in another spelling", ".DB", false, true}};
     // Each case on its own: a failed one does not end the others.
     const auto saveAs = [this](const Case& c) {
         const QString file = path(QStringLiteral("%1.kpj").arg(QLatin1String(c.what)));
@@ -583,6 +588,13 @@ TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
             ASSERT_NO_FATAL_FAILURE(respell(file, QByteArray::fromStdString(table + ".DB"),
                                             QByteArray::fromStdString(table + c.extension)));
         }
+        // The folder the drawing is stored in; an unchanged project is copied as it is.
+        std::string folder = table;
+        if (c.drawingRespelt) {
+            folder = QString::fromStdString(table).toLower().toStdString();
+            ASSERT_NO_FATAL_FAILURE(respell(file, QByteArray::fromStdString(table + "/1!0!A1"),
+                                            QByteArray::fromStdString(folder + "/1!0!A1")));
+        }
         ScriptedPrompt prompt;
         ProjectFile* project = openProject(file);
         ASSERT_NE(project, nullptr) << lastError.toStdString();
@@ -591,7 +603,7 @@ TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
         prompt.answerFile(copy);
         main->FileSaveAsAction->trigger();
         ASSERT_EQ(project->GetFileName(), copy);
-        EXPECT_EQ(extractExact(copy, table + "/1!0!A1"), "drawing one");
+        EXPECT_EQ(extractExact(copy, folder + "/1!0!A1"), "drawing one");
 
         // Nothing of the file left behind keeps the table's name but another program's entry.
         for (const std::string& name : entryNames(file))
@@ -616,8 +628,8 @@ TEST_P(ProjectTableEntriesTest, SaveAsLeavesAWholeFileBehind)
 
 // Where no entry spells the table folder as the program does, one in another letter case is
 // the project's own: its drawings are opened and saved in the program's spelling without a
-// word. Beside the own folder, an entry of the other spelling is left out and named, before
-// the project's own or after it.
+// word. Beside the own folder, an entry of the other spelling whose name the own folder holds
+// too is left out and named, before the project's own or after it.
 TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
 {
     const QString file = path(QStringLiteral("旧工程.kpj"));
@@ -654,6 +666,56 @@ TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
         << detail.toStdString();
     EXPECT_EQ(extractExact(file, ours), "ours");
     EXPECT_EQ(extractExact(file, theirs), "(missing)");
+}
+
+// Beside the table folder's own entry, what lies in the folder spelled in other letter cases
+// with no entry of its name in the program's spelling is the project's, wherever it stands:
+// shown, saved in the program's spelling without a word, a subfolder of both spellings one.
+TEST_P(ProjectTableEntriesTest, EntriesUnderAnotherSpellingBesideTheOwnFolderAreKept)
+{
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before the own entries" : "after the own entries");
+        const QString file = path(before ? QStringLiteral("前.kpj") : QStringLiteral("后.kpj"));
+        const std::string table = makeProject(file).toStdString();
+        ASSERT_FALSE(table.empty());
+        const std::string lower = QString::fromStdString(table).toLower().toStdString();
+        const std::string mixed = table.substr(0, 1) + lower.substr(1);
+        ASSERT_NO_FATAL_FAILURE(addEntries(file,
+                                           {{lower + "/1!0!B2", "drawing two"},
+                                            {mixed + "/1!1!C3", "drawing three"},
+                                            {table + "/sub/own.txt", "own"},
+                                            {lower + "/sub/other.cll", "other"}},
+                                           before));
+        const auto expectAll = [&](ProjectFile& project) {
+            expectWork(project);
+            EXPECT_EQ(ReadAll(CellDrawingFile::Path(project, 1, 0, QStringLiteral("B2"))),
+                      "drawing two");
+            EXPECT_EQ(ReadAll(CellDrawingFile::Path(project, 1, 1, QStringLiteral("C3"))),
+                      "drawing three");
+            EXPECT_EQ(ReadAll(CellDrawingFile::Folder(project) + QStringLiteral("sub/other.cll")),
+                      "other");
+            EXPECT_EQ(QDir(project.GetWorkDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                      QStringList{QString::fromStdString(table)});
+        };
+        // Whatever the opening or the save would ask or tell is a failure.
+        ScriptedPrompt quiet;
+        ProjectFile* project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        expectAll(*project);
+        project->SetModified(true);
+        ASSERT_EQ(project->Save(false), 1);
+        EXPECT_EQ(extractExact(file, table + "/1!0!B2"), "drawing two");
+        EXPECT_EQ(extractExact(file, table + "/1!1!C3"), "drawing three");
+        EXPECT_EQ(extractExact(file, table + "/sub/own.txt"), "own");
+        EXPECT_EQ(extractExact(file, table + "/sub/other.cll"), "other");
+        for (const std::string& name : entryNames(file))
+            EXPECT_FALSE(name.starts_with(lower) || name.starts_with(mixed)) << name;
+        ASSERT_EQ(project->Close(), 1);
+        project = openProject(file);
+        ASSERT_NE(project, nullptr) << lastError.toStdString();
+        expectAll(*project);
+        ASSERT_EQ(project->Close(), 1);
+    }
 }
 
 // A save names what it leaves out of the file it replaces, and only that. Of two entries of

@@ -241,16 +241,26 @@ protected:
             for (const auto& [sheet, version] : copy)
                 EXPECT_GE(version, before.at(sheet)) << "the crash copy is older than the file";
         }
+        const auto leftovers = [](const QString& folder, const QString& pattern) {
+            return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot);
+        };
         const QString other = trial.projects() + QStringLiteral("/other.kpj");
+        bool restored = false;
         {
             YesPrompt prompt(other);
             TformRecoveryProject window;
             bool opened = false;
             window.openProject = [&](const QString&) { return opened = true; };
             if (window.strgridProjects->rowCount() > 0) {
+                restored = true;
                 window.strgridProjects->selectRow(0);
                 QTest::mouseClick(window.OKBtn, Qt::LeftButton);
             }
+        }
+        // The restore that settled the dead run's entry took the run's work folder along.
+        if (restored && RecoveryEntry::Keys().isEmpty()) {
+            EXPECT_EQ(leftovers(trial.temp(), QStringLiteral("tolvane-*")), QStringList());
         }
         const std::map<int, int> after = versions(trial.target());
         EXPECT_EQ(after.size(), size_t(killedSheetCount));
@@ -272,10 +282,6 @@ protected:
             EXPECT_EQ(project.Open(), 1);
             EXPECT_EQ(project.Close(), 1);
         }
-        const auto leftovers = [](const QString& folder, const QString& pattern) {
-            return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden |
-                                                         QDir::System | QDir::NoDotAndDotDot);
-        };
         EXPECT_EQ(leftovers(trial.projects(), QStringLiteral(".tolvane-*")), QStringList());
         EXPECT_EQ(leftovers(trial.projects(), QStringLiteral(".~lock*")), QStringList());
         EXPECT_EQ(

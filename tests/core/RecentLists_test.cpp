@@ -132,4 +132,50 @@ TEST_F(RecentListsTest, DocumentsKeepSixWithoutDuplicatesAndSkipDamagedEntries)
     EXPECT_EQ(QStringLiteral("表%1").arg(items.at(std::size_t(opened)).pt), last->text());
 }
 
+// A title that another project's worksheet has too shows its project: the file name, or the
+// whole path where the file names are alike as well.
+TEST_F(RecentListsTest, ATitleOfTwoProjectsShowsItsProject)
+{
+    const QString a = QStringLiteral("/p/a.kpj");
+    const QString b = QStringLiteral("/p/b.kpj");
+    const QString otherA = QStringLiteral("/q/a.kpj");
+    ASSERT_TRUE(RecentLists::AddDocument(a, QStringLiteral("表1"), 1));
+    ASSERT_TRUE(RecentLists::AddDocument(b, QStringLiteral("表1"), 1));
+    ASSERT_TRUE(RecentLists::AddDocument(a, QStringLiteral("表2"), 2));
+    ASSERT_TRUE(RecentLists::AddDocument(otherA, QStringLiteral("表2"), 2));
+    ASSERT_TRUE(RecentLists::AddDocument(a, QStringLiteral("表3"), 3));
+    ASSERT_TRUE(RecentLists::AddDocument(a, QStringLiteral("表3"), 4));
+    QMenu menu;
+    std::vector<RecentDocItem> items;
+    ASSERT_TRUE(RecentLists::LoadRecentDocumentsMenu(&menu, items, [](int) {}));
+    QStringList names = captions(menu);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{"表1（a.kpj）", "表1（b.kpj）", "表2（/p/a.kpj）",
+                                  "表2（/q/a.kpj）", "表3", "表3"}));
+}
+
+// Removing worksheets for good takes their entries of that project alone off the list.
+TEST_F(RecentListsTest, RemovedWorksheetsLeaveTheirProjectsEntries)
+{
+    const QString a = QStringLiteral("/p/a.kpj");
+    const QString b = QStringLiteral("/p/b.kpj");
+    for (const double pt : {1.0, 2.0, 3.0})
+        ASSERT_TRUE(RecentLists::AddDocument(a, QStringLiteral("表%1").arg(pt), pt));
+    ASSERT_TRUE(RecentLists::AddDocument(b, QStringLiteral("乙1"), 1));
+    RecentLists::RemoveDocuments(a, a, {1.0, 3.0});
+    QMenu menu;
+    std::vector<RecentDocItem> items;
+    ASSERT_TRUE(RecentLists::LoadRecentDocumentsMenu(&menu, items, [](int) {}));
+    QStringList names = captions(menu);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QStringList{"乙1", "表2"}));
+
+    const auto second = std::find_if(items.begin(), items.end(),
+                                     [](const RecentDocItem& item) { return item.pt == 2; });
+    ASSERT_NE(second, items.end());
+    EXPECT_TRUE(RecentLists::RemoveDocument(second->key));
+    ASSERT_TRUE(RecentLists::LoadRecentDocumentsMenu(&menu, items, [](int) {}));
+    EXPECT_EQ(captions(menu), QStringList{"乙1"});
+}
+
 } // namespace

@@ -7,9 +7,11 @@
 #include "core/Utility.h"
 #include "platform/table/Table.h"
 #include "support/FolderPermissions.h"
+#include "support/SyncFailure.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,21 @@ TEST_F(TemplateLibraryFolderTest, AReadOnlyInstallationIsCopiedWholeAtTheFirstCh
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "template");
     EXPECT_TRUE(QDir(own()).entryList({QStringLiteral("*.part")}).isEmpty());
+    EXPECT_EQ(TemplateLibraryFolder::ForChange(), own());
+}
+
+// A copy the system cannot store is no copy: the change is refused, the shipped library
+// is still read, and the next change makes the copy.
+TEST_F(TemplateLibraryFolderTest, ACopyThatCannotBeStoredIsNotTaken)
+{
+    FolderPermissions::setWritable(shipped, false);
+    QString reason;
+    {
+        const SyncFailure sync(EIO);
+        EXPECT_EQ(TemplateLibraryFolder::ForChange(&reason), QString());
+    }
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("无法在"))) << reason.toStdString();
+    EXPECT_EQ(TemplateLibraryFolder::Read(), shipped);
     EXPECT_EQ(TemplateLibraryFolder::ForChange(), own());
 }
 

@@ -78,6 +78,13 @@ TEST_F(ProjectRecoveryTest, RestoredFromTheWorkingCopyAfterAKill)
     const QString workingCopy =
         registry.readString(QStringLiteral("TempFileName")).value_or(QString());
     ASSERT_TRUE(QFileInfo::exists(workingCopy));
+    // The dead run's own work folder, which its entry holds until the restore settles it.
+    const QStringList runFolders =
+        QDir(dir.path()).entryList({QStringLiteral("tolvane-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(runFolders.size(), 1);
+    ASSERT_TRUE(registry.readString(QStringLiteral("WorkDir"))
+                    .value_or(QString())
+                    .startsWith(dir.filePath(runFolders[0]) + QLatin1Char('/')));
 
     ScriptedPrompt prompt;
     prompt.pressButton(QStringLiteral("是(&Y)"));
@@ -86,6 +93,7 @@ TEST_F(ProjectRecoveryTest, RestoredFromTheWorkingCopyAfterAKill)
     EXPECT_EQ(entries(target).at("W1.cll"), "auto-saved");
     EXPECT_FALSE(QFileInfo::exists(workingCopy));
     EXPECT_FALSE(recoveryEntryExists(key));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(runFolders[0])));
     EXPECT_EQ(window.strgridProjects->rowCount(), 0);
     ASSERT_EQ(main->controller->ProjectCount(), 1);
     EXPECT_EQ(ReadAll(main->controller->GetProject(0)->GetWorkDir() + QStringLiteral("W1.cll")),

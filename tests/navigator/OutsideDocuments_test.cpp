@@ -4,6 +4,7 @@
 #include "navigator/TformLinkDoc.h"
 #include "navigator/TformOLEDoc.h"
 #include "support/FileBytes.h"
+#include "support/SyncFailure.h"
 #include "support/TmpfsDisk.h"
 
 #include <QComboBox>
@@ -268,6 +269,33 @@ TEST_F(OutsideDocumentsTest, EditedCopyIsSavedWithTheProject)
     QFile copy(reopened->DocumentFile());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("new and longer"));
+}
+
+// The copy an embedded document is opened from cannot be stored: the window says so, with
+// the system's reason.
+TEST_F(OutsideDocumentsTest, ACopyThatCannotBeStoredIsToldWithTheReason)
+{
+    const double key =
+        add(QStringLiteral("报告"), file(QStringLiteral("r.doc"), "report"), 0, true);
+    ASSERT_GT(key, 0);
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(qt_error_string(error).toStdString());
+        TformOLEDoc* window = nullptr;
+        {
+            SyncFailure sync(error);
+            window = open(key);
+        }
+        ASSERT_NE(window, nullptr);
+        const QString told = window->lblMessage->text();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("无法建立文档的临时副本。\n")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(qt_error_string(error))) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("磁盘空间不足：")), error == ENOSPC)
+            << told.toStdString();
+        EXPECT_TRUE(opened.isEmpty()) << "no copy is handed over";
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(OutsideDocumentsTest, LinkedFilesOpenOnlyWhenSafe)

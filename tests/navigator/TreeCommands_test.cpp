@@ -4,6 +4,7 @@
 #include "core/TformWithButton.h"
 #include "navigator/TformSelectDoc.h"
 #include "platform/cellview/TCell.h"
+#include "support/SyncFailure.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
@@ -170,6 +171,41 @@ TEST_F(TreeCommandsTest, CancelMissingTemplateAndFailedCopyChangeNothing)
     EXPECT_EQ(project->table->RecordCount(), records);
     EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("混凝土"))->childCount(), 0);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A new worksheet and a clone whose file copy the system cannot store: told, nothing added.
+TEST_F(TreeCommandsTest, CopiesThatCannotBeStoredAddNothing)
+{
+    addThree();
+    const QStringList files = QDir(project->GetWorkDir()).entryList(QDir::Files | QDir::Hidden);
+    project->table->SetFiltered(false);
+    const int records = project->table->RecordCount();
+    ScriptedPrompt prompt;
+    QString text;
+
+    select(QStringLiteral("钢筋原材料"));
+    answerInput(prompt, QStringLiteral("新表"));
+    answerBox(prompt, QStringLiteral("btnOK"), &text);
+    {
+        const SyncFailure sync(EIO);
+        content->ActionNewDoc->trigger();
+    }
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法复制模板文件"))) << text.toStdString();
+
+    select(QStringLiteral("A"));
+    answerInput(prompt, QStringLiteral("A副本"));
+    answerBox(prompt, QStringLiteral("btnOK"), &text);
+    {
+        const SyncFailure sync(ENOSPC);
+        content->mnuClone->trigger();
+    }
+    EXPECT_EQ(text, QStringLiteral("无法复制工作表文件，没有克隆工作表。"));
+
+    EXPECT_EQ(QDir(project->GetWorkDir()).entryList(QDir::Files | QDir::Hidden), files);
+    project->table->SetFiltered(false);
+    EXPECT_EQ(project->table->RecordCount(), records);
+    EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("新表")), nullptr);
+    EXPECT_EQ(nodeByTitle(tree(), QStringLiteral("A副本")), nullptr);
 }
 
 TEST_F(TreeCommandsTest, CloneKeepsTheTemplateKeyAndFollowsItsSource)

@@ -28,9 +28,10 @@ inline const QString recalculating = QStringLiteral(
 
 // Per workbook (file names of their own), as recalc.py gives it: its formula cells, each
 // with its formula, the value the file holds and the value LibreOffice computes when it
-// recalculates the workbook on loading it, and its cells' values as openpyxl reads them:
+// recalculates the workbook on loading it, its cells' values as openpyxl reads them, and the
+// cells whose text carries a carriage return (cells.py):
 // [{"file", "formulas": [{"sheet", "cell", "formula", "stored", "recalculated"}, ...],
-//   "cells": {"sheet!A1": value, ...}}, ...].
+//   "cells": {"sheet!A1": value, ...}, "carriageReturns": ["sheet!A1", ...]}, ...].
 inline QJsonArray recalculate(const QStringList& paths)
 {
     const LibreOfficeProfile profile(QStringLiteral("recalc"), recalculating);

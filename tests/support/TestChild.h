@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -16,9 +17,12 @@
 // `extra` added to this environment and its standard output on /dev/null. A plain fork and
 // exec: ThreadSanitizer loses track of locks after QProcess's spawn. Everything the child
 // needs is built before the fork; inChild runs in the child before the exec and may only
-// make async-signal-safe calls (closing descriptors). Returns the child's pid, -1 on failure.
+// make async-signal-safe calls (closing descriptors). With wrapper (a program and its
+// arguments, strace for one), the test program runs under it. Returns the child's pid, -1 on
+// failure.
 inline pid_t StartTestChild(const QString& test, const QProcessEnvironment& extra,
-                            const std::function<void()>& inChild = {})
+                            const std::function<void()>& inChild = {},
+                            const QStringList& wrapper = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extra);
@@ -31,7 +35,13 @@ inline pid_t StartTestChild(const QString& test, const QProcessEnvironment& extr
     envp.push_back(nullptr);
     QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     QByteArray filter = "--gtest_filter=" + test.toLocal8Bit();
-    char* argv[] = {program.data(), filter.data(), nullptr};
+    std::vector<QByteArray> wrapperArgs;
+    for (const QString& arg : wrapper)
+        wrapperArgs.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& arg : wrapperArgs)
+        argv.push_back(arg.data());
+    argv.insert(argv.end(), {program.data(), filter.data(), nullptr});
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -39,7 +49,7 @@ inline pid_t StartTestChild(const QString& test, const QProcessEnvironment& extr
             inChild();
         if (null >= 0)
             ::dup2(null, STDOUT_FILENO);
-        ::execve(argv[0], argv, envp.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     if (null >= 0)

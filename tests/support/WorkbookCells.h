@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-// The values of a workbook's cells as openpyxl, which nobody here wrote, reads them
-// (cells.py), by "sheet!A1"; empty when it cannot.
-inline QJsonObject workbookCells(const QString& path)
+// A workbook as openpyxl, which nobody here wrote, reads it (cells.py): "cells", its cells'
+// values by "sheet!A1", and "carriageReturns", the cells whose text carries a carriage return;
+// empty when it cannot.
+inline QJsonObject workbookRead(const QString& path)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
@@ -20,6 +21,11 @@ inline QJsonObject workbookCells(const QString& path)
         return {};
     }
     const QJsonArray books = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    return books.isEmpty() ? QJsonObject()
-                           : books[0].toObject()[QStringLiteral("cells")].toObject();
+    return books.isEmpty() ? QJsonObject() : books[0].toObject();
+}
+
+// The values of a workbook's cells as openpyxl reads them, by "sheet!A1".
+inline QJsonObject workbookCells(const QString& path)
+{
+    return workbookRead(path)[QStringLiteral("cells")].toObject();
 }

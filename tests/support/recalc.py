@@ -1,11 +1,12 @@
 """Recalculates workbooks in LibreOffice (headless, on the profile given first, which
 recalculates every formula on load) and prints, as JSON, one object per workbook given: every
 formula cell of the original with its formula, the value the file holds and LibreOffice's
-value, and every cell's value as openpyxl reads the original:
+value, every cell's value as openpyxl reads the original and the cells whose text carries a
+carriage return:
 [{"file": path,
   "formulas": [{"sheet": name, "cell": "A1", "formula": "=...", "stored": v,
                 "recalculated": v}, ...],
-  "cells": {"sheet!A1": v, ...}}, ...]"""
+  "cells": {"sheet!A1": v, ...}, "carriageReturns": ["sheet!A1", ...]}, ...]"""
 import json
 import pathlib
 import shutil
@@ -13,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-from cells import cells, plain
+from cells import carriage_returns, cells, plain
 
 
 def recalculation(profile, paths, out):
@@ -51,7 +52,12 @@ def report(path, formulas, stored, values):
                         "recalculated": plain(values[sheet.title][cell.coordinate].value),
                     }
                 )
-    return {"file": path, "formulas": found, "cells": cells(stored)}
+    return {
+        "file": path,
+        "formulas": found,
+        "cells": cells(stored),
+        "carriageReturns": carriage_returns(stored, formulas),
+    }
 
 
 def main():

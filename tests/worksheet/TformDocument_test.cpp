@@ -9,6 +9,7 @@
 #include "core/RecentLists.h"
 #include "core/Settings.h"
 #include "core/TFormShowMessage.h"
+#include "core/TolvaneApplication.h"
 #include "platform/cellview/TCell.h"
 #include "platform/settings/RegistryStore.h"
 
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -403,18 +405,39 @@ TEST_F(TformDocumentTest, MissingRecordsAreToldAndNothingIsSavedWithout)
     showInformation.setCheckable(true);
     showInformation.setChecked(false);
     RegisterShowInformationAction(&showInformation);
-    QStringList shown;
+    // The text, the icon and the title of each box; the program's box shows its icon as a
+    // picture.
+    using Shown = std::tuple<QString, QMessageBox::Icon, QString>;
+    const auto iconOf = [](const TFormShowMessage& form) {
+        const std::pair<const QLabel*, QMessageBox::Icon> pictures[] = {
+            {form.imgWarning, QMessageBox::Warning},
+            {form.imgError, QMessageBox::Critical},
+            {form.imgInformation, QMessageBox::Information},
+            {form.imgConfirm, QMessageBox::Question}};
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int count = 0;
+        for (const auto& [picture, meaning] : pictures) {
+            if (!picture->isHidden()) {
+                icon = meaning;
+                ++count;
+            }
+        }
+        return count == 1 ? icon : QMessageBox::NoIcon;
+    };
+    QList<Shown> shown;
     ScriptedPrompt prompt;
     prompt.onDialog([&shown](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         EXPECT_NE(box, nullptr) << "not the system box";
         if (box)
-            shown << box->text();
+            shown.append({box->text(), box->icon(), box->windowTitle()});
         return int(QMessageBox::Ok);
     });
-    prompt.onDialog([&shown](QDialog& dialog) {
-        if (auto* form = qobject_cast<TFormShowMessage*>(&dialog))
-            shown << form->Label1->text();
+    prompt.onDialog([&shown, &iconOf](QDialog& dialog) {
+        auto* form = qobject_cast<TFormShowMessage*>(&dialog);
+        EXPECT_NE(form, nullptr) << "not the program's box";
+        if (form)
+            shown.append({form->Label1->text(), iconOf(*form), form->windowTitle()});
         return ScriptedPrompt::click(dialog, QStringLiteral("确定(&O)"));
     });
     Table& table = *project->table;
@@ -429,10 +452,13 @@ TEST_F(TformDocumentTest, MissingRecordsAreToldAndNothingIsSavedWithout)
     table.Delete();
     window->docSaveAction->trigger();
     EXPECT_TRUE(window->IsModified());
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], QStringLiteral("没有找到模板"));
-    EXPECT_TRUE(shown[1].contains(QStringLiteral("没有定位到工作表节点")))
-        << shown[1].toStdString();
+    const QString caption = window->windowTitle().remove(QStringLiteral("[*]"));
+    EXPECT_EQ(shown, (QList<Shown>{{QStringLiteral("没有找到模板"), QMessageBox::Information,
+                                    TolvaneApplication::title()},
+                                   {QStringLiteral("保存工作表") + caption +
+                                        QStringLiteral("发生错误。\n没有定位到工作表节点，"
+                                                       "工作表没有保存到工程中。"),
+                                    QMessageBox::Critical, QStringLiteral("警告")}}));
     window->SetModified(false);
     RegisterShowInformationAction(nullptr);
 }

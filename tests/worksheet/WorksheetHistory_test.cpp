@@ -3,9 +3,11 @@
 // the drawing files compared by content; every write of a command inside its step, and
 // undo and redo leaving what changed outside the history as it is.
 #include "../app/DrawingSteps.h"
+#include "../core/PromptAnswers.h"
 #include "../support/BookState.h"
 #include "../support/ButtonTexts.h"
 #include "../support/ScriptedPrompt.h"
+#include "../support/TmpfsDisk.h"
 #include "WorksheetMainFixture.h"
 #include "core/CellDrawingFile.h"
 #include "core/CellFilePassword.h"
@@ -234,6 +236,149 @@ TEST_F(WorksheetHistoryTest, RedrawingASketchIsOneStepAndKeepsTheHistory)
     EXPECT_EQ(drawings(), afterRedraw);
     EXPECT_EQ(text(typed.x(), typed.y()), QStringLiteral("12"));
     EXPECT_FALSE(window->actionRedo->isEnabled());
+}
+
+namespace {
+
+// Draws count lines across the canvas, one below the other, and leaves with 保存退出.
+int drawLinesAndSave(TFormDraw& form, int count)
+{
+    TOpenGLPanel* canvas = form.Canvas();
+    QTest::mouseClick(form.btnLine, Qt::LeftButton);
+    for (int k = 0; k < count; ++k) {
+        const QPoint from(10, 10 + k * (canvas->height() - 20) / count);
+        const QPoint to(canvas->width() - 10, from.y());
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), canvas->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    }
+    QTest::mouseClick(form.btnSaveExit, Qt::LeftButton);
+    return form.result();
+}
+
+// Everything drawn goes; one line is drawn.
+int redrawWithOneLine(TFormDraw& form)
+{
+    form.actEditSelectAll->trigger();
+    form.actEditDelete->trigger();
+    return drawAcrossAndSave(form);
+}
+
+} // namespace
+
+// The worksheet's drawing folder on a small disk of its own, and a cell to draw into.
+class WorksheetFullDiskTest : public WorksheetHistoryTest
+{
+public:
+    void SetUp() override
+    {
+        WorksheetHistoryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        disk = std::make_unique<TmpfsDisk>(CellDrawingFile::Folder(*owner));
+        if (!disk->Mounted())
+            GTEST_SKIP() << "needs root to mount a small file system";
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+    }
+    void TearDown() override
+    {
+        WorksheetHistoryTest::TearDown();
+        disk.reset();
+    }
+
+    // A drawing of many lines, then one of a single line in its place: the earlier one needs
+    // more room than the later one leaves.
+    void drawLarge()
+    {
+        drawInto(*window, at.x(), at.y(),
+                 [](TFormDraw& form) { return drawLinesAndSave(form, 250); });
+    }
+    void redrawSmall() { drawInto(*window, at.x(), at.y(), redrawWithOneLine); }
+    QByteArray picture() { return pictureOf(*window, at.x(), at.y()); }
+    // What the clerk is told when step runs with no byte free; a question before it, if
+    // any, is answered with button.
+    QString toldWhenFull(const std::function<void()>& step, const QString& button = {})
+    {
+        EXPECT_TRUE(disk->Fill());
+        QString told;
+        {
+            ScriptedPrompt prompt;
+            if (!button.isEmpty())
+                prompt.pressButton(button);
+            answerMessage(prompt, told);
+            step();
+        }
+        disk->Free();
+        return told;
+    }
+
+    std::unique_ptr<TmpfsDisk> disk;
+    QPoint at;
+};
+
+// Undo and redo that cannot write the drawing change nothing, neither the picture nor the
+// drawing file, and say why; once there is room they go as ever.
+TEST_F(WorksheetFullDiskTest, AStepThatCannotWriteTheDrawingChangesNothing)
+{
+    drawLarge();
+    const QByteArray earlierPicture = picture();
+    const Files earlier = drawings();
+    redrawSmall();
+    const QByteArray laterPicture = picture();
+    const Files later = drawings();
+    ASSERT_EQ(earlier.size(), 1u);
+    ASSERT_EQ(later.size(), 1u);
+    ASSERT_GT(earlier.begin()->second.size(), later.begin()->second.size() + 8192);
+    ASSERT_NE(laterPicture, earlierPicture);
+    window->docCell->setFocus();
+
+    const auto refused = [&](const std::function<void()>& step, const Files& files,
+                             const QByteArray& shown) {
+        const QString told = toldWhenFull(step);
+        EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("绘图文件"))) << told.toStdString();
+        EXPECT_EQ(drawings(), files);
+        EXPECT_EQ(picture(), shown);
+    };
+    refused([] { undo(); }, later, laterPicture);
+    EXPECT_TRUE(window->actionUndo->isEnabled()) << "the step stays to be undone";
+    EXPECT_FALSE(window->actionRedo->isEnabled());
+
+    undo();
+    EXPECT_EQ(drawings(), earlier);
+    EXPECT_EQ(picture(), earlierPicture);
+
+    refused([] { redo(); }, earlier, earlierPicture);
+    EXPECT_TRUE(window->actionRedo->isEnabled()) << "the step stays to be redone";
+
+    redo();
+    EXPECT_EQ(drawings(), later);
+    EXPECT_EQ(picture(), laterPicture);
+}
+
+// Closed unsaved with no room for the saved drawing: the drawing in place stays whole, and
+// the clerk learns that it is not the saved one.
+TEST_F(WorksheetFullDiskTest, ClosingUnsavedKeepsAWholeDrawing)
+{
+    drawLarge();
+    window->docSaveAction->trigger();
+    ASSERT_FALSE(window->IsModified());
+    redrawSmall();
+    const Files unsaved = drawings();
+    ASSERT_EQ(unsaved.size(), 1u);
+
+    const QString told = toldWhenFull(
+        [this] {
+            ASSERT_TRUE(window->CloseWindow());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        ButtonText::no);
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+    EXPECT_EQ(drawings(), unsaved);
 }
 
 TEST_F(WorksheetHistoryTest, ClosingUnsavedPutsTheDrawingFilesBackAsSaved)

@@ -6,6 +6,7 @@
 #include "core/MainWindowHost.h"
 #include "core/ProjectNavigator.h"
 #include "core/TformWithButton.h"
+#include "platform/paths/WholeFileBatch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,14 +176,18 @@ void MainDocumentArea::menuDocCloseClick()
 void MainDocumentArea::mnuSaveAllDocClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int i = 0; i < controller()->DocButtonCount(); ++i) {
-        TformWithButton* window = controller()->GetButtonDocument(unsigned(i));
-        if (!window)
-            continue;
-        parts.statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
-                                  QStringLiteral("..."));
-        parts.statusText->repaint();
-        window->docSaveActionExecute(parts.mnuSaveAllDoc);
+    {
+        // The worksheets of a project share its work folder: it is synced once, at the end.
+        WholeFileBatch batch;
+        for (int i = 0; i < controller()->DocButtonCount(); ++i) {
+            TformWithButton* window = controller()->GetButtonDocument(unsigned(i));
+            if (!window)
+                continue;
+            parts.statusText->setText(QStringLiteral("正在保存工作表") + window->windowTitle() +
+                                      QStringLiteral("..."));
+            parts.statusText->repaint();
+            window->docSaveActionExecute(parts.mnuSaveAllDoc, &batch);
+        }
     }
     QApplication::restoreOverrideCursor();
     parts.statusText->setText(QStringLiteral("操作完成。"));

@@ -24,6 +24,7 @@
 #include "core/Sysdatadef.h"
 #include "core/UserFolders.h"
 #include "core/Utility.h"
+#include "core/WorksheetPresence.h"
 #include "platform/paths/PathUtil.h"
 
 #include <QAction>
@@ -300,11 +301,49 @@ void MainMenuCommands::RecentDocumentClick(int index)
     if (index < 0 || std::size_t(index) >= parts.recentDocs.size() || !parts.content)
         return;
     const RecentDocItem item = parts.recentDocs.at(std::size_t(index));
+    int open = controller()->IndexOfProject(QFileInfo(item.project).absoluteFilePath());
+    if (open < 0)
+        open = controller()->IndexOfProject(item.project);
+    const bool wasOpen = open >= 0;
+    // Told before anything opens, where the project file can tell.
+    const WorksheetPresence::Answer presence =
+        wasOpen ? WorksheetPresence::InProject(*controller()->GetProject(open), item.pt)
+                : WorksheetPresence::InFile(item.project, item.pt);
+    if (presence == WorksheetPresence::Answer::Gone) {
+        offerToForget(item);
+        return;
+    }
     if (!parts.content->OpenProject(item.project))
         return;
     projectOpened();
-    if (ProjectFile* project = controller()->ActiveProject())
-        project->OpenDocument(item.pt, nullptr, 0);
+    ProjectFile* project = controller()->ActiveProject();
+    if (!project)
+        return;
+    if (presence == WorksheetPresence::Answer::Unknown &&
+        WorksheetPresence::InProject(*project, item.pt) == WorksheetPresence::Answer::Gone) {
+        // What the choice opened for nothing closes again.
+        if (!wasOpen) {
+            project->Close();
+            if (controller()->ProjectCount() == 0)
+                host.EnableProjectActions(false);
+        }
+        offerToForget(item);
+        return;
+    }
+    project->OpenDocument(item.pt, nullptr, 0);
+}
+
+void MainMenuCommands::offerToForget(const RecentDocItem& item)
+{
+    const QString text =
+        QStringLiteral(
+            "工作表“%1”已经不在工程“%2”中，无法打开。\r\n是否把它从最近打开的工作表中去掉？")
+            .arg(item.docName, QDir::toNativeSeparators(item.project));
+    if (ShowMessageBox(QStringLiteral("工作表不存在"), text, MessageKind::Warning,
+                       MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
+        return;
+    RecentLists::RemoveDocument(item.key);
+    LoadRecentMenus();
 }
 
 QString MainMenuCommands::HelpFileName()

@@ -9,6 +9,7 @@ class MainDocumentArea;
 class MainWindowHost;
 class QMainWindow;
 struct MainWindowParts;
+struct RecentDocItem;
 
 // What the main window's menu commands run: the project commands of 文件, the recent
 // menus, the settings dialogs of 设置, the tree switches, help, updates and the about box;
@@ -63,6 +64,8 @@ public:
     static QString UpdateClientName();
 
 private:
+    // Says that the worksheet of a recent entry is gone and offers to take it off the list.
+    void offerToForget(const RecentDocItem& item);
     bool startUpdateClient(const QStringList& arguments);
     CenterController* controller() const;
 

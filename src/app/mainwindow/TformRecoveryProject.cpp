@@ -4,6 +4,7 @@
 #include "core/MainWindowHost.h"
 #include "core/MessageBox.h"
 #include "core/ModalGiveWay.h"
+#include "core/ProjectRecovery.h"
 #include "core/Prompt.h"
 #include "core/RecoveryEntry.h"
 #include "core/Utility.h"
@@ -146,15 +147,19 @@ void TformRecoveryProject::btnRemoveFromListClick()
     if (RecoveryEntry::Keys().isEmpty())
         return;
     int failed = 0;
+    QStringList workDirs;
     // From the last, so the rows still to do keep their numbers.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         const std::optional<RecoveryEntry> entry =
             RecoveryEntry::Load(strgridProjects->item(*it, 2)->text());
-        if (entry && entry->Discard())
+        if (entry && entry->Discard()) {
             strgridProjects->removeRow(*it);
-        else
+            workDirs << entry->workDir;
+        } else {
             ++failed;
+        }
     }
+    ProjectRecovery::RemoveSettledWorkFolders(workDirs);
     ShowMessageBox(QString(),
                    failed > 0 ? QStringLiteral("删除失败，请以管理员身份运行程序。")
                               : QStringLiteral("已成功将选择的工程从待恢复工程列表中删除。"),
@@ -186,6 +191,7 @@ void TformRecoveryProject::OKBtnClick()
     });
     if (target.isEmpty())
         return;
+    ProjectRecovery::RemoveSettledWorkFolders({entry->workDir});
     strgridProjects->removeRow(row);
     // Out of the way of the questions of opening; finished (and the start tip that waits
     // for it) only once the project is open.

@@ -235,14 +235,14 @@ int CellDocument::SetFilePassword(const QString& filePassword)
     return 1;
 }
 
-int CellDocument::SaveFile(const QString& path, int type)
+int CellDocument::SaveFile(const QString& path, int type, WholeFileBatch* batch)
 {
     systemError = 0;
     if (path.isEmpty() || (type != 0 && type != 1)) {
         error = CellFileError::WriteFailed;
         return 0;
     }
-    error = CellFile::writeFile(path, data, password, &systemError);
+    error = CellFile::writeFile(path, data, password, &systemError, batch);
     if (error != CellFileError::None)
         return 0;
     lastSaved = path;

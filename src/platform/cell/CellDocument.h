@@ -8,6 +8,8 @@
 #include <QRgb>
 #include <QString>
 
+class WholeFileBatch;
+
 // A spreadsheet document: sheets, cells, formats, notes, merges, palettes, pictures,
 // print setup and its .cll file. No widget: a hidden instance is this object alone,
 // and the TCell widget views one.
@@ -63,8 +65,8 @@ public:
     int SetFilePassword(const QString& password);
     // type 0: save as the document's own file (it becomes GetFileName, modified clears);
     // type 1: write a copy of the current content. 1 on success, 0 on failure (the file on
-    // disk is then unchanged).
-    int SaveFile(const QString& path, int type);
+    // disk is then unchanged). With batch, the folder is synced by it.
+    int SaveFile(const QString& path, int type, WholeFileBatch* batch = nullptr);
     // The bytes SaveFile would write.
     QByteArray saveData() const;
     // Takes the content of other, unsaved changes included, with no file and no password:

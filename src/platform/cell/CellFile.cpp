@@ -822,14 +822,14 @@ CellFileError CellFile::readFile(const QString& path, const QString& password, C
 }
 
 CellFileError CellFile::writeFile(const QString& path, const CellBook& book,
-                                  const QString& password, int* systemError)
+                                  const QString& password, int* systemError, WholeFileBatch* batch)
 {
     if (systemError)
         *systemError = 0;
     const QByteArray data = write(book, password);
     if (data.isEmpty())
         return CellFileError::WriteFailed;
-    WholeFileWriter file(path);
+    WholeFileWriter file(path, batch);
     if (!file.Save(data)) {
         if (systemError)
             *systemError = file.Error();

@@ -6,6 +6,7 @@
 #include <QString>
 
 class CellBook;
+class WholeFileBatch;
 
 // The .cll format: a fixed header (magic "TOLVCLL", format version, flags, sizes), then
 // the zlib-compressed binary body, encrypted with AES-256-GCM when a password is set.
@@ -27,7 +28,9 @@ public:
     static CellFileError readFile(const QString& path, const QString& password, CellBook& book,
                                   bool* protectedOut = nullptr);
     // Writes path whole or not at all (on failure it stays as it was); systemError, when
-    // given, receives the system's error number of a failed write (0 otherwise).
+    // given, receives the system's error number of a failed write (0 otherwise). With batch,
+    // the folder is synced by it.
     static CellFileError writeFile(const QString& path, const CellBook& book,
-                                   const QString& password, int* systemError = nullptr);
+                                   const QString& password, int* systemError = nullptr,
+                                   WholeFileBatch* batch = nullptr);
 };

@@ -548,6 +548,10 @@ QPainterPath CellPainter::textArea(QPaintDevice* device, int sheet, const CellRa
         return {};
     TextLayout joined = *layout;
     joined.text.remove(QLatin1Char('\n'));
+    // Set on one line, a text is drawn at the size at which that line fits.
+    if (oneLine)
+        joined.font =
+            CellTextFit::fit(layout->font, joined.text, layout->flags, layout->box.size(), device);
     const QPainterPath line = lineBoxes(device, joined, room * scale, true);
     return oneLine ? line : line.united(lineBoxes(device, *layout, room * scale, true));
 }

@@ -99,7 +99,8 @@ public:
     // Where another reader may draw the text of a cell or merged area (`area`, its rectangle
     // `rect` at scale) on device: the glyphs of the text on one line, as a reader that does
     // not break it sets it, and unless oneLine those of its lines as here, each with `room`
-    // sheet pixels round it. Empty when it shows no text.
+    // sheet pixels round it. With oneLine, that line at the size at which it fits its cell.
+    // Empty when it shows no text.
     QPainterPath textArea(QPaintDevice* device, int sheet, const CellRange& area,
                           const QRectF& rect, double scale, double room, bool oneLine) const;
     // One diagonal line across `rect` (the rectangle of its range).

@@ -117,6 +117,16 @@ bool isSignedNumber(const QString& text, double* value, QString* numberFormat, b
     return true;
 }
 
+// Excel breaks a text's line at a line feed alone; a carriage return is a character there,
+// which some readers show as "_x000D_".
+QByteArray excelText(const QString& text)
+{
+    return QString(text)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\r', u'\n')
+        .toUtf8();
+}
+
 QString sheetName(const QString& label, int index, QSet<QString>& used)
 {
     QString name = label;
@@ -157,6 +167,8 @@ private:
         QString numberFormat;
         // The font size in points where the text is shown smaller than its cell's own.
         double fontSize = 0;
+        // Shrunk further by the reader where its faces run wider.
+        bool shrink = false;
     };
 
     bool hidden(int col, int row) const;
@@ -166,8 +178,10 @@ private:
     // True when every reader sets the cell's text on one line, whatever line breaks it has
     // here: a number whose format breaks no line.
     bool writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look);
-    bool fits(const QString& text, const Cell& cell, const CellRange& area) const;
+    bool fits(const QString& text, const Cell& cell, const CellRange& area,
+              double points = 0) const;
     double shownSize(const QString& text, const Cell& cell, const CellRange& area) const;
+    void fitNumber(const QString& text, const Cell& cell, const CellRange& area, Look& look) const;
     void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
     void writePicture(lxw_worksheet* ws, const CellRange& area,
                       const std::function<void(QPainter&, const QRectF&, double)>& paint,
@@ -292,6 +306,8 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
                       .arg(s.textStyle)
                       .arg(s.orientation)
                       .arg(look.numberFormat);
+    if (look.shrink)
+        key += QStringLiteral("|shrink");
     if (look.diagonal)
         key += QStringLiteral("|d%1/%2/%3")
                    .arg(look.diagonalKinds)
@@ -328,7 +344,7 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
                                         : LXW_ALIGN_VERTICAL_BOTTOM);
     if (s.textStyle == 2)
         format_set_text_wrap(f);
-    else if (s.textStyle == 3)
+    if (s.textStyle == 3 || look.shrink)
         format_set_shrink(f);
     if (s.orientation == 2)
         format_set_rotation(f, 90);
@@ -362,14 +378,15 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
     return f;
 }
 
-// Excel shows "####" for a number wider than its cell; such a number goes as text.
-bool SheetWriter::fits(const QString& text, const Cell& cell, const CellRange& area) const
+// Whether each line of a text fits its cell's width at a font size (0: the cell's own).
+bool SheetWriter::fits(const QString& text, const Cell& cell, const CellRange& area,
+                       double points) const
 {
     if (cell.style.textStyle == 3)
         return true;
     QFont font(FontNames::family(m_document.GetFontName(cell.style.font)));
-    const double points =
-        cell.style.fontSize > 0 ? cell.style.fontSize : CellDocument::defaultFontSize();
+    if (points <= 0)
+        points = cell.style.fontSize > 0 ? cell.style.fontSize : CellDocument::defaultFontSize();
     font.setPixelSize(std::max(1, qRound(points * 96 / 72)));
     font.setBold(cell.style.fontStyle & 2);
     double width = 0;
@@ -403,6 +420,27 @@ double SheetWriter::shownSize(const QString& text, const Cell& cell, const CellR
     return std::max(1.0, std::floor(shown.pixelSize() * 72.0 / 96 * 2) / 2);
 }
 
+// Excel shows "####" for a number wider than its cell, and LibreOffice sets the line break of
+// a format on one line: a number gets the size at which it fits on one line, sign in front,
+// and shrinks where the reader's faces run wider still.
+void SheetWriter::fitNumber(const QString& text, const Cell& cell, const CellRange& area,
+                            Look& look) const
+{
+    const QString line = QString(text).remove(QStringLiteral("\r\n"));
+    if (fits(line, cell, area, look.fontSize))
+        return;
+    look.shrink = true;
+    if (cell.style.orientation > 1)
+        return;
+    double size = look.fontSize > 0         ? look.fontSize
+                  : cell.style.fontSize > 0 ? cell.style.fontSize
+                                            : CellDocument::defaultFontSize();
+    size = std::floor(size * 2) / 2;
+    while (size > 1 && !fits(line, cell, area, size))
+        size -= 0.5;
+    look.fontSize = size;
+}
+
 bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
 {
     const lxw_row_t row = lxw_row_t(area.row1);
@@ -423,7 +461,7 @@ bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
                                         number);
         else
             worksheet_write_formula_str(ws, row, col, formula.constData(), format(cell, look),
-                                        cell.value.left(kMaxExcelText).toUtf8().constData());
+                                        excelText(cell.value.left(kMaxExcelText)).constData());
         return false;
     }
     // A formula over left-out cells goes as the value it has here.
@@ -437,14 +475,14 @@ bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     // The picture over a number is cut round the number's glyphs, so every reader must set it
     // on the same lines: not all of them break a line of a format.
     const bool oneLine = cell.image.index >= 0 && CellPainter::liesUnderText(cell.image);
-    if ((isPlainNumber(text, &number, &look.numberFormat) ||
-         isSignedNumber(text, &number, &look.numberFormat, oneLine)) &&
-        fits(oneLine ? QString(text).remove(QStringLiteral("\r\n")) : text, cell, area)) {
+    if (isPlainNumber(text, &number, &look.numberFormat) ||
+        isSignedNumber(text, &number, &look.numberFormat, oneLine)) {
+        fitNumber(text, cell, area, look);
         worksheet_write_number(ws, row, col, number, format(cell, look));
         return !look.numberFormat.contains(u'\n');
     }
     look.numberFormat.clear();
-    worksheet_write_string(ws, row, col, text.toUtf8().constData(), format(cell, look));
+    worksheet_write_string(ws, row, col, excelText(text).constData(), format(cell, look));
     return false;
 }
 

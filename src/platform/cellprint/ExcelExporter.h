@@ -14,11 +14,11 @@ struct ExcelExportOptions
 };
 
 // Writes a document as an Excel workbook (.xlsx, through libxlsxwriter) as it prints: every
-// sheet with its texts, numbers (in the look they were typed), check boxes, formulas with
-// their values, drop-down lists, merged areas, fonts, colours, fills, borders, diagonals,
-// alignment, wrapping, orientation, column widths, row heights, pictures (as PNG) and its
-// print setup; print-hidden cells are left out. Cell notes hold the template's rules and
-// are never written.
+// sheet with its texts, numbers (as numbers, in the look they were typed, at a size at which
+// they fit their cells), check boxes, formulas with their values, drop-down lists, merged
+// areas, fonts, colours, fills, borders, diagonals, alignment, wrapping, orientation, column
+// widths, row heights, pictures (as PNG) and its print setup; print-hidden cells are left out.
+// Cell notes hold the template's rules and are never written.
 //
 // The old binary .xls format cannot be written with a maintained library here; the export
 // writes .xlsx, so callers offer fileFilter() ("name(*.x)|*.x|...", as file requests take

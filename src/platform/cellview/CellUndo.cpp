@@ -487,18 +487,36 @@ void CellUndo::forget()
 
 namespace {
 
-// The owner's steps within a step, newest first when undoing.
-void settleOwn(const QUndoCommand* command, bool undoing)
+// The owner's steps within a step, newest first when undoing; failed receives the first
+// failure among them.
+void settleOwn(const QUndoCommand* command, bool undoing, CellOwnStep::Failure& failed)
 {
     if (auto* own = dynamic_cast<const CellOwnStep*>(command)) {
         // The stack owns its steps; it hands them out read-only.
         auto* step = const_cast<CellOwnStep*>(own);
         undoing ? step->undo() : step->redo();
+        if (!failed.Failed())
+            failed = step->LastFailure();
         return;
     }
     const int count = command->childCount();
     for (int k = 0; k < count; ++k)
-        settleOwn(command->child(undoing ? count - 1 - k : k), undoing);
+        settleOwn(command->child(undoing ? count - 1 - k : k), undoing, failed);
+}
+
+// The first failure of the last undo or redo of the owner's steps within a step.
+CellOwnStep::Failure ownFailure(const QUndoCommand* command)
+{
+    if (!command)
+        return {};
+    if (auto* own = dynamic_cast<const CellOwnStep*>(command))
+        return own->LastFailure();
+    for (int k = 0; k < command->childCount(); ++k) {
+        const CellOwnStep::Failure found = ownFailure(command->child(k));
+        if (found.Failed())
+            return found;
+    }
+    return {};
 }
 
 } // namespace
@@ -515,10 +533,11 @@ void CellUndo::resumeOwnSteps()
 
 void CellUndo::settleOwnBetween(int from, int to)
 {
+    failure = {};
     for (int i = from - 1; i >= to; --i)
-        settleOwn(stack.command(i), true);
+        settleOwn(stack.command(i), true, failure);
     for (int i = from; i < to; ++i)
-        settleOwn(stack.command(i), false);
+        settleOwn(stack.command(i), false, failure);
 }
 
 int CellUndo::replacePicture(int index, const QString& path, const QString& caption)
@@ -561,18 +580,27 @@ bool CellUndo::canRedo() const
 
 bool CellUndo::undo()
 {
+    failure = {};
     if (!stack.canUndo())
         return false;
     stack.undo();
+    // An owner's step that could not be undone stayed as it was: so does the rest.
+    failure = ownFailure(stack.command(stack.index()));
+    if (failure.Failed())
+        stack.redo();
     doc.SetModified(!stack.isClean());
     return true;
 }
 
 bool CellUndo::redo()
 {
+    failure = {};
     if (!stack.canRedo())
         return false;
     stack.redo();
+    failure = ownFailure(stack.command(stack.index() - 1));
+    if (failure.Failed())
+        stack.undo();
     doc.SetModified(!stack.isClean());
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/cell/CellSheet.h"
 #include "platform/cellview/CellCommand.h"
 #include "platform/cellview/CellMerge.h"
+#include "platform/cellview/CellOwnStep.h"
 #include "platform/cellview/CellSourceTexts.h"
 
 #include <QList>
@@ -70,9 +71,12 @@ public:
     void setEnabled(bool enable);
     bool canUndo() const;
     bool canRedo() const;
-    // false when there was nothing to undo (redo).
+    // false when there was nothing to undo (redo). A step whose owner's part could not be
+    // undone (redone) is not taken at all: lastFailure() tells why.
     bool undo();
     bool redo();
+    // Of the last undo, redo or settling of the owner's steps; none when all was done.
+    const CellOwnStep::Failure& lastFailure() const { return failure; }
     // Steps recorded between these are one step of the user; inside a step they join it.
     void beginGroup(const QString& caption);
     void endGroup();
@@ -148,4 +152,5 @@ private:
     std::vector<std::unique_ptr<QUndoCommand>> attached;
     bool undoEnabled = true;
     bool forgettingUndo = false;
+    CellOwnStep::Failure failure;
 };

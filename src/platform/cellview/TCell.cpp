@@ -660,6 +660,13 @@ void TCell::Undo()
         return;
     emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
+    if (cellUndo->lastFailure().Failed())
+        emit OnStepRefused(true);
+}
+
+const CellOwnStep::Failure& TCell::LastStepFailure() const
+{
+    return cellUndo->lastFailure();
 }
 
 void TCell::Redo()
@@ -669,6 +676,8 @@ void TCell::Redo()
         return;
     emit OnChangeCell(sel.curCol, sel.curRow);
     emit OnUndoRedo();
+    if (cellUndo->lastFailure().Failed())
+        emit OnStepRefused(false);
 }
 
 // --- Document notices ---

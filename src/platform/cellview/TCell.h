@@ -121,6 +121,9 @@ public:
     int GetRedoState() const;
     void Undo();
     void Redo();
+    // Of the last Undo, Redo, RevertOwnStepsToSaved or ResumeOwnSteps: why an owner's step
+    // could not be taken (an undo or redo then changed nothing); none when all was done.
+    const CellOwnStep::Failure& LastStepFailure() const;
 
     // --- Clipboard ---
     // Plain text of the selection, tab-separated, as other spreadsheets read and write it.
@@ -228,6 +231,9 @@ signals:
     void OnExit();
     // After an undo or redo of the user.
     void OnUndoRedo();
+    // An undo (undoing true) or redo was not taken: an owner's step could not be
+    // (LastStepFailure tells why).
+    void OnStepRefused(bool undoing);
     // A check box was ticked or cleared by the user; what the handler writes joins the same
     // undo step. Undo and redo fire it not.
     void OnToggleCell(int col, int row);

@@ -2,6 +2,7 @@
 
 #include "platform/paths/FileIdentity.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +230,53 @@ QString ownerIfNamed(const QString& name, const QRegularExpression& pattern)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// The text of the plain file at path when it is at most a lock's size; empty otherwise.
+QByteArray smallFileText(const QString& path)
+{
+    constexpr qsizetype most = 4096;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st = {};
+    QByteArray text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= most) {
+        text.resize(most + 1);
+        qsizetype done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, size_t(text.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        text.truncate(done <= most ? done : 0);
+    }
+    ::close(fd);
+    return text;
+}
+
+// The owner a claim's text names when the text is exactly a lock's as the program writes it,
+// its process number and host those of the owner tag; empty for any other text.
+QString claimOwner(const QByteArray& text)
+{
+    static const QRegularExpression lock(QRegularExpression::anchoredPattern(
+        QStringLiteral("user=[^\\n]*\\nhost=([A-Za-z0-9._]+)\\npid=([0-9]+)\\nowner=") +
+        ownerPattern +
+        QStringLiteral("\\ntime=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z"
+                       "\\nnonce=[0-9a-f]{1,16}\\n")));
+    const QRegularExpressionMatch match = lock.match(QString::fromUtf8(text));
+    if (!match.hasMatch())
+        return {};
+    const QString owner = match.captured(3);
+    const QString process = owner.section(QLatin1Char('@'), 0, 0);
+    const QString host = owner.section(QLatin1Char('@'), 1).section(QLatin1Char('+'), 0, 0);
+    if (process.section(QLatin1Char('.'), 0, 0) != match.captured(2) || host != match.captured(1))
+        return {};
+    return owner;
+}
+
 // The kind of the entry itself (a link is not followed); 0 when it cannot be read.
 mode_t entryKind(const QString& path)
 {
@@ -365,17 +413,54 @@ QString FileReplace::TempBeside(const QString& target, const QString& suffix)
     return {};
 }
 
+QString FileReplace::ClaimName(const QString& target, const QByteArray& content)
+{
+    const QFileInfo info(target);
+    // The file's own name, not its path: processes may reach the folder by other paths.
+    const QByteArray hash = QCryptographicHash::hash(
+        QFile::encodeName(info.fileName()) + '\n' + content, QCryptographicHash::Sha256);
+    return info.absolutePath() + QStringLiteral("/.tolvane-claim-") +
+           QString::fromLatin1(hash.toHex().left(16));
+}
+
+bool FileReplace::RemoveIfSame(const QString& path, const QByteArray& text)
+{
+    const QString aside = TempName(QFileInfo(path).absolutePath());
+    if (aside.isEmpty() ||
+        std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return false;
+    QFile moved(aside);
+    const bool same = moved.open(QIODevice::ReadOnly) && moved.read(text.size() + 1) == text;
+    moved.close();
+    if (!same)
+        ::link(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
+    QFile::remove(aside);
+    return same;
+}
+
 int FileReplace::RemoveDeadTemporaries(const QString& folder)
 {
     static const QRegularExpression temporary(QRegularExpression::anchoredPattern(
         QStringLiteral("\\.tolvane-") + ownerPattern +
         QStringLiteral("-(?:FC[A-Za-z0-9]{6}|[A-Za-z0-9]{8}\\.(?:tmp|lock)|"
                        "[A-Za-z0-9]{6}\\.(?:kpj|xlsx))")));
+    static const QRegularExpression claim(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.tolvane-claim-[0-9a-f]{16}|\\.~lock\\..+#\\.[0-9a-f]{16}")));
     int removed = 0;
     const QDir dir(folder);
     for (const QString& name : namesIn(folder)) {
-        const QString owner = ownerIfNamed(name, temporary);
         const QString path = dir.absoluteFilePath(name);
+        if (claim.match(name).hasMatch()) {
+            // A claim's name is every claimer's: its text tells whose it is.
+            if (entryKind(path) != S_IFREG)
+                continue;
+            const QByteArray text = smallFileText(path);
+            const QString owner = claimOwner(text);
+            if (!owner.isEmpty() && !OwnerAlive(owner) && RemoveIfSame(path, text))
+                ++removed;
+            continue;
+        }
+        const QString owner = ownerIfNamed(name, temporary);
         if (owner.isEmpty() || entryKind(path) != S_IFREG || OwnerAlive(owner))
             continue;
         // unlink removes the name itself, whatever took its place meanwhile, never a

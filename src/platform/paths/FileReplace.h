@@ -36,11 +36,22 @@ public:
     // Creates an empty, private temporary file beside target; empty on failure.
     static QString TempBeside(const QString& target,
                               const QString& suffix = QStringLiteral(".tmp"));
+    // The name beside target (".tolvane-claim-" and 16 hex digits) by which one process at a
+    // time claims the right to replace target while it holds content: every process that
+    // read that content makes the same name, so the name cannot carry its maker. A claim's
+    // text is that of a project lock, which names its maker: lines "user=", "host=",
+    // "pid=", "owner=<tag>", "time=" and "nonce=".
+    static QString ClaimName(const QString& target, const QByteArray& content);
+    // Removes path when it still holds text; true when it did. The file is moved aside
+    // first, so that one put there meanwhile by another process is put back, not removed.
+    static bool RemoveIfSame(const QString& path, const QByteArray& text);
     // Removes the temporaries this program writes beside a file whose owner has gone: only
     // plain files named ".tolvane-<owner>-" with an ending the program gives them (that of
     // TempName, "FC" and six letters from the archive engine, six letters and ".kpj" or
-    // ".xlsx" from a QTemporaryFile); never a folder, a link or any other name. Returns
-    // how many.
+    // ".xlsx" from a QTemporaryFile), and the claims named by ClaimName (or, by older
+    // builds, ".~lock.<file>#." and 16 hex digits) whose text is a lock's, exactly as the
+    // program writes it, naming a process that has ended; never a folder, a link or any
+    // other name. Returns how many.
     static int RemoveDeadTemporaries(const QString& folder);
     // Removes the work folders in folder ("tolvane-<owner>-" and six letters, as GetTempDir
     // makes them: this user's, private to it) whose owner has gone, with their contents,

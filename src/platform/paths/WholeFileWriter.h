@@ -2,17 +2,19 @@
 
 #include <QByteArray>
 #include <QString>
-#include <memory>
 
-class QSaveFile;
+class WholeFileBatch;
 
-// Writes a file whole or not at all: the bytes go to a temporary file beside it, are written,
-// checked and synced, and only then take its name. On any failure the file stays as it was,
-// byte for byte, and Error() and Reason() tell what the system said.
+// Writes a file whole or not at all: the bytes go to a temporary file beside it (unnamed
+// where the file system allows, else named by FileReplace::TempName), are written, checked
+// and synced once, and only then take its name; then the folder is synced, or left to the
+// batch when one is given. A link is followed: the file it points to is replaced. On any
+// failure the file stays as it was, byte for byte, and Error() and Reason() tell what the
+// system said.
 class WholeFileWriter
 {
 public:
-    explicit WholeFileWriter(const QString& path);
+    explicit WholeFileWriter(const QString& path, WholeFileBatch* batch = nullptr);
     // A write not committed is dropped.
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
@@ -33,9 +35,20 @@ public:
     bool NoSpace() const;
 
 private:
-    bool Fail(const QString& fallback);
+    bool Open();
+    bool OpenNamed(int mode);
+    bool TakeName();
+    bool Fail();
+    void Drop();
 
-    std::unique_ptr<QSaveFile> file;
+    QString path;
+    WholeFileBatch* batch;
+    // The file to replace, links followed, and its folder.
+    QString target;
+    QString folder;
+    int fd = -1;
+    // The temporary file's name; empty while it has none.
+    QString temp;
     bool written = false;
     int error = 0;
     QString reason;

@@ -147,7 +147,7 @@ TEST_F(ExcelReadBack, CellsKeepTheirLookAndValues)
         {"A2", 12.5, "n", "0.00"},
         {"B2", 3.0, "n", "0.0"},
         {"C2", 123456789012345.0, "n", "0"},
-        {"D2", QStringLiteral("12.5"), "s", "General"}, // too narrow for the number
+        {"D2", 12.5, "n", "0.0"}, // too narrow at its size: shown smaller
         {"E2", QStringLiteral("007"), "s", "General"},
         {"F2", QStringLiteral("=A3+1"), "f", "General"},
         {"A4", QStringLiteral("1234567890123456"), "s", "General"}, // beyond 15 digits
@@ -293,48 +293,76 @@ TEST(ExcelExporterDrawings, LetTheirCellShowThrough)
 }
 
 // A signed number as the worksheet writes it ("+", a line break, "10") goes as its number
-// shown with its sign, so that a spreadsheet's formula reading it gets the number. Under a
-// mark stretched over its cell the sign goes in front: readers that break the line and those
-// that do not then set it alike, and the mark is cut round it.
+// shown with its sign, so that a spreadsheet's formula reading it gets the number, also where
+// it does not fit its cell at its size. Under a mark stretched over its cell the sign goes in
+// front: readers that break the line and those that do not then set it alike, and the mark is
+// cut round it. No text carries a carriage return.
 TEST_F(ExcelReadBack, SignedNumbersGoAsNumbersShownWithTheirSign)
 {
-    doc.SetCellString(0, 13, 0, QStringLiteral("+\r\n10"));
-    doc.SetCellString(1, 13, 0, QStringLiteral("-\r\n9.50"));
-    doc.SetCellString(2, 13, 0, QStringLiteral("+2.5"));
-    doc.SetCellString(4, 13, 0, QStringLiteral("-\r\n9.50"));
-    doc.SetCellImage(4, 13, 0, doc.addImageData(mark(), QStringLiteral("wmf")), 1, 1, 1);
+    struct Case
+    {
+        int col;
+        const char* typed;
+        bool marked;
+        QJsonValue value;
+        const char* format;
+    };
+    const Case cases[] = {
+        {0, "+\r\n10", false, 10, "\"+\"\n0;\"-\"\n0"},
+        {1, "-\r\n9.50", false, -9.5, "\"+\"\n0.00;\"-\"\n0.00"},
+        {2, "+2.5", false, 2.5, "\"+\"0.0;\"-\"0.0"},
+        {4, "-\r\n9.50", true, -9.5, "\"+\"0.00;\"-\"0.00"},
+        // Too wide for their cells at the cell's size.
+        {5, "+\r\n301", true, 301, "\"+\"0;\"-\"0"},
+        {6, "+\r\n301", false, 301, "\"+\"\n0;\"-\"\n0"},
+        {7, "+\r\n1.1", false, 1.1, "\"+\"\n0.0;\"-\"\n0.0"},
+        {8, "-\r\n1.1", true, -1.1, "\"+\"0.0;\"-\"0.0"},
+    };
+    const int triangle = doc.addImageData(mark(), QStringLiteral("wmf"));
+    for (const Case& c : cases) {
+        doc.SetCellString(c.col, 13, 0, QString::fromLatin1(c.typed));
+        if (c.marked)
+            doc.SetCellImage(c.col, 13, 0, triangle, 1, 1, 1);
+        if (c.col >= 5)
+            doc.SetColWidth(1, 24, c.col, 0);
+    }
     doc.SetCellString(3, 13, 0, QStringLiteral("=A14*2+B14+C14"));
+    doc.SetCellString(9, 13, 0, QStringLiteral("=SUM(A14:I14)"));
+    doc.SetCellString(10, 13, 0, QStringLiteral("合格\r\n不合格"));
     doc.CalculateAll();
     ASSERT_EQ(doc.GetCellString(3, 13, 0), QStringLiteral("13"));
+    ASSERT_EQ(doc.GetCellString(9, 13, 0), QStringLiteral("608.5"));
     const QJsonArray book = exportAndRead();
     ASSERT_EQ(book.size(), 2);
     const QJsonObject cells = book[0].toObject()[QStringLiteral("cells")].toObject();
-    EXPECT_EQ(text(cells[QStringLiteral("A14")]),
-              R"({"cached":10,"format":"\"+\"\n0;\"-\"\n0","type":"n","value":10})");
-    EXPECT_EQ(text(cells[QStringLiteral("B14")]),
-              R"({"cached":-9.5,"format":"\"+\"\n0.00;\"-\"\n0.00","type":"n","value":-9.5})");
-    EXPECT_EQ(text(cells[QStringLiteral("C14")]),
-              R"({"cached":2.5,"format":"\"+\"0.0;\"-\"0.0","type":"n","value":2.5})");
-    EXPECT_EQ(text(cells[QStringLiteral("E14")]),
-              R"({"cached":-9.5,"format":"\"+\"0.00;\"-\"0.00","type":"n","value":-9.5})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QJsonObject cell = cells[QChar(u'A' + c.col) + QStringLiteral("14")].toObject();
+        EXPECT_EQ(cell[QStringLiteral("type")].toString(), QStringLiteral("n")) << text(cell);
+        EXPECT_EQ(cell[QStringLiteral("value")], c.value) << text(cell);
+        EXPECT_EQ(cell[QStringLiteral("format")].toString(), QString::fromLatin1(c.format));
+    }
+    EXPECT_EQ(cells[QStringLiteral("K14")].toObject()[QStringLiteral("value")].toString(),
+              QStringLiteral("合格\n不合格"));
 
-    const QJsonArray formulas =
-        LibreOffice::recalculate({dir.filePath(QStringLiteral("readback.xlsx"))})[0]
-            .toObject()[QStringLiteral("formulas")]
-            .toArray();
-    bool read = false;
+    const QJsonObject recalculated =
+        LibreOffice::recalculate({dir.filePath(QStringLiteral("readback.xlsx"))})[0].toObject();
+    EXPECT_EQ(text(recalculated[QStringLiteral("carriageReturns")]), "[]");
+    const QJsonArray formulas = recalculated[QStringLiteral("formulas")].toArray();
+    QStringList read;
     for (const QJsonValue& value : formulas) {
         const QJsonObject formula = value.toObject();
         EXPECT_EQ(formula[QStringLiteral("recalculated")], formula[QStringLiteral("stored")])
             << text(formula);
-        read = read || formula[QStringLiteral("cell")] == QStringLiteral("D14");
+        read << formula[QStringLiteral("cell")].toString();
     }
-    EXPECT_TRUE(read) << text(formulas);
+    EXPECT_TRUE(read.contains(QStringLiteral("D14")) && read.contains(QStringLiteral("J14")))
+        << text(formulas);
 }
 
 // A signed value the worksheet fits into a narrow cell by showing it smaller keeps every
-// character in another reader: LibreOffice prints the sign and all digits, each line whole
-// and no wider than the cell.
+// character in another reader: LibreOffice prints the sign and all digits (on one line: it
+// sets a format's line break so), each word whole and no wider than the cell.
 TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
 {
     QTemporaryDir dir;
@@ -355,5 +383,5 @@ TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
         texts << word.text;
         EXPECT_LE(word.box.width(), width * 72.0 / 96) << word.text.toStdString();
     }
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("-"), QStringLiteral("20.00")}));
+    EXPECT_EQ(texts.join(QString()), QStringLiteral("-20.00")) << texts.join(u' ').toStdString();
 }

@@ -1,0 +1,53 @@
+#include "support/SyncFailure.h"
+
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> syncFailWith{0};
+std::atomic<int> syncRefused{0};
+
+using Sync = int (*)(int);
+
+int syncOrFail(const char* name, int fd)
+{
+    const int error = syncFailWith.load();
+    if (error != 0) {
+        syncRefused.fetch_add(1);
+        errno = error;
+        return -1;
+    }
+    const auto next = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, name));
+    return next(fd);
+}
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    return syncOrFail("fsync", fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    return syncOrFail("fdatasync", fd);
+}
+
+SyncFailure::SyncFailure(int error)
+{
+    syncRefused = 0;
+    syncFailWith = error;
+}
+
+SyncFailure::~SyncFailure()
+{
+    syncFailWith = 0;
+}
+
+int SyncFailure::Refused() const
+{
+    return syncRefused.load();
+}
