@@ -568,6 +568,8 @@ bool TformContent::OpenProject(const QString& fileName)
     c->AddProject(std::move(project));
     PageControl1->show();
     panelUserProject->hide();
+    // Laid out now: the tree is where the clerk's next click goes.
+    layout()->activate();
     {
         const QSignalBlocker blocker(PageControl1);
         PageControl1->setCurrentIndex(index);

@@ -12,14 +12,19 @@
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
+#include "support/ButtonTexts.h"
+#include "support/DesktopPrompt.h"
+#include "support/RealDesktop.h"
 #include "support/ScriptedPrompt.h"
 #include "worksheet/TformDocument.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -29,6 +34,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString mainTitle = QStringLiteral("岱衡施工资料管理系统");
+
+// The main window's title when front is the window in front (null for none).
+QString titleWith(const QMdiSubWindow* front)
+{
+    const bool shown = front && front->isVisible() && front->widget();
+    return shown ? mainTitle + QStringLiteral(" - [") + front->widget()->windowTitle() +
+                       QLatin1Char(']')
+                 : mainTitle;
+}
 
 class PreviewInFront : public ProgramTest
 {
@@ -140,6 +156,116 @@ TEST_F(PreviewInFront, TheWorksheetsOwnWindowComesBackAfterTabsAndAClose)
     shown("second closed");
 }
 
+// The same steps on a desktop with a window manager, the clerk's pointer and keys going
+// through the X server: the menus, the tree, the cell, the tabs.
+class PreviewInFrontOnDesktop : public PreviewInFront
+{
+protected:
+    void SetUp() override
+    {
+        if (!RealDesktop::here())
+            return;
+        PreviewInFront::SetUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+        ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    }
+    void openOnScreen(const QString& file)
+    {
+        const int before = program->main->controller->ProjectCount();
+        DesktopPrompt prompt;
+        prompt.onOpenFile(file);
+        ASSERT_TRUE(RealDesktop::chooseMenu(program->main->menuBar(),
+                                            {QStringLiteral("文件"), QStringLiteral("打开工程")}));
+        ASSERT_TRUE(RealDesktop::waitFor(
+            [&] { return program->main->controller->ProjectCount() == before + 1; }));
+    }
+    void tabOnScreen(const ProjectFile* project)
+    {
+        CenterController& projects = *program->main->controller;
+        QTabBar* tabs = program->content->PageControl1->tabBar();
+        for (int i = 0; i < projects.ProjectCount(); ++i) {
+            if (projects.GetProject(i) == project)
+                RealDesktop::click(tabs->mapToGlobal(tabs->tabRect(i).center()));
+        }
+        ASSERT_TRUE(
+            RealDesktop::waitFor([&] { return program->content->ActiveProject() == project; }));
+    }
+};
+
+TEST_F(PreviewInFrontOnDesktop, TheWorksheetsOwnWindowComesBackAfterTabsAndAClose)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    ASSERT_NO_FATAL_FAILURE(openOnScreen(first));
+    ProjectFile* project = program->content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    QTreeWidgetItem* node = worksheetNode(*program, excavation);
+    ASSERT_NE(node, nullptr);
+    const double pt = GetNodeRec(node).Pt;
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return node->treeWidget()->isVisible(); }));
+    RealDesktop::click(RealDesktop::onScreen(node));
+    ASSERT_TRUE(RealDesktop::waitFor([&] {
+        return TformContent::PreviewDocument && inFront() == TformContent::PreviewDocument;
+    }));
+    RealDesktop::doubleClick(RealDesktop::onScreen(node));
+    TformDocument* window = nullptr;
+    ASSERT_TRUE(RealDesktop::waitFor([&] {
+        window = qobject_cast<TformDocument*>(project->WindowOf(pt));
+        return window && inFront() == window;
+    }));
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    RealDesktop::click(
+        window->docCell->mapToGlobal(window->docCell->cellRect(at.x(), at.y()).center()));
+    ASSERT_TRUE(RealDesktop::waitFor([&] {
+        return window->docCell->GetCurrentCol() == at.x() &&
+               window->docCell->GetCurrentRow() == at.y();
+    }));
+    for (const char* key : {"1", "2", "Return"})
+        RealDesktop::key(QString::fromLatin1(key));
+    const auto typed = [&] { return docOf(*window).GetCellString(at.x(), at.y(), 0); };
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return typed().contains(QStringLiteral("12")); }));
+    const QString value = typed();
+    QWidget* save = program->main->tlbProjectAction->widgetForAction(program->main->FileSaveAction);
+    ASSERT_NE(save, nullptr);
+    RealDesktop::click(save);
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return !project->IsModified(); }));
+
+    // In front: the worksheet's own window with the value, its node selected in its
+    // project's tree, the main title naming it, as the window manager shows it.
+    const auto shown = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        // The window manager shows a new title once the server has it.
+        RealDesktop::waitFor(
+            [&] {
+                return inFront() == window &&
+                       RealDesktop::title(program->main.get()) == titleWith(frame);
+            },
+            3000);
+        EXPECT_EQ(inFront(), window);
+        EXPECT_EQ(docOf(*window).GetCellString(at.x(), at.y(), 0), value);
+        EXPECT_EQ(RealDesktop::title(program->main.get()), titleWith(frame));
+        QTreeWidgetItem* selected = project->TreeView()->currentItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(GetNodeRec(selected).Pt, pt);
+    };
+    shown("after save");
+    ASSERT_NO_FATAL_FAILURE(openOnScreen(second));
+    ProjectFile* other = program->content->ActiveProject();
+    ASSERT_NE(other, project);
+    shown("second opened");
+    ASSERT_NO_FATAL_FAILURE(tabOnScreen(project));
+    shown("first tab");
+    ASSERT_NO_FATAL_FAILURE(tabOnScreen(other));
+    shown("second tab");
+    ASSERT_TRUE(RealDesktop::chooseMenu(program->main->menuBar(),
+                                        {QStringLiteral("文件"), QStringLiteral("关闭工程")}));
+    ASSERT_TRUE(
+        RealDesktop::waitFor([&] { return program->main->controller->ProjectCount() == 1; }));
+    shown("second closed");
+}
+
 // A worksheet open in front, another closed beside it, both under one folder.
 class FrontWorksheet : public ProgramTest
 {
@@ -178,12 +304,49 @@ protected:
                           tree->visualItemRect(node).center());
     }
     QString cellText() const { return docOf(*window).GetCellString(at.x(), at.y(), 0); }
+    // A preview of the other worksheet lies under the worksheet in front, taken before that
+    // worksheet was changed in its own window.
+    void leavePreviewBeneath()
+    {
+        clickNode(closed);
+        QTreeWidget* tree = closed->treeWidget();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                           tree->visualItemRect(closed).center());
+        auto* other = qobject_cast<TformDocument*>(
+            program->content->ActiveProject()->WindowOf(GetNodeRec(closed).Pt));
+        ASSERT_NE(other, nullptr);
+        otherPt = other->pt;
+        type(*other, at.x(), at.y(), QStringLiteral("ghi"));
+        otherText = docOf(*other).GetCellString(at.x(), at.y(), 0);
+        ASSERT_EQ(other->SaveDocument(false), 1);
+        other->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The worksheet in front goes to the recycle bin, shown, its window open and changed.
+    void moveToBinChanged()
+    {
+        if (!program->main->mnuShowTrashDoc->isChecked())
+            program->main->mnuShowTrashDoc->trigger();
+        {
+            // The tree was built again.
+            program->tree()->setCurrentItem(worksheetNode(*program, excavation));
+            ScriptedPrompt prompt;
+            answerQuestion(prompt, QStringLiteral("确实要把工作表放入回收站？"),
+                           QStringLiteral("是(&Y)"));
+            program->content->mnuDeleteDoc->trigger();
+        }
+        ASSERT_TRUE(window);
+        type(*window, at.x(), at.y(), QStringLiteral("def"));
+        ASSERT_TRUE(window->IsModified());
+    }
 
     QPointer<TformDocument> window;
     QPoint at;
     QTreeWidgetItem* own = nullptr;
     QTreeWidgetItem* closed = nullptr;
     QTreeWidgetItem* folder = nullptr;
+    double otherPt = 0;
+    QString otherText;
 };
 
 // The tool bars' commands on a sheet blanked by a click on a folder change nothing, as
@@ -236,49 +399,16 @@ TEST_F(FrontWorksheet, ABlankedSheetTakesNoCommandFromTheToolBars)
 // front, or nothing.
 TEST_F(FrontWorksheet, TheTitleNamesOnlyTheWindowInFront)
 {
-    const QString base = QStringLiteral("岱衡施工资料管理系统");
     const auto expectTitle = [&](const char* step) {
         SCOPED_TRACE(step);
-        QMdiSubWindow* front = program->main->mdiArea->currentSubWindow();
-        const bool shown = front && front->isVisible() && front->widget();
-        EXPECT_EQ(program->main->windowTitle(), shown ? base + QStringLiteral(" - [") +
-                                                            front->widget()->windowTitle() +
-                                                            QLatin1Char(']')
-                                                      : base);
+        EXPECT_EQ(program->main->windowTitle(),
+                  titleWith(program->main->mdiArea->currentSubWindow()));
     };
-    // A preview of the other worksheet lies under the worksheet in front, taken before that
-    // worksheet was changed in its own window.
-    clickNode(closed);
-    {
-        QTreeWidget* tree = closed->treeWidget();
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
-                           tree->visualItemRect(closed).center());
-    }
-    auto* other = qobject_cast<TformDocument*>(
-        program->content->ActiveProject()->WindowOf(GetNodeRec(closed).Pt));
-    ASSERT_NE(other, nullptr);
-    const double otherPt = other->pt;
-    type(*other, at.x(), at.y(), QStringLiteral("ghi"));
-    const QString otherText = docOf(*other).GetCellString(at.x(), at.y(), 0);
-    ASSERT_EQ(other->SaveDocument(false), 1);
-    other->CloseWindow();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NO_FATAL_FAILURE(leavePreviewBeneath());
     clickNode(own);
     ASSERT_EQ(program->main->mdiArea->currentSubWindow(), window->parentWidget());
     expectTitle("the worksheet in front");
-    if (!program->main->mnuShowTrashDoc->isChecked())
-        program->main->mnuShowTrashDoc->trigger();
-    {
-        // The tree was built again.
-        program->tree()->setCurrentItem(worksheetNode(*program, excavation));
-        ScriptedPrompt prompt;
-        answerQuestion(prompt, QStringLiteral("确实要把工作表放入回收站？"),
-                       QStringLiteral("是(&Y)"));
-        program->content->mnuDeleteDoc->trigger();
-    }
-    ASSERT_TRUE(window);
-    type(*window, at.x(), at.y(), QStringLiteral("def"));
-    ASSERT_TRUE(window->IsModified());
+    ASSERT_NO_FATAL_FAILURE(moveToBinChanged());
     {
         ScriptedPrompt prompt;
         answerQuestion(prompt, QStringLiteral("是否清除本工程中所有已经删除的工作表？"),
@@ -301,6 +431,77 @@ TEST_F(FrontWorksheet, TheTitleNamesOnlyTheWindowInFront)
         EXPECT_EQ(docOf(*shown).GetCellString(at.x(), at.y(), 0), otherText);
     }
     EXPECT_FALSE(program->main->windowTitle().contains(excavation));
+}
+
+// On a desktop with a window manager: the tool bar's 粘贴 clicked with the pointer on a
+// blanked sheet changes nothing; after 清除所有已删除工作表 takes the window in front away,
+// the title the window manager shows names the window then in front, or nothing.
+class FrontWorksheetOnDesktop : public FrontWorksheet
+{
+protected:
+    void SetUp() override
+    {
+        if (!RealDesktop::here())
+            return;
+        FrontWorksheet::SetUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+        ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    }
+    bool titleRight() const
+    {
+        return RealDesktop::title(program->main.get()) ==
+               titleWith(program->main->mdiArea->currentSubWindow());
+    }
+};
+
+TEST_F(FrontWorksheetOnDesktop, APasteOnABlankSheetAndTheTitleAfterARemoval)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    RealDesktop::click(RealDesktop::onScreen(folder));
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return !window->docCell->isVisible(); }));
+    ASSERT_EQ(program->main->mdiArea->currentSubWindow(), window->parentWidget());
+    program->main->tlbEdit->show();
+    QWidget* paste = program->main->tlbEdit->widgetForAction(program->main->toolbtnPaste);
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return paste->isVisible(); }));
+    RealDesktop::click(paste);
+    // Served: the tree still holds the folder and the keys after the click went through.
+    RealDesktop::key(QStringLiteral("Down"));
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return program->tree()->currentItem() != folder; }));
+    EXPECT_EQ(cellText(), QStringLiteral("abc"));
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_FALSE(window->docCell->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(leavePreviewBeneath());
+    RealDesktop::click(RealDesktop::onScreen(own));
+    ASSERT_TRUE(RealDesktop::waitFor([&] {
+        return window->docCell->isVisible() &&
+               program->main->mdiArea->currentSubWindow() == window->parentWidget();
+    }));
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }, 3000))
+        << RealDesktop::title(program->main.get()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(moveToBinChanged());
+    {
+        DesktopPrompt prompt;
+        for (const QString& answer : {ButtonText::yes, ButtonText::yes, ButtonText::ok})
+            prompt.onDialog([answer](QDialog& dialog) {
+                RealDesktop::click(DesktopPrompt::button(dialog, answer));
+            });
+        program->content->mnuClearDeletedDoc->trigger();
+        EXPECT_EQ(prompt.dialogsShown, 3);
+    }
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return !window; }));
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }, 3000))
+        << RealDesktop::title(program->main.get()).toStdString();
+    EXPECT_FALSE(RealDesktop::title(program->main.get()).contains(excavation));
+    if (QMdiSubWindow* front = program->main->mdiArea->currentSubWindow();
+        front && front->isVisible()) {
+        auto* shown = qobject_cast<TformDocument*>(front->widget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pt, otherPt);
+        EXPECT_EQ(docOf(*shown).GetCellString(at.x(), at.y(), 0), otherText);
+    }
 }
 
 // 删除模板 of the template in the preview: what is in front then is what the tree's selected
