@@ -73,11 +73,8 @@ void NodePreview::BlankSheet()
     QMdiSubWindow* frame = mdiArea ? mdiArea->currentSubWindow() : nullptr;
     auto* window =
         frame && frame->isVisible() ? qobject_cast<TformDocument*>(frame->widget()) : nullptr;
-    if (!window)
-        return;
-    window->docCell->hide();
-    window->redtTips->hide();
-    window->spl1->hide();
+    if (window)
+        window->BlankSheet();
 }
 
 void NodePreview::Hide()
@@ -107,8 +104,16 @@ void NodePreview::Show(ProjectFile& project, double pt, int mode)
 {
     if (!Document) {
         Document = new TformDocument(nullptr, DocumentMode(mode), pt, &project);
-        if (mdiArea)
-            mdiArea->addSubWindow(Document);
+        if (mdiArea) {
+            QMdiSubWindow* frame = mdiArea->addSubWindow(Document);
+            // A copy taken at one moment: once another window is in front, nothing may
+            // bring it back in place of a worksheet's own window.
+            QObject::connect(mdiArea, &QMdiArea::subWindowActivated, frame,
+                             [frame](QMdiSubWindow* active) {
+                                 if (active && active != frame)
+                                     frame->hide();
+                             });
+        }
     } else {
         Document->SetProject(&project);
     }
@@ -140,4 +145,12 @@ void NodePreview::Forget(const ProjectFile& project)
     Document->hide();
     if (QWidget* frame = Document->parentWidget())
         frame->hide();
+}
+
+bool NodePreview::Shows(const ProjectFile& project, double pt)
+{
+    if (!Document || Document->project != &project || Document->pt != pt)
+        return false;
+    const QWidget* frame = Document->parentWidget() ? Document->parentWidget() : Document.data();
+    return frame->isVisible();
 }

@@ -36,6 +36,8 @@ public:
     void Show(ProjectFile& project, double pt, int mode);
     // The preview lets go of a project that is closing.
     static void Forget(const ProjectFile& project);
+    // Whether the preview is shown with the node pt of project.
+    static bool Shows(const ProjectFile& project, double pt);
 
 private:
     void showNode(ProjectFile& project, QTreeWidgetItem* node, bool previewDocs,

@@ -568,6 +568,8 @@ bool TformContent::OpenProject(const QString& fileName)
     c->AddProject(std::move(project));
     PageControl1->show();
     panelUserProject->hide();
+    // Laid out now: the tree is where the clerk's next click goes.
+    layout()->activate();
     {
         const QSignalBlocker blocker(PageControl1);
         PageControl1->setCurrentIndex(index);
@@ -839,8 +841,16 @@ void TformContent::mnuImportTemplateClick()
 void TformContent::mnuDeleteTemplateClick()
 {
     onSelected(QStringLiteral("删除模板"), [this](ProjectFile& project, QTreeWidgetItem* node) {
+        const double pt = GetNodeRec(node).Pt;
         TemplateLibrary(project, project.TreeView(), libraryDir, treeOptions())
             .DeleteTemplate(node);
+        // The preview of a template that is gone gives way to what the selection shows.
+        if (!NodePreview::Shows(project, pt) || FindNode(project.TreeView(), pt))
+            return;
+        if (selectedNode())
+            tvSysStructureClick();
+        else
+            NodePreview(contentHost().MdiArea(), controller()).Hide();
     });
 }
 
@@ -888,6 +898,15 @@ void TformContent::mnuClearDeletedDocClick()
 
 bool TformContent::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Hide) {
+        // A tree going out of sight (another tab, its project closing) would pass the keys on
+        // to the next widget, a worksheet window, which would then come to the front.
+        auto* tree = qobject_cast<QTreeWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        QTabBar* tabs = PageControl1->tabBar();
+        if (tree && focus && (focus == tree || tree->isAncestorOf(focus)) && tabs->isVisible())
+            tabs->setFocus(Qt::OtherFocusReason);
+    }
     const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
     if (key && qobject_cast<QTreeWidget*>(watched)) {
         const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());

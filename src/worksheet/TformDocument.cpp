@@ -360,8 +360,23 @@ void TformDocument::SetModified(bool flag)
 
 void TformDocument::UpdateUndoRedo()
 {
-    actionUndo->setEnabled(docCell->GetUndoState() != 0);
-    actionRedo->setEnabled(docCell->GetRedoState() != 0);
+    actionUndo->setEnabled(!SheetBlank() && docCell->GetUndoState() != 0);
+    actionRedo->setEnabled(!SheetBlank() && docCell->GetRedoState() != 0);
+}
+
+bool TformDocument::SheetBlank() const
+{
+    // Hidden on purpose, not merely not shown yet.
+    return docCell->isHidden() && docCell->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+void TformDocument::BlankSheet()
+{
+    docCell->hide();
+    redtTips->hide();
+    spl1->hide();
+    UpdateCellTools(std::max(0, docCell->GetCurrentCol()), std::max(0, docCell->GetCurrentRow()));
+    UpdateUndoRedo();
 }
 
 void TformDocument::docCellChangeCell(int, int)
@@ -506,6 +521,9 @@ void TformDocument::ShowDocument()
     TformWithButton::ShowDocument();
     doc->ShowGridLine(0, doc->GetCurSheet());
     docCell->Invalidate();
+    // The window may have been in front already, blank: its commands come back.
+    UpdateCellTools(std::max(0, docCell->GetCurrentCol()), std::max(0, docCell->GetCurrentRow()));
+    UpdateUndoRedo();
 }
 
 void TformDocument::TakeKeyboard()
@@ -894,8 +912,8 @@ void TformDocument::UpdateCellTools(int col, int row)
     const int sheet = doc->GetCurSheet();
     const bool workbookReadonly = doc->GetProperty(CellBook::WorkbookReadonly) != 0;
     // A check box that cannot be edited keeps its value.
-    const bool enabled =
-        mode == 1 && !workbookReadonly && !CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row);
+    const bool enabled = mode == 1 && !workbookReadonly && !SheetBlank() &&
+                         !CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row);
     mainLink->EnableCellBars(enabled);
     for (QAction* action :
          {actionCut, actionPaste, mnuFormattedPaste, actionCellLock, actionCellUnlock,

@@ -69,6 +69,10 @@ public:
     void TakeKeyboard() override;
     // As ShowDocument, leaving the tree's selection where the user put it.
     void ShowKeepingTreeSelection();
+    // Hides the sheet, its tips and splitter; the commands that change the worksheet are
+    // off until the sheet shows again.
+    void BlankSheet();
+    bool SheetBlank() const;
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
     bool ReloadDocument() override { return LoadDocument(); }

@@ -56,15 +56,6 @@ bool waitIdleFor(const std::function<bool()>& condition, int ms = 10000)
     return condition();
 }
 
-QAbstractButton* buttonOf(QDialog& dialog, const QString& text)
-{
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-        if (button->text() == text && button->isVisible())
-            return button;
-    ADD_FAILURE() << "no button " << text.toStdString();
-    return nullptr;
-}
-
 // Each test starts the program itself once it runs on its desktop.
 class DesktopWindows : public ProgramTest
 {
@@ -145,13 +136,13 @@ TEST_F(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
     prompt.onOpenFile(file);
     prompt.onDialog([&](QDialog& question) {
         uncovered(question);
-        RealDesktop::click(buttonOf(question, ButtonText::no));
+        RealDesktop::click(DesktopPrompt::button(question, ButtonText::no));
     });
     prompt.onDialog([&](QDialog& warning) {
         EXPECT_TRUE(
             visibleTexts(warning).join(QString()).contains(QStringLiteral("丢弃后它将不能恢复。")));
         uncovered(warning);
-        RealDesktop::click(buttonOf(warning, ButtonText::yes));
+        RealDesktop::click(DesktopPrompt::button(warning, ButtonText::yes));
     });
     RealDesktop::click(openAt);
     ASSERT_TRUE(

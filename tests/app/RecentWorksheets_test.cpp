@@ -11,15 +11,21 @@
 #include "navigator/TemplateArchive.h"
 #include "navigator/TformContent.h"
 #include "platform/settings/RegistryStore.h"
+#include "support/ButtonTexts.h"
+#include "support/DesktopPrompt.h"
+#include "support/RealDesktop.h"
 #include "support/ScriptedPrompt.h"
 #include "worksheet/TformDocument.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidgetItemIterator>
 #include <fcntl.h>
 #include <functional>
@@ -240,6 +246,92 @@ TEST_F(RecentWorksheets, ARemovedWorksheetLeavesTheListAndItsEntryOpensNothing)
         EXPECT_EQ(program->content->PageCount(), 1);
         EXPECT_EQ(menuItem(removal.title), nullptr);
     }
+}
+
+// Through the real menu on a desktop with a window manager: after 清除所有已删除工作表 takes
+// the open worksheet away, 文件 → 最近打开的工作表 no longer offers it; an entry for it an
+// earlier run left says so before any project opens, and leaves the list when told.
+class RecentWorksheetsOnDesktop : public RecentWorksheets
+{
+protected:
+    void SetUp() override
+    {
+        if (RealDesktop::here())
+            RecentWorksheets::SetUp();
+    }
+    // The captions the open recent menu shows, the menus then closed.
+    QStringList shownCaptions()
+    {
+        QMenu* recent = program->main->menuRecentDocument;
+        if (!RealDesktop::chooseMenu(program->main->menuBar(),
+                                     {QStringLiteral("文件"), QStringLiteral("最近打开的工作表")}))
+            return {QStringLiteral("(not shown)")};
+        QStringList captions;
+        for (QAction* action : recent->actions()) {
+            if (action->isVisible() && !recent->actionGeometry(action).isEmpty())
+                captions << action->text();
+        }
+        RealDesktop::key(QStringLiteral("Escape"));
+        RealDesktop::key(QStringLiteral("Escape"));
+        RealDesktop::key(QStringLiteral("Escape"));
+        EXPECT_TRUE(RealDesktop::waitFor(
+            [recent] { return !recent->isVisible() && !QApplication::activePopupWidget(); }));
+        return captions;
+    }
+};
+
+TEST_F(RecentWorksheetsOnDesktop, AGoneWorksheetLeavesTheMenuAndItsEntrySaysSo)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+    ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    RegistryStore().deleteKey(RecentLists::documentsKey());
+    program->main->LoadRecentMenus();
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.kpj"));
+    TformDocument* window = openSavedWorksheet(*program, a);
+    ASSERT_NE(window, nullptr);
+    const double pt = window->pt;
+    ProjectFile* project = program->content->ActiveProject();
+    ASSERT_NO_FATAL_FAILURE(closeWindow(window));
+    ASSERT_TRUE(shownCaptions().join(u'\n').contains(excavation));
+    QPointer<TformDocument> open = reopen(*program, excavation);
+    ASSERT_FALSE(open.isNull());
+    ASSERT_NO_FATAL_FAILURE(moveToBin(pt));
+    {
+        DesktopPrompt prompt;
+        for (const QString& answer : {ButtonText::yes, ButtonText::ok})
+            prompt.onDialog([answer](QDialog& dialog) {
+                RealDesktop::click(DesktopPrompt::button(dialog, answer));
+            });
+        program->content->mnuClearDeletedDoc->trigger();
+        EXPECT_EQ(prompt.dialogsShown, 2);
+    }
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return open.isNull(); }));
+    EXPECT_FALSE(shownCaptions().join(u'\n').contains(excavation));
+
+    // An entry an earlier run left for it, chosen with the pointer after the project closed.
+    ASSERT_EQ(project->Save(false), 1);
+    ASSERT_EQ(project->Close(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(program->content->PageCount(), 0);
+    RecentLists::AddDocument(a, excavation, pt);
+    program->main->LoadRecentMenus();
+    {
+        DesktopPrompt prompt;
+        prompt.onDialog([this](QDialog& dialog) {
+            EXPECT_EQ(program->content->PageCount(), 0);
+            EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(QStringLiteral("已经不在工程")));
+            RealDesktop::click(DesktopPrompt::button(dialog, ButtonText::yes));
+        });
+        ASSERT_TRUE(RealDesktop::chooseMenu(
+            program->main->menuBar(),
+            {QStringLiteral("文件"), QStringLiteral("最近打开的工作表"), excavation}));
+        EXPECT_TRUE(RealDesktop::waitFor([&] { return prompt.dialogsShown == 1; }));
+        EXPECT_TRUE(RealDesktop::waitFor([&] { return menuItem(excavation) == nullptr; }));
+    }
+    EXPECT_EQ(program->content->PageCount(), 0);
+    EXPECT_FALSE(shownCaptions().join(u'\n').contains(excavation));
 }
 
 // While another program writes the project file, the file cannot tell whether the worksheet

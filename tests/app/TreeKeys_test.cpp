@@ -98,12 +98,6 @@ protected:
         }
         return folder;
     }
-    QPoint onScreen(QTreeWidgetItem* item) const
-    {
-        QTreeWidget* tree = program->tree();
-        tree->scrollToItem(item);
-        return tree->viewport()->mapToGlobal(tree->visualItemRect(item).center());
-    }
     bool previewShown() const
     {
         const TformDocument* preview = TformContent::PreviewDocument;
@@ -214,11 +208,11 @@ TEST_F(TreeKeysOnDesktop, TheTreeKeepsTheKeysAndADoubleClickHandsThemToTheWorksh
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(clickCellOnScreen());
         if (c.previewFirst) {
-            RealDesktop::click(onScreen(closed));
+            RealDesktop::click(RealDesktop::onScreen(closed));
             ASSERT_TRUE(RealDesktop::waitFor([&] { return previewShown(); }));
         }
         QTreeWidgetItem* clicked = node(c.target);
-        RealDesktop::click(onScreen(clicked));
+        RealDesktop::click(RealDesktop::onScreen(clicked));
         ASSERT_TRUE(RealDesktop::waitFor([&] { return tree->currentItem() == clicked; }));
         RealDesktop::key(QStringLiteral("x"));
         RealDesktop::key(QStringLiteral("Delete"));
@@ -232,9 +226,9 @@ TEST_F(TreeKeysOnDesktop, TheTreeKeepsTheKeysAndADoubleClickHandsThemToTheWorksh
 
     // A double click on the worksheet's node is how the clerk goes there to type.
     ASSERT_TRUE(clickCellOnScreen());
-    RealDesktop::click(onScreen(folder));
+    RealDesktop::click(RealDesktop::onScreen(folder));
     ASSERT_TRUE(RealDesktop::waitFor([&] { return QApplication::focusWidget() == tree; }));
-    RealDesktop::doubleClick(onScreen(own));
+    RealDesktop::doubleClick(RealDesktop::onScreen(own));
     EXPECT_TRUE(
         RealDesktop::waitFor([&] { return QApplication::focusWidget() == window->docCell; }));
     RealDesktop::key(QStringLiteral("x"));
@@ -255,10 +249,10 @@ TEST_F(TreeKeysOnDesktop, AFolderBlanksTheSheetAndItsNodeShowsItAgain)
         ASSERT_TRUE(clickCellOnScreen());
         ASSERT_TRUE(sheetShown());
         if (previewFirst) {
-            RealDesktop::click(onScreen(closed));
+            RealDesktop::click(RealDesktop::onScreen(closed));
             ASSERT_TRUE(RealDesktop::waitFor([&] { return previewShown(); }));
         }
-        RealDesktop::click(onScreen(folder));
+        RealDesktop::click(RealDesktop::onScreen(folder));
         ASSERT_TRUE(RealDesktop::waitFor([&] { return tree->currentItem() == folder; }));
         RealDesktop::key(QStringLiteral("x"));
         RealDesktop::key(QStringLiteral("Delete"));
@@ -269,7 +263,7 @@ TEST_F(TreeKeysOnDesktop, AFolderBlanksTheSheetAndItsNodeShowsItAgain)
         EXPECT_EQ(program->main->mdiArea->activeSubWindow(), window->parentWidget());
         EXPECT_EQ(QApplication::focusWidget(), tree);
 
-        RealDesktop::click(onScreen(own));
+        RealDesktop::click(RealDesktop::onScreen(own));
         EXPECT_TRUE(RealDesktop::waitFor([&] { return sheetShown(); }));
         RealDesktop::key(QStringLiteral("x"));
         RealDesktop::key(QStringLiteral("Delete"));

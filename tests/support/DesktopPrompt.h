@@ -3,6 +3,7 @@
 #include "core/Prompt.h"
 #include "support/RealDesktop.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -69,6 +70,16 @@ public:
     {
         ADD_FAILURE() << "unexpected font dialog " << title.toStdString();
         return std::nullopt;
+    }
+
+    // The button of dialog showing text, for the pointer to click.
+    static QAbstractButton* button(QDialog& dialog, const QString& text)
+    {
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->text() == text && button->isVisible())
+                return button;
+        ADD_FAILURE() << "no button " << text.toStdString();
+        return nullptr;
     }
 
     int dialogsShown = 0;

@@ -3,10 +3,14 @@
 #include "support/XvfbRun.h"
 
 #include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -52,6 +56,29 @@ QString RealDesktop::xdotool(const QStringList& arguments)
     return runTool(QStringLiteral("xdotool"), arguments);
 }
 
+QPoint RealDesktop::onScreen(QTreeWidgetItem* node)
+{
+    QTreeWidget* tree = node->treeWidget();
+    const auto place = [tree, node] {
+        // In the middle: a scroll bar that comes later does not cover it.
+        tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
+        return tree->viewport()->mapToGlobal(tree->visualItemRect(node).center());
+    };
+    // A tree just filled may still move once its posted events are served, or once the
+    // pointer comes over it: the pointer goes there until it stays on the node.
+    QPoint at = place();
+    for (int tries = 0; tries < 5; ++tries) {
+        moveTo(at);
+        waitFor([&] {
+            const QPoint before = std::exchange(at, place());
+            return before == at;
+        });
+        if (QCursor::pos() == at)
+            break;
+    }
+    return at;
+}
+
 void RealDesktop::moveTo(QPoint global)
 {
     // Asked of the server: the pointer is there once the server says so.
@@ -85,6 +112,36 @@ void RealDesktop::doubleClick(QPoint global)
 void RealDesktop::key(const QString& name)
 {
     xdotool({QStringLiteral("key"), name});
+}
+
+bool RealDesktop::chooseMenu(const QMenuBar* bar, const QStringList& path)
+{
+    const QWidget* from = bar;
+    QList<QAction*> actions = bar->actions();
+    for (const QString& caption : path) {
+        QAction* entry = nullptr;
+        for (QAction* action : actions) {
+            if (action->isVisible() && QString(action->text()).remove(u'&').startsWith(caption))
+                entry = action;
+        }
+        if (!entry) {
+            ADD_FAILURE() << "no menu entry " << caption.toStdString();
+            return false;
+        }
+        const auto* menu = qobject_cast<const QMenu*>(from);
+        const QRect at = menu ? menu->actionGeometry(entry) : bar->actionGeometry(entry);
+        click(from->mapToGlobal(at.center()));
+        const QMenu* next = entry->menu();
+        if (caption == path.last() && !next)
+            return true;
+        if (!next || !waitFor([next] { return next->isVisible(); })) {
+            ADD_FAILURE() << "the menu " << caption.toStdString() << " did not open";
+            return false;
+        }
+        from = next;
+        actions = next->actions();
+    }
+    return true;
 }
 
 WId RealDesktop::activeWindow()

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <functional>
 
+class QMenuBar;
+class QTreeWidgetItem;
+
 #include <gtest/gtest.h>
 
 // A test on an X server of its own with a window manager (openbox): the pointer and the
@@ -22,6 +25,9 @@ public:
     // no desktop could be started.
     static QString runCurrentTest(QSize screen);
 
+    // The centre of node on the screen, scrolled into sight, the pointer over it once the
+    // tree has laid it out where it stays.
+    static QPoint onScreen(QTreeWidgetItem* node);
     // Moves the pointer to a point of the screen.
     static void moveTo(QPoint global);
     // A press and release of the left button at a point of the screen, or at a point of
@@ -31,6 +37,10 @@ public:
     static void doubleClick(QPoint global);
     // One key by its X name: "Escape", "Return", "space".
     static void key(const QString& name);
+    // Clicks through the menus of bar as a clerk does: the title path[0], then each entry
+    // in turn (matched by the start of its caption, '&' left out). Whether each was found and
+    // each menu opened; the last entry is clicked, and when it holds a menu, waited for.
+    static bool chooseMenu(const QMenuBar* bar, const QStringList& path);
 
     // The window the window manager made active, 0 for none.
     static WId activeWindow();

@@ -5,6 +5,7 @@
 #include "core/WorksheetCommands.h"
 #include "core/WorksheetTarget.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/TCell.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -45,6 +46,13 @@ QIcon lineIcon(int index)
     return QIcon(pixmap);
 }
 
+// A sheet hidden on purpose (blanked while a folder is selected) takes no command.
+bool sheetBlank(const WorksheetTarget& target)
+{
+    const QWidget* cell = target.TargetCell();
+    return cell && cell->isHidden() && cell->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 } // namespace
 
 WorksheetToolBars::WorksheetToolBars(TformMain& main) : QObject(&main), main(main)
@@ -70,7 +78,7 @@ int WorksheetToolBars::LineStyle() const
 void WorksheetToolBars::withCommands(const std::function<void(WorksheetCommands&)>& command)
 {
     WorksheetTarget* target = CurrentWorksheet();
-    if (!target || !target->TargetCell())
+    if (!target || !target->TargetCell() || sheetBlank(*target))
         return;
     WorksheetCommands commands(*target, main.mnuFullEdit->isChecked());
     command(commands);
@@ -90,7 +98,8 @@ void WorksheetToolBars::wireCellFormat()
     }
     connect(main.TB_BackColor, &QAction::triggered, this, [this] {
         // The window's own command marks it modified when a colour was chosen.
-        if (WorksheetTarget* target = CurrentWorksheet(); target && target->BackColorAction())
+        if (WorksheetTarget* target = CurrentWorksheet();
+            target && !sheetBlank(*target) && target->BackColorAction())
             target->BackColorAction()->trigger();
     });
     connect(main.toolbtnCellWrap, &QAction::triggered, this, [this](bool wrap) {
