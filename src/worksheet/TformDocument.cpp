@@ -921,7 +921,8 @@ void TformDocument::UpdateCellTools(int col, int row)
         action->setEnabled(enabled);
     actionCopyText->setEnabled(true);
     mainLink->RefreshCellBars();
-    if (workbookReadonly)
+    // A blank sheet takes no lock either.
+    if (workbookReadonly || SheetBlank())
         return;
     const bool locked = CellNoteProps::IsCellLocked(*doc, sheet, col, row);
     actionCellLock->setEnabled(!locked);
