@@ -387,6 +387,9 @@ TEST_F(FrontWorksheet, ABlankedSheetTakesNoCommandFromTheToolBars)
         EXPECT_FALSE(window->IsModified());
         EXPECT_FALSE(window->docCell->isVisible());
     }
+    // Nor do the lock commands of the edit menu, which change the worksheet as well.
+    EXPECT_FALSE(window->actionCellLock->isEnabled());
+    EXPECT_FALSE(window->actionCellUnlock->isEnabled());
     clickNode(own);
     ASSERT_TRUE(window->docCell->isVisible());
     window->docCell->MoveToCell(at.x(), at.y());
