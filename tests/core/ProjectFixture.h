@@ -3,6 +3,7 @@
 #include "app/mainwindow/TformMain.h"
 #include "app/mainwindow/TformRecoveryProject.h"
 #include "archive/FXCNames.h"
+#include "archive/TFXCDirManager.h"
 #include "archive/TFlexCompress.h"
 #include "core/CenterController.h"
 #include "core/NodeTableFields.h"
@@ -97,6 +98,23 @@ protected:
     static const QString recentKey()
     {
         return QStringLiteral("SOFTWARE\\DAIHENG\\KESTRIN\\RECENT\\PROJECTS");
+    }
+
+    // The data of the entry of exactly that name in file, "(missing)" without one.
+    static std::string extractExact(const QString& file, const std::string& name)
+    {
+        TFlexCompress archive;
+        archive.FileName = file.toStdString();
+        archive.OpenArchive(TFlexCompress::fmOpenRead);
+        const TFXCDirArray& items = archive.DirManager()->CurrentDir;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].Name != name)
+                continue;
+            std::ostringstream data;
+            archive.ExtractItemToStream(i, data);
+            return data.str();
+        }
+        return "(missing)";
     }
 
     void SetUp() override

@@ -182,23 +182,6 @@ protected:
         return {0, 0};
     }
 
-    // The data of the entry of exactly that name.
-    static std::string extractExact(const QString& file, const std::string& name)
-    {
-        TFlexCompress archive;
-        archive.FileName = file.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        const TFXCDirArray& items = archive.DirManager()->CurrentDir;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].Name != name)
-                continue;
-            std::ostringstream data;
-            archive.ExtractItemToStream(i, data);
-            return data.str();
-        }
-        return "(missing)";
-    }
-
     // The foreign entries of file as stored, by name.
     static std::map<std::string, Stored> foreignEntries(const QString& file)
     {

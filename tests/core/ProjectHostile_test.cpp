@@ -62,23 +62,6 @@ protected:
         archive.CloseArchive();
     }
 
-    // The data of the entry of exactly that name in file.
-    static std::string stored(const QString& file, const std::string& name)
-    {
-        TFlexCompress archive;
-        archive.FileName = file.toStdString();
-        archive.OpenArchive(TFlexCompress::fmOpenRead);
-        const TFXCDirArray& items = archive.DirManager()->CurrentDir;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].Name != name)
-                continue;
-            std::ostringstream data;
-            archive.ExtractItemToStream(i, data);
-            return data.str();
-        }
-        return "(missing)";
-    }
-
     static QStringList listing(const QString& folder)
     {
         QStringList out;
@@ -237,10 +220,10 @@ TEST_F(ProjectHostileTest, EntriesASaveCouldNotReadBackAreCarriedUnread)
     ASSERT_NO_FATAL_FAILURE(addEntries(file, {{fits, "fits"}}));
     const auto expectCarried = [&](const QString& archive) {
         for (const auto& [name, data] : unread)
-            EXPECT_EQ(stored(archive, name), data) << name.substr(0, 40);
-        EXPECT_EQ(stored(archive, fits), "fits");
-        EXPECT_EQ(stored(archive, table + "/1!0!A1"), "drawing");
-        EXPECT_EQ(stored(archive, "W1.cll"), "sheet");
+            EXPECT_EQ(extractExact(archive, name), data) << name.substr(0, 40);
+        EXPECT_EQ(extractExact(archive, fits), "fits");
+        EXPECT_EQ(extractExact(archive, table + "/1!0!A1"), "drawing");
+        EXPECT_EQ(extractExact(archive, "W1.cll"), "sheet");
     };
 
     const QString workRoot = GetTempDir() + projectDirName;
