@@ -22,10 +22,12 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +158,23 @@ TEST_F(PreviewInFront, TheWorksheetsOwnWindowComesBackAfterTabsAndAClose)
     shown("second closed");
 }
 
+// The keys the program has been given since it was made: those sent through the X server
+// arrive when they arrive.
+class KeysSeen : public QObject
+{
+public:
+    KeysSeen() { qApp->installEventFilter(this); }
+    QSet<int> released;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease)
+            released.insert(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+};
+
 // The same steps on a desktop with a window manager, the clerk's pointer and keys going
 // through the X server: the menus, the tree, the cell, the tabs.
 class PreviewInFrontOnDesktop : public PreviewInFront
@@ -250,6 +269,26 @@ TEST_F(PreviewInFrontOnDesktop, TheWorksheetsOwnWindowComesBackAfterTabsAndAClos
         ASSERT_NE(selected, nullptr);
         EXPECT_EQ(GetNodeRec(selected).Pt, pt);
     };
+    // The keys stay in the navigator, where the clerk last clicked: letters and Delete
+    // change no worksheet and bring no other window forward.
+    const auto keysStayInTheNavigator = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(RealDesktop::waitFor([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && program->content->isAncestorOf(focus);
+        }));
+        KeysSeen seen;
+        for (const char* key : {"x", "Delete"})
+            RealDesktop::key(QString::fromLatin1(key));
+        ASSERT_TRUE(RealDesktop::waitFor([&] { return seen.released.contains(Qt::Key_Delete); }));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(inFront(), window);
+        EXPECT_EQ(docOf(*window).GetCellString(at.x(), at.y(), 0), value);
+        EXPECT_FALSE(window->IsModified());
+        QTreeWidgetItem* selected = project->TreeView()->currentItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(GetNodeRec(selected).Pt, pt);
+    };
     shown("after save");
     ASSERT_NO_FATAL_FAILURE(openOnScreen(second));
     ProjectFile* other = program->content->ActiveProject();
@@ -257,13 +296,16 @@ TEST_F(PreviewInFrontOnDesktop, TheWorksheetsOwnWindowComesBackAfterTabsAndAClos
     shown("second opened");
     ASSERT_NO_FATAL_FAILURE(tabOnScreen(project));
     shown("first tab");
+    keysStayInTheNavigator("first tab");
     ASSERT_NO_FATAL_FAILURE(tabOnScreen(other));
     shown("second tab");
+    keysStayInTheNavigator("second tab");
     ASSERT_TRUE(RealDesktop::chooseMenu(program->main->menuBar(),
                                         {QStringLiteral("文件"), QStringLiteral("关闭工程")}));
     ASSERT_TRUE(
         RealDesktop::waitFor([&] { return program->main->controller->ProjectCount() == 1; }));
     shown("second closed");
+    keysStayInTheNavigator("second closed");
 }
 
 // A worksheet open in front, another closed beside it, both under one folder.
