@@ -4,6 +4,7 @@
 // clerk typed them; a paste with no text to paste changes nothing, whichever way it comes.
 #include "WorksheetClipboardTest.h"
 #include "core/CellNoteProps.h"
+#include "support/RealDesktop.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -33,6 +34,19 @@ protected:
         }
         EXPECT_EQ(cells.size(), 10u) << label.toStdString();
         return cells;
+    }
+    // Clipboards that hold no text, by name, each with the step that fills it.
+    static std::vector<std::pair<std::string, std::function<void()>>> noText()
+    {
+        return {
+            {"an empty clipboard", [] { QApplication::clipboard()->clear(); }},
+            {"a picture alone",
+             [] {
+                 QImage picture(8, 8, QImage::Format_RGB32);
+                 picture.fill(Qt::red);
+                 QApplication::clipboard()->setImage(picture);
+             }},
+        };
     }
     struct Way
     {
@@ -130,15 +144,9 @@ TEST_F(ClipboardTexts, APasteWithNoTextChangesNothing)
     type(*window, at.col, at.row, QStringLiteral("80"));
     const QString shown = text(at);
     ASSERT_FALSE(shown.isEmpty());
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    const std::vector<std::pair<std::string, std::function<void()>>> clipboards = {
-        {"an empty clipboard", [] { QApplication::clipboard()->clear(); }},
-        {"a picture alone", [&picture] { QApplication::clipboard()->setImage(picture); }},
-    };
     for (const Way& way :
          waysOf(QKeySequence::Paste, QStringLiteral("粘贴"), program->main->toolbtnPaste)) {
-        for (const auto& [name, fill] : clipboards) {
+        for (const auto& [name, fill] : noText()) {
             SCOPED_TRACE(way.name + " with " + name);
             const int steps = window->docCell->undoStack()->index();
             window->SetModified(false);
@@ -157,4 +165,42 @@ TEST_F(ClipboardTexts, APasteWithNoTextChangesNothing)
     clickCell(*window, at.col, at.row);
     key(Qt::Key_V);
     EXPECT_EQ(text(at), QString());
+}
+
+// On a desktop, where the clipboard belongs to the X server, the keys of a paste go through the
+// server too: with no text to paste the cell keeps its value.
+TEST_F(ClipboardTexts, APasteKeyWithNoTextChangesNothingOnTheDesktop)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    const std::vector<Spot> length = measured(QStringLiteral("长度、宽度"));
+    ASSERT_EQ(length.size(), 10u);
+    const Spot at = length[0];
+    type(*window, at.col, at.row, QStringLiteral("80"));
+    const QString shown = text(at);
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+    ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
+    TCell* cell = window->docCell;
+    RealDesktop::click(cell->mapToGlobal(cell->cellRect(at.col, at.row).center()));
+    const auto onCell = [&] {
+        return cell->GetCurrentCol() == at.col && cell->GetCurrentRow() == at.row;
+    };
+    ASSERT_TRUE(RealDesktop::waitFor(onCell));
+    for (const char* keys : {"ctrl+v", "shift+Insert"}) {
+        for (const auto& [name, fill] : noText()) {
+            SCOPED_TRACE(std::string(keys) + " with " + name);
+            const int steps = cell->undoStack()->index();
+            window->SetModified(false);
+            fill();
+            RealDesktop::key(QString::fromLatin1(keys));
+            // The move comes after the paste key, so the paste has been served.
+            RealDesktop::key(QStringLiteral("Right"));
+            ASSERT_TRUE(RealDesktop::waitFor([&] { return !onCell(); }));
+            EXPECT_EQ(text(at), shown);
+            EXPECT_EQ(cell->undoStack()->index(), steps);
+            EXPECT_FALSE(window->IsModified());
+            RealDesktop::key(QStringLiteral("Left"));
+            ASSERT_TRUE(RealDesktop::waitFor(onCell));
+        }
+    }
 }
