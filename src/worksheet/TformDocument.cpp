@@ -19,6 +19,7 @@
 #include "core/Utility.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellTextTable.h"
 #include "platform/cellview/TCell.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -57,6 +58,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -959,13 +961,17 @@ void TformDocument::actionCutExecute()
     docCell->cut();
     // One cell, merged or not, goes to the clipboard as its plain text.
     if (col1 == mergeCol1 && row1 == mergeRow1 && col2 == mergeCol2 && row2 == mergeRow2)
-        QApplication::clipboard()->setText(text);
+        QApplication::clipboard()->setText(CellTextTable::plainText(text));
 }
 
 void TformDocument::actionPasteExecute()
 {
+    // A clipboard without text (empty, or a picture alone) has nothing to paste.
+    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    if (!clipboard || !clipboard->hasText())
+        return;
     // A paste passes the edit rules: it stores their result or leaves the old text.
-    inputAids->PasteText(QApplication::clipboard()->text(), QStringLiteral("粘贴"));
+    inputAids->PasteText(clipboard->text(), QStringLiteral("粘贴"));
 }
 
 void TformDocument::actionCopyTextExecute()
@@ -974,7 +980,8 @@ void TformDocument::actionCopyTextExecute()
     const int row = docCell->GetCurrentRow();
     QApplication::clipboard()->clear();
     if (col >= 0 && row >= 0)
-        QApplication::clipboard()->setText(doc->GetCellString(col, row, doc->GetCurSheet()));
+        QApplication::clipboard()->setText(
+            CellTextTable::plainText(doc->GetCellString(col, row, doc->GetCurSheet())));
 }
 
 // --- Cell rules ---

@@ -240,14 +240,20 @@ inline void clickCell(TformDocument& window, int col, int row)
                       window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
 }
 
-// 自动填写样板数据 over the cells from first to last, selected with a click and a Shift+click,
-// the dialog confirmed as it offers.
-inline void autoFillRange(TformDocument& window, Spot first, Spot last)
+// Selects the cells from first to last with a click and a Shift+click.
+inline void selectCells(TformDocument& window, Spot first, Spot last)
 {
     clickCell(window, first.col, first.row);
     const QRect rect = window.docCell->cellRect(last.col, last.row);
     QTest::mouseClick(window.docCell->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       window.docCell->viewport()->mapFrom(window.docCell, rect.center()));
+}
+
+// 自动填写样板数据 over the cells from first to last, selected with a click and a Shift+click,
+// the dialog confirmed as it offers.
+inline void autoFillRange(TformDocument& window, Spot first, Spot last)
+{
+    selectCells(window, first, last);
     ScriptedPrompt prompt;
     prompt.onDialog([](QDialog& dialog) {
         auto& confirm = dynamic_cast<TformAutoFillConfirm&>(dialog);

@@ -3,8 +3,7 @@
 // cell menu follow one rule. On a read-only cell (the merged title, a caption) 剪切 and 粘贴
 // are not offered, so none of them takes or writes anything; 复制 copies the cell's own text,
 // which a paste stores exactly.
-#include "ProgramSteps.h"
-#include "ProgramTest.h"
+#include "WorksheetClipboardTest.h"
 #include "support/ButtonTexts.h"
 #include "worksheet/TformDocument.h"
 
@@ -24,23 +23,9 @@ namespace {
 
 const QString left = QStringLiteral("剪贴板上原有的文字");
 
-class ReadOnlyCellClipboard : public ProgramTest
+class ReadOnlyCellClipboard : public WorksheetClipboardTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_NE(newProject(*program, tj), nullptr);
-        window = addFromTemplate(*program, excavation);
-        ASSERT_TRUE(window);
-        program->main->mdiArea->setActiveSubWindow(
-            qobject_cast<QMdiSubWindow*>(window->parentWidget()));
-        QApplication::setActiveWindow(program->main.get());
-        window->docCell->setFocus();
-    }
-
-    CellDocument& doc() const { return docOf(*window); }
-    QString text(Spot at) const { return doc().GetCellString(at.col, at.row, 0); }
     bool readOnly(Spot at) const { return doc().GetCellInput(at.col, at.row, 0) == 5; }
     // The first read-only cell of sheet 0 that holds text, the top left cell of its area.
     std::optional<Spot> readOnlyCell(const QString& held) const
@@ -67,19 +52,6 @@ protected:
         int c1, r1, c2, r2;
         doc().GetMergeRange(label->col, label->row, 0, c1, r1, c2, r2);
         return Spot{c2 + 1, label->row};
-    }
-    void key(int k, Qt::KeyboardModifiers mods = Qt::ControlModifier)
-    {
-        QTest::keyClick(window->docCell, Qt::Key(k), mods);
-    }
-    // The entry of the edit menu captioned caption.
-    QAction* editItem(const QString& caption) const
-    {
-        for (QAction* action : window->mnuEdit->actions())
-            if (action->text() == caption)
-                return action;
-        ADD_FAILURE() << "no " << caption.toStdString() << " in the edit menu";
-        return nullptr;
     }
     // Right-clicks the cell; the entries of the menu that opens. The entry captioned pick, if
     // offered, is chosen.
@@ -108,8 +80,6 @@ protected:
         QApplication::sendEvent(cell->viewport(), &event);
         return shown;
     }
-
-    QPointer<TformDocument> window;
 };
 
 TEST_F(ReadOnlyCellClipboard, CutAndPasteTakeAndWriteNothingAndCopyGivesTheCellsText)

@@ -73,6 +73,8 @@ constexpr int kExcelDigits = 15;
 // The room a picture leaves round each line of its cell's text, in sheet pixels.
 constexpr double kReaderTextRoom = 2;
 constexpr int kMaxListLength = 255;
+// The smallest size a number is set at to fit its cell; below it the reader shrinks it.
+constexpr double kMinNumberPoints = 6;
 
 // A typed number as Excel shows it: the value and the format that keeps its decimals.
 // Codes with leading zeros, more digits than Excel keeps and other texts are no numbers.
@@ -169,6 +171,8 @@ private:
         double fontSize = 0;
         // Shrunk further by the reader where its faces run wider.
         bool shrink = false;
+        // Set on one line whatever the cell's wrapping: a reader shrinks no wrapped text.
+        bool unwrapped = false;
     };
 
     bool hidden(int col, int row) const;
@@ -181,7 +185,7 @@ private:
     bool fits(const QString& text, const Cell& cell, const CellRange& area,
               double points = 0) const;
     double shownSize(const QString& text, const Cell& cell, const CellRange& area) const;
-    void fitNumber(const QString& text, const Cell& cell, const CellRange& area, Look& look) const;
+    bool fitNumber(const QString& text, const Cell& cell, const CellRange& area, Look& look) const;
     void writeValidation(lxw_worksheet* ws, const CellRange& area, const Cell& cell);
     void writePicture(lxw_worksheet* ws, const CellRange& area,
                       const std::function<void(QPainter&, const QRectF&, double)>& paint,
@@ -308,6 +312,8 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
                       .arg(look.numberFormat);
     if (look.shrink)
         key += QStringLiteral("|shrink");
+    if (look.unwrapped)
+        key += QStringLiteral("|unwrapped");
     if (look.diagonal)
         key += QStringLiteral("|d%1/%2/%3")
                    .arg(look.diagonalKinds)
@@ -342,7 +348,7 @@ lxw_format* SheetWriter::format(const Cell& cell, const Look& look)
     format_set_align(f, (s.align & 32)  ? LXW_ALIGN_VERTICAL_CENTER
                         : (s.align & 8) ? LXW_ALIGN_VERTICAL_TOP
                                         : LXW_ALIGN_VERTICAL_BOTTOM);
-    if (s.textStyle == 2)
+    if (s.textStyle == 2 && !look.unwrapped)
         format_set_text_wrap(f);
     if (s.textStyle == 3 || look.shrink)
         format_set_shrink(f);
@@ -422,23 +428,29 @@ double SheetWriter::shownSize(const QString& text, const Cell& cell, const CellR
 
 // Excel shows "####" for a number wider than its cell, and LibreOffice sets the line break of
 // a format on one line: a number gets the size at which it fits on one line, sign in front,
-// and shrinks where the reader's faces run wider still.
-void SheetWriter::fitNumber(const QString& text, const Cell& cell, const CellRange& area,
+// but never below a size that can be read; the reader shrinks it where it still runs wider.
+// false: it fits only by the reader's shrink.
+bool SheetWriter::fitNumber(const QString& text, const Cell& cell, const CellRange& area,
                             Look& look) const
 {
+    const double own =
+        cell.style.fontSize > 0 ? cell.style.fontSize : CellDocument::defaultFontSize();
+    const double readable = std::min(own, kMinNumberPoints);
+    if (look.fontSize > 0 && look.fontSize < readable) {
+        look.fontSize = readable;
+        look.shrink = true;
+    }
     const QString line = QString(text).remove(QStringLiteral("\r\n"));
     if (fits(line, cell, area, look.fontSize))
-        return;
+        return true;
     look.shrink = true;
     if (cell.style.orientation > 1)
-        return;
-    double size = look.fontSize > 0         ? look.fontSize
-                  : cell.style.fontSize > 0 ? cell.style.fontSize
-                                            : CellDocument::defaultFontSize();
-    size = std::floor(size * 2) / 2;
-    while (size > 1 && !fits(line, cell, area, size))
+        return true;
+    double size = std::floor((look.fontSize > 0 ? look.fontSize : own) * 2) / 2;
+    while (size > readable && !fits(line, cell, area, size))
         size -= 0.5;
-    look.fontSize = size;
+    look.fontSize = std::max(size, readable);
+    return fits(line, cell, area, look.fontSize);
 }
 
 bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell& cell, Look look)
@@ -477,7 +489,12 @@ bool SheetWriter::writeCell(lxw_worksheet* ws, const CellRange& area, const Cell
     const bool oneLine = cell.image.index >= 0 && CellPainter::liesUnderText(cell.image);
     if (isPlainNumber(text, &number, &look.numberFormat) ||
         isSignedNumber(text, &number, &look.numberFormat, oneLine)) {
-        fitNumber(text, cell, area, look);
+        if (!fitNumber(text, cell, area, look)) {
+            // Every reader then sets it on one line, sign in front, and shrinks it.
+            look.unwrapped = true;
+            if (look.numberFormat.contains(u'\n'))
+                isSignedNumber(text, &number, &look.numberFormat, true);
+        }
         worksheet_write_number(ws, row, col, number, format(cell, look));
         return !look.numberFormat.contains(u'\n');
     }

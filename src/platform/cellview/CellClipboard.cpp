@@ -183,7 +183,7 @@ QList<QStringList> CellClipboard::texts(const CellRange& range) const
     for (int r = range.row1; r <= range.row2; ++r) {
         QStringList line;
         for (int c = range.col1; c <= range.col2; ++c)
-            line << doc.GetCellString(c, r, s);
+            line << CellTextTable::plainText(doc.GetCellString(c, r, s));
         table << line;
     }
     return table;

@@ -34,7 +34,7 @@ public:
                     const std::function<void(const CellRange& pasted)>& finish);
 
 private:
-    // The texts of a range of the current sheet, row by row.
+    // The texts of a range of the current sheet, row by row, as other programs read them.
     QList<QStringList> texts(const CellRange& range) const;
 
     TCell& view;

@@ -1,5 +1,7 @@
 #include "platform/cellview/CellTextTable.h"
 
+#include "platform/formula/FormulaValue.h"
+
 namespace {
 
 QString quoted(const QString& field)
@@ -36,6 +38,17 @@ QString CellTextTable::toText(const QList<QStringList>& rows)
         out += QLatin1String("\r\n");
     }
     return out;
+}
+
+QString CellTextTable::plainText(const QString& cellText)
+{
+    // A number as formulas read it; its only line break can be the one after its sign.
+    if (FormulaValue::fromCellText(cellText).type() != FormulaValue::Type::Number)
+        return cellText;
+    QString line = cellText.trimmed();
+    line.remove(QLatin1Char('\r'));
+    line.remove(QLatin1Char('\n'));
+    return line;
 }
 
 QList<QStringList> CellTextTable::fromText(const QString& text)

@@ -372,7 +372,7 @@ TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
     constexpr int width = 24;
     doc.SetColWidth(1, width, 1, 0);
     doc.SetCellTextStyle(1, 0, 0, 2);
-    doc.SetCellString(1, 0, 0, QStringLiteral("-\r\n20.00"));
+    doc.SetCellString(1, 0, 0, QStringLiteral("-\r\n2.00"));
     const QString path = dir.filePath(QStringLiteral("narrow.xlsx"));
     QString error;
     ASSERT_EQ(ExcelExporter::ExportExcelFile(doc, path, &error), 1) << error.toStdString();
@@ -383,5 +383,49 @@ TEST(ExcelExporterFit, ANarrowSignedValueKeepsEveryCharacter)
         texts << word.text;
         EXPECT_LE(word.box.width(), width * 72.0 / 96) << word.text.toStdString();
     }
-    EXPECT_EQ(texts.join(QString()), QStringLiteral("-20.00")) << texts.join(u' ').toStdString();
+    EXPECT_EQ(texts.join(QString()), QStringLiteral("-2.00")) << texts.join(u' ').toStdString();
+}
+
+// A number too wide for its cell is set no smaller than a size that can be read, 6 pt (or the
+// cell's own size where that is smaller), on one line with its sign in front and unwrapped,
+// so that the reader's shrink to fit makes it fit.
+TEST_F(ExcelReadBack, NumbersTooWideStayReadable)
+{
+    struct Case
+    {
+        int col;
+        const char* typed;
+        double ownSize; // 0: the default size
+        bool wraps;
+        double size;
+        const char* format;
+    };
+    const Case cases[] = {
+        {0, "123456789012345", 0, false, 6, "0"},
+        {1, "-\r\n1234.5", 0, true, 6, "\"+\"0.0;\"-\"0.0"},
+        {2, "123456", 5, false, 5, "0"},
+    };
+    for (const Case& c : cases) {
+        doc.SetColWidth(1, 16, c.col, 0);
+        doc.SetCellString(c.col, 13, 0, QString::fromLatin1(c.typed));
+        if (c.ownSize > 0)
+            doc.SetCellFontSize(c.col, 13, 0, c.ownSize);
+        if (c.wraps)
+            doc.SetCellTextStyle(c.col, 13, 0, 2);
+    }
+    const QJsonArray book = exportAndRead();
+    ASSERT_EQ(book.size(), 2);
+    const QJsonObject cells = book[0].toObject()[QStringLiteral("cells")].toObject();
+    const QJsonObject fonts = book[0].toObject()[QStringLiteral("fonts")].toObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString name = QChar(u'A' + c.col) + QStringLiteral("14");
+        const QJsonObject cell = cells[name].toObject();
+        EXPECT_EQ(cell[QStringLiteral("type")].toString(), QStringLiteral("n")) << text(cell);
+        EXPECT_EQ(cell[QStringLiteral("format")].toString(), QString::fromLatin1(c.format));
+        const QJsonObject font = fonts[name].toObject();
+        EXPECT_EQ(font[QStringLiteral("size")].toDouble(), c.size) << text(font);
+        EXPECT_TRUE(font[QStringLiteral("shrink")].toBool()) << text(font);
+        EXPECT_FALSE(font[QStringLiteral("wrap")].toBool()) << text(font);
+    }
 }

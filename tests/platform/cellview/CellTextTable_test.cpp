@@ -44,6 +44,28 @@ TEST(CellTextTable, WritesTabsAndQuotesThatReadBack)
     EXPECT_EQ(CellTextTable::fromText(text), table);
 }
 
+// What other programs get of one cell: a number on one line with its sign, however the
+// worksheet sets it; every other text as it is.
+TEST(CellTextTable, PlainTextPutsANumberOnOneLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"+\r\n80", "+80"},
+        {"-\r\n4", "-4"},
+        {"+\n1.50", "+1.50"},
+        {"-\r\n0.5", "-0.5"},
+        {"80", "80"},
+        {"007", "007"},
+        {"", ""},
+        {"+\r\nabc", "+\r\nabc"},
+        {"-\r\n-4", "-\r\n-4"},
+        {"1\r\n2", "1\r\n2"},
+        {"合格\r\n不合格", "合格\r\n不合格"},
+    };
+    for (const auto& [cell, plain] : cases)
+        EXPECT_EQ(CellTextTable::plainText(QString::fromUtf8(cell)), QString::fromUtf8(plain))
+            << cell;
+}
+
 TEST(CellAxis, OffsetsFollowTheScaledSizesWithoutDrift)
 {
     CellAxis axis;

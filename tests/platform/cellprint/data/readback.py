@@ -95,6 +95,16 @@ for index, ws in enumerate(book.worksheets):
             }
             if not isinstance(cells[cell.coordinate]["value"], (int, float, str)):
                 cells[cell.coordinate]["value"] = str(cell.value)
+    fonts = {
+        cell.coordinate: {
+            "size": cell.font.sz,
+            "shrink": bool(cell.alignment.shrink_to_fit),
+            "wrap": bool(cell.alignment.wrap_text),
+        }
+        for row in ws.iter_rows()
+        for cell in row
+        if cell.value is not None
+    }
     diagonals = {}
     for row in ws.iter_rows():
         for cell in row:
@@ -114,6 +124,7 @@ for index, ws in enumerate(book.worksheets):
         "scale": setup.scale,
         "merged": sorted(str(r) for r in ws.merged_cells.ranges),
         "diagonals": diagonals,
+        "fonts": fonts,
         "rowHeights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height},
         "pictures": pictures(index),
     })
