@@ -24,7 +24,7 @@ int patience(int ms)
     return ms == RealDesktop::untilRunEnds ? XvfbRun::timeLeft() : ms;
 }
 
-QString seconds(QElapsedTimer waited)
+QString secondsSince(QElapsedTimer waited)
 {
     return QString::number(double(waited.elapsed()) / 1000, 'f', 1);
 }
@@ -52,7 +52,7 @@ WId windowOf(const QWidget* widget)
 }
 
 // The window of widget as a failure names it: its title, or its class.
-std::string nameOf(const QWidget* widget)
+std::string windowName(const QWidget* widget)
 {
     const QWidget* window = widget->window();
     const QString title = window->windowTitle();
@@ -116,7 +116,7 @@ void RealDesktop::moveTo(QPoint global)
     waited.start();
     if (!waitFor([global] { return QCursor::pos() == global; }))
         ADD_FAILURE() << "the pointer did not reach " << global.x() << ',' << global.y()
-                      << " within " << seconds(waited).toStdString() << " s";
+                      << " within " << secondsSince(waited).toStdString() << " s";
 }
 
 void RealDesktop::click(QPoint global)
@@ -217,8 +217,9 @@ testing::AssertionResult RealDesktop::waitActive(const QWidget* widget, int ms)
     if (waitFor([id, &active] { return (active = activeWindow()) == id; }, ms))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "waited " << seconds(waited).toStdString() << " s for the window " << nameOf(widget)
-           << " to become the active one; the active one is 0x" << std::hex << active;
+           << "waited " << secondsSince(waited).toStdString() << " s for the window "
+           << windowName(widget) << " to become the active one; the active one is 0x" << std::hex
+           << active;
 }
 
 testing::AssertionResult RealDesktop::waitExposed(const QWidget* widget, int ms)
@@ -228,6 +229,6 @@ testing::AssertionResult RealDesktop::waitExposed(const QWidget* widget, int ms)
     if (QTest::qWaitForWindowExposed(widget->window(), patience(ms)))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
-           << "waited " << seconds(waited).toStdString() << " s for the window " << nameOf(widget)
-           << " to be shown on the screen";
+           << "waited " << secondsSince(waited).toStdString() << " s for the window "
+           << windowName(widget) << " to be shown on the screen";
 }

@@ -22,7 +22,7 @@ constexpr qint64 runEndMs = 30'000;
 // The end of the run's time, in milliseconds since the epoch, handed to the run.
 constexpr char deadlineVariable[] = "TOLVANE_XVFB_DEADLINE";
 
-QString seconds(qint64 ms)
+QString wholeSeconds(qint64 ms)
 {
     return QString::number((ms + 999) / 1000);
 }
@@ -57,7 +57,7 @@ QString startServer(QProcess& server, QSize screen, const QDeadlineTimer& deadli
         return QLatin1Char(':') + QString::fromLatin1(display);
     why = server.state() != QProcess::NotRunning
               ? QStringLiteral("Xvfb gave no display number within %1 s")
-                    .arg(seconds(waited.elapsed()))
+                    .arg(wholeSeconds(waited.elapsed()))
               : QStringLiteral("Xvfb ended before it gave a display number");
     return {};
 }
@@ -80,7 +80,7 @@ QString startWindowManager(QProcess& manager, const QString& display,
         return {};
     return manager.state() != QProcess::NotRunning
                ? QStringLiteral("openbox did not say it manages %1 within %2 s")
-                     .arg(display, seconds(waited.elapsed()))
+                     .arg(display, wholeSeconds(waited.elapsed()))
                : QStringLiteral("openbox ended before it managed %1").arg(display);
 }
 
@@ -110,7 +110,7 @@ void runChild(const QString& display, const QString& testName,
                 {QStringLiteral("--gtest_filter=") + testName});
     if (!child.waitForFinished(int(deadline.remainingTime()))) {
         ADD_FAILURE() << "the run on the X server did not end within "
-                      << seconds(waited.elapsed()).toStdString() << " s";
+                      << wholeSeconds(waited.elapsed()).toStdString() << " s";
         child.kill();
         child.waitForFinished(10000);
         return;
