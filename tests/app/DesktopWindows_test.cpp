@@ -12,6 +12,7 @@
 #include "support/DesktopPrompt.h"
 #include "support/RealDesktop.h"
 #include "support/VisibleTexts.h"
+#include "support/XvfbRun.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -41,9 +42,10 @@ void leaveBackup(const QString& key, const QString& projectName, const QString& 
 }
 
 // Waits in an event loop that sleeps between events, as the program's own loop does when it
-// waits for the clerk (a poll with processEvents never does).
-bool waitIdleFor(const std::function<bool()>& condition, int ms = 10000)
+// waits for the clerk (a poll with processEvents never does), as long as the run allows.
+bool waitIdleFor(const std::function<bool()>& condition)
 {
+    const int ms = XvfbRun::timeLeft();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -72,7 +74,7 @@ TEST_F(DesktopWindows, TheStartTipIsOnTopAndGivesWayToAModalDialog)
     install();
     Settings().write(SettingKeys::ViewTipAtStart, true);
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+    ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
     QPointer<TformTips> tip;
     ASSERT_TRUE(RealDesktop::waitFor([&] {
         tip = program->main->findChild<TformTips*>();
@@ -113,7 +115,7 @@ TEST_F(DesktopWindows, TheRecoveryWindowGivesWayToTheQuestionsOfOpeningAProject)
     leaveBackup(QStringLiteral("BBBBBBBB"), QStringLiteral("四号楼"), QString(), file);
 
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+    ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
     QPointer<TformRecoveryProject> recovery;
     ASSERT_TRUE(RealDesktop::waitFor([&] {
         recovery = program->main->findChild<TformRecoveryProject*>();

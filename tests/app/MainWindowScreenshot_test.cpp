@@ -86,7 +86,7 @@ TEST(MainWindowScreenshot, DrawnByXvfb)
     // Xvfb has no window manager to maximise the window.
     window.showMaximized();
     window.setGeometry(window.screen()->availableGeometry());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, XvfbRun::timeLeft()));
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("formContent"));
     window.controller->SetPageControl(tabs);

@@ -185,7 +185,7 @@ protected:
         if (!RealDesktop::here())
             return;
         PreviewInFront::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+        ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
         ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
     }
     void openOnScreen(const QString& file)
@@ -489,7 +489,7 @@ protected:
         if (!RealDesktop::here())
             return;
         FrontWorksheet::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+        ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
         ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
     }
     bool titleRight() const
@@ -524,7 +524,7 @@ TEST_F(FrontWorksheetOnDesktop, APasteOnABlankSheetAndTheTitleAfterARemoval)
         return window->docCell->isVisible() &&
                program->main->mdiArea->currentSubWindow() == window->parentWidget();
     }));
-    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }, 3000))
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }))
         << RealDesktop::title(program->main.get()).toStdString();
     ASSERT_NO_FATAL_FAILURE(moveToBinChanged());
     {
@@ -537,7 +537,7 @@ TEST_F(FrontWorksheetOnDesktop, APasteOnABlankSheetAndTheTitleAfterARemoval)
         EXPECT_EQ(prompt.dialogsShown, 3);
     }
     ASSERT_TRUE(RealDesktop::waitFor([&] { return !window; }));
-    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }, 3000))
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }))
         << RealDesktop::title(program->main.get()).toStdString();
     EXPECT_FALSE(RealDesktop::title(program->main.get()).contains(excavation));
     if (QMdiSubWindow* front = program->main->mdiArea->currentSubWindow();

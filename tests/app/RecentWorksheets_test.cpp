@@ -283,7 +283,7 @@ protected:
 TEST_F(RecentWorksheetsOnDesktop, AGoneWorksheetLeavesTheMenuAndItsEntrySaysSo)
 {
     TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+    ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
     ASSERT_TRUE(RealDesktop::waitActive(program->main.get()));
     RegistryStore().deleteKey(RecentLists::documentsKey());
     program->main->LoadRecentMenus();

@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(program->main.get()));
+        ASSERT_TRUE(RealDesktop::waitExposed(program->main.get()));
         ASSERT_TRUE(newProject(*program->content, tj));
         // A second worksheet, closed, and the one the clerk types in, open and saved.
         TformDocument* other = addFromTemplate(*program, lotTemplate);

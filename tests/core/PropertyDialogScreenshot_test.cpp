@@ -58,7 +58,7 @@ TEST(PropertyDialogScreenshot, PickListDrawnByXvfb)
     page.frmProjProp->SetRowValue(0, QStringLiteral("滨江花园二期"));
     page.move(40, 40);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, XvfbRun::timeLeft()));
     QTableWidget* grid = page.frmProjProp->vlstedtProjectProp;
     // The value's editor opens with the current cell.
     grid->setCurrentCell(1, 1);
@@ -67,7 +67,7 @@ TEST(PropertyDialogScreenshot, PickListDrawnByXvfb)
     auto* combo = grid->findChild<QComboBox*>();
     ASSERT_TRUE(combo);
     combo->showPopup();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->view()->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(combo->view()->window(), XvfbRun::timeLeft()));
     QTest::qWait(300);
     const QPixmap picture = page.screen()->grabWindow(0);
     ASSERT_TRUE(picture.save(target));

@@ -78,7 +78,7 @@ TEST(DrawingScreenshot, DrawnByXvfb)
     host.GLPanel->SetBackColor(0xFFFFFF);
     drawEveryKind(*host.GLPanel);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, XvfbRun::timeLeft()));
     QTest::qWait(300);
     const QPixmap picture = host.screen()->grabWindow(host.winId());
     ASSERT_TRUE(picture.save(target));

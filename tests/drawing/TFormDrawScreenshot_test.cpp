@@ -73,7 +73,7 @@ TEST(DrawingFormScreenshot, DrawnByXvfb)
     TFormDraw form;
     form.move(0, 0);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, XvfbRun::timeLeft()));
     drawOneOfEach(*form.Canvas());
     form.UpdateEditActions();
     form.Canvas()->update();
@@ -102,7 +102,7 @@ TEST(DrawingFormScreenshot, TextBoxIsSeenOnAnXServer)
     TFormDraw form;
     form.move(0, 0);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, XvfbRun::timeLeft()));
     QTest::mouseClick(form.btnText, Qt::LeftButton);
     TOpenGLPanel* canvas = form.Canvas();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));

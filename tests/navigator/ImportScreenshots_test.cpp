@@ -69,7 +69,7 @@ TEST_F(ImportScreenshots, DrawnByXvfb)
             auto& form = dynamic_cast<TformImportFromProject&>(dialog);
             shown = true;
             form.move(200, 120);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, XvfbRun::timeLeft()));
             form.tvProjectStructure->expandAll();
             tick(form.tvProjectStructure,
                  nodeByTitle(form.tvProjectStructure, QStringLiteral("钢筋原材料")));

@@ -23,7 +23,7 @@ protected:
     {
         main->setGeometry(40, 40, 1000, 700);
         main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        ASSERT_TRUE(RealDesktop::waitExposed(main.get()));
         project = newProject(all3);
         ASSERT_NE(project, nullptr);
         addWorksheet(*project, 31.1, 31, QStringLiteral("A"), {QStringLiteral("Alpha")});
@@ -99,7 +99,7 @@ TEST_F(DesktopNavigatorTest, TheFloatingNavigatorIsTitledInChinese)
     auto* dock = main->findChild<QDockWidget*>(QStringLiteral("panelLeft"));
     ASSERT_NE(dock, nullptr);
     dock->setFloating(true);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+    ASSERT_TRUE(RealDesktop::waitExposed(dock));
     EXPECT_EQ(RealDesktop::title(dock), QStringLiteral("导航窗口"));
 }
 

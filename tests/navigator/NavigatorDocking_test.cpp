@@ -173,12 +173,12 @@ TEST_F(NavigatorDockingTest, FloatingNavigatorScreenshot)
         return;
     }
     main->setGeometry(main->screen()->availableGeometry().adjusted(0, 0, -100, -60));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), XvfbRun::timeLeft()));
     ASSERT_NE(newProject(7), nullptr);
     nodeByTitle(tree(), QStringLiteral("土建"))->setExpanded(true);
     dock->setFloating(true);
     dock->setGeometry(QRect(main->mapToGlobal(QPoint(420, 120)), QSize(280, 480)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock, XvfbRun::timeLeft()));
     EXPECT_TRUE(dock->windowFlags() & Qt::WindowStaysOnTopHint);
     QTest::qWait(400);
     ASSERT_TRUE(main->screen()->grabWindow(0).save(target));

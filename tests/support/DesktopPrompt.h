@@ -102,11 +102,11 @@ private:
         m_steps.pop_front();
         ++dialogsShown;
         QTimer::singleShot(0, &dialog, [&dialog, step, title] {
-            if (RealDesktop::waitActive(&dialog))
+            if (const testing::AssertionResult active = RealDesktop::waitActive(&dialog))
                 step(dialog);
             else
-                ADD_FAILURE() << "dialog " << title << " never became the active window";
-            if (!RealDesktop::waitFor([&dialog] { return !dialog.isVisible(); }, 5000)) {
+                ADD_FAILURE() << "dialog " << title << ": " << active.message();
+            if (!RealDesktop::waitFor([&dialog] { return !dialog.isVisible(); })) {
                 ADD_FAILURE() << "dialog " << title << " is still open";
                 dialog.reject();
             }

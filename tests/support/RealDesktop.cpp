@@ -3,6 +3,7 @@
 #include "support/XvfbRun.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -10,18 +11,32 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr char desktopVariable[] = "TOLVANE_REAL_DESKTOP";
 
+// Waits of ms milliseconds, or as long as the run's time allows.
+int patience(int ms)
+{
+    return ms == RealDesktop::untilRunEnds ? XvfbRun::timeLeft() : ms;
+}
+
+QString secondsSince(QElapsedTimer waited)
+{
+    return QString::number(double(waited.elapsed()) / 1000, 'f', 1);
+}
+
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(20000)) {
-        ADD_FAILURE() << program.toStdString() << " did not finish";
+    // A tool is quick: it has its while even once the run's time is over.
+    if (!tool.waitForFinished(std::max(XvfbRun::timeLeft(), 10000))) {
+        ADD_FAILURE() << program.toStdString() << ' ' << arguments.join(u' ').toStdString()
+                      << " did not finish";
         tool.kill();
         tool.waitForFinished();
     }
@@ -34,6 +49,17 @@ WId windowOf(const QWidget* widget)
 {
     const QWindow* window = widget->window()->windowHandle();
     return window ? window->winId() : widget->window()->winId();
+}
+
+// The window of widget as a failure names it: its title, or its class.
+std::string windowName(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QString title = window->windowTitle();
+    return (title.isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                            : QLatin1Char('"') + title + QLatin1Char('"'))
+               .toStdString() +
+           " (0x" + QString::number(windowOf(widget), 16).toStdString() + ')';
 }
 
 } // namespace
@@ -86,8 +112,11 @@ void RealDesktop::moveTo(QPoint global)
         return;
     xdotool(
         {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    if (!waitFor([global] { return QCursor::pos() == global; }, 5000))
-        ADD_FAILURE() << "the pointer did not reach " << global.x() << ',' << global.y();
+    QElapsedTimer waited;
+    waited.start();
+    if (!waitFor([global] { return QCursor::pos() == global; }))
+        ADD_FAILURE() << "the pointer did not reach " << global.x() << ',' << global.y()
+                      << " within " << secondsSince(waited).toStdString() << " s";
 }
 
 void RealDesktop::click(QPoint global)
@@ -176,11 +205,30 @@ QString RealDesktop::title(const QWidget* widget)
 
 bool RealDesktop::waitFor(const std::function<bool()>& condition, int ms)
 {
-    return QTest::qWaitFor(condition, ms);
+    return QTest::qWaitFor(condition, patience(ms));
 }
 
-bool RealDesktop::waitActive(const QWidget* widget, int ms)
+testing::AssertionResult RealDesktop::waitActive(const QWidget* widget, int ms)
 {
     const WId id = windowOf(widget);
-    return waitFor([id] { return activeWindow() == id; }, ms);
+    QElapsedTimer waited;
+    waited.start();
+    WId active = 0;
+    if (waitFor([id, &active] { return (active = activeWindow()) == id; }, ms))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "waited " << secondsSince(waited).toStdString() << " s for the window "
+           << windowName(widget) << " to become the active one; the active one is 0x" << std::hex
+           << active;
+}
+
+testing::AssertionResult RealDesktop::waitExposed(const QWidget* widget, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    if (QTest::qWaitForWindowExposed(widget->window(), patience(ms)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "waited " << secondsSince(waited).toStdString() << " s for the window "
+           << windowName(widget) << " to be shown on the screen";
 }

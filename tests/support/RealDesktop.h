@@ -21,8 +21,9 @@ class RealDesktop
 public:
     // True in the run on the desktop.
     static bool here();
-    // Runs the current test once more on a desktop of its own. Empty when it ran, else why
-    // no desktop could be started.
+    // Runs the current test once more on a desktop of its own. Empty when it ran (a desktop
+    // that did not come up in time fails it), else which program the desktop needs is not
+    // installed.
     static QString runCurrentTest(QSize screen);
 
     // The centre of node on the screen, scrolled into sight, the pointer over it once the
@@ -50,10 +51,17 @@ public:
     static bool above(const QWidget* upper, const QWidget* lower);
     // The title the window manager shows for widget's window.
     static QString title(const QWidget* widget);
-    // Serves events until condition holds or `ms` have passed; whether it held.
-    static bool waitFor(const std::function<bool()>& condition, int ms = 10000);
-    // Serves events until the window of widget is the active one.
-    static bool waitActive(const QWidget* widget, int ms = 10000);
+    // The waits' default: as long as the run's time allows.
+    static constexpr int untilRunEnds = -1;
+    // Serves events until condition holds or `ms` have passed (by default as long as the
+    // run's time allows: XvfbRun::timeLeft); whether it held.
+    static bool waitFor(const std::function<bool()>& condition, int ms = untilRunEnds);
+    // Serves events until the window of widget is the active one; on failure says which
+    // window was waited for, how long, and which one was active.
+    static testing::AssertionResult waitActive(const QWidget* widget, int ms = untilRunEnds);
+    // Serves events until the window of widget is shown on the screen; on failure says which
+    // window was waited for and how long.
+    static testing::AssertionResult waitExposed(const QWidget* widget, int ms = untilRunEnds);
 
 private:
     static QString xdotool(const QStringList& arguments);

@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(window->LoadDocument());
         window->setGeometry(60, 60, 800, 600);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(RealDesktop::waitExposed(window.get()));
         ASSERT_TRUE(RealDesktop::waitActive(window.get()));
         doc().SetCellNote(dateCol, dateRow, 0, QStringLiteral("name=日期1"));
         calendar = window->inputAids->calPicker;

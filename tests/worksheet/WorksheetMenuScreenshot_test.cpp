@@ -52,7 +52,7 @@ TEST_F(WorksheetMenuScreenshot, DrawnByXvfb)
     ASSERT_TRUE(window.LoadDocument());
     window.setGeometry(0, 0, 720, 560);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, XvfbRun::timeLeft()));
     window.docCell->MoveToCell(2, 7);
 
     // The menu runs its own loop: the picture is taken from inside it.
@@ -76,7 +76,7 @@ TEST_F(WorksheetMenuScreenshot, DrawnByXvfb)
     TformSpecialChar chars;
     chars.pgc1->setCurrentIndex(3);
     chars.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chars));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chars, XvfbRun::timeLeft()));
     QTest::qWait(200);
     const QPixmap dialogShot = chars.screen()->grabWindow(chars.winId());
 

@@ -622,7 +622,7 @@ TEST_F(WorksheetToolBarsTest, WorksheetAfterCommandsOnXvfb)
     select(5, 6, 5, 6);
     press(main->toolbtnCircle);
     main->actionZoomIn->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), XvfbRun::timeLeft()));
     main->repaint();
     QCoreApplication::processEvents();
     const QPixmap picture = main->screen()->grabWindow(main->winId());

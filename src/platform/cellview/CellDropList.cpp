@@ -1,6 +1,7 @@
 #include "platform/cellview/CellDropList.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
 CellDropList::CellDropList(QWidget* parent) : QListWidget(parent)
@@ -34,6 +35,19 @@ void CellDropList::popup(const QStringList& items, const QString& current, const
     setGeometry(area);
     show();
     setFocus(Qt::PopupFocusReason);
+}
+
+bool CellDropList::event(QEvent* event)
+{
+    // While the list shows, every press of the pointer comes to it, wherever it is. A scroll
+    // area hands presses on itself to its parent, and a popup has none: a press outside the
+    // list closes it here and chooses nothing, as a combo box's list does.
+    if (event->type() == QEvent::MouseButtonPress &&
+        !rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        hide();
+        return true;
+    }
+    return QListWidget::event(event);
 }
 
 void CellDropList::keyPressEvent(QKeyEvent* event)
