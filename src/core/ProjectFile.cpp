@@ -178,6 +178,18 @@ bool ProjectFile::AppendProperty(const QString& name)
     return state.props.Append(name);
 }
 
+quint64 ProjectFile::PropertyRevision(const QString& name) const
+{
+    return state.props.Revision(name);
+}
+
+void ProjectFile::PutPropertyLine(const QString& name, const std::optional<QString>& line,
+                                  quint64 revision)
+{
+    state.props.PutLine(name, line, revision);
+    state.ShowCaption();
+}
+
 void ProjectFile::SetSysProperty(const QString& name, const QString& value)
 {
     state.props.SetSys(name, value);

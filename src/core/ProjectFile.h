@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct FileRequest;
@@ -144,6 +145,11 @@ public:
     void SetProperties(const QStringList& lines);
     // Appends name= unless the project already holds the name; false then.
     bool AppendProperty(const QString& name);
+    // Whether a property changed since: ProjectPropertyLists::Revision.
+    quint64 PropertyRevision(const QString& name) const;
+    // Puts back a line of the property with its revision (ProjectPropertyLists::PutLine);
+    // the tab caption follows "工程名称".
+    void PutPropertyLine(const QString& name, const std::optional<QString>& line, quint64 revision);
     const QStringList& SysProperties() const { return state.props.SysLines(); }
 
     // The project password: kept only as a salted hash; a legacy plain "Password" is

@@ -4,6 +4,9 @@
 #include "core/ProjectPassword.h"
 #include "platform/text/Gb18030.h"
 
+#include <set>
+#include <utility>
+
 namespace {
 
 // The lists match names as NameValueList does (letter case ignored, the first line wins) but
@@ -29,6 +32,13 @@ void removeValue(QStringList& list, const QString& name)
 {
     for (int i; (i = NameValueList(list).indexOf(name)) >= 0;)
         list.removeAt(i);
+}
+
+// The first line with the name, if there is one.
+std::optional<QString> lineOf(const QStringList& list, const QString& name)
+{
+    const int i = NameValueList(list).indexOf(name);
+    return i < 0 ? std::nullopt : std::optional<QString>(list[i]);
 }
 
 } // namespace
@@ -63,7 +73,9 @@ QString ProjectPropertyLists::GetSys(const QString& name) const
 
 void ProjectPropertyLists::Set(const QString& name, const QString& value)
 {
+    const QStringList was = properties;
     setValue(properties, name, value);
+    Renew(was);
 }
 
 void ProjectPropertyLists::SetSys(const QString& name, const QString& value)
@@ -73,15 +85,56 @@ void ProjectPropertyLists::SetSys(const QString& name, const QString& value)
 
 void ProjectPropertyLists::Remove(const QString& name)
 {
+    const QStringList was = properties;
     removeValue(properties, name);
+    Renew(was);
+}
+
+void ProjectPropertyLists::SetLines(const QStringList& lines)
+{
+    const QStringList was = properties;
+    properties = lines;
+    Renew(was);
 }
 
 bool ProjectPropertyLists::Append(const QString& name)
 {
     if (NameValueList(properties).contains(name))
         return false;
+    const QStringList was = properties;
     properties << name + QLatin1Char('=');
+    Renew(was);
     return true;
+}
+
+quint64 ProjectPropertyLists::Revision(const QString& name) const
+{
+    const auto it = revisions.find(RevisionKey(name));
+    return it == revisions.end() ? 0 : it->second;
+}
+
+void ProjectPropertyLists::PutLine(const QString& name, const std::optional<QString>& line,
+                                   quint64 revision)
+{
+    const int i = NameValueList(properties).indexOf(name);
+    if (i >= 0)
+        properties.removeAt(i);
+    if (line)
+        properties.insert(i >= 0 ? i : properties.size(), *line);
+    revisions[RevisionKey(name)] = revision;
+}
+
+void ProjectPropertyLists::Renew(const QStringList& was)
+{
+    std::set<QString> seen;
+    for (const QStringList* list : {&was, &std::as_const(properties)}) {
+        for (const QString& line : *list) {
+            const QString name = NameValueList::nameOf(line);
+            if (!name.isEmpty() && seen.insert(RevisionKey(name)).second &&
+                lineOf(was, name) != lineOf(properties, name))
+                revisions[RevisionKey(name)] = ++lastRevision;
+        }
+    }
 }
 
 bool ProjectPropertyLists::HasPassword() const

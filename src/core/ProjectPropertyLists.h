@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <optional>
 #include <string>
 
 // A project's two property lists as name=value lines: "properties", the user's, and
 // "sysProp", the program's, which also keeps the project password. Names match without
-// regard to case.
+// regard to case. Each user property has a revision that tells whether it changed since.
 class ProjectPropertyLists
 {
 public:
@@ -20,10 +22,17 @@ public:
     const QStringList& Lines() const { return properties; }
     const QStringList& SysLines() const { return sysProps; }
     // Kept as given, empty values too.
-    void SetLines(const QStringList& lines) { properties = lines; }
+    void SetLines(const QStringList& lines);
     void SetSysLines(const QStringList& lines) { sysProps = lines; }
     // Appends name= unless the list already holds the name; false then.
     bool Append(const QString& name);
+    // The revision of name's line: a new one, never given before, whenever the line changes
+    // (its value, or the line added or removed), also back to a value it had; 0 while it
+    // never changed. A write that leaves the line as it was keeps it.
+    quint64 Revision(const QString& name) const;
+    // Puts back a line of name that it held at revision (none: no line), with that revision:
+    // one revision always stands for one line.
+    void PutLine(const QString& name, const std::optional<QString>& line, quint64 revision);
 
     // The password is kept only as a salted hash; a legacy plain "Password" is accepted and
     // replaced by its hash at MigratePassword.
@@ -40,7 +49,12 @@ public:
 
 private:
     static std::string Join(const QStringList& lines);
+    static QString RevisionKey(const QString& name) { return name.toCaseFolded(); }
+    // Gives every name whose line differs from the one it had in was a new revision.
+    void Renew(const QStringList& was);
 
     QStringList properties;
+    std::map<QString, quint64> revisions;
+    quint64 lastRevision = 0;
     QStringList sysProps;
 };

@@ -12,27 +12,39 @@ ProjectPropertyStep::Apply(TformDocument& window, const QString& name, const QSt
     ProjectFile* project = window.project;
     if (!project)
         return nullptr;
-    const std::optional<QString> before = LineOf(*project, name);
+    const State before = StateOf(*project, name);
     project->SetProperty(name, value);
     project->SetModified(true);
     Publish(*project);
     return std::unique_ptr<ProjectPropertyStep>(
-        new ProjectPropertyStep(window, name, before, LineOf(*project, name)));
+        new ProjectPropertyStep(window, name, before, StateOf(*project, name)));
 }
 
 ProjectPropertyStep::ProjectPropertyStep(TformDocument& window, const QString& name,
-                                         const std::optional<QString>& before,
-                                         const std::optional<QString>& after)
-    : QUndoCommand(QStringLiteral("工程属性")), window(&window), name(name), before(before),
+                                         const State& before, const State& after)
+    : CellSourceStep(QStringLiteral("工程属性")), window(&window), name(name), before(before),
       after(after)
 {
 }
 
-std::optional<QString> ProjectPropertyStep::LineOf(const ProjectFile& project, const QString& name)
+ProjectPropertyStep::State ProjectPropertyStep::StateOf(const ProjectFile& project,
+                                                        const QString& name)
 {
     const NameValueList lines(project.Properties());
     const int index = lines.indexOf(name);
-    return index < 0 ? std::nullopt : std::optional<QString>(lines.lines()[index]);
+    return {index < 0 ? std::nullopt : std::optional<QString>(lines.lines()[index]),
+            project.PropertyRevision(name)};
+}
+
+ProjectFile* ProjectPropertyStep::Project() const
+{
+    return window ? window->project : nullptr;
+}
+
+bool ProjectPropertyStep::SourceAsFound() const
+{
+    const ProjectFile* project = Project();
+    return project && project->PropertyRevision(name) == before.revision;
 }
 
 void ProjectPropertyStep::undo()
@@ -46,21 +58,13 @@ void ProjectPropertyStep::redo()
     Put(before, after);
 }
 
-void ProjectPropertyStep::Put(const std::optional<QString>& expected,
-                              const std::optional<QString>& line)
+void ProjectPropertyStep::Put(const State& from, const State& to)
 {
-    ProjectFile* project = window ? window->project : nullptr;
-    if (!project || LineOf(*project, name) != expected || expected == line)
+    ProjectFile* project = Project();
+    if (!project || from.revision == to.revision ||
+        project->PropertyRevision(name) != from.revision)
         return;
-    QStringList lines = project->Properties();
-    const int index = NameValueList(lines).indexOf(name);
-    if (!line)
-        lines.removeAt(index);
-    else if (index < 0)
-        lines.append(*line);
-    else
-        lines[index] = *line;
-    project->SetProperties(lines);
+    project->PutPropertyLine(name, to.line, to.revision);
     project->SetModified(true);
     Publish(*project, window);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/cellview/CellSourceStep.h"
+
 #include <QPointer>
 #include <QString>
-#include <QUndoCommand>
 
 #include <memory>
 #include <optional>
@@ -13,10 +14,13 @@ class TformDocument;
 // A project property given a cell's value (the property question of the edit rules): the
 // project takes it, writes its properties, and every open worksheet of the project shows
 // it. The step joins the edit's undo step in the window where it was asked: its undo gives
-// the property back its line as it was, the same way, and its redo the new one again. That
-// window's cells are left to the edit's step, which holds what the refresh wrote there: they
-// get back exactly what they held. A property changed since by other means keeps that value.
-class ProjectPropertyStep : public QUndoCommand
+// the property back its line as it was, the same way, and its redo the new one again, each
+// only while the project holds the line the other left, as its revision tells
+// (ProjectFile::PropertyRevision): a property written since by other means, even back to
+// the old value, keeps what was written. That window's cells that show the property decide
+// from the same revision (CellSourceStep): they get back exactly what they held when the
+// property is put, and show the project's value when it is not.
+class ProjectPropertyStep : public CellSourceStep
 {
 public:
     // Sets the property in the window's project; the step that takes it back, or null when
@@ -26,21 +30,30 @@ public:
 
     void undo() override;
     void redo() override;
+    QString SourceName() const override { return name; }
+    bool SourceAsFound() const override;
 
 private:
-    ProjectPropertyStep(TformDocument& window, const QString& name,
-                        const std::optional<QString>& before, const std::optional<QString>& after);
-    // The project's line of the property, if it has one.
-    static std::optional<QString> LineOf(const ProjectFile& project, const QString& name);
-    // Puts line in place of the property's line (none: removes it) when the project holds
-    // expected, then writes the properties and refreshes the open worksheets.
-    void Put(const std::optional<QString>& expected, const std::optional<QString>& line);
+    // The property's line (none when the project has none) and its revision.
+    struct State
+    {
+        std::optional<QString> line;
+        quint64 revision = 0;
+    };
+
+    ProjectPropertyStep(TformDocument& window, const QString& name, const State& before,
+                        const State& after);
+    static State StateOf(const ProjectFile& project, const QString& name);
+    ProjectFile* Project() const;
+    // Puts to in place of from when the project holds from, then writes the properties and
+    // refreshes the other open worksheets.
+    void Put(const State& from, const State& to);
     // Writes the properties and refreshes every open worksheet of the project but skipped,
     // with the progress in the status bar.
     static void Publish(ProjectFile& project, const TformDocument* skipped = nullptr);
 
     QPointer<TformDocument> window;
     QString name;
-    std::optional<QString> before;
-    std::optional<QString> after;
+    State before;
+    State after;
 };

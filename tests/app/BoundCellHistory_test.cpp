@@ -1,7 +1,8 @@
 // Undo and redo of cells bound to a project property, through the program and the installed
 // library, while the property changes from outside the worksheet's history: a step that binds
-// or frees a cell gives it the text of the state it puts back, and the window whose property
-// update is undone gets back exactly what its cells held.
+// or frees a cell gives it the text of the state it puts back, the window whose property
+// update is undone gets back exactly what its cells held, and a property written since by
+// other means, whatever its value, keeps it in the project and in every bound cell.
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "app/mainwindow/TformProjectPropertySet.h"
@@ -17,10 +18,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
+#include <random>
 
 namespace {
 
 const QString company = QStringLiteral("施工单位");
+const QString site = QStringLiteral("工程名称");
 
 // The first cell of sheet 0 that shows property.
 std::optional<Spot> boundTo(CellDocument& doc, const QString& property)
@@ -92,6 +95,13 @@ public:
     }
     void undo() { QTest::keyClick(window->docCell, Qt::Key_Z, Qt::ControlModifier); }
     void redo() { QTest::keyClick(window->docCell, Qt::Key_Y, Qt::ControlModifier); }
+    // Ctrl+Z or Ctrl+Y in w.
+    void historyKey(TformDocument& w, Qt::Key key)
+    {
+        activate(w);
+        QTest::keyClick(w.docCell, key, Qt::ControlModifier);
+        activate(*window);
+    }
     bool undoAll()
     {
         for (int k = 0; k < 20 && window->actionUndo->isEnabled(); ++k)
@@ -141,14 +151,42 @@ public:
     // value typed into the other worksheet's cell bound to property, with 是.
     void typeInOtherWindow(const QString& property, const QString& value)
     {
-        activate(*other);
-        const Spot at = cellOf(boundTo(docOf(*other), property), "bound cell");
+        typeWithYes(*other, cellOf(boundTo(docOf(*other), property), "bound cell"), value);
+    }
+    // value typed into a cell of w, with 是 to the property update.
+    void typeWithYes(TformDocument& w, Spot at, const QString& value)
+    {
+        activate(w);
         {
             ScriptedPrompt prompt;
             prompt.pressButton(ButtonText::yes);
-            type(*other, at.col, at.row, value);
+            type(w, at.col, at.row, value);
         }
         activate(*window);
+    }
+    // Whether every unlocked bound cell of both worksheets shows the project's value.
+    testing::AssertionResult showTheProject()
+    {
+        testing::AssertionResult result = testing::AssertionSuccess();
+        bool agree = true;
+        for (TformDocument* w : {window.data(), other.data()}) {
+            const CellDocument& d = docOf(*w);
+            for (int s = 0; s < d.GetTotalSheets(); ++s) {
+                for (const auto& [key, cell] : d.sheet(s)->cells()) {
+                    const QString name = CellRules::PropertySource(cell);
+                    if (name.isEmpty() || cell.text == project->GetProperty(name))
+                        continue;
+                    if (agree)
+                        result = testing::AssertionFailure();
+                    agree = false;
+                    result << "\n  " << (w == window ? "this" : "the other") << " worksheet, sheet "
+                           << s << " cell " << CellSheet::colOf(key) << "," << CellSheet::rowOf(key)
+                           << " shows " << cell.text.toStdString() << ", " << name.toStdString()
+                           << " is " << project->GetProperty(name).toStdString();
+                }
+            }
+        }
+        return result;
     }
 
     ProjectFile* project = nullptr;
@@ -463,6 +501,118 @@ TEST_F(BoundCellHistory, ABoundCellPutBackShowsTheProjectsValue)
         EXPECT_EQ(doc().GetCellString(bound.col, bound.row, 0), value) << "the first page";
         while (window->docCell->undoStack()->index() > start)
             undo();
+    }
+}
+
+// 施工单位 typed with 是, then the property written from outside: back to its old value in
+// another worksheet or in 工程属性 (undo and redo then leave the project as that write left it),
+// or 工程名称 changed there while the entry is undone (the project's refresh of this window's
+// bound cells leaves the redo whole). Each time the project and every bound cell agree.
+TEST_F(BoundCellHistory, UndoAndRedoOfAPropertyUpdateAgreeWithWritesFromOutside)
+{
+    const Spot bound = companyCell();
+    // Keys type Latin letters only.
+    setInProperties(company, QStringLiteral("Corp0"));
+    // A second cell on 施工单位, with a text of its own while the entry is undone.
+    const Spot second = plainCell();
+    bind(second);
+    const int start = window->docCell->undoStack()->index();
+    struct Case
+    {
+        const char* name;
+        // The old value written back (A-B-A), or 工程名称 changed while undone.
+        bool oldValueBack;
+        std::function<void(const QString& property, const QString& value)> write;
+    };
+    const Case cases[] = {
+        {"A-B-A through another worksheet", true,
+         [&](const QString& p, const QString& v) { typeInOtherWindow(p, v); }},
+        {"A-B-A through 工程属性", true,
+         [&](const QString& p, const QString& v) { setInProperties(p, v); }},
+        {"a refresh through another worksheet", false,
+         [&](const QString& p, const QString& v) { typeInOtherWindow(p, v); }},
+        {"a refresh through 工程属性", false,
+         [&](const QString& p, const QString& v) { setInProperties(p, v); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        const QString old = project->GetProperty(company);
+        const QString own = QStringLiteral("own%1").arg(round);
+        if (!c.oldValueBack) {
+            ScriptedPrompt prompt;
+            prompt.pressButton(ButtonText::no);
+            prompt.pressButton(ButtonText::no);
+            type(*window, second.col, second.row, own);
+        }
+        const QString fresh = QStringLiteral("Corp%1").arg(round);
+        typeWithYes(*window, bound, fresh);
+        ASSERT_EQ(project->GetProperty(company), fresh);
+        ASSERT_TRUE(showTheProject());
+
+        if (c.oldValueBack) {
+            c.write(company, old);
+            ASSERT_EQ(project->GetProperty(company), old);
+            ASSERT_TRUE(showTheProject());
+            undo();
+            EXPECT_EQ(project->GetProperty(company), old);
+            EXPECT_TRUE(showTheProject()) << "undone";
+            redo();
+            EXPECT_EQ(project->GetProperty(company), old) << "the other write's 是 holds";
+            EXPECT_TRUE(showTheProject()) << "redone";
+        } else {
+            undo();
+            EXPECT_EQ(project->GetProperty(company), old);
+            EXPECT_EQ(cellAt(bound).text, old);
+            EXPECT_EQ(cellAt(second).text, own) << "its own text back";
+            c.write(site, QStringLiteral("Site%1").arg(round));
+            ASSERT_EQ(cellAt(second).text, old) << "the refresh";
+            redo();
+            EXPECT_EQ(project->GetProperty(company), fresh);
+            EXPECT_TRUE(showTheProject()) << "redone";
+        }
+        while (window->docCell->undoStack()->index() > start)
+            undo();
+        ASSERT_TRUE(showTheProject());
+    }
+}
+
+// Entries with 是 in both worksheets (often of a value the property had before), 工程属性
+// writes, Ctrl+Z and Ctrl+Y in either worksheet, in a random order from a fixed seed: after
+// each of them the project and every unlocked bound cell agree.
+TEST_F(BoundCellHistory, RandomUndoAndRedoKeepEveryBoundCellOnTheProjectsValue)
+{
+    const QStringList properties = {company, QStringLiteral("项目经理")};
+    const QStringList values = {QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                QStringLiteral("Gamma")};
+    std::mt19937 rng(20261214);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    TformDocument* const windows[] = {window.data(), other.data()};
+    std::string story;
+    for (int k = 0; k < 80 && !HasFailure(); ++k) {
+        TformDocument& w = *windows[pick(2)];
+        const char* where = &w == window ? "here" : "there";
+        const QString property = properties[pick(int(properties.size()))];
+        const int roll = pick(10);
+        if (roll < 4) {
+            const Spot at = cellOf(boundTo(docOf(w), property), "bound cell");
+            const QString shown = docOf(w).GetCellString(at.col, at.row, 0);
+            QString value = values[pick(int(values.size()))];
+            if (value == shown)
+                value = values[(values.indexOf(value) + 1) % values.size()];
+            story += " " + property.toStdString() + "=" + value.toStdString() + " " + where;
+            typeWithYes(w, at, value);
+        } else if (roll < 9) {
+            const bool undoing = roll < 7;
+            story += std::string(undoing ? " Ctrl+Z " : " Ctrl+Y ") + where;
+            historyKey(w, undoing ? Qt::Key_Z : Qt::Key_Y);
+        } else {
+            const QString value = values[pick(int(values.size()))];
+            story += " 工程属性 " + property.toStdString() + "=" + value.toStdString();
+            setInProperties(property, value);
+        }
+        ASSERT_TRUE(showTheProject()) << story;
     }
 }
 

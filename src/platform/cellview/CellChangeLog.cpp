@@ -1,6 +1,7 @@
 #include "platform/cellview/CellChangeLog.h"
 
 #include "platform/cell/CellDocument.h"
+#include "platform/cellview/CellSourceStep.h"
 
 #include <algorithm>
 #include <utility>
@@ -174,6 +175,23 @@ void CellChangeLog::foldPlaces(int sheet, CellSheet& copy)
         copy.label = o.label;
         outlines.erase(it);
     }
+}
+
+void CellChangeLog::follow(const CellSourceStep& step)
+{
+    followed.try_emplace(step.SourceName(), &step);
+}
+
+const CellSourceStep* CellChangeLog::decidingStep(const Cell& put, const Cell& other,
+                                                  const Cell& to) const
+{
+    if (followed.empty() || !textSource)
+        return nullptr;
+    const QString name = textSource(to);
+    if (name.isEmpty() || textSource(other) != name || textSource(put) != name)
+        return nullptr;
+    const auto it = followed.find(name);
+    return it == followed.end() ? nullptr : it->second;
 }
 
 void CellChangeLog::absorb(CellChangeLog& inner)
@@ -430,19 +448,36 @@ void CellChangeLog::putPlaces(bool after)
     for (auto& [key, change] : cells) {
         const Cell now = storedCell(key.first, key.second);
         Cell put = CellMerge::cell(now, other(change), target(change), textSource);
-        // A text written since comes back with the opposite put: one that went with its source,
-        // and one that is the very text this put would give (a refresh that wrote back what the
-        // cell held before the step), which the opposite put could not tell from its own.
-        if (now.text != other(change).text &&
-            (put.text != now.text || now.text == target(change).text)) {
-            Cell& back = after ? change.before : change.after;
-            back.text = now.text;
-            back.value = now.value;
+        if (const CellSourceStep* step = decidingStep(put, other(change), target(change))) {
+            if (step->SourceAsFound()) {
+                put.text = target(change).text;
+                put.value = target(change).value;
+            } else {
+                sources->show(put);
+            }
+        } else {
+            keepWrittenSince(change, now, put, after);
+            // A cell bound anew where it stands shows its source as it is now, as one put
+            // back does.
+            if (sources && textSource && textSource(put) != textSource(now))
+                sources->putBack(put, takenOut);
         }
-        // A cell bound anew where it stands shows its source as it is now, as one put back does.
-        if (sources && textSource && textSource(put) != textSource(now))
-            sources->putBack(put, takenOut);
         if (put != now)
             doc.setCell(CellSheet::colOf(key.second), CellSheet::rowOf(key.second), key.first, put);
+    }
+}
+
+void CellChangeLog::keepWrittenSince(Change<Cell>& change, const Cell& now, const Cell& put,
+                                     bool after)
+{
+    const Cell& from = after ? change.before : change.after;
+    const Cell& to = after ? change.after : change.before;
+    // A text written since comes back with the opposite put: one that went with its source,
+    // and one that is the very text this put would give (a refresh that wrote back what the
+    // cell held before the step), which the opposite put could not tell from its own.
+    if (now.text != from.text && (put.text != now.text || now.text == to.text)) {
+        Cell& back = after ? change.before : change.after;
+        back.text = now.text;
+        back.value = now.value;
     }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CellDocument;
+class CellSourceStep;
 
 // What one step of the user changed in a document, place by place: the cells it touched,
 // the column widths and row heights, the merges, breaks, diagonals and labels of the sheets
@@ -34,7 +35,9 @@ class CellDocument;
 // put back whole takes along its view options and what was written since into the cells
 // that stand on both sides, and the cells that come back show their sources as they are
 // (CellSourceTexts), as do the cells a put binds anew where they stand; the state it leaves
-// and the one it found are what the opposite put starts from and brings back.
+// and the one it found are what the opposite put starts from and brings back. The text of a
+// cell that follows a source whose own step goes with this one is decided by that step
+// (CellSourceStep), not by what the cell holds.
 class CellChangeLog : public CellChangeRecorder
 {
 public:
@@ -54,6 +57,10 @@ public:
     void sheetsMoving(int pos, int count) override;
     void picturesChanging() override;
 
+    // Leaves the texts of the cells that follow step's source on both sides to step, each
+    // time this log is put (the first step of a source decides). The step belongs to the same
+    // step of the user as this log, and lives as long.
+    void follow(const CellSourceStep& step);
     // Takes in the places of a log that ran inside this one and that this one lacks: their
     // state before is the state before this step too.
     void absorb(CellChangeLog& inner);
@@ -120,6 +127,11 @@ private:
     // Gives the cells of to, sheet sheet of the state put, that did not stand in the document
     // or stood there with another source, the texts of their sources (CellSourceTexts::putBack).
     void showPutBack(int sheet, CellSheet& to, bool after) const;
+    // Keeps a text written since into a cell as the opposite put's state of the cell.
+    static void keepWrittenSince(Change<Cell>& change, const Cell& now, const Cell& put,
+                                 bool after);
+    // The step that decides the text of a cell put from other to to (put: the cell as put).
+    const CellSourceStep* decidingStep(const Cell& put, const Cell& other, const Cell& to) const;
     void keepSheet(int sheet);
     void keepBook();
     // Writes the state before of the places of sheet into copy, a copy of that sheet as it
@@ -139,4 +151,5 @@ private:
     std::optional<Change<std::vector<CellSheet>>> book;
     std::optional<Change<std::vector<CellPicture>>> pictures;
     std::vector<Move> moves;
+    std::map<QString, const CellSourceStep*> followed;
 };

@@ -7,7 +7,13 @@
 
 void CellSourceTexts::putBack(Cell& cell, quint64 since) const
 {
-    if (since == m_shown || !m_source || !m_text)
+    if (since != m_shown)
+        show(cell);
+}
+
+void CellSourceTexts::show(Cell& cell) const
+{
+    if (!m_source || !m_text)
         return;
     const QString name = m_source(cell);
     if (name.isEmpty())

@@ -28,6 +28,8 @@ public:
     void shown() { ++m_shown; }
     // Now, to tell later whether the cells were shown anew since.
     quint64 mark() const { return m_shown; }
+    // The cell with its source's text as it is now, if it follows one.
+    void show(Cell& cell) const;
     // A cell taken out or bound otherwise at since, as it goes back into the document or
     // takes its source again.
     void putBack(Cell& cell, quint64 since) const;

@@ -4,6 +4,7 @@
 #include "platform/cellview/CellChangeLog.h"
 #include "platform/cellview/CellMerge.h"
 #include "platform/cellview/CellOwnStep.h"
+#include "platform/cellview/CellSourceStep.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -184,6 +185,9 @@ void CellUndo::applyRecorded(const std::function<bool()>& change, const QString&
     const bool changed = log->finish();
     if (!changed && own.empty())
         return;
+    for (const auto& step : own)
+        if (const auto* source = dynamic_cast<const CellSourceStep*>(step.get()))
+            log->follow(*source);
     if (log->reshaped())
         view.shapeChanged();
     // Cells alone leave the layout as it is; it costs a walk over every row.

@@ -83,7 +83,8 @@ public:
     // A step of the owner's own joins the stack (or just runs without undo). Pushed while a
     // recorded change runs (applyRecorded), it joins that change's step, after it; a refused
     // change takes it back (undo). Its redo is called when it joins the stack and must then
-    // do nothing: what it does is done.
+    // do nothing: what it does is done. A CellSourceStep among them decides the texts of the
+    // change's cells that follow its source.
     void push(QUndoCommand* command);
     // Forgets the steps; the document's modified flag stays.
     void forget();
