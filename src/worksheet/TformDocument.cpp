@@ -17,6 +17,7 @@
 #include "core/TemplateLibraryFolder.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
+#include "core/WorksheetStepFailure.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/TCell.h"
@@ -44,7 +45,6 @@
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
 #include "worksheet/WorksheetSaveFailure.h"
-#include "worksheet/WorksheetStepFailure.h"
 
 #include <QAction>
 #include <QApplication>
