@@ -31,7 +31,7 @@ bool refuseName(const char* path)
 }
 
 template <typename Call>
-Call next(const char* name)
+Call original(const char* name)
 {
     return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
 }
@@ -42,22 +42,22 @@ extern "C" int rename(const char* from, const char* to)
 {
     if (refuseName(to))
         return -1;
-    return next<int (*)(const char*, const char*)>("rename")(from, to);
+    return original<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 extern "C" int link(const char* from, const char* to)
 {
     if (refuseName(to))
         return -1;
-    return next<int (*)(const char*, const char*)>("link")(from, to);
+    return original<int (*)(const char*, const char*)>("link")(from, to);
 }
 
 extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
 {
     if (refuseName(to))
         return -1;
-    return next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromFolder, from,
-                                                                            toFolder, to, flags);
+    return original<int (*)(int, const char*, int, const char*, int)>("linkat")(
+        fromFolder, from, toFolder, to, flags);
 }
 
 NameFailure::NameFailure(const QString& name, int error)

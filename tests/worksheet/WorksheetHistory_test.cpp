@@ -827,19 +827,41 @@ TEST_F(WorksheetHistoryTest, AnAppendedPageIsOneStepWithWhatItWritesOnTheOtherPa
     EXPECT_TRUE(sameState(bookState(doc().book()), appended));
 }
 
+namespace {
+
+// A cell with a drawing of three lines, which the tests draw anew.
+class WorksheetRedrawTest : public WorksheetHistoryTest
+{
+public:
+    void SetUp() override
+    {
+        WorksheetHistoryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+        drawInto(*window, at.x(), at.y(),
+                 [](TFormDraw& form) { return drawLinesAndSave(form, 3); });
+        earlier = drawings();
+        earlierPicture = picture();
+    }
+    QByteArray picture() { return pictureOf(*window, at.x(), at.y()); }
+
+    QPoint at;
+    Files earlier;
+    QByteArray earlierPicture;
+};
+
+} // namespace
+
 // An undo or redo whose drawing cannot be written is refused: the worksheet keeps its
 // picture, its drawing file and its saved state, and the clerk learns why.
-TEST_F(WorksheetHistoryTest, ARefusedStepLeavesTheWorksheetAsSaved)
+TEST_F(WorksheetRedrawTest, ARefusedStepLeavesTheWorksheetAsSaved)
 {
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const QPoint at = cells[0];
-    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 3); });
-    const Files earlier = drawings();
-    const QByteArray earlierPicture = pictureOf(*window, at.x(), at.y());
     drawInto(*window, at.x(), at.y(), redrawWithOneLine);
     const Files later = drawings();
-    const QByteArray laterPicture = pictureOf(*window, at.x(), at.y());
+    const QByteArray laterPicture = picture();
     ASSERT_NE(later, earlier);
     const QString drawing =
         CellDrawingFile::Name(worksheetPt, 0, doc().CellToLabel(at.x(), at.y()));
@@ -862,12 +884,12 @@ TEST_F(WorksheetHistoryTest, ARefusedStepLeavesTheWorksheetAsSaved)
             << told.toStdString();
         EXPECT_TRUE(told.contains(qt_error_string(EIO))) << told.toStdString();
         EXPECT_EQ(drawings(), undoing ? later : earlier);
-        EXPECT_EQ(pictureOf(*window, at.x(), at.y()), undoing ? laterPicture : earlierPicture);
+        EXPECT_EQ(picture(), undoing ? laterPicture : earlierPicture);
         EXPECT_FALSE(window->IsModified());
 
         undoing ? undo() : redo();
         EXPECT_EQ(drawings(), undoing ? earlier : later);
-        EXPECT_EQ(pictureOf(*window, at.x(), at.y()), undoing ? earlierPicture : laterPicture);
+        EXPECT_EQ(picture(), undoing ? earlierPicture : laterPicture);
         EXPECT_TRUE(window->IsModified());
     }
 }
@@ -875,14 +897,8 @@ TEST_F(WorksheetHistoryTest, ARefusedStepLeavesTheWorksheetAsSaved)
 // A drawing whose earlier drawing cannot be kept aside for undo is not made: the editor does
 // not open and the clerk learns why. What the editor wrote, when it cannot be kept aside at
 // once, is kept by the undo that needs it: the undo brings the earlier drawing back.
-TEST_F(WorksheetHistoryTest, ARedrawIsRefusedOrKeptWholeWhereItsDrawingsFindNoRoom)
+TEST_F(WorksheetRedrawTest, ARedrawIsRefusedOrKeptWholeWhereItsDrawingsFindNoRoom)
 {
-    const QList<QPoint> cells = plainCells(*window, 1);
-    ASSERT_EQ(cells.size(), 1);
-    const QPoint at = cells[0];
-    drawInto(*window, at.x(), at.y(), [](TFormDraw& form) { return drawLinesAndSave(form, 3); });
-    const Files earlier = drawings();
-    const QByteArray earlierPicture = pictureOf(*window, at.x(), at.y());
     const int steps = window->docCell->undoStack()->count();
 
     QString told;
@@ -897,7 +913,7 @@ TEST_F(WorksheetHistoryTest, ARedrawIsRefusedOrKeptWholeWhereItsDrawingsFindNoRo
     EXPECT_TRUE(told.startsWith(QStringLiteral("无法作图"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
     EXPECT_EQ(drawings(), earlier);
-    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), earlierPicture);
+    EXPECT_EQ(picture(), earlierPicture);
     EXPECT_EQ(window->docCell->undoStack()->count(), steps);
 
     {
@@ -906,13 +922,13 @@ TEST_F(WorksheetHistoryTest, ARedrawIsRefusedOrKeptWholeWhereItsDrawingsFindNoRo
         EXPECT_TRUE(failure.Refused());
     }
     const Files later = drawings();
-    const QByteArray laterPicture = pictureOf(*window, at.x(), at.y());
+    const QByteArray laterPicture = picture();
     ASSERT_NE(later, earlier);
     window->docCell->setFocus();
     undo();
     EXPECT_EQ(drawings(), earlier);
-    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), earlierPicture);
+    EXPECT_EQ(picture(), earlierPicture);
     redo();
     EXPECT_EQ(drawings(), later);
-    EXPECT_EQ(pictureOf(*window, at.x(), at.y()), laterPicture);
+    EXPECT_EQ(picture(), laterPicture);
 }
