@@ -102,8 +102,9 @@ bool CellDrawingMoves::ParkFolder()
     if (!park)
         park = std::make_unique<QTemporaryDir>(
             QDir(workDir).filePath(QStringLiteral("drawing-undo-XXXXXX")));
+    const int error = errno;
     return park->isValid() ||
-           Fail(QDir(workDir).filePath(QStringLiteral("drawing-undo")), errno, park->errorString());
+           Fail(QDir(workDir).filePath(QStringLiteral("drawing-undo")), error, park->errorString());
 }
 
 bool CellDrawingMoves::Fail(const QString& path, int error, const QString& reason)

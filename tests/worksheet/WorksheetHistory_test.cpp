@@ -362,6 +362,26 @@ TEST_F(WorksheetFullDiskTest, AStepThatCannotWriteTheDrawingChangesNothing)
     EXPECT_EQ(picture(), laterPicture);
 }
 
+// A sheet cloned with no room for its drawings' copies is not cloned: the worksheet and
+// its drawings stay as they were and the clerk learns why; with room it is.
+TEST_F(WorksheetFullDiskTest, ACloneWithNoRoomForItsDrawingsIsNotMade)
+{
+    drawLarge();
+    const Files drawn = drawings();
+    ASSERT_EQ(drawn.size(), 1u);
+    window->SetModified(false);
+    const QString told = toldWhenFull([this] { window->Sheets().CloneSheet(); });
+    EXPECT_TRUE(told.startsWith(QStringLiteral("没有克隆表页"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+    EXPECT_EQ(doc().GetTotalSheets(), 1);
+    EXPECT_EQ(drawings(), drawn);
+    EXPECT_FALSE(window->IsModified());
+
+    window->Sheets().CloneSheet();
+    EXPECT_EQ(doc().GetTotalSheets(), 2);
+    EXPECT_EQ(drawings().size(), 2u);
+}
+
 // Closed unsaved with no room for the saved drawing: the drawing in place stays whole, and
 // the clerk learns that it is not the saved one.
 TEST_F(WorksheetFullDiskTest, ClosingUnsavedKeepsAWholeDrawing)
