@@ -2,6 +2,7 @@
 
 #include "ProjectFile.h"
 #include "platform/paths/CheckedCopy.h"
+#include "platform/paths/FileReplace.h"
 #include "platform/paths/WholeFileBatch.h"
 #include "platform/paths/WholeFileWriter.h"
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,24 +45,78 @@ bool failKeepingErrno(const std::function<void()>& after)
     return false;
 }
 
+// The drawings in place that the files written take the names of are kept aside under
+// names of their own until all stand: a failure then puts every one back.
+class Aside
+{
+public:
+    explicit Aside(const QString& folder) : folder(folder) {}
+    // Moves the drawing at path aside, if there is one; false when it cannot be moved.
+    bool Keep(const QString& path)
+    {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            taken.push_back({path, QString()});
+            return true;
+        }
+        const QString name = FileReplace::TempName(folder);
+        if (name.isEmpty() || std::rename(QFile::encodeName(path).constData(),
+                                          QFile::encodeName(name).constData()) != 0)
+            return false;
+        taken.push_back({path, name});
+        return true;
+    }
+    // The drawings kept aside take their names again, newest first; the new files that took
+    // a name where none stood go.
+    void PutBack()
+    {
+        for (auto it = taken.crbegin(); it != taken.crend(); ++it) {
+            if (it->second.isEmpty())
+                QFile::remove(it->first);
+            else
+                std::rename(QFile::encodeName(it->second).constData(),
+                            QFile::encodeName(it->first).constData());
+        }
+        taken.clear();
+        FileReplace::SyncFolder(folder);
+    }
+    // All stand: what was kept aside goes.
+    void Drop()
+    {
+        for (const auto& [path, name] : taken) {
+            if (!name.isEmpty())
+                QFile::remove(name);
+        }
+        taken.clear();
+    }
+
+private:
+    QString folder;
+    // Each name taken, and where the drawing that had it went (empty: there was none).
+    std::vector<std::pair<QString, QString>> taken;
+};
+
 // The files written whole take their names (for the owner alone when ownerOnly) and their
 // folder is synced once; then the drawings they replace (replaced, names in folder) that none
-// of them took the place of go. A failure leaves those in place.
+// of them took the place of go. All or nothing: on any failure the drawings in place stay
+// as they were and none of the files takes its name.
 template <typename Writer>
 bool commitAll(std::vector<Pending<Writer>>& files, WholeFileBatch& batch, const QString& folder,
                const QStringList& replaced, QStringList& written, bool ownerOnly)
 {
+    Aside aside(folder);
     QSet<QString> taken;
     for (auto& [path, writer] : files) {
-        if (!writer->Commit())
-            return false;
+        if (!aside.Keep(path) || !writer->Commit())
+            return failKeepingErrno([&] { aside.PutBack(); });
         if (ownerOnly)
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        written << path;
         taken.insert(QFileInfo(path).fileName());
     }
     if (!batch.Sync())
-        return false;
+        return failKeepingErrno([&] { aside.PutBack(); });
+    aside.Drop();
+    for (const auto& file : files)
+        written << file.first;
     for (const QString& name : replaced) {
         if (!taken.contains(name))
             QFile::remove(QDir(folder).filePath(name));

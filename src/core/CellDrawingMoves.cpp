@@ -2,20 +2,16 @@
 
 #include "CellDrawingFile.h"
 #include "ProjectFile.h"
+#include "WorksheetStepFailure.h"
+#include "platform/cellview/TCell.h"
 #include "platform/formula/CellLabel.h"
 #include "platform/paths/CheckedCopy.h"
 
 #include <QDir>
 #include <QFile>
-
-namespace {
-
-bool renameOver(const QString& from, const QString& to)
-{
-    return QFile::exists(from) && QFile::rename(from, to);
-}
-
-} // namespace
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstdio>
 
 CellDrawingMoves::CellDrawingMoves(const ProjectFile& project, double pt)
     : folder(CellDrawingFile::Folder(project)), workDir(project.GetWorkDir()), pt(pt)
@@ -106,44 +102,132 @@ bool CellDrawingMoves::ParkFolder()
     if (!park)
         park = std::make_unique<QTemporaryDir>(
             QDir(workDir).filePath(QStringLiteral("drawing-undo-XXXXXX")));
-    return park->isValid();
+    const int error = errno;
+    return park->isValid() ||
+           Fail(QDir(workDir).filePath(QStringLiteral("drawing-undo")), error, park->errorString());
+}
+
+bool CellDrawingMoves::Fail(const QString& path, int error, const QString& reason)
+{
+    failure = {path, error != 0 ? error : EIO, reason};
+    return false;
+}
+
+bool CellDrawingMoves::Move(const QString& from, const QString& to, QVector<Moved>& done)
+{
+    if (!QFile::exists(from))
+        return true;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        done.append({from, to});
+        return true;
+    }
+    const int error = errno;
+    if (error != EXDEV)
+        return Fail(to, error, qt_error_string(error));
+    // The park and the table folder on disks of their own: a copy, whole before the file
+    // leaves.
+    CheckedCopy copy(from, to);
+    if (!copy.Run())
+        return Fail(to, copy.Error(), copy.Reason());
+    QFile file(from);
+    if (!file.remove()) {
+        QFile::remove(to);
+        return Fail(from, EIO, file.errorString());
+    }
+    done.append({from, to});
+    return true;
+}
+
+bool CellDrawingMoves::Copy(const QString& from, const QString& to, QVector<Moved>& done)
+{
+    CheckedCopy copy(from, to);
+    if (!copy.Run())
+        return Fail(to, copy.Error(), copy.Reason());
+    done.append({QString(), to});
+    return true;
+}
+
+void CellDrawingMoves::CutShort(const QVector<Moved>& done)
+{
+    const Failure failed = failure;
+    bool whole = true;
+    QVector<Moved> again;
+    for (auto m = done.crbegin(); m != done.crend(); ++m) {
+        if (m->from.isEmpty())
+            QFile::remove(m->to);
+        else if (!Move(m->to, m->from, again))
+            whole = false;
+    }
+    failure = failed;
+    failure.partial = !whole;
 }
 
 // Two passes, so a file may move onto the place another one leaves in the same step.
 void CellDrawingMoves::redo()
 {
+    failure = {};
     if (applied || !ParkFolder())
         return;
+    QVector<Moved> done;
     for (const Step& s : steps) {
-        if (s.kind == Kind::Copy)
-            CheckedCopy(folderPath(s.from), parkPath(s.park)).Run();
-        else
-            renameOver(folderPath(s.from), parkPath(s.park));
+        const bool ok = s.kind == Kind::Copy ? Copy(folderPath(s.from), parkPath(s.park), done)
+                                             : Move(folderPath(s.from), parkPath(s.park), done);
+        if (!ok)
+            return CutShort(done);
     }
     for (const Step& s : steps) {
         if (s.kind == Kind::Remove)
             continue;
-        renameOver(folderPath(s.to), parkPath(s.displaced));
-        renameOver(parkPath(s.park), folderPath(s.to));
+        if (!Move(folderPath(s.to), parkPath(s.displaced), done) ||
+            !Move(parkPath(s.park), folderPath(s.to), done))
+            return CutShort(done);
     }
     applied = true;
 }
 
 void CellDrawingMoves::undo()
 {
+    failure = {};
     if (!applied || !ParkFolder())
         return;
+    QVector<Moved> done;
     for (auto s = steps.crbegin(); s != steps.crend(); ++s) {
         if (s->kind == Kind::Remove)
             continue;
-        renameOver(folderPath(s->to), parkPath(s->park));
-        renameOver(parkPath(s->displaced), folderPath(s->to));
+        if (!Move(folderPath(s->to), parkPath(s->park), done) ||
+            !Move(parkPath(s->displaced), folderPath(s->to), done))
+            return CutShort(done);
     }
+    for (const Step& s : steps) {
+        if (s.kind != Kind::Copy && !Move(parkPath(s.park), folderPath(s.from), done))
+            return CutShort(done);
+    }
+    // The copies go only once every file is back.
     for (const Step& s : steps) {
         if (s.kind == Kind::Copy)
             QFile::remove(parkPath(s.park));
-        else
-            renameOver(parkPath(s.park), folderPath(s.from));
     }
     applied = false;
+}
+
+bool CellDrawingMoves::Apply(std::unique_ptr<CellDrawingMoves> moves, TCell& cell,
+                             const QString& caption, const std::function<bool()>& change)
+{
+    if (!moves->IsEmpty()) {
+        moves->redo();
+        if (moves->LastFailure().Failed()) {
+            WorksheetStepFailure::TellRefused(moves->LastFailure(), caption);
+            return false;
+        }
+    }
+    cell.beginUndoGroup(caption);
+    const auto group = qScopeGuard([&] { cell.endUndoGroup(); });
+    // Cells that did not move, or a rule that throws, leave the files where the cells are.
+    auto back = qScopeGuard([&] { moves->undo(); });
+    if (!change())
+        return false;
+    back.dismiss();
+    if (!moves->IsEmpty())
+        cell.PushUndoStep(moves.release());
+    return true;
 }

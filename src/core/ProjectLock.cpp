@@ -265,11 +265,9 @@ ProjectLock::Result ProjectLock::Replace(const QString& name, const QByteArray& 
         if (errno != EEXIST)
             return Result::Busy;
         // Another process takes it over right now, or one died doing so.
-        Holder claimer;
-        QString claimOwner;
-        if (ReadHolder(claim, claimer, claimOwner) && !claimOwner.isEmpty() &&
-            !FileReplace::OwnerAlive(claimOwner))
-            FileReplace::RemoveIfSame(claim, claimer.text);
+        const QByteArray claimText = readText(claim);
+        if (FileReplace::ClaimStale(claim, claimText))
+            FileReplace::RemoveIfSame(claim, claimText);
         holder = Holder();
         return Result::Busy;
     }

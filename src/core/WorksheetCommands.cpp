@@ -73,18 +73,23 @@ void WorksheetCommands::changeSheet(const char* caption, const std::function<voi
 }
 
 template <typename Fn>
-void WorksheetCommands::eachWritable(const char* caption, Fn&& change)
+void WorksheetCommands::forWritable(Fn&& visit) const
 {
     const Selection s = selection();
     if (!s.valid())
         return;
     const int sheet = doc.GetCurSheet();
-    changeSheet(caption, [&] {
-        for (int c = s.col1; c <= s.col2; ++c)
-            for (int r = s.row1; r <= s.row2; ++r)
-                if (writable(c, r, sheet))
-                    change(c, r, sheet);
-    });
+    for (int c = s.col1; c <= s.col2; ++c)
+        for (int r = s.row1; r <= s.row2; ++r)
+            if (writable(c, r, sheet))
+                visit(c, r, sheet);
+}
+
+template <typename Fn>
+void WorksheetCommands::eachWritable(const char* caption, Fn&& change)
+{
+    if (selection().valid())
+        changeSheet(caption, [&] { forWritable(change); });
 }
 
 void WorksheetCommands::SetFontStyle(int style)
@@ -256,14 +261,11 @@ void WorksheetCommands::clearImagesWith(const char* caption, Fn&& change)
     }
     // A cell's drawing goes with its picture, in the same undo step, so undo brings both.
     auto moves = std::make_unique<CellDrawingMoves>(*project, target.TargetPt());
-    cell.beginUndoGroup(QString::fromUtf8(caption));
-    eachWritable(caption, [&](int c, int r, int sheet) {
-        change(c, r, sheet);
-        moves->RemoveCell(sheet, c, r);
+    forWritable([&](int c, int r, int sheet) { moves->RemoveCell(sheet, c, r); });
+    CellDrawingMoves::Apply(std::move(moves), cell, QString::fromUtf8(caption), [&] {
+        eachWritable(caption, change);
+        return true;
     });
-    if (!moves->IsEmpty())
-        cell.PushUndoStep(moves.release());
-    cell.endUndoGroup();
 }
 
 void WorksheetCommands::ClearContents()

@@ -83,6 +83,9 @@ private:
     // the window modified.
     template <typename Fn>
     void eachWritable(const char* caption, Fn&& change);
+    // Visits the writable cells of the selection.
+    template <typename Fn>
+    void forWritable(Fn&& visit) const;
     // eachWritable for a change that takes cells' pictures away: their drawing files go too.
     template <typename Fn>
     void clearImagesWith(const char* caption, Fn&& change);

@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/Prompt.h"
 #include "core/TolvaneApplication.h"
+#include "core/WorksheetStepFailure.h"
 #include "drawing/TFormDraw.h"
 #include "drawing/TOpenGLPanel.h"
 #include "platform/cell/CellDocument.h"
@@ -58,8 +59,14 @@ bool CellDrawingCommand::Execute(DocumentHost& host, const ProjectFile& project,
         return false;
     }
 
-    // What the editor writes over is kept for undo.
+    // What the editor writes over is kept for undo; where it cannot be, nothing is drawn.
     auto fileStep = std::make_unique<CellDrawingChange>(project, drawing);
+    if (fileStep->LastFailure().Failed()) {
+        WorksheetStepFailure::Tell(fileStep->LastFailure(),
+                                   QStringLiteral("无法作图：单元格原来的绘图文件无法保留以备撤消，"
+                                                  "工作表和绘图文件都没有改变。"));
+        return false;
+    }
     TFormDraw form(host.DialogParent());
     form.SetDrawingFileName(drawing);
     form.SetExportFileName(scratch.filePath(QStringLiteral("drawing.emf")));
@@ -97,8 +104,8 @@ bool CellDrawingCommand::Execute(DocumentHost& host, const ProjectFile& project,
             },
             QStringLiteral("即时作图"));
     }
-    if (fileStep->Taken())
-        cell->PushUndoStep(fileStep.release());
+    fileStep->Taken();
+    cell->PushUndoStep(fileStep.release());
     cell->endUndoGroup();
     if (!placed)
         return false;

@@ -42,22 +42,17 @@ private:
 
 SheetCommands::SheetCommands(DocumentHost& host) : host(host) {}
 
-void SheetCommands::withDrawings(const QString& caption, const std::function<bool()>& change,
+bool SheetCommands::withDrawings(const QString& caption, const std::function<bool()>& change,
                                  const std::function<void(CellDrawingMoves&)>& plan)
 {
-    std::unique_ptr<CellDrawingMoves> moves;
-    if (const ProjectFile* project = host.HostProject()) {
-        moves = std::make_unique<CellDrawingMoves>(*project, host.HostPt());
-        plan(*moves);
+    const ProjectFile* project = host.HostProject();
+    if (!project) {
+        UndoGroup group(cell(), caption);
+        return change();
     }
-    if (!moves || moves->IsEmpty()) {
-        change();
-        return;
-    }
-    UndoGroup group(cell(), caption);
-    // Files follow only cells that really moved.
-    if (change())
-        cell().PushUndoStep(moves.release());
+    auto moves = std::make_unique<CellDrawingMoves>(*project, host.HostPt());
+    plan(*moves);
+    return CellDrawingMoves::Apply(std::move(moves), cell(), caption, change);
 }
 
 TCell& SheetCommands::cell() const
@@ -131,21 +126,18 @@ void SheetCommands::CloneSheet()
     CellDocument& d = doc();
     const int source = d.GetCurSheet();
     const int total = d.GetTotalSheets();
-    {
-        UndoGroup group(cell(), QStringLiteral("克隆表页"));
-        const auto clone = [&] {
-            cell().InsertSheet(total, 1);
-            // The copy goes only onto the sheet just made.
-            if (d.GetTotalSheets() != total + 1)
-                return false;
-            cell().CopySheet(total, source);
-            cell().SetSheetLabel(total, d.GetSheetLabel(source) + QStringLiteral("克隆"));
-            return true;
-        };
-        withDrawings(QStringLiteral("克隆表页"), clone,
-                     [&](CellDrawingMoves& moves) { moves.CopySheet(source, total); });
-    }
-    host.SetModified(true);
+    const auto clone = [&] {
+        cell().InsertSheet(total, 1);
+        // The copy goes only onto the sheet just made.
+        if (d.GetTotalSheets() != total + 1)
+            return false;
+        cell().CopySheet(total, source);
+        cell().SetSheetLabel(total, d.GetSheetLabel(source) + QStringLiteral("克隆"));
+        return true;
+    };
+    if (withDrawings(QStringLiteral("克隆表页"), clone,
+                     [&](CellDrawingMoves& moves) { moves.CopySheet(source, total); }))
+        host.SetModified(true);
 }
 
 void SheetCommands::DeleteSheet()
@@ -164,14 +156,14 @@ void SheetCommands::DeleteSheet()
                        MessageButton::Yes | MessageButton::No) != MessageResult::Yes)
         return;
     const int total = d.GetTotalSheets();
-    withDrawings(
-        QStringLiteral("删除表页"),
-        [&] {
-            cell().DeleteSheet(sheet, 1);
-            return d.GetTotalSheets() == total - 1;
-        },
-        [&](CellDrawingMoves& moves) { moves.ShiftSheets(sheet, -1); });
-    afterRemoval();
+    if (withDrawings(
+            QStringLiteral("删除表页"),
+            [&] {
+                cell().DeleteSheet(sheet, 1);
+                return d.GetTotalSheets() == total - 1;
+            },
+            [&](CellDrawingMoves& moves) { moves.ShiftSheets(sheet, -1); }))
+        afterRemoval();
 }
 
 void SheetCommands::RenameSheet()
@@ -199,11 +191,11 @@ void SheetCommands::InsertRow()
         shiftRows(QStringLiteral("插入行"), row1, row2 - row1 + 1);
 }
 
-void SheetCommands::shiftRows(const QString& caption, int at, int delta)
+bool SheetCommands::shiftRows(const QString& caption, int at, int delta)
 {
     const int sheet = doc().GetCurSheet();
     const int rows = doc().GetRows(sheet);
-    withDrawings(
+    return withDrawings(
         caption,
         [&] {
             delta > 0 ? cell().InsertRow(at, delta, sheet) : cell().DeleteRow(at, -delta, sheet);
@@ -212,11 +204,11 @@ void SheetCommands::shiftRows(const QString& caption, int at, int delta)
         [&](CellDrawingMoves& moves) { moves.ShiftRows(sheet, at, delta); });
 }
 
-void SheetCommands::shiftCols(const QString& caption, int at, int delta)
+bool SheetCommands::shiftCols(const QString& caption, int at, int delta)
 {
     const int sheet = doc().GetCurSheet();
     const int cols = doc().GetCols(sheet);
-    withDrawings(
+    return withDrawings(
         caption,
         [&] {
             delta > 0 ? cell().InsertCol(at, delta, sheet) : cell().DeleteCol(at, -delta, sheet);
@@ -246,8 +238,8 @@ void SheetCommands::DeleteCol()
     int col1, row1, col2, row2;
     if (!select(col1, row1, col2, row2))
         return;
-    shiftCols(QStringLiteral("删除列"), col1, -(col2 - col1 + 1));
-    afterRemoval();
+    if (shiftCols(QStringLiteral("删除列"), col1, -(col2 - col1 + 1)))
+        afterRemoval();
 }
 
 void SheetCommands::DeleteRow()
@@ -255,8 +247,8 @@ void SheetCommands::DeleteRow()
     int col1, row1, col2, row2;
     if (!select(col1, row1, col2, row2))
         return;
-    shiftRows(QStringLiteral("删除行"), row1, -(row2 - row1 + 1));
-    afterRemoval();
+    if (shiftRows(QStringLiteral("删除行"), row1, -(row2 - row1 + 1)))
+        afterRemoval();
 }
 
 void SheetCommands::GroupCell()

@@ -45,13 +45,15 @@ private:
     bool select(int& col1, int& row1, int& col2, int& row2) const;
     bool refuseAtLimit() const;
     void afterRemoval();
-    // Runs a change that moves cells; the drawing files planned follow it in the same undo
-    // step when change reports that the cells moved.
-    void withDrawings(const QString& caption, const std::function<bool()>& change,
+    // Runs a change that moves cells as one undo step; the drawing files planned follow it
+    // when change reports that the cells moved. False when the cells did not move, or the
+    // files could not (the clerk is told, nothing changed).
+    bool withDrawings(const QString& caption, const std::function<bool()>& change,
                       const std::function<void(CellDrawingMoves&)>& plan);
     // delta > 0 inserts delta rows (columns) at `at`; delta < 0 deletes -delta from `at`.
-    void shiftRows(const QString& caption, int at, int delta);
-    void shiftCols(const QString& caption, int at, int delta);
+    // As withDrawings.
+    bool shiftRows(const QString& caption, int at, int delta);
+    bool shiftCols(const QString& caption, int at, int delta);
 
     DocumentHost& host;
 };

@@ -17,6 +17,7 @@
 #include "core/TemplateLibraryFolder.h"
 #include "core/TolvaneApplication.h"
 #include "core/Utility.h"
+#include "core/WorksheetStepFailure.h"
 #include "platform/cell/CellBook.h"
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/CellTextTable.h"
@@ -45,7 +46,6 @@
 #include "worksheet/WorksheetPrintJob.h"
 #include "worksheet/WorksheetRecord.h"
 #include "worksheet/WorksheetSaveFailure.h"
-#include "worksheet/WorksheetStepFailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -289,11 +289,9 @@ void TformDocument::connectCell()
     docCell->setSourceText([this](const QString& name) { return cellRules->PropertyValue(name); });
     connect(docCell, &TCell::OnUndoRedo, this, [this] { judge->RecomputeJj(); });
     connect(docCell, &TCell::OnStepRefused, this, [this](bool undoing) {
-        WorksheetStepFailure::Tell(docCell->LastStepFailure(),
-                                   undoing ? QStringLiteral("没有撤消：单元格的绘图文件无法写入，"
-                                                            "工作表和绘图文件都没有改变。")
-                                           : QStringLiteral("没有恢复操作：单元格的绘图文件无法"
-                                                            "写入，工作表和绘图文件都没有改变。"));
+        WorksheetStepFailure::TellRefused(docCell->LastStepFailure(),
+                                          undoing ? QStringLiteral("撤消")
+                                                  : QStringLiteral("恢复操作"));
     });
     connect(docCell, &TCell::undoStateChanged, this, &TformDocument::UpdateUndoRedo);
     connect(docCell, &TCell::OnMenuStart, this,

@@ -1,9 +1,15 @@
 #include "core/CellDrawingFile.h"
+#include "support/NameFailure.h"
+#include "support/SyncFailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 
 TEST(CellDrawingFile, NamesKeyShortestAndLocaleFree)
 {
@@ -81,4 +87,83 @@ TEST(CellDrawingFile, CopiesAWorksheetsDrawingsInPlaceOfTheTargetsOwn)
     written.clear();
     ASSERT_TRUE(CellDrawingFile::CopyAll(from.path(), 12, to.filePath("new/table"), 3, written));
     EXPECT_EQ(CellDrawingFile::Names(to.filePath("new/table"), 3).size(), 2);
+}
+
+namespace {
+
+using DrawingFiles = std::map<QString, QByteArray>;
+
+// Every file in folder, hidden ones too, with what it holds.
+DrawingFiles filesIn(const QString& folder)
+{
+    DrawingFiles found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            found[name] = file.readAll();
+    }
+    return found;
+}
+
+void putFiles(const QString& folder, const DrawingFiles& files)
+{
+    QDir().mkpath(folder);
+    for (const auto& [name, bytes] : files) {
+        QFile file(QDir(folder).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+}
+
+} // namespace
+
+// A worksheet's drawings copied or written together take their names all or not at all: a
+// later name or the folder's sync that fails leaves the target's own drawings as they were.
+TEST(CellDrawingFile, DrawingsCopiedOrWrittenTogetherAllStandOrNone)
+{
+    const DrawingFiles source{{"12!0!B3", "b3"}, {"12!1!C4", "c4"}, {"12!2!D5", "d5"}};
+    const DrawingFiles before{
+        {"40!2!D5", "old d5"}, {"40!9!Z9", "old z9"}, {"41!0!B3", "another worksheet"}};
+    const DrawingFiles after{
+        {"40!0!B3", "b3"}, {"40!1!C4", "c4"}, {"40!2!D5", "d5"}, {"41!0!B3", "another worksheet"}};
+    struct Case
+    {
+        const char* what;
+        std::function<std::shared_ptr<void>()> fault;
+    };
+    const auto name = [](const char* refused, int error) {
+        return [=] { return std::make_shared<NameFailure>(QString::fromLatin1(refused), error); };
+    };
+    const Case cases[] = {
+        {"the second new name", name("40!1!C4", ENOSPC)},
+        {"the name of a drawing it replaces", name("40!2!D5", EIO)},
+        {"the folder's sync",
+         [] { return std::make_shared<SyncFailure>(EDQUOT, SyncFailure::Of::Folders); }},
+    };
+    for (const bool copying : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(copying ? "copied: " : "written: ") + c.what);
+            QTemporaryDir dir;
+            const QString from = dir.filePath("from");
+            const QString to = dir.filePath("to");
+            putFiles(from, source);
+            putFiles(to, before);
+            QStringList written;
+            bool done = false;
+            {
+                const std::shared_ptr<void> fault = c.fault();
+                done = copying ? CellDrawingFile::CopyAll(from, 12, to, 40, written)
+                               : CellDrawingFile::WriteAll(
+                                     to, 40, CellDrawingFile::ReadAll(from, 12), written);
+            }
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_EQ(filesIn(to), before);
+            // Once the disk takes them, they all stand.
+            ASSERT_TRUE(copying ? CellDrawingFile::CopyAll(from, 12, to, 40, written)
+                                : CellDrawingFile::WriteAll(
+                                      to, 40, CellDrawingFile::ReadAll(from, 12), written));
+            EXPECT_EQ(filesIn(to), after);
+        }
+    }
 }

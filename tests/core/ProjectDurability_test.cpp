@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -744,6 +745,8 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
         Kind kind;
         bool removed;
         QByteArray text = "left over";
+        // Last written a minute ago.
+        bool old = false;
     };
     // The crash backup is restored from the recovery window or when its file is opened.
     enum Way { Opening, RestoringInTheWindow, RestoringOnOpening };
@@ -818,6 +821,9 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
             {"an older claim's ending in capitals", olderClaim + QStringLiteral("0123456789ABCDEF"),
              File, false, lockOf(dead)},
             {"a claim's link", claim("five"), Link, false},
+            // Made empty where the folder takes no links, and its maker killed before writing.
+            {"a claim left empty", claim("six"), File, true, "", true},
+            {"an empty claim still being written", claim("seven"), File, false, ""},
         };
         const QString clerks = path(QStringLiteral("clerk.txt"));
         ASSERT_TRUE(WriteAll(clerks, "the clerk's"));
@@ -829,6 +835,12 @@ TEST_F(ProjectDurabilityTest, OnlyTheProgramsOwnTemporariesOfEndedRunsAreRemoved
                     ? QDir().mkpath(at) && WriteAll(at + QStringLiteral("/1.jpg"), "photo")
                     : QFile::link(clerks, at);
             ASSERT_TRUE(made) << c.what;
+            const struct timespec minuteAgo[2] = {{::time(nullptr) - 60, 0},
+                                                  {::time(nullptr) - 60, 0}};
+            if (c.old) {
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at).constData(), minuteAgo, 0),
+                          0);
+            }
         }
         if (recovery) {
             change(*project, "changed");

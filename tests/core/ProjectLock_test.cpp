@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -162,6 +164,44 @@ TEST_F(ProjectLockTest, TakeOverReplacesOnlyTheLockThatWasRead)
     EXPECT_FALSE(mine.StillHeld());
     mine.Release();
     EXPECT_TRUE(theirs.StillHeld());
+}
+
+// Where the folder takes no links, a claim is made empty and then written: a kill in
+// between leaves one that names no one. Its maker may still be writing it at first; once
+// it had the time, the claim goes, both when the project is opened and at the clean-up of
+// ended runs, and the stale lock is taken over.
+TEST_F(ProjectLockTest, AnEmptyClaimGoesOnceItsMakerHadTheTimeToWriteIt)
+{
+    const QString lockFile = ProjectLock::LockFileName(project());
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "the clean-up of ended runs");
+        ASSERT_TRUE(writeLock(project(), tagWith(deadProcess())));
+        QFile lock(lockFile);
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        const QString claim = FileReplace::ClaimName(lockFile, lock.readAll());
+        lock.close();
+        QFile made(claim);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.close();
+        // Opening takes the stale lock over; the clean-up removes the claim.
+        const auto claimGoes = [&] {
+            if (!opening)
+                return FileReplace::RemoveDeadTemporaries(dir.path()) == 1;
+            ProjectLock taker;
+            ProjectLock::Holder holder;
+            return taker.Acquire(project(), holder) == ProjectLock::Result::Taken &&
+                   taker.StillHeld();
+        };
+        EXPECT_FALSE(claimGoes()) << "a claim made just now may still be written";
+        EXPECT_TRUE(QFileInfo::exists(claim));
+
+        const struct timespec minuteAgo[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(claim).constData(), minuteAgo, 0), 0);
+        EXPECT_TRUE(claimGoes());
+        EXPECT_FALSE(QFileInfo::exists(claim));
+        QFile::remove(lockFile);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // Not a test of its own: the holder the container test starts. It takes the lock, tells the

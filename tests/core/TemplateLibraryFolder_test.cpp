@@ -79,18 +79,33 @@ TEST_F(TemplateLibraryFolderTest, AReadOnlyInstallationIsCopiedWholeAtTheFirstCh
     EXPECT_EQ(TemplateLibraryFolder::ForChange(), own());
 }
 
-// A copy the system cannot store is no copy: the change is refused, the shipped library
-// is still read, and the next change makes the copy.
+// A copy the system cannot store is no copy: the change is refused with the system's
+// reason, the shipped library is still read, and the next change makes the copy.
 TEST_F(TemplateLibraryFolderTest, ACopyThatCannotBeStoredIsNotTaken)
 {
     FolderPermissions::setWritable(shipped, false);
-    QString reason;
+    const QString folder = QDir::toNativeSeparators(own());
+    const struct
     {
-        const SyncFailure sync(EIO);
-        EXPECT_EQ(TemplateLibraryFolder::ForChange(&reason), QString());
+        int error;
+        QString told;
+    } cases[] = {
+        {EIO, qt_error_string(EIO)},
+        {ENOSPC, QStringLiteral("磁盘空间不足：") + folder},
+        {EDQUOT, QStringLiteral("磁盘空间不足：") + folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        QString reason;
+        {
+            const SyncFailure sync(c.error);
+            EXPECT_EQ(TemplateLibraryFolder::ForChange(&reason), QString());
+        }
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("无法在"))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(c.told)) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QStringLiteral("filename=") + folder)) << reason.toStdString();
+        EXPECT_EQ(TemplateLibraryFolder::Read(), shipped);
     }
-    EXPECT_TRUE(reason.startsWith(QStringLiteral("无法在"))) << reason.toStdString();
-    EXPECT_EQ(TemplateLibraryFolder::Read(), shipped);
     EXPECT_EQ(TemplateLibraryFolder::ForChange(), own());
 }
 
@@ -105,6 +120,7 @@ TEST_F(TemplateLibraryFolderTest, NoPlaceForTheCopyIsTold)
     QString reason;
     EXPECT_TRUE(TemplateLibraryFolder::ForChange(&reason).isEmpty());
     EXPECT_TRUE(reason.contains(QStringLiteral("模板库的副本"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(qt_error_string(EEXIST))) << reason.toStdString();
     EXPECT_EQ(TemplateLibraryFolder::Read(), shipped);
 }
 

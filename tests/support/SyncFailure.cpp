@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<int> syncFailWith{0};
+std::atomic<bool> syncFoldersOnly{false};
 std::atomic<int> syncRefused{0};
 
 using Sync = int (*)(int);
@@ -15,7 +17,8 @@ using Sync = int (*)(int);
 int syncOrFail(const char* name, int fd)
 {
     const int error = syncFailWith.load();
-    if (error != 0) {
+    struct stat st = {};
+    if (error != 0 && (!syncFoldersOnly || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)))) {
         syncRefused.fetch_add(1);
         errno = error;
         return -1;
@@ -36,9 +39,10 @@ extern "C" int fdatasync(int fd)
     return syncOrFail("fdatasync", fd);
 }
 
-SyncFailure::SyncFailure(int error)
+SyncFailure::SyncFailure(int error, Of of)
 {
     syncRefused = 0;
+    syncFoldersOnly = of == Of::Folders;
     syncFailWith = error;
 }
 

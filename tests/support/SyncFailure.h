@@ -8,7 +8,9 @@
 class SyncFailure
 {
 public:
-    explicit SyncFailure(int error);
+    // Folders: only the syncs of folders fail (a new name is taken, its folder not stored).
+    enum class Of { Everything, Folders };
+    explicit SyncFailure(int error, Of of = Of::Everything);
     ~SyncFailure();
     SyncFailure(const SyncFailure&) = delete;
     SyncFailure& operator=(const SyncFailure&) = delete;

@@ -1,5 +1,7 @@
 // Cells' drawing files follow their cells through the sheet, row and column commands and
 // through clearing pictures, and undo brings back both the cells and the files.
+#include "../core/PromptAnswers.h"
+#include "../support/NameFailure.h"
 #include "../support/ScriptedPrompt.h"
 #include "WorksheetMainFixture.h"
 #include "core/CellDrawingFile.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QTest>
 #include <QUndoStack>
+#include <cerrno>
 #include <map>
 
 namespace {
@@ -171,4 +174,70 @@ TEST_F(CellDrawingMovesTest, UndoingAClearedPictureBringsItsDrawingBack)
     EXPECT_TRUE(QDir(owner->GetWorkDir())
                     .entryList({QStringLiteral("drawing-undo-*")}, QDir::Dirs)
                     .isEmpty());
+}
+
+// A step whose drawings cannot follow their cells (the disk takes no new name) is not taken:
+// the cells, the files, the history and the modified mark stay as they were, and the clerk
+// learns why.
+TEST_F(CellDrawingMovesTest, AStepWhoseDrawingsCannotFollowChangesNothingAndSaysWhy)
+{
+    draw(0, "B5", "a");
+    draw(0, "E7", "b");
+    const Files start{{"0!B5", "a"}, {"0!E7", "b"}};
+    ASSERT_EQ(drawings(), start);
+    const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    const int rows = doc().GetRows(0);
+    const auto named = [&](int sheet, const char* label) {
+        return CellDrawingFile::Name(worksheetPt, sheet, QString::fromLatin1(label));
+    };
+    struct Case
+    {
+        const char* caption;
+        // The name that cannot be taken, and why.
+        QString refused;
+        int error;
+        std::function<void()> command;
+    };
+    const std::vector<Case> cases = {
+        {"克隆表页", named(1, "B5"), ENOSPC, [&] { window->Sheets().CloneSheet(); }},
+        {"插入行", named(0, "B7"), EIO,
+         [&] {
+             select(0, 2, 0, 3);
+             window->Sheets().InsertRow();
+         }},
+        // The first name a cleared drawing waits under for an undo.
+        {"清除单元格图像", QStringLiteral("s0"), EDQUOT,
+         [&] {
+             TCell* cell = window->docCell;
+             QTest::mouseClick(cell->viewport(), Qt::LeftButton, {},
+                               cell->viewport()->mapFrom(cell, cell->cellRect(4, 6).center()));
+             ASSERT_TRUE(main->btnClearGraphic->isEnabled());
+             main->btnClearGraphic->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        doc().SetCurSheet(0);
+        window->SetModified(false);
+        const int steps = window->docCell->undoStack()->count();
+        QString told;
+        {
+            const NameFailure failure(c.refused, c.error);
+            ScriptedPrompt prompt;
+            answerMessage(prompt, told);
+            c.command();
+            EXPECT_TRUE(failure.Refused());
+        }
+        EXPECT_TRUE(told.startsWith(QStringLiteral("没有") + QString::fromUtf8(c.caption)))
+            << told.toStdString();
+        EXPECT_TRUE(
+            told.contains(c.error == EIO ? qt_error_string(EIO) : QStringLiteral("磁盘空间不足：")))
+            << told.toStdString();
+        EXPECT_EQ(drawings(), start);
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), files);
+        EXPECT_EQ(doc().GetTotalSheets(), 1);
+        EXPECT_EQ(doc().GetRows(0), rows);
+        EXPECT_EQ(window->docCell->undoStack()->count(), steps);
+        EXPECT_FALSE(window->IsModified());
+    }
 }

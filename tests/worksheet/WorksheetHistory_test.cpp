@@ -6,6 +6,7 @@
 #include "../core/PromptAnswers.h"
 #include "../support/BookState.h"
 #include "../support/ButtonTexts.h"
+#include "../support/NameFailure.h"
 #include "../support/ScriptedPrompt.h"
 #include "../support/TmpfsDisk.h"
 #include "WorksheetMainFixture.h"
@@ -32,6 +33,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUndoStack>
+#include <cerrno>
 #include <functional>
 #include <map>
 
@@ -358,6 +360,26 @@ TEST_F(WorksheetFullDiskTest, AStepThatCannotWriteTheDrawingChangesNothing)
     redo();
     EXPECT_EQ(drawings(), later);
     EXPECT_EQ(picture(), laterPicture);
+}
+
+// A sheet cloned with no room for its drawings' copies is not cloned: the worksheet and
+// its drawings stay as they were and the clerk learns why; with room it is.
+TEST_F(WorksheetFullDiskTest, ACloneWithNoRoomForItsDrawingsIsNotMade)
+{
+    drawLarge();
+    const Files drawn = drawings();
+    ASSERT_EQ(drawn.size(), 1u);
+    window->SetModified(false);
+    const QString told = toldWhenFull([this] { window->Sheets().CloneSheet(); });
+    EXPECT_TRUE(told.startsWith(QStringLiteral("没有克隆表页"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+    EXPECT_EQ(doc().GetTotalSheets(), 1);
+    EXPECT_EQ(drawings(), drawn);
+    EXPECT_FALSE(window->IsModified());
+
+    window->Sheets().CloneSheet();
+    EXPECT_EQ(doc().GetTotalSheets(), 2);
+    EXPECT_EQ(drawings().size(), 2u);
 }
 
 // Closed unsaved with no room for the saved drawing: the drawing in place stays whole, and
@@ -823,4 +845,110 @@ TEST_F(WorksheetHistoryTest, AnAppendedPageIsOneStepWithWhatItWritesOnTheOtherPa
     EXPECT_TRUE(sameState(bookState(doc().book()), before));
     redo();
     EXPECT_TRUE(sameState(bookState(doc().book()), appended));
+}
+
+namespace {
+
+// A cell with a drawing of three lines, which the tests draw anew.
+class WorksheetRedrawTest : public WorksheetHistoryTest
+{
+public:
+    void SetUp() override
+    {
+        WorksheetHistoryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QList<QPoint> cells = plainCells(*window, 1);
+        ASSERT_EQ(cells.size(), 1);
+        at = cells[0];
+        drawInto(*window, at.x(), at.y(),
+                 [](TFormDraw& form) { return drawLinesAndSave(form, 3); });
+        earlier = drawings();
+        earlierPicture = picture();
+    }
+    QByteArray picture() { return pictureOf(*window, at.x(), at.y()); }
+
+    QPoint at;
+    Files earlier;
+    QByteArray earlierPicture;
+};
+
+} // namespace
+
+// An undo or redo whose drawing cannot be written is refused: the worksheet keeps its
+// picture, its drawing file and its saved state, and the clerk learns why.
+TEST_F(WorksheetRedrawTest, ARefusedStepLeavesTheWorksheetAsSaved)
+{
+    drawInto(*window, at.x(), at.y(), redrawWithOneLine);
+    const Files later = drawings();
+    const QByteArray laterPicture = picture();
+    ASSERT_NE(later, earlier);
+    const QString drawing =
+        CellDrawingFile::Name(worksheetPt, 0, doc().CellToLabel(at.x(), at.y()));
+    window->docCell->setFocus();
+
+    for (const bool undoing : {true, false}) {
+        SCOPED_TRACE(undoing ? "undo" : "redo");
+        window->docSaveAction->trigger();
+        ASSERT_FALSE(window->IsModified());
+        QString told;
+        {
+            // The drawing cannot take its name back.
+            const NameFailure failure(drawing, EIO);
+            ScriptedPrompt prompt;
+            answerMessage(prompt, told);
+            undoing ? undo() : redo();
+        }
+        EXPECT_TRUE(
+            told.startsWith(undoing ? QStringLiteral("没有撤消") : QStringLiteral("没有恢复操作")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(qt_error_string(EIO))) << told.toStdString();
+        EXPECT_EQ(drawings(), undoing ? later : earlier);
+        EXPECT_EQ(picture(), undoing ? laterPicture : earlierPicture);
+        EXPECT_FALSE(window->IsModified());
+
+        undoing ? undo() : redo();
+        EXPECT_EQ(drawings(), undoing ? earlier : later);
+        EXPECT_EQ(picture(), undoing ? earlierPicture : laterPicture);
+        EXPECT_TRUE(window->IsModified());
+    }
+}
+
+// A drawing whose earlier drawing cannot be kept aside for undo is not made: the editor does
+// not open and the clerk learns why. What the editor wrote, when it cannot be kept aside at
+// once, is kept by the undo that needs it: the undo brings the earlier drawing back.
+TEST_F(WorksheetRedrawTest, ARedrawIsRefusedOrKeptWholeWhereItsDrawingsFindNoRoom)
+{
+    const int steps = window->docCell->undoStack()->count();
+
+    QString told;
+    {
+        // The room for the earlier drawing's copy: its name in the park.
+        const NameFailure failure(QStringLiteral("before"), ENOSPC);
+        ScriptedPrompt prompt;
+        answerMessage(prompt, told);
+        window->docCell->MoveToCell(at.x(), at.y());
+        window->docCellMenuCommand(1211);
+    }
+    EXPECT_TRUE(told.startsWith(QStringLiteral("无法作图"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("磁盘空间不足："))) << told.toStdString();
+    EXPECT_EQ(drawings(), earlier);
+    EXPECT_EQ(picture(), earlierPicture);
+    EXPECT_EQ(window->docCell->undoStack()->count(), steps);
+
+    {
+        const NameFailure failure(QStringLiteral("after"), ENOSPC);
+        drawInto(*window, at.x(), at.y(), redrawWithOneLine);
+        EXPECT_TRUE(failure.Refused());
+    }
+    const Files later = drawings();
+    const QByteArray laterPicture = picture();
+    ASSERT_NE(later, earlier);
+    window->docCell->setFocus();
+    undo();
+    EXPECT_EQ(drawings(), earlier);
+    EXPECT_EQ(picture(), earlierPicture);
+    redo();
+    EXPECT_EQ(drawings(), later);
+    EXPECT_EQ(picture(), laterPicture);
 }

@@ -20,6 +20,8 @@ public:
         QString path;
         int error = 0;
         QString reason;
+        // Some of the files the step had changed before it failed could not be put back.
+        bool partial = false;
         bool Failed() const { return error != 0; }
     };
 

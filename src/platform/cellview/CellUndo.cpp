@@ -491,39 +491,41 @@ void CellUndo::forget()
 
 namespace {
 
-// The owner's steps within a step, newest first when undoing; failed receives the first
-// failure among them.
-void settleOwn(const QUndoCommand* command, bool undoing, CellOwnStep::Failure& failed)
+// The owner's steps within a step, in their order.
+void ownStepsOf(const QUndoCommand* command, std::vector<CellOwnStep*>& steps)
 {
     if (auto* own = dynamic_cast<const CellOwnStep*>(command)) {
         // The stack owns its steps; it hands them out read-only.
-        auto* step = const_cast<CellOwnStep*>(own);
-        undoing ? step->undo() : step->redo();
-        if (!failed.Failed())
-            failed = step->LastFailure();
+        steps.push_back(const_cast<CellOwnStep*>(own));
         return;
     }
-    const int count = command->childCount();
-    for (int k = 0; k < count; ++k)
-        settleOwn(command->child(undoing ? count - 1 - k : k), undoing, failed);
-}
-
-// The first failure of the last undo or redo of the owner's steps within a step.
-CellOwnStep::Failure ownFailure(const QUndoCommand* command)
-{
-    if (!command)
-        return {};
-    if (auto* own = dynamic_cast<const CellOwnStep*>(command))
-        return own->LastFailure();
-    for (int k = 0; k < command->childCount(); ++k) {
-        const CellOwnStep::Failure found = ownFailure(command->child(k));
-        if (found.Failed())
-            return found;
-    }
-    return {};
+    for (int k = 0; k < command->childCount(); ++k)
+        ownStepsOf(command->child(k), steps);
 }
 
 } // namespace
+
+bool CellUndo::settleStep(const QUndoCommand* command, bool undoing)
+{
+    std::vector<CellOwnStep*> steps;
+    ownStepsOf(command, steps);
+    if (undoing)
+        std::reverse(steps.begin(), steps.end());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        undoing ? steps[i]->undo() : steps[i]->redo();
+        if (!steps[i]->LastFailure().Failed())
+            continue;
+        failure = steps[i]->LastFailure();
+        // Those taken already go back: the step stays whole where it was.
+        for (size_t k = i; k-- > 0;) {
+            undoing ? steps[k]->redo() : steps[k]->undo();
+            if (steps[k]->LastFailure().Failed())
+                failure.partial = true;
+        }
+        return false;
+    }
+    return true;
+}
 
 void CellUndo::settleOwnSteps()
 {
@@ -538,10 +540,15 @@ void CellUndo::resumeOwnSteps()
 void CellUndo::settleOwnBetween(int from, int to)
 {
     failure = {};
-    for (int i = from - 1; i >= to; --i)
-        settleOwn(stack.command(i), true, failure);
-    for (int i = from; i < to; ++i)
-        settleOwn(stack.command(i), false, failure);
+    // A step that cannot be taken stops the walk: the files stay at a state of the history.
+    for (int i = from - 1; i >= to; --i) {
+        if (!settleStep(stack.command(i), true))
+            return;
+    }
+    for (int i = from; i < to; ++i) {
+        if (!settleStep(stack.command(i), false))
+            return;
+    }
 }
 
 int CellUndo::replacePicture(int index, const QString& path, const QString& caption)
@@ -587,11 +594,10 @@ bool CellUndo::undo()
     failure = {};
     if (!stack.canUndo())
         return false;
+    // The owner's steps first: when one cannot be undone, the document is not touched.
+    if (!settleStep(stack.command(stack.index() - 1), true))
+        return true;
     stack.undo();
-    // An owner's step that could not be undone stayed as it was: so does the rest.
-    failure = ownFailure(stack.command(stack.index()));
-    if (failure.Failed())
-        stack.redo();
     doc.SetModified(!stack.isClean());
     return true;
 }
@@ -601,10 +607,9 @@ bool CellUndo::redo()
     failure = {};
     if (!stack.canRedo())
         return false;
+    if (!settleStep(stack.command(stack.index()), false))
+        return true;
     stack.redo();
-    failure = ownFailure(stack.command(stack.index() - 1));
-    if (failure.Failed())
-        stack.undo();
     doc.SetModified(!stack.isClean());
     return true;
 }

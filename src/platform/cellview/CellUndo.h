@@ -72,7 +72,8 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     // false when there was nothing to undo (redo). A step whose owner's part could not be
-    // undone (redone) is not taken at all: lastFailure() tells why.
+    // undone (redone) is not taken at all, the document not touched: lastFailure() tells
+    // why (partial: some of the owner's steps could not be put back).
     bool undo();
     bool redo();
     // Of the last undo, redo or settling of the owner's steps; none when all was done.
@@ -140,6 +141,9 @@ private:
     void dropAttached(size_t from, bool undo);
     // Takes the owner's own steps from stack index from to stack index to.
     void settleOwnBetween(int from, int to);
+    // Undoes (or redoes) the owner's steps within command, all or none; false, with the
+    // failure, when one could not be.
+    bool settleStep(const QUndoCommand* command, bool undoing);
 
     CellDocument& doc;
     QUndoStack& stack;

@@ -656,12 +656,20 @@ int TCell::GetRedoState() const
 void TCell::Undo()
 {
     SaveEdit();
-    if (!cellUndo->undo())
-        return;
-    emit OnChangeCell(sel.curCol, sel.curRow);
-    emit OnUndoRedo();
-    if (cellUndo->lastFailure().Failed())
-        emit OnStepRefused(true);
+    if (cellUndo->undo())
+        stepTaken(true);
+}
+
+void TCell::stepTaken(bool undoing)
+{
+    const CellOwnStep::Failure& failure = cellUndo->lastFailure();
+    // A refused step changed nothing; only files it could not put back count as a change.
+    if (!failure.Failed() || failure.partial)
+        emit OnChangeCell(sel.curCol, sel.curRow);
+    if (!failure.Failed())
+        emit OnUndoRedo();
+    else
+        emit OnStepRefused(undoing);
 }
 
 const CellOwnStep::Failure& TCell::LastStepFailure() const
@@ -672,12 +680,8 @@ const CellOwnStep::Failure& TCell::LastStepFailure() const
 void TCell::Redo()
 {
     SaveEdit();
-    if (!cellUndo->redo())
-        return;
-    emit OnChangeCell(sel.curCol, sel.curRow);
-    emit OnUndoRedo();
-    if (cellUndo->lastFailure().Failed())
-        emit OnStepRefused(false);
+    if (cellUndo->redo())
+        stepTaken(false);
 }
 
 // --- Document notices ---

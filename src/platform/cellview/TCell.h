@@ -239,7 +239,8 @@ signals:
     // After an undo or redo of the user.
     void OnUndoRedo();
     // An undo (undoing true) or redo was not taken: an owner's step could not be
-    // (LastStepFailure tells why).
+    // (LastStepFailure tells why). Nothing changed, and OnChangeCell and OnUndoRedo are not
+    // sent, unless some of the owner's files could not be put back (partial).
     void OnStepRefused(bool undoing);
     // A check box was ticked or cleared by the user; what the handler writes joins the same
     // undo step. Undo and redo fire it not.
@@ -288,6 +289,8 @@ private:
     void rememberShape() override;
     void relayout() override;
 
+    // Tells the owner of the undo (undoing) or redo just taken, or refused.
+    void stepTaken(bool undoing);
     int headerWidth() const;
     int headerHeight() const;
     void updateScrollBars();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -277,6 +278,32 @@ QString claimOwner(const QByteArray& text)
     return owner;
 }
 
+// How long a claim's maker may take between making the claim and writing its text: a
+// share or a stick may answer slowly, and a stick keeps times to two seconds.
+constexpr qint64 claimWriteMs = 10 * 1000;
+
+qint64 msOf(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// How long ago the file st describes (at path) was last written, by the clock of its own
+// disk: a share's server or a stick written in another time zone keeps other times than
+// this computer, so a file made beside it now tells the time there. This computer's clock
+// where none can be made.
+qint64 msSinceWritten(const QString& path, const struct stat& st)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const QString probe = FileReplace::TempBeside(path);
+    struct stat made = {};
+    if (!probe.isEmpty() && ::lstat(QFile::encodeName(probe).constData(), &made) == 0)
+        now = made.st_mtim;
+    if (!probe.isEmpty())
+        ::unlink(QFile::encodeName(probe).constData());
+    return msOf(now) - msOf(st.st_mtim);
+}
+
 // The kind of the entry itself (a link is not followed); 0 when it cannot be read.
 mode_t entryKind(const QString& path)
 {
@@ -423,6 +450,18 @@ QString FileReplace::ClaimName(const QString& target, const QByteArray& content)
            QString::fromLatin1(hash.toHex().left(16));
 }
 
+bool FileReplace::ClaimStale(const QString& path, const QByteArray& text)
+{
+    if (!text.isEmpty()) {
+        const QString owner = claimOwner(text);
+        return !owner.isEmpty() && !OwnerAlive(owner);
+    }
+    // Empty: it names no one, and its maker has either written it by now or ended.
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size == 0 && msSinceWritten(path, st) >= claimWriteMs;
+}
+
 bool FileReplace::RemoveIfSame(const QString& path, const QByteArray& text)
 {
     const QString aside = TempName(QFileInfo(path).absolutePath());
@@ -455,8 +494,7 @@ int FileReplace::RemoveDeadTemporaries(const QString& folder)
             if (entryKind(path) != S_IFREG)
                 continue;
             const QByteArray text = smallFileText(path);
-            const QString owner = claimOwner(text);
-            if (!owner.isEmpty() && !OwnerAlive(owner) && RemoveIfSame(path, text))
+            if (ClaimStale(path, text) && RemoveIfSame(path, text))
                 ++removed;
             continue;
         }

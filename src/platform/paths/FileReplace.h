@@ -42,6 +42,11 @@ public:
     // text is that of a project lock, which names its maker: lines "user=", "host=",
     // "pid=", "owner=<tag>", "time=" and "nonce=".
     static QString ClaimName(const QString& target, const QByteArray& content);
+    // Whether the claim at path, whose text was read as text, stands no longer: its text
+    // names a process that has ended, or it is empty (its maker, where the folder takes no
+    // links, was stopped between making and writing it) and older than the time a maker
+    // takes to write it, by the clock of the claim's own disk.
+    static bool ClaimStale(const QString& path, const QByteArray& text);
     // Removes path when it still holds text; true when it did. The file is moved aside
     // first, so that one put there meanwhile by another process is put back, not removed.
     static bool RemoveIfSame(const QString& path, const QByteArray& text);
@@ -49,9 +54,9 @@ public:
     // plain files named ".tolvane-<owner>-" with an ending the program gives them (that of
     // TempName, "FC" and six letters from the archive engine, six letters and ".kpj" or
     // ".xlsx" from a QTemporaryFile), and the claims named by ClaimName (or, by older
-    // builds, ".~lock.<file>#." and 16 hex digits) whose text is a lock's, exactly as the
-    // program writes it, naming a process that has ended; never a folder, a link or any
-    // other name. Returns how many.
+    // builds, ".~lock.<file>#." and 16 hex digits) that ClaimStale finds stale (a text
+    // that is a lock's exactly as the program writes it counts, none other); never a
+    // folder, a link or any other name. Returns how many.
     static int RemoveDeadTemporaries(const QString& folder);
     // Removes the work folders in folder ("tolvane-<owner>-" and six letters, as GetTempDir
     // makes them: this user's, private to it) whose owner has gone, with their contents,

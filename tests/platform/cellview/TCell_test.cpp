@@ -1,5 +1,6 @@
 #include "platform/cell/CellDocument.h"
 #include "platform/cellview/CellDropList.h"
+#include "platform/cellview/CellOwnStep.h"
 #include "platform/cellview/TCell.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -1172,6 +1174,125 @@ TEST_F(TCellTest, WhatRunsInsideAStepJoinsIt)
     cell->Redo();
     EXPECT_EQ(doc()->GetCellString(0, 0, 1), QStringLiteral("新页"));
     EXPECT_EQ(doc()->GetSheetLabel(1), QStringLiteral("附页"));
+}
+
+// A file of the owner's, as a value: undo sets from, redo sets to, unless told to fail with
+// an error; then the value stays and the step says why.
+struct ScriptedFileStep : CellOwnStep
+{
+    ScriptedFileStep(int& value, int from, int to) : value(value), from(from), to(to) {}
+    void undo() override { take(from, failUndo); }
+    void redo() override { take(to, failRedo); }
+    void take(int target, int error)
+    {
+        failure = {};
+        if (error != 0)
+            failure = {QStringLiteral("/work/drawing"), error, QStringLiteral("refused")};
+        else
+            value = target;
+    }
+    int& value;
+    int from;
+    int to;
+    int failUndo = 0;
+    int failRedo = 0;
+};
+
+// Undo and redo of a step that holds two files of the owner's: when the second file to be
+// taken cannot be, the first goes back and the document is not touched, so the window hears
+// of no change; only a first file that cannot go back either is a change, and the step says
+// so (partial). Once the files can be written, the step goes whole.
+TEST_F(TCellTest, AnOwnersStepThatCannotBeTakenLeavesEverythingAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        bool undoing;
+        bool backFails;
+    } cases[] = {
+        {"undo", true, false},
+        {"undo, the later file cannot go back", true, true},
+        {"redo", false, false},
+        {"redo, the earlier file cannot go back", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cell = std::make_unique<TCell>();
+        int earlier = 0;
+        int later = 0;
+        auto* earlierStep = new ScriptedFileStep(earlier, 0, 1);
+        auto* laterStep = new ScriptedFileStep(later, 0, 1);
+        cell->beginUndoGroup(QStringLiteral("作图"));
+        cell->applySheet(
+            0, [&] { doc()->SetCellString(1, 1, 0, QStringLiteral("x")); }, QStringLiteral("作图"));
+        cell->PushUndoStep(earlierStep);
+        cell->PushUndoStep(laterStep);
+        cell->endUndoGroup();
+        if (!c.undoing)
+            cell->Undo();
+        const QString shown = text(1, 1);
+        const int before = c.undoing ? 1 : 0;
+        ASSERT_EQ(earlier, before);
+        ASSERT_EQ(later, before);
+        // Undo takes the later file first, redo the earlier one.
+        ScriptedFileStep* first = c.undoing ? laterStep : earlierStep;
+        ScriptedFileStep* second = c.undoing ? earlierStep : laterStep;
+        (c.undoing ? second->failUndo : second->failRedo) = ENOSPC;
+        if (c.backFails)
+            (c.undoing ? first->failRedo : first->failUndo) = EIO;
+        QSignalSpy changed(cell.get(), &TCell::OnChangeCell);
+        QSignalSpy taken(cell.get(), &TCell::OnUndoRedo);
+        QSignalSpy refused(cell.get(), &TCell::OnStepRefused);
+        c.undoing ? cell->Undo() : cell->Redo();
+        ASSERT_EQ(refused.count(), 1);
+        EXPECT_EQ(refused.at(0).at(0).toBool(), c.undoing);
+        EXPECT_EQ(cell->LastStepFailure().error, ENOSPC);
+        EXPECT_EQ(cell->LastStepFailure().partial, c.backFails);
+        EXPECT_EQ(changed.count(), c.backFails ? 1 : 0);
+        EXPECT_EQ(taken.count(), 0);
+        EXPECT_EQ(text(1, 1), shown);
+        EXPECT_EQ(second->value, before);
+        EXPECT_EQ(first->value, c.backFails ? 1 - before : before);
+        EXPECT_EQ(cell->GetUndoState(), c.undoing ? 1 : 0);
+        EXPECT_EQ(cell->GetRedoState(), c.undoing ? 0 : 1);
+
+        for (ScriptedFileStep* step : {first, second})
+            step->failUndo = step->failRedo = 0;
+        c.undoing ? cell->Undo() : cell->Redo();
+        EXPECT_FALSE(cell->LastStepFailure().Failed());
+        EXPECT_EQ(earlier, 1 - before);
+        EXPECT_EQ(later, 1 - before);
+        EXPECT_NE(text(1, 1), shown);
+    }
+}
+
+// Before an unsaved document is thrown away, its owner's files go back to the save newest
+// first; a step that cannot be taken stops the walk, so the files stand where one step of
+// the history left them, and taking the document up again brings them all forward.
+TEST_F(TCellTest, OwnersFilesGoBackToTheSaveUpToAStepThatCannot)
+{
+    int files[3] = {0, 0, 0};
+    ScriptedFileStep* steps[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        steps[k] = new ScriptedFileStep(files[k], 0, 1);
+        cell->applySheetIf(
+            0,
+            [&] {
+                doc()->SetCellString(k, 1, 0, QStringLiteral("x"));
+                cell->PushUndoStep(steps[k]);
+                return true;
+            },
+            QStringLiteral("编辑"));
+    }
+    steps[1]->failUndo = EIO;
+    cell->RevertOwnStepsToSaved();
+    EXPECT_EQ(cell->LastStepFailure().error, EIO);
+    EXPECT_EQ(files[2], 0);
+    EXPECT_EQ(files[1], 1);
+    EXPECT_EQ(files[0], 1) << "the steps before the one that could not be undone stay";
+    cell->ResumeOwnSteps();
+    EXPECT_FALSE(cell->LastStepFailure().Failed());
+    EXPECT_EQ(files[2], 1);
 }
 
 } // namespace
