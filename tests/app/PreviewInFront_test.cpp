@@ -244,6 +244,42 @@ TEST_F(PreviewInFront, TheWorksheetInFrontTakesTheCommandsAfterOtherWindowsClose
     takesCommands("the window in front closed");
 }
 
+// 退出 asks about each changed worksheet with that worksheet in front, also when a worksheet
+// of the same name in another project was.
+TEST_F(PreviewInFront, ExitAsksAboutAWorksheetWithItInFront)
+{
+    openFromMenu(first);
+    TformDocument* asked = reopen(*program, excavation);
+    ASSERT_NE(asked, nullptr);
+    const QList<QPoint> cells = plainCells(*asked, 1);
+    ASSERT_EQ(cells.size(), 1);
+    type(*asked, cells[0].x(), cells[0].y(), QStringLiteral("7"));
+    ASSERT_TRUE(asked->IsModified());
+    openFromMenu(second);
+    TformDocument* other = addFromTemplate(*program, excavation);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(inFront(), other);
+    int questions = 0;
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&](QDialog& dialog) {
+            ++questions;
+            EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(
+                QStringLiteral("是否保存工作表\"%1\"的改动？").arg(excavation)));
+            EXPECT_EQ(inFront(), asked);
+            EXPECT_EQ(program->main->windowTitle(),
+                      titleWith(program->main->mdiArea->currentSubWindow()));
+            return ScriptedPrompt::click(dialog, ButtonText::no);
+        });
+        // The close stops at the project's own question: nothing is given up.
+        answerQuestion(prompt, QStringLiteral("文件还没有保存,是否保存?"), ButtonText::cancel);
+        program->main->FileExitAction->trigger();
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(program->main->controller->ProjectCount(), 2);
+    EXPECT_TRUE(asked->IsModified());
+}
+
 // The keys the program has been given since it was made: those sent through the X server
 // arrive when they arrive.
 class KeysSeen : public QObject
