@@ -219,7 +219,7 @@ TEST_F(PreviewInFront, TheWorksheetInFrontTakesTheCommandsAfterOtherWindowsClose
     ASSERT_NO_FATAL_FAILURE(toFront());
     QTest::mouseClick(other->docButton.data(), Qt::RightButton);
     QMenu* menu = main.openedDocsPopup;
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_TRUE(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(main.menuDocClose).center());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(main.controller->DocButtonCount(), 1);
