@@ -335,6 +335,8 @@ int ProjectFile::Close()
             window->FinishEntry();
         if (!window || !window->IsModified())
             continue;
+        // The clerk sees the worksheet the question names, whichever was in front.
+        window->ShowDocument();
         const MessageResult answer =
             ShowMessageBox(QStringLiteral("确认"),
                            QStringLiteral("是否保存工作表\"%1\"的改动？").arg(window->title),

@@ -84,6 +84,11 @@ public:
     double pt = 0;
     int docIndex = -1;
 
+signals:
+    // The window's commands changed state: the main window shows them anew while the window
+    // is in front.
+    void commandsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Whether the window closes because its document is removed for good.

@@ -2,6 +2,7 @@
 
 #include "core/CenterController.h"
 #include "core/DhSpeedButton.h"
+#include "core/MainWindowHost.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/TformWithButton.h"
@@ -70,10 +71,8 @@ void NodePreview::showNode(ProjectFile& project, QTreeWidgetItem* node, bool pre
 
 void NodePreview::BlankSheet()
 {
-    QMdiSubWindow* frame = mdiArea ? mdiArea->currentSubWindow() : nullptr;
-    auto* window =
-        frame && frame->isVisible() ? qobject_cast<TformDocument*>(frame->widget()) : nullptr;
-    if (window)
+    if (auto* window =
+            qobject_cast<TformDocument*>(MainWindowHost::current().ActiveDocumentWindow()))
         window->BlankSheet();
 }
 

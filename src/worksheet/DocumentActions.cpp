@@ -146,6 +146,13 @@ void DocumentActions::createActions()
         if (QAction* target = lockParts->LockTarget())
             target->trigger();
     });
+    // The item is offered exactly when the command it runs is.
+    for (QAction* command : {self->actionCellLock, self->actionCellUnlock}) {
+        QObject::connect(command, &QAction::changed, self->mnuLockCell, [self, lockParts] {
+            if (const QAction* target = lockParts->LockTarget())
+                self->mnuLockCell->setEnabled(target->isEnabled());
+        });
+    }
     parts.BindLockMenu(self->actionCellLock);
 
     self->pmTipsPopup = new QMenu(self);

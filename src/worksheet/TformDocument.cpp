@@ -336,6 +336,7 @@ void TformDocument::BindLockMenu(QAction* action)
     lockTarget = action;
     mnuLockCell->setText(action->text());
     mnuLockCell->setToolTip(action->toolTip());
+    mnuLockCell->setEnabled(action->isEnabled());
 }
 
 void TformDocument::SetProject(ProjectFile* value)
@@ -566,7 +567,7 @@ void TformDocument::HideHeadings()
 void TformDocument::SetReadOnly(bool flag)
 {
     doc->SetProperty(CellBook::WorkbookReadonly, flag ? 1 : 0);
-    DocumentMainLink::EnableBar(DocumentMainLink::MainBar::CellInput, !flag);
+    emit commandsChanged();
 }
 
 bool TformDocument::LimitedEdit() const
@@ -855,11 +856,6 @@ bool TformDocument::event(QEvent* event)
     return TformWithButton::event(event);
 }
 
-void TformDocument::UnbindMainActions()
-{
-    mainLink->UnbindActions();
-}
-
 void TformDocument::FormActivate()
 {
     docCell->setCursor(Qt::ArrowCursor);
@@ -869,17 +865,10 @@ void TformDocument::FormActivate()
         spl1->show();
         redtTips->show();
     }
-    mainLink->ShowActive();
-
-    if (mode == 1) {
-        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomIn, true);
-        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomOut, true);
+    if (mode == 1)
         txt1->hide();
-    } else {
-        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomIn, false);
-        DocumentMainLink::EnableAction(DocumentMainLink::MainAction::ToolZoomOut, false);
+    else
         previewHint->Show(mode);
-    }
     if (docButton)
         docButton->setChecked(true);
     // The tools follow the current cell, as a selection change sets them; nothing is written.
@@ -914,20 +903,54 @@ void TformDocument::UpdateCellTools(int col, int row)
     // A check box that cannot be edited keeps its value.
     const bool enabled = mode == 1 && !workbookReadonly && !SheetBlank() &&
                          !CellNoteProps::IsReadOnlyCell(*doc, sheet, col, row);
-    mainLink->EnableCellBars(enabled);
+    cellToolsOn = enabled;
     for (QAction* action :
          {actionCut, actionPaste, mnuFormattedPaste, actionCellLock, actionCellUnlock,
           ActionAlignStyle, ActionCellGraphic, mnuSheet->menuAction()})
         action->setEnabled(enabled);
-    actionCopyText->setEnabled(true);
-    mainLink->RefreshCellBars();
+    // A blank sheet offers nothing, not even a copy of what it hides.
+    actionCopyText->setEnabled(!SheetBlank());
+    mnuCellPrintSetup->setEnabled(!SheetBlank());
+    for (QAction* action : std::as_const(fullEditItems))
+        action->setEnabled(!SheetBlank());
     // A blank sheet takes no lock either.
-    if (workbookReadonly || SheetBlank())
-        return;
-    const bool locked = CellNoteProps::IsCellLocked(*doc, sheet, col, row);
-    actionCellLock->setEnabled(!locked);
-    actionCellUnlock->setEnabled(locked);
-    BindLockMenu(locked ? actionCellUnlock : actionCellLock);
+    if (!workbookReadonly && !SheetBlank()) {
+        const bool locked = CellNoteProps::IsCellLocked(*doc, sheet, col, row);
+        actionCellLock->setEnabled(!locked);
+        actionCellUnlock->setEnabled(locked);
+        BindLockMenu(locked ? actionCellUnlock : actionCellLock);
+    }
+    emit commandsChanged();
+}
+
+bool TformDocument::CellToolsEnabled() const
+{
+    return cellToolsOn && !SheetBlank() && doc->GetProperty(CellBook::WorkbookReadonly) == 0;
+}
+
+QAction* TformDocument::OwnAction(MainWindowHost::MainAction shared) const
+{
+    using Shared = MainWindowHost::MainAction;
+    switch (shared) {
+    case Shared::PrintDoc:
+        return docPrintAction;
+    case Shared::PreviewDoc:
+        return docPrintPreview;
+    case Shared::SaveDoc:
+        return docSaveAction;
+    case Shared::ExportExcel:
+        return docExportExcelAction;
+    case Shared::Undo:
+        return actionUndo;
+    case Shared::Cut:
+        return actionCut;
+    case Shared::Paste:
+        return actionPaste;
+    case Shared::CopyText:
+        return actionCopyText;
+    default:
+        return nullptr;
+    }
 }
 
 void TformDocument::UpdateCellActions()

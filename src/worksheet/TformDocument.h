@@ -72,7 +72,7 @@ public:
     // Hides the sheet, its tips and splitter; the commands that change the worksheet are
     // off until the sheet shows again.
     void BlankSheet();
-    bool SheetBlank() const;
+    bool SheetBlank() const override;
     void PropertiesChanged() override;
     QByteArray CurrentData() override;
     bool ReloadDocument() override { return LoadDocument(); }
@@ -94,10 +94,9 @@ public:
     // The height of the tips pane (0 hidden).
     int TipsHeight() const;
 
-    // Activation: points the main window's shared buttons at this window.
+    // Activation: the sheet shows, the window's button is pressed and its node selected; the
+    // main window's commands follow the window while it is in front.
     void FormActivate();
-    // The main window's shared buttons no longer act on this window.
-    void UnbindMainActions();
     void docSaveActionExecute(QObject* sender, WholeFileBatch* batch = nullptr) override;
 
     // What the worksheet commands reach of the window.
@@ -121,6 +120,9 @@ public:
     ProjectFile* TargetProject() const override { return project; }
     void ClearVerdict(int col, int row, int sheet) override;
     QAction* BackColorAction() const override { return ActionCellBgColor; }
+    QAction* OwnAction(MainWindowHost::MainAction shared) const override;
+    bool CellToolsEnabled() const override;
+    QMenu* OwnMenu() const override { return mnuEdit; }
 
     // The sheet, row, column and merge commands; mnuAppendSheetClick also serves the
     // navigator's summaries: 1 a sheet was appended.
@@ -314,5 +316,7 @@ private:
     std::unique_ptr<SavedWorksheetFile> savedFile;
     DocumentMode mode = 1;
     bool modified = false;
+    // The current cell may be edited: the cell tool bars act on it.
+    bool cellToolsOn = false;
     QAction* lockTarget = nullptr;
 };

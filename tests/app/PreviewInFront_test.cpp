@@ -5,7 +5,9 @@
 #include "ProgramSteps.h"
 #include "ProgramTest.h"
 #include "app/mainwindow/TformMain.h"
+#include "core/CellNoteProps.h"
 #include "core/CenterController.h"
+#include "core/DhSpeedButton.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "navigator/TemplateArchive.h"
@@ -18,6 +20,7 @@
 #include "support/ScriptedPrompt.h"
 #include "worksheet/TformDocument.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -25,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
@@ -33,6 +37,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,6 +51,19 @@ QString titleWith(const QMdiSubWindow* front)
     return shown ? mainTitle + QStringLiteral(" - [") + front->widget()->windowTitle() +
                        QLatin1Char(']')
                  : mainTitle;
+}
+
+// A click on the button of action on the main window's tool bars, as the clerk gives it.
+void pressOnToolBar(TformMain& main, QAction* action)
+{
+    for (QToolBar* bar : main.findChildren<QToolBar*>()) {
+        if (QWidget* button = bar->widgetForAction(action)) {
+            bar->show();
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button for " << action->text().toStdString();
 }
 
 class PreviewInFront : public ProgramTest
@@ -156,6 +174,110 @@ TEST_F(PreviewInFront, TheWorksheetsOwnWindowComesBackAfterTabsAndAClose)
     program->main->FileCloseAction->trigger();
     ASSERT_EQ(program->main->controller->ProjectCount(), 1);
     shown("second closed");
+}
+
+// The worksheet in front keeps the shared commands when a window behind it closes, or another
+// project with its window, and a worksheet coming forward after the window in front closed
+// takes them: Excel export and the worksheet's font size act on it.
+TEST_F(PreviewInFront, TheWorksheetInFrontTakesTheCommandsAfterOtherWindowsClose)
+{
+    TformMain& main = *program->main;
+    openFromMenu(first);
+    TformDocument* window = reopen(*program, excavation);
+    ASSERT_NE(window, nullptr);
+    const QList<QPoint> cells = plainCells(*window, 1);
+    ASSERT_EQ(cells.size(), 1);
+    const QPoint at = cells[0];
+    openFromMenu(second);
+    const auto addOther = [&] {
+        TformDocument* other = addFromTemplate(*program, lotTemplate);
+        if (other)
+            other->SetModified(false);
+        return other;
+    };
+    const auto toFront = [&] {
+        QTest::mouseClick(window->docButton.data(), Qt::LeftButton);
+        ASSERT_EQ(inFront(), window);
+    };
+    const auto takesCommands = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(inFront(), window);
+        EXPECT_EQ(main.ChildMenu(), window->mnuEdit);
+        for (QAction* shared : {main.toolbtnExportExcel, main.btnZoomIn, main.btnZoomOut,
+                                main.ToolButtonPrintDoc, main.toolbtnCopyText})
+            EXPECT_TRUE(shared->isEnabled()) << shared->text().toStdString();
+        const double size = docOf(*window).GetCellFontSize(at.x(), at.y(), 0);
+        pressOnToolBar(main, main.btnZoomIn);
+        EXPECT_EQ(docOf(*window).GetCellFontSize(at.x(), at.y(), 0), std::floor(size) + 1);
+        pressOnToolBar(main, main.btnZoomOut);
+        EXPECT_EQ(docOf(*window).GetCellFontSize(at.x(), at.y(), 0), std::floor(size));
+        window->SetModified(false);
+    };
+    // 关闭 from the button of a window behind.
+    TformDocument* other = addOther();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NO_FATAL_FAILURE(toFront());
+    QTest::mouseClick(other->docButton.data(), Qt::RightButton);
+    QMenu* menu = main.openedDocsPopup;
+    ASSERT_TRUE(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(main.menuDocClose).center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main.controller->DocButtonCount(), 1);
+    takesCommands("a window behind closed");
+    // 关闭工程 of the other project, its window behind.
+    ASSERT_NE(addOther(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(toFront());
+    {
+        ScriptedPrompt prompt;
+        prompt.pressButton(ButtonText::no);
+        main.FileCloseAction->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(main.controller->ProjectCount(), 1);
+    takesCommands("another project closed");
+    // The window in front closes.
+    other = addOther();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(inFront(), other);
+    other->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    takesCommands("the window in front closed");
+}
+
+// 退出 asks about each changed worksheet with that worksheet in front, also when a worksheet
+// of the same name in another project was.
+TEST_F(PreviewInFront, ExitAsksAboutAWorksheetWithItInFront)
+{
+    openFromMenu(first);
+    TformDocument* asked = reopen(*program, excavation);
+    ASSERT_NE(asked, nullptr);
+    const QList<QPoint> cells = plainCells(*asked, 1);
+    ASSERT_EQ(cells.size(), 1);
+    type(*asked, cells[0].x(), cells[0].y(), QStringLiteral("7"));
+    ASSERT_TRUE(asked->IsModified());
+    openFromMenu(second);
+    TformDocument* other = addFromTemplate(*program, excavation);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(inFront(), other);
+    int questions = 0;
+    {
+        ScriptedPrompt prompt;
+        prompt.onDialog([&](QDialog& dialog) {
+            ++questions;
+            EXPECT_TRUE(visibleTexts(dialog).join(u'\n').contains(
+                QStringLiteral("是否保存工作表\"%1\"的改动？").arg(excavation)));
+            EXPECT_EQ(inFront(), asked);
+            EXPECT_EQ(program->main->windowTitle(),
+                      titleWith(program->main->mdiArea->currentSubWindow()));
+            return ScriptedPrompt::click(dialog, ButtonText::no);
+        });
+        // The close stops at the project's own question: nothing is given up.
+        answerQuestion(prompt, QStringLiteral("文件还没有保存,是否保存?"), ButtonText::cancel);
+        program->main->FileExitAction->trigger();
+    }
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(program->main->controller->ProjectCount(), 2);
+    EXPECT_TRUE(asked->IsModified());
 }
 
 // The keys the program has been given since it was made: those sent through the X server
@@ -346,6 +468,19 @@ protected:
                           tree->visualItemRect(node).center());
     }
     QString cellText() const { return docOf(*window).GetCellString(at.x(), at.y(), 0); }
+    // The item of the 编辑 menu in the main window's menu bar whose caption starts with text.
+    QAction* editItem(const QString& text) const
+    {
+        for (QAction* title : program->main->menuBar()->actions()) {
+            if (!title->menu() || !title->text().startsWith(QStringLiteral("编辑")))
+                continue;
+            for (QAction* item : title->menu()->actions()) {
+                if (item->text().startsWith(text))
+                    return item;
+            }
+        }
+        return nullptr;
+    }
     // A preview of the other worksheet lies under the worksheet in front, taken before that
     // worksheet was changed in its own window.
     void leavePreviewBeneath()
@@ -478,6 +613,76 @@ TEST_F(FrontWorksheet, TheTitleNamesOnlyTheWindowInFront)
     EXPECT_FALSE(program->main->windowTitle().contains(excavation));
 }
 
+// A click on a closed worksheet's node brings its preview in front of the worksheet being
+// edited: the tool bars and the 编辑 menu offer the preview's own commands, and none of them
+// reaches the worksheet under it.
+TEST_F(FrontWorksheet, ThePreviewInFrontTakesNoCommandMeantForTheWorksheetUnderIt)
+{
+    TformMain& main = *program->main;
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    ASSERT_TRUE(window->actionUndo->isEnabled());
+    const int style = docOf(*window).GetCellFontStyle(at.x(), at.y(), 0);
+    clickNode(closed);
+    TformDocument* preview = TformContent::PreviewDocument;
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(main.mdiArea->currentSubWindow(), preview->parentWidget());
+    EXPECT_EQ(main.ChildMenu(), preview->mnuEdit);
+    {
+        // None of them asks anything.
+        ScriptedPrompt prompt;
+        for (QAction* command :
+             {main.toolbtnPaste, main.toolbtnCut, main.toolbtnUndo, main.ToolButtonSaveDoc,
+              main.TB_FontStyleBold, main.btnCorrect, main.toolbtnClear, main.btnZoomIn}) {
+            SCOPED_TRACE(command->text().toStdString());
+            EXPECT_FALSE(command->isEnabled());
+            pressOnToolBar(main, command);
+            EXPECT_EQ(cellText(), QStringLiteral("abc"));
+            EXPECT_EQ(docOf(*window).GetCellFontStyle(at.x(), at.y(), 0), style);
+            EXPECT_FALSE(window->IsModified());
+            EXPECT_TRUE(window->actionUndo->isEnabled());
+        }
+    }
+    // Copying is the preview's own command: it copies the preview's cell.
+    CellDocument& shown = docOf(*preview);
+    QPoint label(-1, -1);
+    for (int row = 0; row < shown.GetRows(0) && label.x() < 0; ++row) {
+        for (int col = 0; col < shown.GetCols(0) && label.x() < 0; ++col) {
+            if (!shown.GetCellString(col, row, 0).isEmpty())
+                label = QPoint(col, row);
+        }
+    }
+    ASSERT_GE(label.x(), 0);
+    preview->docCell->MoveToCell(label.x(), label.y());
+    pressOnToolBar(main, main.toolbtnCopyText);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown.GetCellString(label.x(), label.y(), 0));
+    EXPECT_EQ(cellText(), QStringLiteral("abc"));
+}
+
+// The 编辑 menu of a blanked sheet offers neither its lock nor its cell print settings, as
+// its other commands; shown again, the sheet takes them.
+TEST_F(FrontWorksheet, TheEditMenuOfABlankedSheetOffersNoSheetCommand)
+{
+    window->docCell->MoveToCell(at.x(), at.y());
+    const QStringList items = {QStringLiteral("单元格锁定"), QStringLiteral("单元格打印设置")};
+    const auto offered = [&](bool expected, const char* step) {
+        SCOPED_TRACE(step);
+        for (const QString& text : items) {
+            QAction* item = editItem(text);
+            ASSERT_NE(item, nullptr) << text.toStdString();
+            EXPECT_EQ(item->isEnabled(), expected) << text.toStdString();
+        }
+    };
+    offered(true, "the sheet shown");
+    clickNode(folder);
+    ASSERT_FALSE(window->docCell->isVisible());
+    offered(false, "the sheet blanked");
+    editItem(items[0])->trigger();
+    EXPECT_FALSE(CellNoteProps::IsCellLocked(docOf(*window), 0, at.x(), at.y()));
+    EXPECT_FALSE(window->IsModified());
+    clickNode(own);
+    offered(true, "the sheet shown again");
+}
+
 // On a desktop with a window manager: the tool bar's 粘贴 clicked with the pointer on a
 // blanked sheet changes nothing; after 清除所有已删除工作表 takes the window in front away,
 // the title the window manager shows names the window then in front, or nothing.
@@ -547,6 +752,61 @@ TEST_F(FrontWorksheetOnDesktop, APasteOnABlankSheetAndTheTitleAfterARemoval)
         EXPECT_EQ(shown->pt, otherPt);
         EXPECT_EQ(docOf(*shown).GetCellString(at.x(), at.y(), 0), otherText);
     }
+}
+
+// With the clerk's pointer and keys: a click on a closed worksheet's node shows its preview
+// in front; 粘贴, 后退, 剪切 and 粗体 clicked then, and the keys of paste, undo and cut, leave
+// the worksheet under it as it was. Its own node brings the worksheet back, and 粘贴 acts on
+// it again.
+TEST_F(FrontWorksheetOnDesktop, ThePreviewInFrontTakesNoCommandMeantForTheWorksheetUnderIt)
+{
+    TOLVANE_ON_REAL_DESKTOP(QSize(1280, 900));
+    TformMain& main = *program->main;
+    QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+    ASSERT_TRUE(window->actionUndo->isEnabled());
+    const int style = docOf(*window).GetCellFontStyle(at.x(), at.y(), 0);
+    RealDesktop::click(RealDesktop::onScreen(closed));
+    const auto previewInFront = [&] {
+        const TformDocument* preview = TformContent::PreviewDocument;
+        return preview && main.mdiArea->currentSubWindow() == preview->parentWidget();
+    };
+    ASSERT_TRUE(RealDesktop::waitFor(previewInFront));
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return titleRight(); }, 3000))
+        << RealDesktop::title(&main).toStdString();
+    {
+        DesktopPrompt prompt;
+        for (auto [bar, command] :
+             {std::pair(main.tlbEdit, main.toolbtnPaste), std::pair(main.tlbEdit, main.toolbtnUndo),
+              std::pair(main.tlbEdit, main.toolbtnCut),
+              std::pair(main.tlbCellFormat, main.TB_FontStyleBold)}) {
+            bar->show();
+            QWidget* button = bar->widgetForAction(command);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(RealDesktop::waitFor([&] { return button->isVisible(); }));
+            RealDesktop::click(button);
+        }
+        // The keys stay in the tree the clerk clicked.
+        KeysSeen seen;
+        for (const char* key : {"ctrl+v", "ctrl+z", "ctrl+x"})
+            RealDesktop::key(QString::fromLatin1(key));
+        ASSERT_TRUE(RealDesktop::waitFor([&] { return seen.released.contains(Qt::Key_X); }));
+    }
+    EXPECT_TRUE(previewInFront());
+    EXPECT_EQ(cellText(), QStringLiteral("abc"));
+    EXPECT_EQ(docOf(*window).GetCellFontStyle(at.x(), at.y(), 0), style);
+    EXPECT_FALSE(window->IsModified());
+    EXPECT_TRUE(window->actionUndo->isEnabled());
+
+    RealDesktop::click(RealDesktop::onScreen(own));
+    ASSERT_TRUE(RealDesktop::waitFor([&] {
+        return window->docCell->isVisible() &&
+               main.mdiArea->currentSubWindow() == window->parentWidget();
+    }));
+    QWidget* paste = main.tlbEdit->widgetForAction(main.toolbtnPaste);
+    ASSERT_TRUE(RealDesktop::waitFor([&] { return paste->isEnabled(); }));
+    RealDesktop::click(paste);
+    EXPECT_TRUE(RealDesktop::waitFor([&] { return cellText().contains(QStringLiteral("xyz")); }));
+    EXPECT_TRUE(window->IsModified());
 }
 
 // 删除模板 of the template in the preview: what is in front then is what the tree's selected

@@ -111,12 +111,6 @@ void MainDocumentArea::createPanels()
             &MainDocumentArea::openedDocsPopupPopup);
 }
 
-QWidget* MainDocumentArea::ActiveDocumentWindow()
-{
-    QMdiSubWindow* active = parts.mdiArea->activeSubWindow();
-    return active ? active->widget() : nullptr;
-}
-
 void MainDocumentArea::SetContent(ProjectNavigator* navigator)
 {
     parts.content = navigator;

@@ -18,7 +18,6 @@ public:
     MainDocumentArea(QMainWindow& frame, MainWindowParts& parts, MainWindowHost& host);
 
     void createPanels();
-    QWidget* ActiveDocumentWindow();
 
     // The navigation window; its status reports go to the status bar.
     void SetContent(ProjectNavigator* navigator);

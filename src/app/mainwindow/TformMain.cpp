@@ -1,6 +1,7 @@
 #include "app/mainwindow/TformMain.h"
 
 #include "app/mainwindow/ArchiveFailureBox.h"
+#include "app/mainwindow/FrontWindow.h"
 #include "app/mainwindow/MainDocumentArea.h"
 #include "app/mainwindow/MainMenuActions.h"
 #include "app/mainwindow/MainMenuCommands.h"
@@ -14,6 +15,8 @@
 #include "core/Settings.h"
 #include "core/Sysdatadef.h"
 #include "core/TipsTable.h"
+#include "core/WorksheetTarget.h"
+#include "platform/cellview/TCell.h"
 #include "platform/table/Table.h"
 
 #include <QAction>
@@ -63,6 +66,8 @@ TformMain::TformMain(QWidget* parent)
     connect(statusBarParts.get(), &MainStatusBar::textChanged, this, &TformMain::statusTextChanged);
     menuActions->createMenus();
     toolBars->createToolBars();
+    front = std::make_unique<FrontWindow>(*this, *this);
+    front->Connect();
     worksheetTools = new WorksheetToolBars(*this);
     toolBars->bindViewSettings();
     statusBarParts->createTimers();
@@ -364,7 +369,7 @@ void TformMain::EnableProjectPassword()
 
 QWidget* TformMain::ActiveDocumentWindow()
 {
-    return documentArea->ActiveDocumentWindow();
+    return front ? front->Window() : nullptr;
 }
 
 void TformMain::SetContent(ProjectNavigator* navigator)
@@ -526,6 +531,9 @@ bool TformMain::ResizeNavigatorDock(int width)
 
 void TformMain::ShowCellFont(const CellDocument& document, int col, int row, int sheet)
 {
-    if (worksheetTools)
+    // Only the worksheet in front shows its cell in the tool bars.
+    const WorksheetTarget* target = front ? front->Worksheet() : nullptr;
+    if (worksheetTools && target && target->TargetCell() &&
+        target->TargetCell()->document() == &document)
         worksheetTools->ShowCellFont(document, col, row, sheet);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CenterController;
+class FrontWindow;
 class MainDocumentArea;
 class MainMenuActions;
 class MainMenuCommands;
@@ -164,7 +165,9 @@ public:
     // The sample tables of the worksheet editor, open while the window lives.
     std::unique_ptr<Table> tblSysSample;
     std::unique_ptr<Table> tblUserSample;
-    // The cell tool bars, zoom and edit-mode items on the current worksheet.
+    // The window in front, which the shared commands follow and act on.
+    std::unique_ptr<FrontWindow> front;
+    // The cell tool bars, zoom and edit-mode items on the worksheet in front.
     WorksheetToolBars* worksheetTools = nullptr;
 
 signals:

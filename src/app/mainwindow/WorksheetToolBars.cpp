@@ -1,5 +1,6 @@
 #include "app/mainwindow/WorksheetToolBars.h"
 
+#include "app/mainwindow/FrontWindow.h"
 #include "app/mainwindow/TformMain.h"
 #include "core/MessageBox.h"
 #include "core/WorksheetCommands.h"
@@ -11,8 +12,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -46,13 +45,6 @@ QIcon lineIcon(int index)
     return QIcon(pixmap);
 }
 
-// A sheet hidden on purpose (blanked while a folder is selected) takes no command.
-bool sheetBlank(const WorksheetTarget& target)
-{
-    const QWidget* cell = target.TargetCell();
-    return cell && cell->isHidden() && cell->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
-
 } // namespace
 
 WorksheetToolBars::WorksheetToolBars(TformMain& main) : QObject(&main), main(main)
@@ -66,8 +58,7 @@ WorksheetToolBars::WorksheetToolBars(TformMain& main) : QObject(&main), main(mai
 
 WorksheetTarget* WorksheetToolBars::CurrentWorksheet() const
 {
-    QMdiSubWindow* sub = main.mdiArea ? main.mdiArea->currentSubWindow() : nullptr;
-    return sub ? dynamic_cast<WorksheetTarget*>(sub->widget()) : nullptr;
+    return main.front ? main.front->Worksheet() : nullptr;
 }
 
 int WorksheetToolBars::LineStyle() const
@@ -78,7 +69,7 @@ int WorksheetToolBars::LineStyle() const
 void WorksheetToolBars::withCommands(const std::function<void(WorksheetCommands&)>& command)
 {
     WorksheetTarget* target = CurrentWorksheet();
-    if (!target || !target->TargetCell() || sheetBlank(*target))
+    if (!target || !target->TargetCell() || target->SheetBlank())
         return;
     WorksheetCommands commands(*target, main.mnuFullEdit->isChecked());
     command(commands);
@@ -99,7 +90,7 @@ void WorksheetToolBars::wireCellFormat()
     connect(main.TB_BackColor, &QAction::triggered, this, [this] {
         // The window's own command marks it modified when a colour was chosen.
         if (WorksheetTarget* target = CurrentWorksheet();
-            target && !sheetBlank(*target) && target->BackColorAction())
+            target && !target->SheetBlank() && target->BackColorAction())
             target->BackColorAction()->trigger();
     });
     connect(main.toolbtnCellWrap, &QAction::triggered, this, [this](bool wrap) {

@@ -11,14 +11,14 @@ class WorksheetCommands;
 class WorksheetTarget;
 
 // Wires the main window's cell tool bars, zoom commands and edit-mode items to the worksheet
-// in the current MDI sub-window; with none there, the commands do nothing. Only the user's
-// own changes of the controls act; the worksheet window may set them to show a cell.
+// in front; with none there, the commands do nothing. Only the user's own changes of the
+// controls act; the worksheet window may set them to show a cell.
 class WorksheetToolBars : public QObject
 {
 public:
     explicit WorksheetToolBars(TformMain& main);
 
-    // The worksheet window in the main window's current sub-window, or null.
+    // The worksheet window in front, or null.
     WorksheetTarget* CurrentWorksheet() const;
     // The line style of the border tool bar: 2 "细线" to 8 "点点划线".
     int LineStyle() const;
