@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -45,12 +46,29 @@ bool mayHoldForeign(const TFXCDirArray& entries, const QString& base)
     });
 }
 
+// Names the entries the project held before that source (none when null) no longer has.
+void nameLost(const std::set<std::string>& before, const TFXCDirArray* source,
+              const QStringList& removed, QStringList& leftOut)
+{
+    std::set<std::string_view> there;
+    if (source)
+        for (const TDirItem& item : *source)
+            there.insert(item.Name);
+    for (const std::string& name : before)
+        if (!there.contains(name) && !removed.contains(QString::fromStdString(name)))
+            leftOut << QStringLiteral("%1（工程文件已被移走或替换，备份中也没有）")
+                           .arg(QString::fromStdString(name));
+}
+
 } // namespace
 
 ProjectArchiveWriter::Carried ProjectArchiveWriter::OpenCarried(const Content& content)
 {
     Carried carried;
     if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
+        return carried;
+    if (content.carryIdentity.IsValid() &&
+        !(FileIdentity::Of(content.carryFrom) == content.carryIdentity))
         return carried;
     carried.source = std::make_unique<TFlexCompress>();
     carried.source->FileName = content.carryFrom.toStdString();
@@ -63,9 +81,12 @@ ProjectArchiveWriter::Carried ProjectArchiveWriter::OpenCarried(const Content& c
 }
 
 bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content,
-                                        Carried carried, Held& held, QStringList& leftOut)
+                                        Carried carried, Held& held, QStringList& leftOut,
+                                        std::set<std::string>& carriedNow)
 {
     std::unique_ptr<TFlexCompress>& source = carried.source;
+    nameLost(content.carriedBefore, source ? &source->DirManager()->CurrentDir : nullptr,
+             content.removed, leftOut);
     if (!source)
         return true;
     // The names written, by key: an entry of one of them in another letter case cannot go
@@ -141,15 +162,20 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     const bool added = archive.AddStoredEntries(*source, foreign, notCopied,
                                                 carried.spans ? &*carried.spans : nullptr) ==
                        TFXCOutcome::Completed;
-    for (const size_t i : notCopied)
+    for (const size_t i : foreign)
+        carriedNow.insert(entries[i].Name);
+    for (const size_t i : notCopied) {
         leftOut << QString::fromStdString(entries[i].Name);
+        carriedNow.erase(entries[i].Name);
+    }
     held.push_back(std::move(source));
     return added;
 }
 
 bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& content,
                                         std::istringstream& props, std::istringstream& sys,
-                                        Held& held, QStringList& leftOut)
+                                        Held& held, QStringList& leftOut,
+                                        std::set<std::string>& carriedNow)
 {
     // The archive whose foreign entries go along is read while the folder is listed.
     std::future<Carried> carried =
@@ -180,7 +206,8 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten && CarryEntries(archive, content, carried.get(), held, leftOut);
+    return folderWritten &&
+           CarryEntries(archive, content, carried.get(), held, leftOut, carriedNow);
 }
 
 QString ProjectArchiveWriter::FailureCause(const TFXCFailure& failure, const QString& folder)
@@ -239,7 +266,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
                                         const Progress& progress, QString& error,
                                         QStringList* leftOut, FileIdentity* written,
-                                        FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing)
+                                        FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing,
+                                        std::set<std::string>* carried)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -258,6 +286,7 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream sys(content.sysProps);
     Held held;
     QStringList notCopied;
+    std::set<std::string> carriedNow;
     // The new file goes to the disk while it is written, so the sync before it replaces the
     // target is short; it is hashed and copied right behind its writer, not read again.
     auto flushed = std::make_unique<SyncBehind>(temp);
@@ -276,7 +305,7 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
             if (follower)
                 follower->Settled(offset);
         };
-        const bool listed = WriteEntries(archive, content, props, sys, held, notCopied);
+        const bool listed = WriteEntries(archive, content, props, sys, held, notCopied, carriedNow);
         if (listed && content.listed)
             content.listed();
         return listed;
@@ -316,6 +345,8 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     }
     if (leftOut)
         *leftOut = notCopied;
+    if (carried)
+        *carried = std::move(carriedNow);
     if (follower) {
         const FileIdentity identity = follower->Finish();
         if (written)
