@@ -360,9 +360,11 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
 }
 
 bool ProjectArchiveWriter::Write(const Content& content, const QString& target,
-                                 const Progress& progress, QString& error, QStringList* leftOut)
+                                 const Progress& progress, QString& error, QStringList* leftOut,
+                                 std::set<std::string>* carried)
 {
-    const QString temp = WriteTemp(content, target, progress, error, leftOut);
+    const QString temp =
+        WriteTemp(content, target, progress, error, leftOut, nullptr, nullptr, nullptr, carried);
     if (temp.isEmpty())
         return false;
     if (!FileReplace::Commit(temp, target)) {

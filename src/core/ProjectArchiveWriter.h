@@ -74,7 +74,8 @@ public:
     // Writes the archive and renames it over target: target is either unchanged or complete.
     // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
-                      QString& error, QStringList* leftOut = nullptr);
+                      QString& error, QStringList* leftOut = nullptr,
+                      std::set<std::string>* carried = nullptr);
 
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or

@@ -102,6 +102,7 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     succeeded = false;
     errorText.clear();
     leftOut.clear();
+    carried.clear();
     fullAt.clear();
     running = true;
     try {
@@ -152,7 +153,7 @@ void ProjectSaveJob::Run()
         copy.folder = into;
         if (listedHook)
             copy.listed = [this, &into] { listedHook(into); };
-        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
+        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut, &carried);
         if (!succeeded && FileReplace::NoSpace(errno))
             fullAt = target;
     }

@@ -336,6 +336,14 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
         EXPECT_TRUE(text.contains(written)) << text.toStdString();
     }
 
+    // What an auto-save told is not told again by the next one.
+    if (how == SavePath::AutoSave) {
+        addRecord(*project, 3, 0, QStringLiteral("第三张"), QStringLiteral("W3"));
+        const int told = prompt.dialogsShown;
+        ASSERT_EQ(project->Save(true), 1);
+        EXPECT_EQ(prompt.dialogsShown, told);
+        EXPECT_EQ(foreignEntries(written), before);
+    }
     // The saved file opens, and a later save carries the entries again without a word.
     if (how == SavePath::AutoSave || how == SavePath::Properties)
         return;
