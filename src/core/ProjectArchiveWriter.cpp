@@ -27,7 +27,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
 #include <system_error>
 
 namespace {
@@ -44,20 +43,6 @@ bool mayHoldForeign(const TFXCDirArray& entries, const QString& base)
         return key != TFXCDirManager::IndexKey("properties") &&
                key != TFXCDirManager::IndexKey("sysProp") && !key.ends_with(".CLL") && !tables;
     });
-}
-
-// Names the entries the project held before that source (none when null) no longer has.
-void nameLost(const std::set<std::string>& before, const TFXCDirArray* source,
-              const QStringList& removed, QStringList& leftOut)
-{
-    std::set<std::string_view> there;
-    if (source)
-        for (const TDirItem& item : *source)
-            there.insert(item.Name);
-    for (const std::string& name : before)
-        if (!there.contains(name) && !removed.contains(QString::fromStdString(name)))
-            leftOut << QStringLiteral("%1（工程文件已被移走或替换，备份中也没有）")
-                           .arg(QString::fromStdString(name));
 }
 
 } // namespace
@@ -85,10 +70,14 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
                                         std::set<std::string>& carriedNow)
 {
     std::unique_ptr<TFlexCompress>& source = carried.source;
-    nameLost(content.carriedBefore, source ? &source->DirManager()->CurrentDir : nullptr,
-             content.removed, leftOut);
-    if (!source)
+    if (!source) {
+        // Neither the file opened nor the working copy is left to carry them from.
+        for (const std::string& name : content.carriedBefore)
+            if (!content.removed.contains(QString::fromStdString(name)))
+                leftOut << QStringLiteral("%1（工程文件已被移走或替换，也没有备份）")
+                               .arg(QString::fromStdString(name));
         return true;
+    }
     // The names written, by key: an entry of one of them in another letter case cannot go
     // beside it, since a reader that ignores case would take either for the other. With
     // them, the spelling of the folders they lie in.
@@ -360,11 +349,9 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
 }
 
 bool ProjectArchiveWriter::Write(const Content& content, const QString& target,
-                                 const Progress& progress, QString& error, QStringList* leftOut,
-                                 std::set<std::string>* carried)
+                                 const Progress& progress, QString& error, QStringList* leftOut)
 {
-    const QString temp =
-        WriteTemp(content, target, progress, error, leftOut, nullptr, nullptr, nullptr, carried);
+    const QString temp = WriteTemp(content, target, progress, error, leftOut);
     if (temp.isEmpty())
         return false;
     if (!FileReplace::Commit(temp, target)) {

@@ -47,8 +47,8 @@ public:
         // Entries of carryFrom that are not in the folder, too long for it: carried as
         // stored, also from the table folder.
         std::set<std::string> unextracted = {};
-        // The entries beyond the project's own that it held before this write: each one
-        // carryFrom no longer has is named among those left out.
+        // The entries beyond the project's own that it held before this write: with nothing
+        // to carry them from, each is named among those left out.
         std::set<std::string> carriedBefore = {};
     };
     using Progress = std::function<void(int percent)>;
@@ -74,8 +74,7 @@ public:
     // Writes the archive and renames it over target: target is either unchanged or complete.
     // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
-                      QString& error, QStringList* leftOut = nullptr,
-                      std::set<std::string>* carried = nullptr);
+                      QString& error, QStringList* leftOut = nullptr);
 
     // Creates the archive file from the files below folder: entries adds them inside one
     // update, which is written when it returns true and cancelled when it returns false or
@@ -103,8 +102,8 @@ private:
     // Adds the entries of the carried archive that archive does not hold yet, copied as they
     // are stored; the source stays open in held until the update is written. Those that
     // cannot be copied, or that differ from archive's own only in letter case, are named in
-    // leftOut, as are those of content.carriedBefore it does not hold; carriedNow receives
-    // the names of those copied.
+    // leftOut, as are those of content.carriedBefore when there is no carried archive;
+    // carriedNow receives the names of those copied.
     static bool CarryEntries(TFlexCompress& archive, const Content& content, Carried carried,
                              Held& held, QStringList& leftOut, std::set<std::string>& carriedNow);
 };

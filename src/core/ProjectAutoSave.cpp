@@ -63,8 +63,6 @@ void ProjectAutoSave::AutoSaveEnded()
     const bool forWorksheet = std::exchange(state.worksheetBackup, false);
     if (state.saveJob->Succeeded()) {
         state.backupDeclined = false;
-        // What could not be carried has been told: the next write does not tell it again.
-        state.carried = state.saveJob->Carried();
         ProjectSaver::ReportLeftOut(QStringLiteral("工程已自动保存。"), state.saveJob->LeftOut());
     } else {
         // The working copy misses what the snapshot held until a save writes it.

@@ -102,7 +102,6 @@ bool ProjectSaveJob::Start(const ProjectArchiveWriter::Content& content, const Q
     succeeded = false;
     errorText.clear();
     leftOut.clear();
-    carried.clear();
     fullAt.clear();
     running = true;
     try {
@@ -153,7 +152,7 @@ void ProjectSaveJob::Run()
         copy.folder = into;
         if (listedHook)
             copy.listed = [this, &into] { listedHook(into); };
-        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut, &carried);
+        succeeded = ProjectArchiveWriter::Write(copy, target, {}, errorText, &leftOut);
         if (!succeeded && FileReplace::NoSpace(errno))
             fullAt = target;
     }

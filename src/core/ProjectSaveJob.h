@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <set>
-#include <string>
 #include <thread>
 
 // Writes a project archive on a worker thread, so the window stays live while it is written.
@@ -45,8 +43,6 @@ public:
     QString ErrorText() const { return errorText; }
     // The entries of the carried file that could not be copied into the last archive.
     QStringList LeftOut() const { return leftOut; }
-    // The entries carried into it.
-    const std::set<std::string>& Carried() const { return carried; }
     // A path on the disk that the failed job found full; empty when it did not.
     QString FullAt() const { return fullAt; }
 
@@ -75,6 +71,5 @@ private:
     bool succeeded = false;
     QString errorText;
     QStringList leftOut;
-    std::set<std::string> carried;
     QString fullAt;
 };

@@ -1,9 +1,6 @@
 #include "ProjectFixture.h"
+#include "PromptAnswers.h"
 
-#include "core/TFormShowMessage.h"
-
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -47,8 +44,11 @@ protected:
         }
         archive.CloseArchive();
         project = openProject(file);
-        if (project)
-            addRecord(*project, 2, 0, QStringLiteral("第二张"), QStringLiteral("W2"));
+        if (!project)
+            return nullptr;
+        addRecord(*project, 2, 0, QStringLiteral("第二张"), QStringLiteral("W2"));
+        // The working copy, made after the opening, is in place before anything changes.
+        project->GetWorkingCopy();
         return project;
     }
 
@@ -152,16 +152,7 @@ TEST_F(ProjectCarriedEntriesTest, ASaveWithNothingToCarryFromNamesWhatItLeftOut)
     ScriptedPrompt prompt;
     QString text;
     QString detail;
-    prompt.onDialog([&](QDialog& dialog) {
-        auto* box = qobject_cast<TFormShowMessage*>(&dialog);
-        if (!box) {
-            ADD_FAILURE() << "not a message box";
-            return 0;
-        }
-        text = box->Label1->text();
-        detail = box->Memo1->toPlainText();
-        return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
-    });
+    answerMessage(prompt, text, detail);
     ASSERT_EQ(project->Save(false), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("2项"))) << text.toStdString();
     for (const auto& [name, data] : carried)

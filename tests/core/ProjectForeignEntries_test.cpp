@@ -113,22 +113,6 @@ protected:
         return WriteAll(file, bytes);
     }
 
-    // The next dialog is a message box: its text and detail are kept and its first button
-    // clicked.
-    static void answerBox(ScriptedPrompt& prompt, QString& text, QString& detail)
-    {
-        prompt.onDialog([&text, &detail](QDialog& dialog) {
-            auto* box = qobject_cast<TFormShowMessage*>(&dialog);
-            if (!box) {
-                ADD_FAILURE() << "not a message box";
-                return 0;
-            }
-            text = box->Label1->text();
-            detail = box->Memo1->toPlainText();
-            return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
-        });
-    }
-
     // Changes the fields of entry name in its local header and its directory record alike.
     static void patchFields(QByteArray& bytes, const QString& file, const std::string& name,
                             const std::function<void(FXC::EntryFields&)>& change)
@@ -295,7 +279,7 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     ScriptedPrompt prompt;
     QString text;
     QString detail;
-    const auto answerReport = [&] { answerBox(prompt, text, detail); };
+    const auto answerReport = [&] { answerMessage(prompt, text, detail); };
     QString written = file;
     switch (how) {
     case SavePath::Save:
@@ -336,14 +320,6 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
         EXPECT_TRUE(text.contains(written)) << text.toStdString();
     }
 
-    // What an auto-save told is not told again by the next one.
-    if (how == SavePath::AutoSave) {
-        addRecord(*project, 3, 0, QStringLiteral("第三张"), QStringLiteral("W3"));
-        const int told = prompt.dialogsShown;
-        ASSERT_EQ(project->Save(true), 1);
-        EXPECT_EQ(prompt.dialogsShown, told);
-        EXPECT_EQ(foreignEntries(written), before);
-    }
     // The saved file opens, and a later save carries the entries again without a word.
     if (how == SavePath::AutoSave || how == SavePath::Properties)
         return;
@@ -476,7 +452,7 @@ TEST_P(ProjectCaseTwinsTest, TheProjectsOwnSpellingWinsWhereverItStands)
         prompt.answerFile(written);
     QString text;
     QString detail;
-    answerBox(prompt, text, detail);
+    answerMessage(prompt, text, detail);
     switch (how) {
     case SavePath::Save:
         ASSERT_EQ(project->Save(false), 1);
@@ -647,7 +623,7 @@ TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
     EXPECT_EQ(ReadAll(CellDrawingFile::Folder(*project) + QStringLiteral("pic.jpg")), "ours");
     QString text;
     QString detail;
-    answerBox(prompt, text, detail);
+    answerMessage(prompt, text, detail);
     project->SetModified(true);
     ASSERT_EQ(project->Save(false), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("1项"))) << text.toStdString();
@@ -730,7 +706,7 @@ TEST_P(ProjectTableEntriesTest, ASaveNamesExactlyWhatItLeavesOut)
         EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("外来条目"));
         QString text;
         QString detail;
-        answerBox(prompt, text, detail);
+        answerMessage(prompt, text, detail);
         project->SetModified(true);
         ASSERT_EQ(project->Save(false), 1);
         EXPECT_TRUE(text.contains(QStringLiteral("%1项").arg(doubles.size())))
