@@ -52,6 +52,9 @@ ProjectArchiveWriter::Carried ProjectArchiveWriter::OpenCarried(const Content& c
     Carried carried;
     if (content.carryFrom.isEmpty() || !QFileInfo(content.carryFrom).isFile())
         return carried;
+    if (content.carryIdentity.IsValid() &&
+        !(FileIdentity::Of(content.carryFrom) == content.carryIdentity))
+        return carried;
     carried.source = std::make_unique<TFlexCompress>();
     carried.source->FileName = content.carryFrom.toStdString();
     carried.source->OpenArchive(TFlexCompress::fmOpenRead);
@@ -63,11 +66,18 @@ ProjectArchiveWriter::Carried ProjectArchiveWriter::OpenCarried(const Content& c
 }
 
 bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& content,
-                                        Carried carried, Held& held, QStringList& leftOut)
+                                        Carried carried, Held& held, QStringList& leftOut,
+                                        std::set<std::string>& carriedNow)
 {
     std::unique_ptr<TFlexCompress>& source = carried.source;
-    if (!source)
+    if (!source) {
+        // Neither the file opened nor the working copy is left to carry them from.
+        for (const std::string& name : content.carriedBefore)
+            if (!content.removed.contains(QString::fromStdString(name)))
+                leftOut << QStringLiteral("%1（工程文件已被移走或替换，也没有备份）")
+                               .arg(QString::fromStdString(name));
         return true;
+    }
     // The names written, by key: an entry of one of them in another letter case cannot go
     // beside it, since a reader that ignores case would take either for the other. With
     // them, the spelling of the folders they lie in.
@@ -141,15 +151,20 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     const bool added = archive.AddStoredEntries(*source, foreign, notCopied,
                                                 carried.spans ? &*carried.spans : nullptr) ==
                        TFXCOutcome::Completed;
-    for (const size_t i : notCopied)
+    for (const size_t i : foreign)
+        carriedNow.insert(entries[i].Name);
+    for (const size_t i : notCopied) {
         leftOut << QString::fromStdString(entries[i].Name);
+        carriedNow.erase(entries[i].Name);
+    }
     held.push_back(std::move(source));
     return added;
 }
 
 bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& content,
                                         std::istringstream& props, std::istringstream& sys,
-                                        Held& held, QStringList& leftOut)
+                                        Held& held, QStringList& leftOut,
+                                        std::set<std::string>& carriedNow)
 {
     // The archive whose foreign entries go along is read while the folder is listed.
     std::future<Carried> carried =
@@ -180,7 +195,8 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten && CarryEntries(archive, content, carried.get(), held, leftOut);
+    return folderWritten &&
+           CarryEntries(archive, content, carried.get(), held, leftOut, carriedNow);
 }
 
 QString ProjectArchiveWriter::FailureCause(const TFXCFailure& failure, const QString& folder)
@@ -239,7 +255,8 @@ bool ProjectArchiveWriter::WriteUpdate(const QString& file, const QString& folde
 QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& target,
                                         const Progress& progress, QString& error,
                                         QStringList* leftOut, FileIdentity* written,
-                                        FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing)
+                                        FollowingCopy* copy, std::unique_ptr<SyncBehind>* flushing,
+                                        std::set<std::string>* carried)
 {
     // The whole new archive goes to a temporary file beside the target; only a complete,
     // flushed archive may replace it.
@@ -258,6 +275,7 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     std::istringstream sys(content.sysProps);
     Held held;
     QStringList notCopied;
+    std::set<std::string> carriedNow;
     // The new file goes to the disk while it is written, so the sync before it replaces the
     // target is short; it is hashed and copied right behind its writer, not read again.
     auto flushed = std::make_unique<SyncBehind>(temp);
@@ -276,7 +294,7 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
             if (follower)
                 follower->Settled(offset);
         };
-        const bool listed = WriteEntries(archive, content, props, sys, held, notCopied);
+        const bool listed = WriteEntries(archive, content, props, sys, held, notCopied, carriedNow);
         if (listed && content.listed)
             content.listed();
         return listed;
@@ -316,6 +334,8 @@ QString ProjectArchiveWriter::WriteTemp(const Content& content, const QString& t
     }
     if (leftOut)
         *leftOut = notCopied;
+    if (carried)
+        *carried = std::move(carriedNow);
     if (follower) {
         const FileIdentity identity = follower->Finish();
         if (written)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/TFXCEntrySpans.h"
+#include "platform/paths/FileIdentity.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class FileIdentity;
 class FollowingCopy;
 class SyncBehind;
 class TFlexCompress;
@@ -37,6 +37,9 @@ public:
         // save does not write, except the table folder's entries, which the save writes whole.
         // Empty or missing: none.
         QString carryFrom;
+        // When valid, carryFrom is read only while its content is still this: another file in
+        // its place gives nothing.
+        FileIdentity carryIdentity = {};
         // Called once every entry is listed, before any is read.
         std::function<void()> listed = {};
         // Worksheet files removed for good: not carried from carryFrom.
@@ -44,6 +47,9 @@ public:
         // Entries of carryFrom that are not in the folder, too long for it: carried as
         // stored, also from the table folder.
         std::set<std::string> unextracted = {};
+        // The entries beyond the project's own that it held before this write: with nothing
+        // to carry them from, each is named among those left out.
+        std::set<std::string> carriedBefore = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;
@@ -57,12 +63,14 @@ public:
     // written, the new file's identity, taken while it was written (empty when it could not be);
     // copy, the new file's bytes as they are written. The file goes to the disk while it is
     // written; flushing, when given, takes that over as it stands at the end, and the caller
-    // finishes it before the file is synced (its error is a failure of the write).
+    // finishes it before the file is synced (its error is a failure of the write). carried,
+    // when given, receives the names of the entries carried from content.carryFrom.
     static QString WriteTemp(const Content& content, const QString& target,
                              const Progress& progress, QString& error,
                              QStringList* leftOut = nullptr, FileIdentity* written = nullptr,
                              FollowingCopy* copy = nullptr,
-                             std::unique_ptr<SyncBehind>* flushing = nullptr);
+                             std::unique_ptr<SyncBehind>* flushing = nullptr,
+                             std::set<std::string>* carried = nullptr);
     // Writes the archive and renames it over target: target is either unchanged or complete.
     // On failure errno as for WriteTemp.
     static bool Write(const Content& content, const QString& target, const Progress& progress,
@@ -82,7 +90,7 @@ private:
     using Held = std::vector<std::unique_ptr<TFlexCompress>>;
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
                              std::istringstream& props, std::istringstream& sys, Held& held,
-                             QStringList& leftOut);
+                             QStringList& leftOut, std::set<std::string>& carriedNow);
     // content.carryFrom opened for reading (none when there is none), with where its
     // entries lie when it may hold any a save does not write itself.
     struct Carried
@@ -94,7 +102,8 @@ private:
     // Adds the entries of the carried archive that archive does not hold yet, copied as they
     // are stored; the source stays open in held until the update is written. Those that
     // cannot be copied, or that differ from archive's own only in letter case, are named in
-    // leftOut.
+    // leftOut, as are those of content.carriedBefore when there is no carried archive;
+    // carriedNow receives the names of those copied.
     static bool CarryEntries(TFlexCompress& archive, const Content& content, Carried carried,
-                             Held& held, QStringList& leftOut);
+                             Held& held, QStringList& leftOut, std::set<std::string>& carriedNow);
 };

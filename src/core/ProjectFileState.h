@@ -78,6 +78,9 @@ struct ProjectFileState
     // Entries the opening left in the project file, their files too long for a save to read
     // them back from the work folder: every save carries them as stored.
     std::set<std::string> unextracted;
+    // Entries beyond the project's own (another program's, and the unextracted ones) that
+    // its file held when it was opened or last saved: a save that cannot carry one names it.
+    std::set<std::string> carried;
     // A tick came while an auto-save ran: one more follows it.
     bool autoSaveAgain = false;
     // The auto-save under way tries again what failed: its failure is told.

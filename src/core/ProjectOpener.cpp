@@ -279,6 +279,7 @@ bool ProjectOpener::ExtractArchive()
         ProjectOwnEntries::Names worksheets;
         extractedFiles.clear();
         extractedFolders.clear();
+        extractedEntries.clear();
         state.unextracted.clear();
         // The folder is adopted last: "*.cll" also matches names in it.
         if (!ExtractMatching(archive, progress, tableMasks, ProjectOwnEntries(t)) ||
@@ -288,6 +289,7 @@ bool ProjectOpener::ExtractArchive()
             archive.CloseArchive();
             return false;
         }
+        NoteCarried(archive);
         archive.CloseArchive();
     } catch (const std::exception& error) {
         return state.Fail(badFormat + QStringLiteral("\r\n") +
@@ -325,11 +327,24 @@ bool ProjectOpener::ExtractMatching(TFlexCompress& archive, ArchiveProgress& pro
         for (const size_t entry : entries)
             if (PathsClash(own.Respelt(all[entry].Name)))
                 return state.Fail(badFormat);
+        extractedEntries.insert(entries.begin(), entries.end());
         progress.BeginStep(ArchiveProgress::MatchingSize(archive, mask.c_str()));
         if (archive.ExtractItems(entries) != TFXCOutcome::Completed)
             return state.Fail(ExtractionFailure());
     }
     return true;
+}
+
+void ProjectOpener::NoteCarried(const TFlexCompress& archive)
+{
+    const TFXCDirArray& all = archive.DirManager()->CurrentDir;
+    state.carried.clear();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string& name = all[i].Name;
+        if (!name.empty() && name.back() != '/' && !extractedEntries.contains(i) &&
+            name != "properties" && name != "sysProp")
+            state.carried.insert(name);
+    }
 }
 
 bool ProjectOpener::PathsClash(const std::string& name)

@@ -40,6 +40,9 @@ private:
     // entry that stands for their name, and those too long for a save to read back.
     bool ExtractMatching(TFlexCompress& archive, ArchiveProgress& progress,
                          const std::vector<std::string>& masks, const ProjectOwnEntries& own);
+    // Notes what the opening left in the file, but the two texts it read: every save carries
+    // it along.
+    void NoteCarried(const TFlexCompress& archive);
     // Opens the extracted project table; worksheets receives the files its records name.
     bool OpenProjectTable(ProjectOwnEntries::Names& worksheets);
     // Records where the entry name is extracted: true when that makes a file where another
@@ -63,4 +66,6 @@ private:
     // The paths the extraction makes, as files and as folders.
     std::unordered_set<std::string> extractedFiles;
     std::unordered_set<std::string> extractedFolders;
+    // The entries extracted, by index.
+    std::unordered_set<size_t> extractedEntries;
 };

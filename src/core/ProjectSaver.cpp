@@ -9,6 +9,7 @@
 #include "core/ProjectFile.h"
 #include "core/ProjectLockPrompt.h"
 #include "core/ProjectRecovery.h"
+#include "core/ProjectTableRename.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/TformWithButton.h"
@@ -180,17 +181,28 @@ ProjectArchiveWriter::Content ProjectSaver::ArchiveContent(const QString& target
     // Every change of the table is in its file once it is closed.
     project.table->FlushBuffers();
     state.CloseTables();
-    // What the project file holds beyond the program's own entries stays in it: the file
-    // itself when it is replaced or the working copy is gone (a save whose copy gave way
-    // removed it), else the working copy, a copy of it kept current.
-    QString carryFrom = state.workingCopy;
-    if (state.named && (target == state.fileName || !QFileInfo(state.workingCopy).isFile()))
-        carryFrom = state.fileName;
     ProjectArchiveWriter::Content content{state.workDir, state.tableName, state.props.LinesText(),
-                                          state.props.SysLinesText(), carryFrom};
+                                          state.props.SysLinesText(), state.workingCopy};
+    // What the project holds beyond the program's own entries lives in its working copy, a
+    // copy of its file kept current, and in the file at its path only while that is still
+    // the one opened: a save over it (which checks its content itself) reads it from there,
+    // as does any write once the working copy is gone (a save whose copy gave way removed
+    // it).
+    if (OpenedFileStands() &&
+        (target == state.fileName || !QFileInfo(state.workingCopy).isFile())) {
+        content.carryFrom = state.fileName;
+        if (target != state.fileName)
+            content.carryIdentity = state.knownIdentity;
+    }
     content.removed = state.removedSheets;
     content.unextracted = state.unextracted;
+    content.carriedBefore = state.carried;
     return content;
+}
+
+bool ProjectSaver::OpenedFileStands() const
+{
+    return state.named && state.knownIdentity.MatchesStat(state.fileName);
 }
 
 QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* written,
@@ -198,7 +210,7 @@ QString ProjectSaver::WriteArchiveTemp(const QString& target, FileIdentity* writ
 {
     return ProjectArchiveWriter::WriteTemp(ArchiveContent(target), target,
                                            ProjectFileState::ShowProgress, state.errorText,
-                                           &leftOut, written, copy, flushing);
+                                           &leftOut, written, copy, flushing, &carriedNow);
 }
 
 bool ProjectSaver::WriteArchive(const QString& target)
@@ -407,6 +419,7 @@ int ProjectSaver::WriteAndReport(const QString& target, FileChangeCheck* check)
     // The working copy was written whole, or is gone.
     state.sheetsPending = false;
     state.backupDeclined = false;
+    state.carried = carriedNow;
     ReportLeftOut(QStringLiteral("工程已保存到\"%1\"。").arg(target), leftOut);
     if (!copyUpdated) {
         // An older copy must not come back over the saved file after a crash.
@@ -434,6 +447,17 @@ void ProjectSaver::WritePendingSheets()
     }
     state.sheetsPending = false;
     state.backupDeclined = false;
+}
+
+bool ProjectSaver::SaveOpenWorksheets()
+{
+    for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents))
+        if (window)
+            window->FinishEntry();
+    if (SaveWorksheets(false))
+        return true;
+    state.lastSaveFailed = true;
+    return false;
 }
 
 bool ProjectSaver::SaveWorksheets(bool autoSave)
@@ -472,13 +496,8 @@ int ProjectSaver::Save(bool autoSave)
     // However the save ends, even by an exception, the next one may start.
     const auto saved = qScopeGuard([this] { state.saving = false; });
     state.lastSaveFailed = false;
-    for (const auto& window : std::vector<QPointer<TformWithButton>>(state.documents))
-        if (window)
-            window->FinishEntry();
-    if (!SaveWorksheets(false)) {
-        state.lastSaveFailed = true;
+    if (!SaveOpenWorksheets())
         return 0;
-    }
     if (!state.modified) {
         // Worksheets saved on their own still reach the working copy.
         if (state.sheetsPending && !state.workingCopy.isEmpty())
@@ -595,6 +614,11 @@ int ProjectSaver::SaveAs(const QString& chosen)
     // The project file of a project never saved is its working copy.
     project.WaitForAutoSave();
     state.lastSaveFailed = false;
+    // Only the file opened is copied; its content is hashed meanwhile. In place of another
+    // program's file, or of none, the project is written whole from what it holds.
+    FileChangeCheck opened(state.fileName, state.knownIdentity);
+    if (!OpenedFileStands())
+        return SaveWholeAs(chosen);
     const QString shown = QFileInfo(chosen).absoluteFilePath();
     const QString target = PathUtil::realPath(shown);
     ProjectLock next;
@@ -605,15 +629,33 @@ int ProjectSaver::SaveAs(const QString& chosen)
     const bool existed = QFileInfo::exists(target);
     const QString aside = keepAside(target);
     const QString copyFailed = QStringLiteral("无法把工程文件复制为“%1”。").arg(target);
-    bool copied = FileReplace::CopyOver(state.fileName, target);
+    bool notOpened = false;
+    const auto copyOpened = [&] {
+        const QString copy = FileReplace::CopyBeside(state.fileName, target);
+        if (copy.isEmpty())
+            return false;
+        notOpened = !opened.Unchanged() || !opened.StillSame();
+        if (notOpened) {
+            QFile::remove(copy);
+            return false;
+        }
+        return FileReplace::Commit(copy, target);
+    };
+    bool copied = copyOpened();
     // A full disk is asked about as in every save: the user may make room and go on.
     bool toldFull = false;
-    while (!copied && FileReplace::NoSpace(errno)) {
+    while (!copied && !notOpened && FileReplace::NoSpace(errno)) {
         state.errorText = copyFailed + QStringLiteral("\r\n") + GetLastErrorText();
         toldFull = !AskRetry(target, target);
         if (toldFull)
             break;
-        copied = FileReplace::CopyOver(state.fileName, target);
+        copied = copyOpened();
+    }
+    if (notOpened) {
+        if (!aside.isEmpty())
+            QFile::remove(aside);
+        next.Release();
+        return SaveWholeAs(chosen);
     }
     if (!copied) {
         if (!aside.isEmpty())
@@ -652,7 +694,32 @@ int ProjectSaver::SaveAs(const QString& chosen)
     }
     if (!aside.isEmpty())
         QFile::remove(aside);
+    RenameTableLeftBehind(previous, previousIdentity);
     return 1;
+}
+
+int ProjectSaver::SaveWholeAs(const QString& chosen)
+{
+    // As a save: the worksheets first, and no second save inside its questions.
+    state.saving = true;
+    const auto saved = qScopeGuard([this] { state.saving = false; });
+    if (!SaveOpenWorksheets())
+        return 0;
+    return SaveAsTarget(chosen);
+}
+
+void ProjectSaver::RenameTableLeftBehind(const QString& previous, const FileIdentity& identity)
+{
+    // The file left behind shares the project's table name no more; it is touched only while
+    // it is still the project's own, and never when the project goes on in it.
+    FileChangeCheck check(previous, identity);
+    if (previous == state.fileName || !identity.MatchesStat(previous))
+        return;
+    const auto stillOwn = [&check] { return check.Unchanged() && check.StillSame(); };
+    QString freshName;
+    QString error;
+    if (ProjectTableRename::Rename(previous, freshName, error, stillOwn) == 0 && stillOwn())
+        ShowMessageBox({}, error, MessageKind::Warning, MessageButton::OK);
 }
 
 void ProjectSaver::PutBack(const QString& target, const QString& aside, bool existed)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 class FileChangeCheck;
 class FollowingCopy;
@@ -49,11 +51,23 @@ public:
 private:
     static QString GroupRefusal(const QString& target);
     int FirstSave();
+    // Ends the entries under way and saves every open worksheet; false (the save failed)
+    // when one could not be saved.
+    bool SaveOpenWorksheets();
+    // Whether the file at the project's path is still the one this run last read or wrote,
+    // by its size and time; a save over it checks its content too.
+    bool OpenedFileStands() const;
     int SaveNamed();
     // Writes the working copy with the worksheets saved on their own since it was last
     // written; a failure is told, and leaves them marked.
     void WritePendingSheets();
     int SaveAsTarget(const QString& target);
+    // Save As that writes the whole project from what it holds, never from the file at its
+    // path.
+    int SaveWholeAs(const QString& chosen);
+    // Gives the project's previous file a fresh table name, while it is still the file of
+    // that identity.
+    void RenameTableLeftBehind(const QString& previous, const FileIdentity& identity);
     // After a failed Save As: the file kept aside comes back to target, or target goes when
     // there was none; where neither can be done, the user is told what target now holds.
     void PutBack(const QString& target, const QString& aside, bool existed);
@@ -84,6 +98,8 @@ private:
     bool targetWasChanged = false;
     // The entries the last archive written could not carry over.
     QStringList leftOut;
+    // The entries beyond the project's own the last archive written carried over.
+    std::set<std::string> carriedNow;
     // Where the last WriteProjectFile found the disk full; empty when it did not.
     QString fullAt;
     // The last WriteProjectFile could not read the file it carries entries from: a writer

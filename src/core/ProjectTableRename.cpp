@@ -122,7 +122,8 @@ int renameInto(const QString& path, const QString& copy, QString& newName, QStri
 
 } // namespace
 
-int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QString& error)
+int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QString& error,
+                               const std::function<bool()>& ready)
 {
     const QFileInfo info(projectFile);
     // The copy lies beside the file, so the final rename replaces it in one step; it is
@@ -144,7 +145,7 @@ int ProjectTableRename::Rename(const QString& projectFile, QString& newName, QSt
     if (result != 1)
         return result;
     // The file keeps its group and mode.
-    if (!FileReplace::Commit(copy.fileName(), info.absoluteFilePath())) {
+    if (!FileReplace::Commit(copy.fileName(), info.absoluteFilePath(), ready)) {
         error = QStringLiteral("无法替换工程文件“%1”：%2")
                     .arg(projectFile, QString::fromLocal8Bit(std::strerror(errno)));
         newName.clear();

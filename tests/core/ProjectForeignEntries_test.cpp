@@ -113,22 +113,6 @@ protected:
         return WriteAll(file, bytes);
     }
 
-    // The next dialog is a message box: its text and detail are kept and its first button
-    // clicked.
-    static void answerBox(ScriptedPrompt& prompt, QString& text, QString& detail)
-    {
-        prompt.onDialog([&text, &detail](QDialog& dialog) {
-            auto* box = qobject_cast<TFormShowMessage*>(&dialog);
-            if (!box) {
-                ADD_FAILURE() << "not a message box";
-                return 0;
-            }
-            text = box->Label1->text();
-            detail = box->Memo1->toPlainText();
-            return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
-        });
-    }
-
     // Changes the fields of entry name in its local header and its directory record alike.
     static void patchFields(QByteArray& bytes, const QString& file, const std::string& name,
                             const std::function<void(FXC::EntryFields&)>& change)
@@ -295,7 +279,7 @@ TEST_P(ProjectForeignEntriesTest, DamagedForeignEntriesAreCarriedAsStored)
     ScriptedPrompt prompt;
     QString text;
     QString detail;
-    const auto answerReport = [&] { answerBox(prompt, text, detail); };
+    const auto answerReport = [&] { answerMessage(prompt, text, detail); };
     QString written = file;
     switch (how) {
     case SavePath::Save:
@@ -468,7 +452,7 @@ TEST_P(ProjectCaseTwinsTest, TheProjectsOwnSpellingWinsWhereverItStands)
         prompt.answerFile(written);
     QString text;
     QString detail;
-    answerBox(prompt, text, detail);
+    answerMessage(prompt, text, detail);
     switch (how) {
     case SavePath::Save:
         ASSERT_EQ(project->Save(false), 1);
@@ -639,7 +623,7 @@ TEST_P(ProjectTableEntriesTest, ATableFolderInAnotherLetterCaseKeepsItsDrawings)
     EXPECT_EQ(ReadAll(CellDrawingFile::Folder(*project) + QStringLiteral("pic.jpg")), "ours");
     QString text;
     QString detail;
-    answerBox(prompt, text, detail);
+    answerMessage(prompt, text, detail);
     project->SetModified(true);
     ASSERT_EQ(project->Save(false), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("1项"))) << text.toStdString();
@@ -722,7 +706,7 @@ TEST_P(ProjectTableEntriesTest, ASaveNamesExactlyWhatItLeavesOut)
         EXPECT_EQ(project->GetProperty(QStringLiteral("工程名称")), QStringLiteral("外来条目"));
         QString text;
         QString detail;
-        answerBox(prompt, text, detail);
+        answerMessage(prompt, text, detail);
         project->SetModified(true);
         ASSERT_EQ(project->Save(false), 1);
         EXPECT_TRUE(text.contains(QStringLiteral("%1项").arg(doubles.size())))

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 // The next dialog is a message box (the program's own or the system one): its text goes to
@@ -27,6 +28,22 @@ inline void answerMessage(ScriptedPrompt& prompt, QString& text)
         }
         ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
         return 0;
+    });
+}
+
+// The next dialog is the program's message box: its text and detail are kept and its first
+// button pressed.
+inline void answerMessage(ScriptedPrompt& prompt, QString& text, QString& detail)
+{
+    prompt.onDialog([&text, &detail](QDialog& dialog) {
+        auto* box = qobject_cast<TFormShowMessage*>(&dialog);
+        if (!box) {
+            ADD_FAILURE() << "not a message box: " << dialog.metaObject()->className();
+            return 0;
+        }
+        text = box->Label1->text();
+        detail = box->Memo1->toPlainText();
+        return ScriptedPrompt::click(dialog, box->answerButtons().first()->text());
     });
 }
 

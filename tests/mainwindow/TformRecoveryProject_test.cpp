@@ -146,6 +146,40 @@ TEST_F(ProjectRecoveryTest, RefusedWhileTheProjectIsOpenAndRemovedOnRequest)
     EXPECT_FALSE(QFileInfo::exists(unsavedCopy));
 }
 
+// Each row shows the file its project is in now: after 工程另存为 the new one, and projects of
+// one name by their files; a project never saved by its name.
+TEST_F(ProjectRecoveryTest, RowsShowEachProjectsFileAsItIsNow)
+{
+    if (!qEnvironmentVariableIsEmpty(recoveryChildVariable))
+        GTEST_SKIP();
+    const QString name = QStringLiteral("同名");
+    ScriptedPrompt prompt;
+    ProjectFile* saved = createProject(name);
+    ASSERT_NE(saved, nullptr);
+    prompt.answerFile(path(QStringLiteral("opened.kpj")));
+    ASSERT_EQ(saved->Save(false), 1);
+    ASSERT_EQ(saved->Close(), 1);
+    ProjectFile* first = createProject(name);
+    ASSERT_NE(first, nullptr);
+    prompt.answerFile(path(QStringLiteral("first.kpj")));
+    ASSERT_EQ(first->Save(false), 1);
+    prompt.answerFile(path(QStringLiteral("moved.kpj")));
+    main->FileSaveAsActionExecute();
+    ASSERT_EQ(first->GetFileName(), path(QStringLiteral("moved.kpj")));
+    ASSERT_NE(openProject(path(QStringLiteral("opened.kpj"))), nullptr);
+    ASSERT_NE(createProject(name), nullptr);
+
+    TformRecoveryProject window;
+    QStringList shown;
+    for (int row = 0; row < window.strgridProjects->rowCount(); ++row)
+        shown << window.strgridProjects->item(row, 0)->text();
+    shown.sort();
+    QStringList expected = {path(QStringLiteral("moved.kpj")), path(QStringLiteral("opened.kpj")),
+                            name};
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(ProjectRecoveryTest, AProjectWithoutAFileIsOfferedInTheProjectFolderUnderItsName)
 {
     if (!qEnvironmentVariableIsEmpty(recoveryChildVariable))

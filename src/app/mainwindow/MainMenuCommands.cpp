@@ -16,7 +16,6 @@
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
 #include "core/ProjectNavigator.h"
-#include "core/ProjectTableRename.h"
 #include "core/Prompt.h"
 #include "core/RecentLists.h"
 #include "core/Settings.h"
@@ -212,11 +211,6 @@ void MainMenuCommands::FileSaveAsActionExecute()
     // The project goes on in its previous file when the new one could not be written.
     if (project->SaveAs(chosen) != 1)
         return;
-    // The previous file no longer shares the project's table name.
-    QString freshName;
-    QString error;
-    if (ProjectTableRename::Rename(previous, freshName, error) == 0)
-        ShowMessageBox({}, error, MessageKind::Warning, MessageButton::OK);
     if (parts.content)
         parts.content->SetActivePageCaption(chosenInfo.fileName());
 }

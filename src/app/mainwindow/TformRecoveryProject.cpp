@@ -84,7 +84,8 @@ void TformRecoveryProject::fill()
         // An entry without a backup offers nothing to restore.
         if (!entry || entry->Empty())
             continue;
-        const QString name = entry->projectName.isEmpty() ? entry->fileName : entry->projectName;
+        // The file the project is in now (a Save As moves it); a project never saved by name.
+        const QString name = entry->fileName.isEmpty() ? entry->projectName : entry->fileName;
         const int row = strgridProjects->rowCount();
         strgridProjects->insertRow(row);
         strgridProjects->setItem(row, 0, new QTableWidgetItem(name));
