@@ -145,6 +145,8 @@ int main(int argc, char** argv)
         check(windows.back() != nullptr, "opening a worksheet window");
     }
 
+    // The working copy the opening makes is in place before the first round.
+    check(!project->GetWorkingCopy().isEmpty(), "making the working copy");
     std::vector<double> all;
     std::vector<double> one;
     for (int round = 0; round < rounds; ++round) {

@@ -1,5 +1,7 @@
 #include "support/SyncFailure.h"
 
+#include "support/SyncRecord.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -14,6 +16,7 @@ using Sync = int (*)(int);
 
 int syncOrFail(const char* name, int fd)
 {
+    SyncRecord::Synced(fd);
     const int error = syncFailWith.load();
     if (error != 0) {
         syncRefused.fetch_add(1);
