@@ -184,8 +184,8 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
-    return folderWritten && CarryEntries(archive, content,
-                                         early ? std::move(*early) : carried.get(), held, leftOut);
+    return folderWritten &&
+           CarryEntries(archive, content, early ? std::move(*early) : carried.get(), held, leftOut);
 }
 
 bool ProjectArchiveWriter::AddWorksheets(TFlexCompress& archive, const Content& content,

@@ -18,8 +18,8 @@
 
 class ProjectSaveJob;
 class Table;
-class WholeFileBatch;
 class TformWithButton;
+class WholeFileBatch;
 class WorkingCopyJob;
 
 enum class ProjectAutoSaveEvent { Ended, WaitStarted, WaitEnded };
