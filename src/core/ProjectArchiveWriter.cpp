@@ -82,9 +82,11 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
     // beside it, since a reader that ignores case would take either for the other. With
     // them, the spelling of the folders they lie in.
     std::set<std::string> written;
+    std::set<std::string> writtenAsSpelt;
     std::map<std::string, std::string> spelt;
     for (const TDirItem& item : archive.DirManager()->CurrentDir) {
         written.insert(TFXCDirManager::IndexKey(item.Name));
+        writtenAsSpelt.insert(item.Name);
         std::string_view name = item.Name;
         while (!name.empty() && name.back() == '/')
             name.remove_suffix(1);
@@ -135,7 +137,10 @@ bool ProjectArchiveWriter::CarryEntries(TFlexCompress& archive, const Content& c
             continue;
         // The table folder is written whole, but for what it could not hold.
         if (written.contains(key) || key.starts_with(tableFolderKey)) {
-            if (leftBehind[i])
+            // An update keeps the look-alikes of what it writes, as the file held them.
+            if (leftBehind[i] && content.sheets && !writtenAsSpelt.contains(name))
+                foreign.push_back(i);
+            else if (leftBehind[i])
                 tell(name, key);
             else if (!written.contains(key) && content.unextracted.contains(name))
                 foreign.push_back(i);
@@ -184,19 +189,45 @@ bool ProjectArchiveWriter::WriteEntries(TFlexCompress& archive, const Content& c
             !complete(archive.AddFiles(found.toStdString())))
             return false;
     }
-    const bool anyWorksheet =
-        std::any_of(entries.begin(), entries.end(), [&content](const QString& name) {
-            return name.endsWith(QLatin1String(".cll"), Qt::CaseInsensitive) &&
-                   QFileInfo(content.folder + name).isFile();
-        });
-    if (anyWorksheet && !complete(archive.AddFiles("*.cll")))
+    // Which worksheets the carried archive holds decides which are written.
+    std::optional<Carried> early;
+    if (content.sheets)
+        early.emplace(carried.get());
+    if (!AddWorksheets(archive, content, entries, early ? early->source.get() : nullptr))
         return false;
     // The table folder: its own entry "T/", then everything below it.
     const bool folderWritten = !QFileInfo(content.folder + QString::fromStdString(t)).isDir() ||
                                complete(archive.AddFiles(t));
     archive.Options.Recurse = true;
     return folderWritten &&
-           CarryEntries(archive, content, carried.get(), held, leftOut, carriedNow);
+           CarryEntries(archive, content, early ? std::move(*early) : carried.get(), held, leftOut,
+                        carriedNow);
+}
+
+bool ProjectArchiveWriter::AddWorksheets(TFlexCompress& archive, const Content& content,
+                                         const QStringList& entries, const TFlexCompress* carried)
+{
+    QStringList sheets;
+    for (const QString& name : entries) {
+        if (name.endsWith(QLatin1String(".cll"), Qt::CaseInsensitive) &&
+            QFileInfo(content.folder + name).isFile())
+            sheets << name;
+    }
+    if (!content.sheets)
+        return sheets.isEmpty() || archive.AddFiles("*.cll") == TFXCOutcome::Completed;
+    std::set<std::string> held;
+    if (carried) {
+        for (const TDirItem& item : carried->DirManager()->CurrentDir)
+            held.insert(TFXCDirManager::IndexKey(item.Name));
+    }
+    for (const QString& name : std::as_const(sheets)) {
+        const std::string stored = name.toStdString();
+        if ((content.sheets->contains(name, Qt::CaseInsensitive) ||
+             !held.contains(TFXCDirManager::IndexKey(stored))) &&
+            archive.AddFiles(stored) != TFXCOutcome::Completed)
+            return false;
+    }
+    return true;
 }
 
 QString ProjectArchiveWriter::FailureCause(const TFXCFailure& failure, const QString& folder)

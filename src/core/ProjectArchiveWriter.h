@@ -50,6 +50,12 @@ public:
         // The entries beyond the project's own that it held before this write: with nothing
         // to carry them from, each is named among those left out.
         std::set<std::string> carriedBefore = {};
+        // When set, the archive is carryFrom brought up to date: the worksheet files of the
+        // folder written are these (by file name) and those carryFrom lacks, and whatever
+        // else carryFrom holds and the write does not replace is kept as stored, entries
+        // alike but for letter case to those written too. Unset: every worksheet file of
+        // the folder is written.
+        std::optional<QStringList> sheets = {};
     };
     using Progress = std::function<void(int percent)>;
     using Entries = std::function<bool(TFlexCompress& archive)>;
@@ -91,6 +97,10 @@ private:
     static bool WriteEntries(TFlexCompress& archive, const Content& content,
                              std::istringstream& props, std::istringstream& sys, Held& held,
                              QStringList& leftOut, std::set<std::string>& carriedNow);
+    // Adds the worksheet files of the folder (its names in entries) that content asks for;
+    // carried, when given, is the archive the others are carried from.
+    static bool AddWorksheets(TFlexCompress& archive, const Content& content,
+                              const QStringList& entries, const TFlexCompress* carried);
     // content.carryFrom opened for reading (none when there is none), with where its
     // entries lie when it may hold any a save does not write itself.
     struct Carried

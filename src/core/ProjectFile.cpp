@@ -21,6 +21,7 @@
 #include "core/Utility.h"
 #include "core/WorkingCopyJob.h"
 #include "platform/paths/FileReplace.h"
+#include "platform/paths/WholeFileBatch.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableError.h"
 
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -141,6 +143,8 @@ ProjectFile::~ProjectFile()
     // Its worker writes the working copy to the end; no result is taken any more.
     state.saveJob.reset();
     state.copyJob.reset();
+    if (state.sheetBatch)
+        state.sheetBatch->Forget(this);
     for (const auto& window : state.documents) {
         if (window)
             window->project = nullptr;
@@ -297,7 +301,7 @@ FileRequest ProjectFile::FirstSaveRequest(QWidget* parent, const QString& title,
     return request;
 }
 
-void ProjectFile::WorksheetSaved(const QString& cellFile)
+void ProjectFile::WorksheetSaved(const QString& cellFile, WholeFileBatch* batch)
 {
     SettleWorkingCopy();
     if (state.saving || IsAutoSaving()) {
@@ -305,12 +309,33 @@ void ProjectFile::WorksheetSaved(const QString& cellFile)
         state.sheetsPending = true;
         return;
     }
-    if (ProjectRecovery(*this, state).AddToWorkingCopy(cellFile)) {
+    if (!batch) {
+        BackUpWorksheets({cellFile});
+        return;
+    }
+    if (!state.batchSheets.contains(cellFile))
+        state.batchSheets << cellFile;
+    if (state.sheetBatch == batch)
+        return;
+    state.sheetBatch = batch;
+    batch->AtEnd(this, [this] {
+        state.sheetBatch = nullptr;
+        const QStringList saved = std::exchange(state.batchSheets, {});
+        if (state.saving || IsAutoSaving())
+            state.sheetsPending = true;
+        else
+            BackUpWorksheets(saved);
+    });
+}
+
+void ProjectFile::BackUpWorksheets(const QStringList& cellFiles)
+{
+    if (ProjectRecovery(*this, state).UpdateWorkingCopy(cellFiles)) {
         state.backupDeclined = false;
         return;
     }
-    // The working copy is written whole at once instead, which needs room for it once, not
-    // twice; a failure leaves the project marked for the next save and is told.
+    // The working copy is written whole at once instead; a failure leaves the project marked
+    // for the next save and is told.
     state.worksheetBackup = true;
     ProjectAutoSave(*this, state).StartWorkingCopyWrite();
 }

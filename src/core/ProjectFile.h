@@ -17,6 +17,7 @@ struct FileRequest;
 class QTreeWidgetItem;
 class Table;
 class TformWithButton;
+class WholeFileBatch;
 
 // One open project: its project file (".kpj"), the work folder it is unpacked into, the
 // working copy (".kpt") and recovery entry that survive a crash, the two property lists,
@@ -98,8 +99,9 @@ public:
     // on in its previous file.
     int SaveAs(const QString& target);
     // A worksheet window saved its file in the work folder: the working copy takes it at
-    // once, so a crash brings back what the user saw saved.
-    void WorksheetSaved(const QString& cellFile);
+    // once, with the table that names it, so a crash brings back what the user saw saved.
+    // Saved as one of a batch of many, it takes them all at once when the batch ends.
+    void WorksheetSaved(const QString& cellFile, WholeFileBatch* batch = nullptr);
     // The worksheet file name (in the work folder) was removed for good with its record: no
     // later save writes it into the project file or the working copy.
     void ForgetWorksheetFile(const QString& name);
@@ -215,6 +217,9 @@ private:
     // Waits for the working copy an opening makes and puts it in place; every user of the
     // working copy or of knownIdentity calls it first.
     void SettleWorkingCopy();
+    // The working copy takes the worksheet files saved in their windows; where it cannot,
+    // it is written whole on a worker, which tells of a failure.
+    void BackUpWorksheets(const QStringList& cellFiles);
 
     // Shared with the classes that do the project's jobs.
     ProjectFileState state;

@@ -19,6 +19,7 @@
 class ProjectSaveJob;
 class Table;
 class TformWithButton;
+class WholeFileBatch;
 class WorkingCopyJob;
 
 enum class ProjectAutoSaveEvent { Ended, WaitStarted, WaitEnded };
@@ -72,6 +73,12 @@ struct ProjectFileState
     bool ownsWorkDir = false;
     bool saving = false;
     bool sheetsPending = false;
+    // Worksheet files saved in a batch of many (sheetBatch), which the working copy takes
+    // all at once when the batch ends.
+    QStringList batchSheets;
+    WholeFileBatch* sheetBatch = nullptr;
+    // The working copy was complete once: an entry left without it has lost it.
+    bool copyMade = false;
     // Worksheet files removed for good with their records: no save carries them from the
     // project file or the working copy.
     QStringList removedSheets;

@@ -528,8 +528,10 @@ void ProjectOpener::SettleWorkingCopy()
         ProjectRecovery(project, state).RecordFileIdentity();
         copied = job->Commit();
     }
-    if (copied)
+    if (copied) {
+        ProjectRecovery(project, state).RecordCopyMade();
         return;
+    }
     const int error = errno;
     const QString reason = state.SpaceShortage(state.workingCopy, QFileInfo(state.fileName).size());
     errno = error;
@@ -582,6 +584,7 @@ int ProjectOpener::CreateNew()
         QFile::remove(state.workingCopy);
         return done(0);
     }
+    ProjectRecovery(project, state).RecordCopyMade();
     state.modified = true;
     MainWindowHost::current().EnableProjectPassword();
     return done(1);

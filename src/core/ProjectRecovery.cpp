@@ -1,8 +1,9 @@
 #include "core/ProjectRecovery.h"
 
-#include "archive/TFlexCompress.h"
 #include "core/MessageBox.h"
+#include "core/ProjectArchiveWriter.h"
 #include "core/ProjectFile.h"
+#include "core/ProjectSaver.h"
 #include "core/RecoveryEntry.h"
 #include "core/Sysdatadef.h"
 #include "core/UserFolders.h"
@@ -27,19 +28,8 @@ void ProjectRecovery::RemoveDeadLeftovers()
 {
     RecoveryEntry::DropEmpty();
     const QString copies = UserFolders::workingCopyDir();
-    if (!copies.isEmpty()) {
+    if (!copies.isEmpty())
         FileReplace::RemoveDeadTemporaries(copies);
-        // A working copy is named by its entry before it is written: one no entry names
-        // is left over (from a run of an older build killed while it opened a project).
-        const QStringList kept = RecoveryEntry::WorkingCopies();
-        const QDir folder(copies);
-        for (const QString& name :
-             folder.entryList({QStringLiteral("~*.kpt")}, QDir::Files | QDir::Hidden)) {
-            const QString path = folder.absoluteFilePath(name);
-            if (!kept.contains(path))
-                QFile::remove(path);
-        }
-    }
     FileReplace::RemoveDeadWorkFolders(QDir::tempPath(), RecoveryEntry::WorkFolders());
 }
 
@@ -87,8 +77,18 @@ void ProjectRecovery::ResolveLeftEntries()
     // cannot come back over later work unnoticed.
     const std::vector<RecoveryEntry> left = RecoveryEntry::LeftFor(state.fileName);
     for (const RecoveryEntry& entry : left) {
-        if (entry.copyName.isEmpty() || !QFileInfo(entry.copyName).isFile()) {
+        if (entry.Empty()) {
             // Nothing is left to recover: the file is the latest the crashed run kept.
+            entry.Discard();
+            continue;
+        }
+        if (entry.Lost()) {
+            ShowMessageBox(QStringLiteral("警告"),
+                           QStringLiteral("工程\"%1\"在程序上次异常退出时留下的备份文件已经"
+                                          "不存在，无法恢复。")
+                               .arg(state.fileName),
+                           MessageKind::Warning, MessageButton::OK,
+                           QStringLiteral("备份文件名：") + entry.copyName);
             entry.Discard();
             continue;
         }
@@ -134,6 +134,12 @@ void ProjectRecovery::RecordFileIdentity()
         WriteEntryValue(QStringLiteral("FileIdentity"), state.knownIdentity.ToText());
 }
 
+void ProjectRecovery::RecordCopyMade()
+{
+    state.copyMade = true;
+    WriteEntryValue(QStringLiteral("CopyMade"), QStringLiteral("1"));
+}
+
 void ProjectRecovery::RegisterOpenProject()
 {
     // Without a working copy there is nothing to recover.
@@ -156,6 +162,8 @@ void ProjectRecovery::RegisterOpenProject()
         values.emplace_back(QStringLiteral("FileIdentity"), state.knownIdentity.ToText());
     }
     values.emplace_back(QStringLiteral("TempFileName"), state.workingCopy);
+    if (state.copyMade)
+        values.emplace_back(QStringLiteral("CopyMade"), QStringLiteral("1"));
     values.emplace_back(QStringLiteral("Owner"), FileReplace::OwnerTag());
     values.emplace_back(QStringLiteral("WorkDir"), state.workDir);
     values.emplace_back(QStringLiteral("Time"),
@@ -172,34 +180,29 @@ void ProjectRecovery::UnregisterOpenProject()
     registry.deleteKey(openingKey + QLatin1Char('\\') + state.recoveryKey);
 }
 
-bool ProjectRecovery::AddToWorkingCopy(const QString& cellFile)
+bool ProjectRecovery::UpdateWorkingCopy(const QStringList& cellFiles)
 {
-    // Without a working copy crash recovery is off; a worksheet file gone has nothing to add.
-    if (state.workingCopy.isEmpty() || !QFileInfo(cellFile).isFile())
+    // Without a working copy crash recovery is off.
+    if (state.workingCopy.isEmpty())
         return true;
+    // The worksheets not named come from it: without it, every one must be written.
     if (!QFileInfo(state.workingCopy).isFile())
         return false;
-    // The copy goes to a temporary file named as all of ours, so that a run killed meanwhile
-    // leaves nothing the clean-up of its temporaries does not know.
-    const QString temp = FileReplace::CopyBeside(state.workingCopy, state.workingCopy);
+    ProjectArchiveWriter::Content content =
+        ProjectSaver(project, state).ArchiveContent(state.workingCopy);
+    content.carryFrom = state.workingCopy;
+    QStringList names;
+    for (const QString& cellFile : cellFiles)
+        names << QFileInfo(cellFile).fileName();
+    content.sheets = names;
+    QString error;
+    QStringList leftOut;
+    const QString temp =
+        ProjectArchiveWriter::WriteTemp(content, state.workingCopy, {}, error, &leftOut);
     if (temp.isEmpty())
         return false;
-    bool ok = false;
-    try {
-        TFlexCompress archive;
-        archive.FileName = temp.toStdString();
-        archive.BaseDir = (QFileInfo(cellFile).absolutePath() + QLatin1Char('/')).toStdString();
-        archive.OnProcessFileFailure = nullptr;
-        archive.Options.Recurse = false;
-        archive.OpenArchive(TFlexCompress::fmOpenReadWrite);
-        ok = archive.AddFiles(QFileInfo(cellFile).fileName().toStdString()) ==
-             TFXCOutcome::Completed;
-        archive.CloseArchive();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    // A copy that could not take the worksheet stays as it was.
-    if (ok && FileReplace::Commit(temp, state.workingCopy))
+    // Entries it could not copy are for a whole write to tell of.
+    if (leftOut.isEmpty() && FileReplace::Commit(temp, state.workingCopy))
         return true;
     QFile::remove(temp);
     return false;

@@ -16,7 +16,8 @@ public:
     }
 
     // Removes what runs that have ended left behind: temporaries in the working-copy folder
-    // and their temporary folders, except work folders a recovery entry still names.
+    // and their temporary folders, except work folders a recovery entry still names. No
+    // working copy is removed: the entries that name it may be another registry's.
     static void RemoveDeadLeftovers();
     // Removes the work folders of ended runs that held workDirs (folders inside them, named
     // by recovery entries a recovery has just settled) once no entry holds them any more.
@@ -31,9 +32,12 @@ public:
     void UnregisterOpenProject();
     void WriteEntryValue(const QString& name, const QString& value);
     void RecordFileIdentity();
-    // Puts a worksheet file of the work folder into the working copy; false when the working
-    // copy could not take it (it stays as it was) or is gone.
-    bool AddToWorkingCopy(const QString& cellFile);
+    // The working copy is complete: from now on an entry left without it has lost it.
+    void RecordCopyMade();
+    // Writes the working copy anew with the worksheet files of the work folder cellFiles
+    // names, the project table and table folder as they are now, and the other worksheets
+    // as it holds them; false when it could not (it stays as it was) or is gone.
+    bool UpdateWorkingCopy(const QStringList& cellFiles);
 
 private:
     ProjectFile& project;

@@ -296,7 +296,7 @@ bool ProjectSaver::WriteProjectFile(const QString& target, bool& copyUpdated,
             (check && !check->StillSame());
         return !targetWasChanged;
     };
-    if (syncError != 0 || !FileReplace::Commit(temp, target, ready)) {
+    if (syncError != 0 || !FileReplace::CommitSynced(temp, target, ready)) {
         writtenIdentity = {};
         if (targetWasChanged)
             return false;

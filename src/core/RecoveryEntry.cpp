@@ -69,6 +69,7 @@ std::optional<RecoveryEntry> RecoveryEntry::Load(const QString& key)
     entry.workDir = text("WorkDir");
     entry.time = registry.readFloat(QStringLiteral("Time"));
     entry.fileIdentity = FileIdentity::FromText(text("FileIdentity"));
+    entry.copyMade = text("CopyMade") == QLatin1String("1");
     return entry;
 }
 
@@ -108,7 +109,12 @@ QStringList RecoveryEntry::WorkingCopies()
 
 bool RecoveryEntry::Empty() const
 {
-    return RunEnded() && (copyName.isEmpty() || !QFileInfo(copyName).isFile());
+    return RunEnded() && !copyMade && (copyName.isEmpty() || !QFileInfo(copyName).isFile());
+}
+
+bool RecoveryEntry::Lost() const
+{
+    return RunEnded() && copyMade && (copyName.isEmpty() || !QFileInfo(copyName).isFile());
 }
 
 void RecoveryEntry::DropEmpty()

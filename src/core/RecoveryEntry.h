@@ -29,11 +29,15 @@ public:
     static QStringList WorkFolders();
     // Every working copy an entry names, as absolute paths.
     static QStringList WorkingCopies();
-    // Deletes the entries of ended runs that have no working copy: nothing is left to
+    // Deletes the entries of ended runs whose working copy never came: nothing is left to
     // recover (a run killed while it opened a project, or older half-written entries).
     static void DropEmpty();
-    // Whether the entry has nothing to recover: its run ended and its working copy is gone.
+    // Whether the entry has nothing to recover: its run ended before its working copy was
+    // made.
     bool Empty() const;
+    // Whether the working copy of the entry of an ended run went after it was made: a
+    // restore can only say so.
+    bool Lost() const;
 
     // Whether the run that wrote the entry has ended. Entries without an owner come from
     // older runs and count as ended.
@@ -61,6 +65,8 @@ public:
     QString workDir;
     std::optional<double> time;
     FileIdentity fileIdentity;
+    // The working copy was complete once.
+    bool copyMade = false;
 
 private:
     // Says so when target is open in this run, held by another running program, or when

@@ -652,7 +652,7 @@ int TformDocument::SaveDocumentInto(bool keepModified, WholeFileBatch* batch)
     if (!keepModified)
         savedFile->Saved(cellFileName, judge->jj);
     if (project)
-        project->WorksheetSaved(cellFileName);
+        project->WorksheetSaved(cellFileName, batch);
     if (!keepModified)
         SetModified(false);
     busy = false;

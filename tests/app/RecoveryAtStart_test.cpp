@@ -1,7 +1,9 @@
 // Recovery through the program's own start: a program with a project open dies, a fresh
 // main window offers the project at its first show, and restoring it opens the project in
-// the navigator.
+// the navigator as the clerk last saved it.
+#include "DrawingSteps.h"
 #include "Program.h"
+#include "ProgramSteps.h"
 #include "app/mainwindow/TformMain.h"
 #include "app/mainwindow/TformRecoveryProject.h"
 #include "app/mainwindow/TformTips.h"
@@ -10,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/TPasswordDlg.h"
 #include "navigator/TformContent.h"
+#include "navigator/WorksheetReader.h"
 #include "platform/settings/RegistryStore.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestChild.h"
@@ -34,6 +37,7 @@
 namespace {
 
 const char childTarget[] = "TOLVANE_RECOVERY_TARGET";
+const char childSheets[] = "TOLVANE_RECOVERY_SHEETS";
 const char childPassword[] = "TOLVANE_RECOVERY_PASSWORD";
 const QString builder = QStringLiteral("施工单位");
 
@@ -47,14 +51,30 @@ int answerPassword(QDialog& dialog, const QString& password)
 }
 
 // Not a test of its own: the program that the recovery test starts and kills.
+// The child takes over the parent's folders (its test main makes folders of its own).
+void useParentFolders()
+{
+    qputenv("TOLVANE_HOME", qgetenv("RECOVERY_HOME"));
+    qputenv("HOME", qgetenv("RECOVERY_USER"));
+    qputenv("XDG_CONFIG_HOME", qgetenv("RECOVERY_CONFIG"));
+}
+
+QProcessEnvironment parentFolders(const QString& temp)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
+    env.insert(QStringLiteral("RECOVERY_USER"), qEnvironmentVariable("HOME"));
+    env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    return env;
+}
+
 TEST(RecoveryAtStart, ChildDiesWithItsProjectOpen)
 {
     const QString target = qEnvironmentVariable(childTarget);
     if (target.isEmpty())
         GTEST_SKIP() << "run by RestoredAndOpenedInTheNavigator";
-    qputenv("TOLVANE_HOME", qgetenv("RECOVERY_HOME"));
-    qputenv("HOME", qgetenv("RECOVERY_USER"));
-    qputenv("XDG_CONFIG_HOME", qgetenv("RECOVERY_CONFIG"));
+    useParentFolders();
     const QString password = qEnvironmentVariable(childPassword);
 
     Program program;
@@ -93,14 +113,9 @@ TEST_P(RecoveryAtStartTest, RestoredAndOpenedInTheNavigator)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("中断.kpj"));
 
-    QProcessEnvironment env;
+    QProcessEnvironment env = parentFolders(dir.path());
     env.insert(QString::fromLatin1(childTarget), target);
     env.insert(QString::fromLatin1(childPassword), password);
-    // The child's test main makes folders of its own; it takes over these.
-    env.insert(QStringLiteral("RECOVERY_HOME"), qEnvironmentVariable("TOLVANE_HOME"));
-    env.insert(QStringLiteral("RECOVERY_USER"), qEnvironmentVariable("HOME"));
-    env.insert(QStringLiteral("RECOVERY_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
-    env.insert(QStringLiteral("TMPDIR"), dir.path());
     const pid_t child =
         StartTestChild(QStringLiteral("RecoveryAtStart.ChildDiesWithItsProjectOpen"), env);
     ASSERT_GT(child, 0);
@@ -161,5 +176,102 @@ INSTANTIATE_TEST_SUITE_P(Password, RecoveryAtStartTest,
                          [](const testing::TestParamInfo<QString>& info) {
                              return info.param.isEmpty() ? std::string("None") : std::string("Set");
                          });
+
+const QString typedInTheNewSheet = QStringLiteral("kept 12.5");
+
+// Whether sheet 0 of the worksheet of node holds text in a cell, as its file in the work
+// folder is.
+bool worksheetHolds(ProjectFile& project, QTreeWidgetItem* node, const QString& text)
+{
+    CellDocument doc;
+    if (!node || !WorksheetReader::OpenFile(project, GetNodeRec(node).Pt, doc))
+        return false;
+    for (int row = 0; row < doc.GetRows(0); ++row) {
+        for (int col = 0; col < doc.GetCols(0); ++col) {
+            if (doc.GetCellString(col, row, 0) == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Not a test of its own: the program that WorksheetsComeBackAsTheClerkLastSavedThem starts
+// and kills. After 保存工程, the clerk removes the first worksheet for good, adds one from a
+// template, types into it and saves it in its window only.
+TEST(RecoveryAtStart, ChildDiesWithAWorksheetSavedInItsWindow)
+{
+    const QString target = qEnvironmentVariable(childSheets);
+    if (target.isEmpty())
+        GTEST_SKIP() << "run by WorksheetsComeBackAsTheClerkLastSavedThem";
+    useParentFolders();
+    Program program;
+    TformDocument* first = openSavedWorksheet(program, target);
+    ASSERT_NE(first, nullptr);
+    ProjectFile* project = program.content->ActiveProject();
+    {
+        ScriptedPrompt prompt;
+        answerQuestion(prompt, QStringLiteral("确实要把工作表放入回收站？"),
+                       QStringLiteral("是(&Y)"));
+        answerQuestion(prompt, QStringLiteral("是否清除本工程中所有已经删除的工作表？"),
+                       QStringLiteral("是(&Y)"));
+        answerQuestion(prompt, QStringLiteral("成功清除1个已经删除的工作表。"),
+                       QStringLiteral("确定(&O)"));
+        selectNode(program, first->pt);
+        program.content->mnuDeleteDoc->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        program.content->mnuClearDeletedDoc->trigger();
+        EXPECT_EQ(prompt.dialogsShown, 3);
+    }
+    ASSERT_EQ(worksheetNode(program, excavation), nullptr);
+    TformDocument* added = addFromTemplate(program, lotTemplate);
+    ASSERT_NE(added, nullptr);
+    const QList<QPoint> cells = plainCells(*added, 1);
+    ASSERT_EQ(cells.size(), 1);
+    type(*added, cells[0].x(), cells[0].y(), typedInTheNewSheet);
+    added->docSaveAction->trigger();
+    ASSERT_FALSE(added->IsModified());
+    ASSERT_TRUE(project->IsModified());
+    std::raise(SIGKILL);
+}
+
+// A worksheet saved only in its window comes back with its node; one removed for good
+// before it does not come back.
+TEST(RecoveryAtStart, WorksheetsComeBackAsTheClerkLastSavedThem)
+{
+    if (!qEnvironmentVariableIsEmpty(childSheets))
+        GTEST_SKIP();
+    TestEnvironment::installLibrary();
+    Settings().write(SettingKeys::ViewTipAtStart, false);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("竣工.kpj"));
+    QProcessEnvironment env = parentFolders(dir.path());
+    env.insert(QString::fromLatin1(childSheets), target);
+    const pid_t child = StartTestChild(
+        QStringLiteral("RecoveryAtStart.ChildDiesWithAWorksheetSavedInItsWindow"), env);
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(TestChildKilled(child));
+
+    Program program;
+    auto* recovery = program.main->findChild<TformRecoveryProject*>();
+    ASSERT_NE(recovery, nullptr);
+    ASSERT_EQ(recovery->strgridProjects->rowCount(), 1);
+    {
+        ScriptedPrompt prompt;
+        answerQuestion(prompt, QStringLiteral("确定需要恢复工程"), QStringLiteral("是(&Y)"));
+        recovery->strgridProjects->selectRow(0);
+        QTest::mouseClick(recovery->OKBtn, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ProjectFile* project = program.content->ActiveProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(QFileInfo(project->GetFileName()).canonicalFilePath(),
+              QFileInfo(target).canonicalFilePath());
+    QTreeWidgetItem* added = worksheetNode(program, lotTemplate);
+    ASSERT_NE(added, nullptr) << "the worksheet saved in its window has its node";
+    EXPECT_TRUE(worksheetHolds(*project, added, typedInTheNewSheet));
+    EXPECT_EQ(worksheetNode(program, excavation), nullptr) << "removed for good";
+    project->SetModified(false);
+    ASSERT_EQ(project->Close(), 1);
+}
 
 } // namespace

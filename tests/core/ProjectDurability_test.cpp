@@ -6,7 +6,7 @@
 #include "core/TFormShowMessage.h"
 #include "platform/paths/FileIdentity.h"
 #include "platform/paths/FileReplace.h"
-#include "support/CloneTargets.h"
+#include "support/SyncRecord.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -179,26 +179,28 @@ TEST_F(ProjectDurabilityTest, WorksheetSavedAloneIsRecovered)
     EXPECT_EQ(recoveredSheet(path(QStringLiteral("sheet.kpj"))), "worksheet saved alone");
 }
 
-// The copy of the working copy that takes a worksheet saved alone is written under a name of
-// the program's own from its first byte on, so that the clean-up of an ended run's
-// temporaries knows what a kill leaves of it.
-TEST_F(ProjectDurabilityTest, TheWorkingCopyIsCopiedUnderAnOwnName)
+// The working copy that takes a worksheet saved alone is written under a name of the
+// program's own from its first byte on, so that the clean-up of an ended run's temporaries
+// knows what a kill leaves of it, and is synced once.
+TEST_F(ProjectDurabilityTest, TheWorkingCopyIsWrittenUnderAnOwnName)
 {
     ProjectFile* project = savedProject(QStringLiteral("sheet.kpj"), "project saved");
     ASSERT_NE(project, nullptr);
-    QStringList copies;
+    std::vector<std::string> synced;
     {
-        const CloneTargets clones;
+        const SyncRecord record;
         ASSERT_EQ(saveSheetAlone(*project, "worksheet saved alone"), 1);
-        copies = clones.Names();
+        synced = record.Names();
     }
-    ASSERT_FALSE(copies.isEmpty());
     const QString folder = QFileInfo(project->GetWorkingCopy()).absolutePath();
-    for (const QString& copy : copies) {
-        EXPECT_EQ(QFileInfo(copy).absolutePath(), folder) << copy.toStdString();
-        EXPECT_FALSE(FileReplace::OwnerOf(QFileInfo(copy).fileName()).isEmpty())
-            << copy.toStdString();
+    QStringList written;
+    for (const std::string& name : synced) {
+        const QFileInfo file(QString::fromStdString(name));
+        if (file.absolutePath() == folder && !file.isDir())
+            written << file.fileName();
     }
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_FALSE(FileReplace::OwnerOf(written[0]).isEmpty()) << written[0].toStdString();
     EXPECT_EQ(entries(project->GetWorkingCopy()).at("W1.cll"), "worksheet saved alone");
 }
 
@@ -658,7 +660,7 @@ TEST_F(ProjectDurabilityTest, SavesKeepTheGroupOfASharedFile)
     EXPECT_EQ(recoveredSheet(file), "two");
 }
 
-// An entry whose backup is gone (a kill while a project was opened) offers nothing: the
+// An entry whose backup never came (a kill while a project was opened) offers nothing: the
 // recovery window leaves it out and the next start drops it.
 TEST_F(ProjectDurabilityTest, EntriesWithoutABackupAreDropped)
 {
@@ -678,8 +680,68 @@ TEST_F(ProjectDurabilityTest, EntriesWithoutABackupAreDropped)
     EXPECT_FALSE(recoveryEntryExists(QStringLiteral("NOCOPY")));
 }
 
-// Temporaries are named by their owner; the next start (working copies) and the next
-// opening (beside the project) remove those of runs that ended, and only those.
+// A backup that went missing after it was made is never dropped without a word: the start
+// keeps its entry, the recovery window lists it and says the backup is gone, and opening the
+// project tells it before the entry goes.
+TEST_F(ProjectDurabilityTest, ABackupLostAfterItWasMadeIsTold)
+{
+    ProjectFile* project = savedProject(QStringLiteral("lost.kpj"), "saved");
+    ASSERT_NE(project, nullptr);
+    const QString key = project->GetRecoveryKey();
+    const QString copy = project->GetWorkingCopy();
+    crash(project);
+    ASSERT_TRUE(QFile::remove(copy));
+
+    ProjectFile::RemoveDeadLeftovers();
+    EXPECT_TRUE(recoveryEntryExists(key));
+    {
+        ScriptedPrompt prompt;
+        QString text;
+        answerBox(prompt, text, QStringLiteral("确定(&O)"));
+        TformRecoveryProject window;
+        ASSERT_EQ(window.strgridProjects->rowCount(), 1);
+        window.strgridProjects->selectRow(0);
+        QTest::mouseClick(window.OKBtn, Qt::LeftButton);
+        EXPECT_TRUE(text.contains(QStringLiteral("备份文件已经不存在"))) << text.toStdString();
+        EXPECT_EQ(window.strgridProjects->rowCount(), 1);
+    }
+    EXPECT_TRUE(recoveryEntryExists(key));
+
+    ScriptedPrompt prompt;
+    QString text;
+    answerBox(prompt, text, QStringLiteral("确定(&O)"));
+    ASSERT_NE(openProject(path(QStringLiteral("lost.kpj"))), nullptr);
+    EXPECT_EQ(prompt.dialogsShown, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("已经不存在"))) << text.toStdString();
+    EXPECT_FALSE(recoveryEntryExists(key));
+}
+
+// The start removes no working copy: one that its own entries do not name may be named by
+// the entries of another user or settings folder sharing the program folder, still to be
+// recovered there.
+TEST_F(ProjectDurabilityTest, TheStartKeepsTheBackupsOfOtherEntries)
+{
+    ProjectFile* project = savedProject(QStringLiteral("shared.kpj"), "saved");
+    ASSERT_NE(project, nullptr);
+    change(*project, "auto-saved");
+    ASSERT_EQ(project->Save(true), 1);
+    const QString copy = project->GetWorkingCopy();
+    crash(project);
+
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path(QStringLiteral("other-config"))));
+    ProjectFile::RemoveDeadLeftovers();
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+
+    ScriptedPrompt prompt;
+    prompt.pressButton(QStringLiteral("是(&Y)"));
+    restoreOnlyRow();
+    EXPECT_EQ(recoveredSheet(path(QStringLiteral("shared.kpj"))), "auto-saved");
+}
+
+// Temporaries are named by their owner; the next start (in the working copies' folder) and
+// the next opening (beside the project) remove those of runs that ended, and only those.
 TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
 {
     const QString file = path(QStringLiteral("left.kpj"));
@@ -697,12 +759,13 @@ TEST_F(ProjectDurabilityTest, LeftoversOfEndedRunsAreRemoved)
     }
     const QString dead = deadOwner();
     const QStringList gone = {
-        copies + QStringLiteral("/~ORPHANX.kpt"),
         copies + QStringLiteral("/.tolvane-") + dead + QStringLiteral("-FCa1b2c3"),
         path(QStringLiteral(".tolvane-")) + dead + QStringLiteral("-FCd4e5f6"),
         path(QStringLiteral(".tolvane-")) + dead + QStringLiteral("-x1y2z3.kpj"),
     };
+    // A working copy names no owner: the entries of another registry may still name it.
     const QStringList kept = {
+        copies + QStringLiteral("/~ORPHANX.kpt"),
         copies + QStringLiteral("/.tolvane-") + FileReplace::OwnerTag() +
             QStringLiteral("-FCg7h8i9"),
         path(QStringLiteral(".tolvane-")) + FileReplace::OwnerTag() + QStringLiteral("-FCj1k2l3"),

@@ -1,5 +1,7 @@
 #include "support/SyncFailure.h"
 
+#include "support/SyncRecord.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -16,6 +18,7 @@ using Sync = int (*)(int);
 
 int syncOrFail(const char* name, int fd)
 {
+    SyncRecord::Synced(fd);
     const int error = syncFailWith.load();
     struct stat st = {};
     if (error != 0 && (!syncFoldersOnly || (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)))) {

@@ -171,7 +171,8 @@ void MainDocumentArea::mnuSaveAllDocClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {
-        // The worksheets of a project share its work folder: it is synced once, at the end.
+        // The worksheets of a project share its work folder and its working copy: each is
+        // written and synced once, at the end.
         WholeFileBatch batch;
         for (int i = 0; i < controller()->DocButtonCount(); ++i) {
             TformWithButton* window = controller()->GetButtonDocument(unsigned(i));
@@ -209,11 +210,13 @@ void MainDocumentArea::mnuCloseAllDocClick()
 void MainDocumentArea::mnuDocSaveOtherClick()
 {
     const int tag = parts.openedDocsPopup->property("Tag").toInt();
+    // As 保存所有工作表: the work folders synced and the working copies written once.
+    WholeFileBatch batch;
     for (int i = 0; i < controller()->DocButtonCount(); ++i) {
         if (i == tag)
             continue;
         if (TformWithButton* window = controller()->GetButtonDocument(unsigned(i)))
-            window->docSaveActionExecute(parts.mnuDocSaveOther);
+            window->docSaveActionExecute(parts.mnuDocSaveOther, &batch);
     }
 }
 

@@ -81,7 +81,8 @@ void TformRecoveryProject::fill()
 {
     for (const QString& key : RecoveryEntry::Keys()) {
         const std::optional<RecoveryEntry> entry = RecoveryEntry::Load(key);
-        // An entry without a backup offers nothing to restore.
+        // An entry whose backup never came offers nothing; one whose backup went is listed,
+        // and a restore says so.
         if (!entry || entry->Empty())
             continue;
         // The file the project is in now (a Save As moves it); a project never saved by name.

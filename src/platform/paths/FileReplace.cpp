@@ -619,7 +619,19 @@ void FileReplace::ForgetCached(const QString& path)
 bool FileReplace::Commit(const QString& temp, const QString& target,
                          const std::function<bool()>& ready)
 {
-    bool ok = SyncFile(temp) && AdoptMode(temp, target);
+    if (!SyncFile(temp)) {
+        const int error = errno;
+        QFile::remove(temp);
+        errno = error;
+        return false;
+    }
+    return CommitSynced(temp, target, ready);
+}
+
+bool FileReplace::CommitSynced(const QString& temp, const QString& target,
+                               const std::function<bool()>& ready)
+{
+    bool ok = AdoptMode(temp, target);
     if (ok && ready && !ready()) {
         ok = false;
         errno = ESTALE;

@@ -85,6 +85,9 @@ public:
     // and errno tells why.
     static bool Commit(const QString& temp, const QString& target,
                        const std::function<bool()>& ready = {});
+    // Commit of a temp its writer has synced already: the rest without a second sync.
+    static bool CommitSynced(const QString& temp, const QString& target,
+                             const std::function<bool()>& ready = {});
     // Copies source to a new temporary file beside target and returns its name (not yet
     // synced); empty on failure, with errno set. With sourceIdentity, it receives the
     // identity of source as read for the copy (empty on failure); keepGoing, asked as the

@@ -48,7 +48,11 @@ void SyncBehind::Run()
                 return;
             synced = written;
         }
-        if (::fdatasync(fd) != 0) {
+        // Written back and waited for, without the disk's cache flush of a data sync: the
+        // file's one data sync is the caller's, at its end. A failed write-back is told.
+        if (::sync_file_range(fd, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
             error = errno;
             return;
         }

@@ -1,5 +1,6 @@
 #include "platform/paths/FollowingCopy.h"
 #include "platform/paths/SyncBehind.h"
+#include "support/SyncRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,10 +70,32 @@ TEST(SyncBehind, AFailedFlushIsToldAtTheEnd)
 {
     SyncBehind failing(QStringLiteral("/dev/null"), 1);
     failing.Written(1);
-    EXPECT_EQ(failing.Finish(), EINVAL);
-    EXPECT_EQ(failing.Finish(), EINVAL);
+    EXPECT_EQ(failing.Finish(), ESPIPE);
+    EXPECT_EQ(failing.Finish(), ESPIPE);
 
     SyncBehind idle(QStringLiteral("/dev/null"), 1024);
     idle.Written(1023);
     EXPECT_EQ(idle.Finish(), 0);
+}
+
+// The file goes to the disk behind its writer without a data sync of its own: the one data
+// sync of the file is its writer's, at the end.
+TEST(SyncBehind, FlushesWithoutADataSync)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray block(64 * 1024, 'x');
+    const SyncRecord record;
+    {
+        SyncBehind flushing(path, block.size());
+        for (qint64 written = block.size(); written <= 8 * block.size(); written += block.size()) {
+            ASSERT_EQ(file.write(block), block.size());
+            ASSERT_TRUE(file.flush());
+            flushing.Written(quint64(written));
+        }
+        EXPECT_EQ(flushing.Finish(), 0);
+    }
+    EXPECT_TRUE(record.Names().empty());
 }
