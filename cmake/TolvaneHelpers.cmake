@@ -66,14 +66,15 @@ function(tolvane_tests folder)
       set(serial RUN_SERIAL TRUE)
     endif()
     if(NOT ARG_VARIANTS)
-      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES ${labels} ${serial}
                    ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
     set(variants ${ARG_VARIANTS})
     while(variants)
       list(POP_FRONT variants suffix setting)
-      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX .${suffix}
+      gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        TEST_SUFFIX .${suffix}
         PROPERTIES ${labels} ${serial}
                    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${setting}")
     endwhile()

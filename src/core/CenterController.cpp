@@ -291,7 +291,8 @@ void CenterController::OnAutoSaveTimer()
     case 2: {
         auto* window =
             qobject_cast<TformWithButton*>(MainWindowHost::current().ActiveDocumentWindow());
-        if (window && window->IsWorksheet())
+        // A preview in front has nothing to save, and a timer asks nothing.
+        if (window && window->IsEditing())
             window->docSaveActionExecute(this);
         break;
     }

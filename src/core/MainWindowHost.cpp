@@ -61,11 +61,6 @@ QAction* MainWindowHost::Action(MainAction)
     return nullptr;
 }
 
-QToolBar* MainWindowHost::ToolBar(MainToolBar)
-{
-    return nullptr;
-}
-
 QWidget* MainWindowHost::MainWidget()
 {
     return nullptr;

@@ -8,7 +8,6 @@ class MainWindowSignals;
 class QAction;
 class QMdiArea;
 class QMenu;
-class QToolBar;
 class QWidget;
 struct FileRequest;
 
@@ -75,9 +74,7 @@ public:
         ToolZoomIn,
         ToolZoomOut,
     };
-    enum class MainToolBar { DocAction, Edit, CellFormat, CellBorder, CellInput };
     virtual QAction* Action(MainAction which);
-    virtual QToolBar* ToolBar(MainToolBar which);
     // The main window itself and the area of its document windows.
     virtual QWidget* MainWidget();
     virtual QMdiArea* MdiArea();

@@ -29,6 +29,8 @@ public:
 
     // A worksheet window (TformDocument) rather than an outside document.
     virtual bool IsWorksheet() const { return false; }
+    // A worksheet open for editing, which its save command saves; previews are not.
+    virtual bool IsEditing() const { return false; }
     virtual bool IsModified() const { return false; }
     // Ends an entry still open in the window as Enter would, so that what was typed counts
     // before the window is asked whether it changed.

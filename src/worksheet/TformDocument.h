@@ -58,6 +58,7 @@ public:
     static void RegisterDocumentFactory();
 
     bool IsWorksheet() const override { return true; }
+    bool IsEditing() const override { return mode == 1; }
     bool IsModified() const override { return modified; }
     void FinishEntry() override;
     void SetModified(bool flag) override;

@@ -10,6 +10,7 @@
 #include "core/DhSpeedButton.h"
 #include "core/NodeTree.h"
 #include "core/ProjectFile.h"
+#include "core/Settings.h"
 #include "navigator/TemplateArchive.h"
 #include "navigator/TformContent.h"
 #include "platform/cell/CellDocument.h"
@@ -656,6 +657,30 @@ TEST_F(FrontWorksheet, ThePreviewInFrontTakesNoCommandMeantForTheWorksheetUnderI
     pressOnToolBar(main, main.toolbtnCopyText);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), shown.GetCellString(label.x(), label.y(), 0));
     EXPECT_EQ(cellText(), QStringLiteral("abc"));
+}
+
+// The auto-save of the worksheet in front passes over a preview in front without a word, and
+// saves the worksheet once it is in front again.
+TEST_F(FrontWorksheet, TheAutoSaveOfTheWorksheetInFrontPassesOverAPreview)
+{
+    {
+        Settings settings;
+        settings.write(SettingKeys::UseAutoSave, true);
+        settings.write(SettingKeys::AutoSaveMode, 2);
+    }
+    type(*window, at.x(), at.y(), QStringLiteral("def"));
+    ASSERT_TRUE(window->IsModified());
+    clickNode(closed);
+    ASSERT_TRUE(TformContent::PreviewDocument);
+    {
+        ScriptedPrompt prompt;
+        program->main->controller->OnAutoSaveTimer();
+    }
+    EXPECT_TRUE(window->IsModified());
+    clickNode(own);
+    ASSERT_EQ(program->main->mdiArea->currentSubWindow(), window->parentWidget());
+    program->main->controller->OnAutoSaveTimer();
+    EXPECT_FALSE(window->IsModified());
 }
 
 // The 编辑 menu of a blanked sheet offers neither its lock nor its cell print settings, as

@@ -45,6 +45,7 @@ class FakeWorksheet : public TformWithButton
 public:
     using TformWithButton::TformWithButton;
     bool IsWorksheet() const override { return true; }
+    bool IsEditing() const override { return true; }
     bool IsModified() const override { return modified; }
     void SetModified(bool value) override { modified = value; }
     int SaveDocument(bool keepModified) override

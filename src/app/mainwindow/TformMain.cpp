@@ -476,23 +476,6 @@ QAction* TformMain::Action(MainAction which)
     return nullptr;
 }
 
-QToolBar* TformMain::ToolBar(MainToolBar which)
-{
-    switch (which) {
-    case MainToolBar::DocAction:
-        return tlbDocAction;
-    case MainToolBar::Edit:
-        return tlbEdit;
-    case MainToolBar::CellFormat:
-        return tlbCellFormat;
-    case MainToolBar::CellBorder:
-        return tlbCellBorder;
-    case MainToolBar::CellInput:
-        return tlbCellInput;
-    }
-    return nullptr;
-}
-
 MainWindowSignals* TformMain::Signals()
 {
     if (!hostSignals) {

@@ -34,7 +34,6 @@ class QMenu;
 class QProgressBar;
 class QScrollArea;
 class QTimer;
-class QToolBar;
 class QToolButton;
 class Table;
 class TformTips;
@@ -95,7 +94,6 @@ public:
     QWidget* ActiveDocumentWindow() override;
     // What the navigator and the document windows use of the main window.
     QAction* Action(MainAction which) override;
-    QToolBar* ToolBar(MainToolBar which) override;
     QWidget* MainWidget() override { return this; }
     QMdiArea* MdiArea() override { return mdiArea; }
     MainWindowSignals* Signals() override;
