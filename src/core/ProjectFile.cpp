@@ -433,7 +433,8 @@ int ProjectFile::Close()
     if (state.treeView)
         state.treeView->deleteLater();
     UnregisterOpenProject();
-    QFile::remove(state.workingCopy);
+    if (!state.workingCopy.isEmpty())
+        QFile::remove(state.workingCopy);
     state.CloseTables();
     state.lock.Release();
     const QString key = state.fileName;

@@ -4,6 +4,7 @@
 #include "core/ProjectLock.h"
 #include "core/ProjectPropertyLists.h"
 #include "platform/paths/FileIdentity.h"
+#include "platform/paths/FileMark.h"
 
 #include <QPointer>
 #include <QString>
@@ -106,6 +107,9 @@ struct ProjectFileState
     bool readOnly = false;
     // What this run last read from or wrote to the project file.
     FileIdentity knownIdentity;
+    // The project file as its opening found it: what the opening read, and the working copy
+    // made from it, come from that file only while it is still this.
+    FileMark openedMark;
     ProjectLock lock;
     QString errorText;
     bool errorTold = false;

@@ -16,6 +16,7 @@
 #include "core/TemplateLibraryFolder.h"
 #include "core/Utility.h"
 #include "core/WorkingCopyJob.h"
+#include "platform/paths/FileMark.h"
 #include "platform/paths/FileReplace.h"
 #include "platform/paths/PathUtil.h"
 #include "platform/table/Field.h"
@@ -498,12 +499,17 @@ bool ProjectOpener::UnpackWithWorkingCopy(bool& copied)
         copied = true;
     }
     const QString nameError = copied ? QString() : state.errorText;
-    const bool ok = ReadProperties() && ExtractArchive();
+    // The file is read twice here and copied afterwards: each reads what stands at the path,
+    // which must stay the file this opening began with.
+    state.openedMark = FileMark::Of(state.fileName);
+    const bool read = ReadProperties() && ExtractArchive();
+    // A file changed under the reading is told as such, not as the damage it may look like.
+    const bool ok = StillTheFileOpened() && read;
     if (ok && copied)
         StartWorkingCopy();
     copied = copied && ok;
     if (!copied) {
-        state.knownIdentity = FileIdentity::Of(state.fileName);
+        state.knownIdentity = OpenedIdentity();
         // Without a working copy the project still opens, with crash recovery off.
         if (ok)
             state.Fail(nameError);
@@ -522,6 +528,13 @@ void ProjectOpener::SettleWorkingCopy()
     // event loop, must not reach a project that may be gone by then.
     QObject::disconnect(job.get(), &WorkingCopyJob::Ended, nullptr, nullptr);
     bool copied = job->Wait();
+    if (copied && FileMark::Of(state.fileName) != state.openedMark) {
+        // Another file was put at the path, or the file written, since it was opened: what
+        // was copied may not be what was opened.
+        DropWorkingCopy(QStringLiteral("工程文件在打开之后已被其他程序或用户修改：") +
+                        state.fileName);
+        return;
+    }
     if (copied) {
         state.knownIdentity = job->SourceIdentity();
         // The entry says what the copy was made from before the copy appears.
@@ -535,10 +548,30 @@ void ProjectOpener::SettleWorkingCopy()
     const int error = errno;
     const QString reason = state.SpaceShortage(state.workingCopy, QFileInfo(state.fileName).size());
     errno = error;
-    const QString detail = QStringLiteral("无法创建工作副本：") + state.workingCopy +
-                           QStringLiteral("\r\n") +
-                           (reason.isEmpty() ? GetLastErrorText() : reason);
-    state.knownIdentity = FileIdentity::Of(state.fileName);
+    DropWorkingCopy(QStringLiteral("无法创建工作副本：") + state.workingCopy +
+                    QStringLiteral("\r\n") + (reason.isEmpty() ? GetLastErrorText() : reason));
+}
+
+bool ProjectOpener::StillTheFileOpened()
+{
+    if (FileMark::Of(state.fileName) == state.openedMark)
+        return true;
+    return state.Fail(
+        QStringLiteral("工程文件\"%1\"在打开时被其他程序或用户修改或替换。\r\n请重新打开。")
+            .arg(QDir::toNativeSeparators(project.GetShownName())));
+}
+
+FileIdentity ProjectOpener::OpenedIdentity() const
+{
+    const FileIdentity identity = FileIdentity::Of(state.fileName);
+    // Marked again after the read: the bytes hashed were the opened file's only if it stood
+    // there, untouched, all along.
+    return FileMark::Of(state.fileName) == state.openedMark ? identity : FileIdentity::NoFile();
+}
+
+void ProjectOpener::DropWorkingCopy(const QString& detail)
+{
+    state.knownIdentity = OpenedIdentity();
     project.UnregisterOpenProject();
     state.recoveryKey.clear();
     state.workingCopy.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProjectOwnEntries.h"
+#include "platform/paths/FileIdentity.h"
 
 #include <QString>
 #include <string>
@@ -57,6 +58,14 @@ private:
     bool CheckWorksheetNames(ProjectOwnEntries::Names& worksheets);
     bool MakeWorkDir();
     bool UnpackWithWorkingCopy(bool& copied);
+    // False (with the reason) when the file at the path is no longer the one the opening
+    // began with.
+    bool StillTheFileOpened();
+    // The identity of the project file while it is still the one the opening read; else one
+    // no file has, so a save never takes another file for it.
+    FileIdentity OpenedIdentity() const;
+    // Crash recovery goes off for this run, told with detail.
+    void DropWorkingCopy(const QString& detail);
     void StartWorkingCopy();
 
     ProjectFile& project;

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 #include "PromptAnswers.h"
+#include "core/MainWindowHost.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,11 +8,50 @@
 // What a project carries beyond its own entries (another program's entries, and entries whose
 // names are too long for the work folder) lives in its working copy: a save, the save of a
 // close and Save As take it from there once the file at the project's path is not the one
-// opened, and Save As never starts from another program's file nor touches it.
+// opened, and Save As never starts from another program's file nor touches it. Nor does an
+// opening take a file put at the path while it reads for the one it opened.
 
 namespace {
 
 enum class CarriedSave { Save, Close, SaveAs };
+
+// A host that runs a step of the test's at the first progress or at the last status of an
+// opening.
+class OpeningHost : public MainWindowHost
+{
+public:
+    OpeningHost(CenterController* controller, bool atEnd, std::function<void()> step)
+        : controller(controller), atEnd(atEnd), step(std::move(step)),
+          previous(MainWindowHost::install(this))
+    {
+    }
+    ~OpeningHost() override { MainWindowHost::install(previous); }
+    OpeningHost(const OpeningHost&) = delete;
+    OpeningHost& operator=(const OpeningHost&) = delete;
+
+    void ShowProgress(int) override
+    {
+        if (!atEnd)
+            once();
+    }
+    void StopBusy(const QString&) override
+    {
+        if (atEnd)
+            once();
+    }
+    CenterController* Controller() override { return controller; }
+
+private:
+    void once()
+    {
+        if (step)
+            std::exchange(step, nullptr)();
+    }
+    CenterController* controller;
+    bool atEnd;
+    std::function<void()> step;
+    MainWindowHost* previous;
+};
 
 class ProjectCarriedEntriesTest : public ProjectFixture
 {
@@ -225,6 +265,77 @@ TEST_F(ProjectCarriedEntriesTest, SaveAsNeverStartsFromAnotherProgramsFile)
             EXPECT_EQ(rows(*again).size(), 2);
             EXPECT_EQ(ReadAll(again->GetWorkDir() + QStringLiteral("W1.cll")), "sheet");
             ASSERT_EQ(again->Close(), 1);
+        }
+    }
+}
+
+// Another program's file renamed over the project file or written over it in place while the
+// project opens: while the file is unpacked the opening stops and says so; once it is open the
+// working copy is not made of the other file and crash recovery goes off with a word. Either
+// way no save writes over the other program's file.
+TEST_F(ProjectCarriedEntriesTest, AFileReplacedWhileTheProjectOpensIsNeverTakenForIt)
+{
+    const QString other = otherProgramsFile();
+    ASSERT_FALSE(other.isEmpty());
+    const QByteArray theirs = ReadAll(other);
+    int n = 0;
+    for (const bool whileUnpacking : {true, false}) {
+        for (const bool renamed : {true, false}) {
+            SCOPED_TRACE(std::string(whileUnpacking ? "unpacking" : "opened") +
+                         (renamed ? " renamed over" : " written over"));
+            const QString file = path(QStringLiteral("打开中%1.kpj").arg(++n));
+            ProjectFile* first = openWithCarried(file);
+            ASSERT_NE(first, nullptr) << lastError.toStdString();
+            ASSERT_EQ(first->Save(false), 1);
+            ASSERT_EQ(first->Close(), 1);
+            const auto replace = [&] {
+                if (renamed) {
+                    ASSERT_TRUE(QFile::copy(other, file + QStringLiteral(".new")));
+                    ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                                       QFile::encodeName(file).constData()),
+                              0);
+                } else {
+                    QFile inPlace(file);
+                    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    ASSERT_EQ(inPlace.write(theirs), theirs.size());
+                }
+            };
+            OpeningHost host(main->controller.get(), !whileUnpacking, replace);
+            ProjectFile* project = nullptr;
+            {
+                ScriptedPrompt prompt;
+                QString told;
+                if (whileUnpacking)
+                    answerMessage(prompt, told);
+                project = openProject(file);
+                if (whileUnpacking) {
+                    EXPECT_EQ(project, nullptr);
+                    EXPECT_TRUE(told.contains(QStringLiteral("在打开时被其他程序或用户修改")))
+                        << told.toStdString();
+                }
+            }
+            EXPECT_EQ(ReadAll(file), theirs);
+            if (whileUnpacking)
+                continue;
+            ASSERT_NE(project, nullptr) << lastError.toStdString();
+            {
+                ScriptedPrompt prompt;
+                QString told;
+                QString detail;
+                answerMessage(prompt, told, detail);
+                EXPECT_TRUE(project->GetWorkingCopy().isEmpty());
+                EXPECT_TRUE(detail.contains(QStringLiteral("在打开之后已被其他程序或用户修改")))
+                    << detail.toStdString();
+            }
+            project->SetModified(true);
+            {
+                ScriptedPrompt prompt;
+                prompt.pressButton(QStringLiteral("否(&N)"));
+                EXPECT_EQ(project->Save(false), 0);
+            }
+            EXPECT_EQ(ReadAll(file), theirs);
+            project->SetModified(false);
+            ASSERT_EQ(project->Close(), 1);
         }
     }
 }

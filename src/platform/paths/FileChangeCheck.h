@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/paths/FileIdentity.h"
+#include "platform/paths/FileMark.h"
 
 #include <QString>
 #include <future>
@@ -27,20 +28,8 @@ public:
     bool StillSame() const;
 
 private:
-    struct Mark
-    {
-        bool exists = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modified = 0;
-        qint64 changed = 0;
-        bool operator==(const Mark&) const = default;
-    };
-    static Mark MarkOf(const QString& path);
-
     QString path;
-    Mark mark;
+    FileMark mark;
     FileIdentity known;
     bool changedAtOnce = false;
     // From BackgroundTask: its destructor waits for a hash under way.

@@ -66,6 +66,13 @@ FileIdentity FileIdentity::Known(qint64 size, qint64 mtimeNs, const QString& has
     return id;
 }
 
+FileIdentity FileIdentity::NoFile()
+{
+    FileIdentity id;
+    id.hash = QStringLiteral("none");
+    return id;
+}
+
 bool FileIdentity::MatchesStat(const QString& path) const
 {
     struct stat st = {};
@@ -93,7 +100,7 @@ FileIdentity FileIdentity::FromText(const QString& text)
 
 QString FileIdentity::ToText() const
 {
-    if (!IsValid())
+    if (!IsValid() || size < 0)
         return {};
     return QString::number(size) + QLatin1Char(':') + QString::number(mtime) + QLatin1Char(':') +
            hash;

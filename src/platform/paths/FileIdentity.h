@@ -19,6 +19,9 @@ public:
     // An identity whose parts were taken elsewhere (mtime in nanoseconds since the epoch,
     // hash as ContentHash gives it).
     static FileIdentity Known(qint64 size, qint64 mtimeNs, const QString& hash);
+    // An identity no file has: the file it stands for is not known to be anywhere, so any file
+    // at its path is another.
+    static FileIdentity NoFile();
     // The text form kept in settings ("size:mtime-ns:hash"); an unreadable text gives an
     // empty identity.
     static FileIdentity FromText(const QString& text);
